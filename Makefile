@@ -1,0 +1,45 @@
+# Commands for a new user on a fresh Debian machine.
+#   make test   install what is missing, build, run every test (normal and sanitizer builds)
+#   make bench  build and run the benchmarks
+
+BUILD     ?= build
+JOBS      ?= $(shell nproc)
+PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-dev \
+             libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
+             libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
+             xvfb xauth xdotool clang libclang-rt-dev
+SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps build test test-normal test-sanitize test-fuzz bench
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-normal: build
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVJ_SANITIZE=ON
+	cmake --build $(BUILD)-san -j $(JOBS)
+	cd $(BUILD)-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVJ_FUZZ=ON
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	tests/fuzz/run.sh $(BUILD)-fuzz/bin
+
+test: test-normal test-sanitize test-fuzz
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVJ_BENCH=ON
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	@for b in $(BUILD)-bench/bin/*_bench; do [ -x "$$b" ] && "$$b"; done; true

@@ -1,0 +1,53 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Code of the system (and its tests) is compiled with Shift-JIS literals.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VJ_SYSTEM_FLAGS -fexec-charset=CP932)
+else()
+  set(VJ_SYSTEM_FLAGS)
+endif()
+
+# vj_module(<target> [DIRS <subdir>...] [EXCLUDE <file>...])
+# A static library of the *.cpp files of the current folder (and the given
+# sub-folders).  A folder that holds no code yet still yields a library, so
+# that the link lines of the program and the tests never change shape.
+function(vj_module name)
+  cmake_parse_arguments(M "" "" "DIRS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(d IN LISTS M_DIRS)
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${more})
+  endforeach()
+  foreach(x IN LISTS M_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  if(NOT srcs)
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${placeholder} "// ${name} holds no code yet.\n")
+    set(srcs ${placeholder})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_compile_options(${name} PRIVATE ${VJ_SYSTEM_FLAGS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC vjplatform)
+endfunction()
+
+# vj_test(<target> LIBS <lib>...)
+# One GoogleTest program of every *_test.cpp below the current folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+function(vj_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${VJ_SYSTEM_FLAGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VJ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    VJ_BIN_DIR="${VJ_BIN_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

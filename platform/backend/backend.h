@@ -1,0 +1,57 @@
+// What a backend gives the platform core: top-level surfaces on a screen (or
+// in memory), input events, the clipboard's outside end and a clock.  The
+// core owns all semantics; a backend only carries these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include "win/types.h"
+
+namespace plat {
+
+struct Surface;
+
+// One input event, in screen coordinates, as a person made it.
+struct InputEvent {
+    enum Kind { KeyDown, KeyUp, Char, MouseMove, ButtonDown, ButtonUp, Wheel,
+                Close, Activate, Deactivate, Resize, Move, Expose, DropFiles, ImeString } kind;
+    HWND window = 0;            // the top-level window it happened on
+    unsigned virtualKey = 0;    // KeyDown / KeyUp
+    unsigned scanCode = 0;
+    bool extended = false;
+    unsigned button = 0;        // 1 left, 2 right, 3 middle
+    int x = 0, y = 0;           // screen position
+    int width = 0, height = 0;  // Resize
+    std::string text;           // Char / ImeString: Shift-JIS; DropFiles: NUL-separated paths
+};
+
+struct Backend {
+    const char* name;
+    bool (*open)();                                   // false: no usable display
+    void (*close)();
+    void (*createTopLevel)(HWND hwnd, RECT screenRect, bool framed, const char* title);
+    void (*destroyTopLevel)(HWND hwnd);
+    void (*placeTopLevel)(HWND hwnd, RECT screenRect);
+    void (*showTopLevel)(HWND hwnd, bool visible);
+    void (*setTitle)(HWND hwnd, const char* title);   // Shift-JIS
+    void (*present)(HWND hwnd, Surface* surface, RECT dirty);
+    // Waits at most timeoutMs for events and hands each to PostInputEvent;
+    // returns false when nothing came.  Headless runs the test's callback here.
+    bool (*waitEvents)(int timeoutMs);
+    uint32_t (*now)();                                // milliseconds
+    bool (*setClipboardText)(const std::string& sjis);
+    bool (*getClipboardText)(std::string* sjis);
+    void (*setCursorShape)(int idc);
+    void (*beep)(unsigned type);
+};
+
+// The active backend (headless unless the program chose X11).
+Backend* CurrentBackend();
+void SelectBackend(Backend* backend);
+Backend* HeadlessBackend();
+Backend* X11Backend();
+
+// Called by a backend for every event it takes in.
+void PostInputEvent(const InputEvent& event);
+
+}  // namespace plat

@@ -1,0 +1,37 @@
+// Where the window manager meets GDI: pixel surfaces and DCs of windows.
+//
+// A top-level window owns one Surface; its child windows draw into the same
+// surface at their offset, clipped to what of them is visible.  GDI owns the
+// Surface record and the rasteriser; the window manager owns windows, update
+// regions and decides what a DC of a window may touch.
+#pragma once
+
+#include <cstdint>
+#include "win/types.h"
+
+namespace plat {
+
+struct DrawLog;   // what was drawn on a surface while recording (gdi/drawlog.h)
+
+struct Surface {
+    int width = 0;
+    int height = 0;
+    uint32_t* pixels = nullptr;   // 0x00RRGGBB, row after row, width pixels a row
+    DrawLog* log = nullptr;       // non-null while a test records drawing
+};
+
+Surface* SurfaceCreate(int width, int height);
+void SurfaceResize(Surface* surface, int width, int height);   // keeps the overlap
+void SurfaceDestroy(Surface* surface);
+
+// A DC drawing into a window: coordinates are offset by origin (the window's
+// client or window origin within the surface) and clipped to clip (surface
+// coordinates; already the visible part of the window and its update area).
+HDC GdiCreateWindowDC(HWND hwnd, Surface* surface, POINT origin, RECT clip);
+void GdiDestroyWindowDC(HDC dc);
+HWND GdiWindowOfDC(HDC dc);   // 0 for a DC that is not a window's
+
+// Asked of the window manager by GDI (ScrollDC, GetDCOrg and the like).
+bool UserWindowDrawArea(HWND hwnd, bool client, Surface** surface, POINT* origin, RECT* visible);
+
+}  // namespace plat
