@@ -6,7 +6,7 @@
 // the program's own first, so that look-ups from an instance the kernel has
 // not bound still find the program's resources.  Handles are 1 + the index of
 // the entry in a flat list of all entries.
-#include "platform/user/resources.h"
+#include "user/resources.h"
 
 #include <cstring>
 #include <string>

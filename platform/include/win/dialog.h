@@ -379,7 +379,6 @@ typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
 #define MB_MISCMASK 0xC000
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-void MessageBeep(UINT type);
 
 // Dialogs
 int DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
