@@ -11,7 +11,7 @@
 
 namespace plat {
 
-struct DrawLog;   // what was drawn on a surface while recording (gdi/drawlog.h)
+struct DrawLog;   // what was drawn on a surface while recording (plat/drawlog.h)
 
 struct Surface {
     int width = 0;

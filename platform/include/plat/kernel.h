@@ -1,0 +1,30 @@
+// Settings of the kernel services that the program, the backends and tests
+// reach outside the original calls.
+#pragma once
+
+#include "win/types.h"
+
+namespace plat {
+
+// The WIN.INI that GetProfileString and WriteProfileString use.  Default:
+// $VJ_WININI, else $XDG_CONFIG_HOME/vj/win.ini, else ~/.config/vj/win.ini.
+// An empty path restores the default.
+void SetWinIniPath(const char* path);
+const char* WinIniPath();
+
+// The directory of the running program, with a trailing '/'.
+const char* ProgramDirectory();
+
+// The instance handle of the program itself (GetModuleHandle(nullptr)).
+HINSTANCE ProgramInstance();
+
+// Delivers the NFY_EXITTASK notifications of started programs that have
+// ended; the message loop calls it.  Returns the number delivered.
+int PollTaskExits();
+
+// Parses a name the way OpenFile's OF_PARSE does (absolute, '/' separators,
+// "." and ".." folded, the spelling on disk for the parts that exist).
+// 0, or a DOS error code (3 for a path that does not fit in size bytes).
+unsigned CanonicalName(const char* name, char* out, size_t size);
+
+}  // namespace plat
