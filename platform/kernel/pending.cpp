@@ -133,8 +133,4 @@ const char* ProgramDirectory() { return "./"; }
 HINSTANCE ProgramInstance() { return 1; }
 int PollTaskExits() { return 0; }
 unsigned CanonicalName(const char*, char* out, size_t size) { if (out && size) *out = 0; return 3; }
-int SjisDecode(const unsigned char*, size_t, char32_t*) { return 0; }
-int SjisEncode(char32_t, unsigned char*) { return 0; }
-bool SjisToUtf8(std::string_view, std::string*, size_t*) { return false; }
-bool Utf8ToSjis(std::string_view, std::string*, size_t*) { return false; }
 }  // namespace plat
