@@ -1,0 +1,43 @@
+// The pool of 8 KB text blocks shared by all documents, and the block
+// tables of the documents.  TouchBlock is the one access path to a block.
+//
+// Pointers from TouchBlock stay valid only until the next call that can
+// evict a block: any call that touches a block of any document or inserts
+// a block.  Look the record up again after such a call.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+
+inline constexpr int MIN_POOL_SLOTS = 10;
+inline constexpr int MAX_POOL_SLOTS = 4000;
+inline constexpr uint16_t BLOCK_TABLE_GROWTH = 50;
+inline constexpr uint16_t BLOCK_TABLE_LIMIT = 10000;
+
+struct TextPool {
+    TextBlock** Slots;  // SlotCount pointers, null while a slot has no memory
+    int SlotCount;
+    uint32_t AccessClock;
+};
+
+// The program's one pool (read-only view for tests and diagnostics).
+const TextPool& GetTextPool();
+
+int InitTextPool(int textBufferKB);
+int FreeTextStore();
+int AllocBlockSlot(int slot);
+void FreeBlockSlot(int slot);
+int AllocBlockTable(Document* doc);
+int GrowBlockTable(Document* doc, uint16_t n);
+void FreeBlock(BlockEntry* entry);
+int FreeDocumentBlocks(Document* doc);
+int EvictBlock();
+int GetFreeSlot();
+TextBlock* TouchBlock(Document* doc, BlockEntry* entry);
+int InsertBlockEntry(Document* doc, int index);
+void RemoveBlockEntry(Document* doc, BlockEntry* entry);
+void ApplyClearChanged(BlockEntry* entry);
+void ResetModifyMarks(Document* doc);
+int CheckDocument(Document* doc, int tag);
+void CheckAllDocuments();
