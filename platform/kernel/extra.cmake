@@ -5,7 +5,7 @@ set(cp932_table ${CMAKE_CURRENT_BINARY_DIR}/kernel/cp932table.inc)
 add_custom_command(
   OUTPUT ${cp932_table}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/kernel
-  COMMAND cp932gen ${cp932_table}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:cp932gen> ${cp932_table}
   DEPENDS cp932gen
   COMMENT "Generating the CP932 tables")
 target_sources(vjplatform PRIVATE ${cp932_table})

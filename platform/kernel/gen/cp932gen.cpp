@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < pairs.size(); i++)
         std::fprintf(f, "{0x%04X,0x%04X},%s", pairs[i].cp, pairs[i].code, i % 6 == 5 ? "\n" : "");
     std::fprintf(f, "};\n");
+    iconv_close(dec);
+    iconv_close(enc);
     if (std::fclose(f) != 0) {
         std::perror(argv[1]);
         return 1;
