@@ -197,20 +197,20 @@ static intptr_t EvalPrimary(int16_t* type) {
     case TK_LONG: case TK_INT: case TK_LONG_ARRAY: case TK_INT_ARRAY:
     case TK_STRING: case TK_STRING_ARRAY: case TK_FIXED: {
         intptr_t v = ReadVariable(t, type);
-        if (*type == TYPE_STRING) tokenClass = CLASS_STRING;
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
         return v;
     }
     case TK_MEMBER_LONG: case TK_MEMBER_INT: case TK_MEMBER_LONG_ARRAY:
     case TK_MEMBER_INT_ARRAY: case TK_MEMBER_FIXED: {
         intptr_t v = ReadMember(t, type);
-        if (*type == TYPE_STRING) tokenClass = CLASS_STRING;
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
         return v;
     }
     case TK_PROC: {
         uint16_t off = GetU16(cursor);
         cursor += 2;
         intptr_t v = CallUserFunction(off, type);
-        if (*type == TYPE_STRING) tokenClass = CLASS_STRING;
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
         return v;
     }
     case TK_DLL_CALL: {
@@ -221,6 +221,7 @@ static intptr_t EvalPrimary(int16_t* type) {
             return 0;
         }
         cursor = next;
+        tokenClass = CLASS_INT;
         return result;
     }
     case TK_MEMBER:
@@ -228,13 +229,13 @@ static intptr_t EvalPrimary(int16_t* type) {
         uint16_t row = GetU16(cursor);
         cursor += 2;
         intptr_t v = GetEditorProperty((uint16_t)(row | (t == TK_GLOBAL_MEMBER ? 0x8000 : 0)), type);
-        if (*type == TYPE_STRING) tokenClass = CLASS_STRING;
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
         return v;
     }
     case TK_WORD:
         if (*cursor >= 0x80) {
             intptr_t v = CallBuiltin(type);
-            if (*type == TYPE_STRING) tokenClass = CLASS_STRING;
+            tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
             return v;
         }
         break;
