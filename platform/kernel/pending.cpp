@@ -9,14 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-HINSTANCE LoadLibrary(LPCSTR) { return 2; }
-BOOL FreeLibrary(HINSTANCE) { return FALSE; }
-FARPROC GetProcAddress(HINSTANCE, LPCSTR) { return nullptr; }
-int GetModuleFileName(HINSTANCE, LPSTR, int) { return 0; }
-HMODULE GetModuleHandle(LPCSTR) { return 0; }
-int GetModuleUsage(HINSTANCE) { return 0; }
-FARPROC MakeProcInstance(FARPROC p, HINSTANCE) { return p; }
-void FreeProcInstance(FARPROC) {}
 HTASK GetCurrentTask() { return 1; }
 UINT WinExec(LPCSTR, UINT) { return 2; }
 BOOL NotifyRegister(HTASK, LPFNNOTIFYCALLBACK, WORD) { return FALSE; }
@@ -26,6 +18,5 @@ BOOL TaskNext(TASKENTRY*) { return FALSE; }
 HTASK TaskFindHandle(TASKENTRY*, HTASK) { return 0; }
 
 namespace plat {
-HINSTANCE ProgramInstance() { return 1; }
 int PollTaskExits() { return 0; }
 }  // namespace plat
