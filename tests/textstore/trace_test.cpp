@@ -68,3 +68,10 @@ TEST(Trace, StackReportBeepsTwiceAboveTheLimit)
     DebugStackCheck(1);
     DebugStackCheck(2);
 }
+
+TEST(Ctl3d, MissingLibraryLeavesThePlainLook)
+{
+    EXPECT_EQ(EnableCtl3d(0), 0);
+    DisableCtl3d(0);
+    EXPECT_EQ(Ctl3dInUse, 0);
+}
