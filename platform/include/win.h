@@ -13,6 +13,9 @@
 #if __has_include("win/gdi.h")
 #include "win/gdi.h"
 #endif
+#if __has_include("win/resource.h")
+#include "win/resource.h"
+#endif
 #if __has_include("win/dialog.h")
 #include "win/dialog.h"
 #endif

@@ -1,0 +1,429 @@
+// Character-code detection and the conversions between the internal
+// Shift-JIS (with the 0xFF escape) and the three file codes.
+//
+// Promise: for Shift-JIS and EUC-JP, converting any bytes in and back out
+// gives the same bytes; for JIS it does so for text in the form the writer
+// produces (ESC $ B ... ESC ( B, ASCII at every line end, no half-width kana).
+#include "textstore/kanjiconv.h"
+
+#include <cstring>
+
+[[maybe_unused]] static const char VersionMarker[] = "@(#)kanjiconv.cpp version=1";
+
+static bool DoubleByte = true;
+
+// Class bits of a byte in Shift-JIS: 0x04 lead byte, 0x08 may be second.
+static constexpr uint8_t ClassOf(int b) {
+    if (b >= 0x40 && b <= 0x7E) return 0x08;
+    if (b == 0x80 || b == 0xA0) return 0x08;
+    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) return 0x0C;
+    if (b >= 0xA1 && b <= 0xDF) return 0x08;
+    return 0;
+}
+
+struct ClassTable { uint8_t v[256]; };
+static constexpr ClassTable MakeClassTable() {
+    ClassTable t{};
+    for (int i = 0; i < 256; ++i) t.v[i] = ClassOf(i);
+    return t;
+}
+static constexpr ClassTable SjisClass = MakeClassTable();
+static_assert(SjisClass.v[0x5C] == 0x08 && SjisClass.v[0x95] == 0x0C && SjisClass.v[0xFD] == 0);
+
+void SetKanjiDoubleByte(bool on) { DoubleByte = on; }
+bool KanjiDoubleByte() { return DoubleByte; }
+
+bool IsSjisLead(uint8_t b) { return DoubleByte && (SjisClass.v[b] & 0x04); }
+bool IsSjisTrail(uint8_t b) { return DoubleByte && (SjisClass.v[b] & 0x08); }
+
+const char KANA_TO_FULLWIDTH[] =
+    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
+    "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+
+uint16_t SjisToJisCode(uint8_t lead, uint8_t trail) {
+    unsigned row = lead <= 0x9F ? lead - 0x71u : lead - 0xB1u;
+    unsigned t = trail < 0x80 ? trail + 0x62u : trail + 0x61u;
+    unsigned carry = 0;
+    if (t < 0x100) {
+        t -= 0xA2;
+    } else {
+        t -= 0x100;
+        carry = 1;
+    }
+    return uint16_t(((row * 2 + carry) * 256 + t) + 0x0121);
+}
+
+uint16_t JisToSjisCode(uint8_t high, uint8_t low) {
+    unsigned t;
+    if (high & 1) {
+        t = (low + 0x1Fu) & 0xFF;
+        if (t >= 0x7F) t = (t + 1) & 0xFF;
+    } else {
+        t = (low + 0x7Eu) & 0xFF;
+    }
+    unsigned h = high + 0xE1u;
+    unsigned lead = (h & 0xFF) / 2;
+    if (h > 0xFF) lead |= 0x80;
+    if (lead >= 0xA0) lead += 0x40;
+    return uint16_t(((lead & 0xFF) << 8) | t);
+}
+
+int DetectKanjiCodeInBytes(const uint8_t* data, size_t n) {
+    if (n == 0) return KANJI_SJIS;
+    if (std::memchr(data, 0, n)) return KANJI_SJIS;
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (data[i] == 0x1B && (data[i + 1] == '$' || data[i + 1] == '(')) return KANJI_JIS;
+
+    bool sjis = true;
+    for (size_t i = 0; i + 1 < n;) {
+        if (IsSjisLead(data[i])) {
+            if (!IsSjisTrail(data[i + 1])) {
+                sjis = false;
+                break;
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    bool euc = true;
+    for (size_t i = 0; i + 1 < n;) {
+        uint8_t b = data[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (b == 0x8E) {
+            if (data[i + 1] < 0xA0 || data[i + 1] > 0xDF) { euc = false; break; }
+            i += 2;
+        } else if (b == 0x8F) {
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xFE) {
+            if (data[i + 1] < 0xA1 || data[i + 1] > 0xFE) { euc = false; break; }
+            i += 2;
+        } else {
+            euc = false;
+            break;
+        }
+    }
+    if (sjis != euc) return euc ? KANJI_EUC : KANJI_SJIS;
+    if (!sjis) return KANJI_SJIS;
+    if (std::memchr(data, '\r', n)) return KANJI_SJIS;
+    if (std::memchr(data, '\n', n)) return KANJI_EUC;
+    return KANJI_SJIS;
+}
+
+bool LooksBinary(const uint8_t* data, size_t n, int kanjiCode) {
+    if (n > BINARY_CHECK_SIZE) n = BINARY_CHECK_SIZE;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = data[i];
+        if (b == 0) return true;
+        if (DoubleByte && b == 0xFF) return true;
+        if (kanjiCode != KANJI_EUC && (b == 0xFD || b == 0xFE)) return true;
+    }
+    return false;
+}
+
+// Stores b as an escape pair while the escape is on, else as it is.
+static inline int PutEscaped(uint8_t* out, int o, uint8_t b) {
+    if (DoubleByte) out[o++] = ESCAPE_BYTE;
+    out[o++] = b;
+    return o;
+}
+
+// Copies the run of bytes below 0x80 starting at in[i]; answers the new i.
+static inline int CopyAsciiRun(const uint8_t* in, int i, int n, uint8_t* out, int* o) {
+    int start = i;
+    int room = PIECE_LIMIT + 1 - *o;  // output may pass the limit by one byte
+    int end = n - i > room ? i + room : n;
+    while (i < end && in[i] < 0x80) ++i;
+    std::memcpy(out + *o, in + start, size_t(i - start));
+    *o += i - start;
+    return i;
+}
+
+PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    int o = 0;
+    int i = 0;
+    while (i < n && o <= PIECE_LIMIT) {
+        uint8_t b = in[i];
+        if (b < 0x80) {
+            i = CopyAsciiRun(in, i, n, out, &o);
+            continue;
+        }
+        if (IsSjisLead(b)) {
+            if (i + 1 < n) {
+                if (IsSjisTrail(in[i + 1])) {
+                    out[o++] = b;
+                    out[o++] = in[i + 1];
+                    i += 2;
+                } else {
+                    o = PutEscaped(out, o, b);
+                    ++i;
+                }
+            } else if (cut) {
+                return {o, i, true};
+            } else {
+                o = PutEscaped(out, o, b);
+                ++i;
+            }
+        } else if (DoubleByte && (b == 0x80 || b >= 0xFD)) {
+            o = PutEscaped(out, o, b);
+            ++i;
+        } else {
+            out[o++] = b;
+            ++i;
+        }
+    }
+    return {o, i, false};
+}
+
+static inline bool InEucRange(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
+
+PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    int o = 0;
+    int i = 0;
+    while (i < n && o <= PIECE_LIMIT) {
+        uint8_t b = in[i];
+        if (b < 0x80) {
+            i = CopyAsciiRun(in, i, n, out, &o);
+            continue;
+        }
+        bool starts = b == 0x8E || InEucRange(b);
+        if (starts && i + 1 == n) {
+            if (cut) return {o, i, true};
+            o = PutEscaped(out, o, b);
+            ++i;
+            continue;
+        }
+        uint8_t next = starts ? in[i + 1] : 0;
+        if (b == 0x8E && next >= 0xA0 && next <= 0xDF) {
+            out[o++] = next;
+            i += 2;
+        } else if (InEucRange(b) && InEucRange(next)) {
+            uint16_t s = JisToSjisCode(b & 0x7F, next & 0x7F);
+            out[o++] = uint8_t(s >> 8);
+            out[o++] = uint8_t(s);
+            i += 2;
+        } else {
+            o = PutEscaped(out, o, b);
+            ++i;
+        }
+    }
+    return {o, i, false};
+}
+
+// Recognises a shift sequence at in[i]; answers its length (0 none) and the
+// state it selects.
+static inline int JisShift(const uint8_t* in, int i, int n, uint8_t* state) {
+    uint8_t b = in[i];
+    if (b == 0x0E) { *state = JIS_KANA; return 1; }
+    if (b == 0x0F) { *state = JIS_ROMAN; return 1; }
+    if (b != 0x1B || i + 2 >= n) return 0;
+    uint8_t c1 = in[i + 1], c2 = in[i + 2];
+    if (c1 == '$' && (c2 == 'B' || c2 == '@')) { *state = JIS_KANJI; return 3; }
+    if (c1 == '(' && (c2 == 'B' || c2 == 'J')) { *state = JIS_ROMAN; return 3; }
+    if (c1 == '(' && c2 == 'I') { *state = JIS_KANA; return 3; }
+    return 0;
+}
+
+// Puts the Shift-JIS form of a JIS pair.
+static inline int PutJisPair(uint8_t* out, int o, uint8_t high, uint8_t low) {
+    uint16_t s = JisToSjisCode(high, low);
+    out[o++] = uint8_t(s >> 8);
+    out[o++] = uint8_t(s);
+    return o;
+}
+
+PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,
+                                uint8_t* jisState, bool jis1Kana) {
+    (void)cut;  // a JIS piece decides its last byte by its length
+    uint8_t state = *jisState;
+    int o = 0;
+    int i = 0;
+    while (i < n && o <= PIECE_LIMIT) {
+        uint8_t b = in[i];
+        int shift = JisShift(in, i, n, &state);
+        if (shift) {
+            i += shift;
+            continue;
+        }
+        bool last = i + 1 == n;
+        if (b >= 0x80) {
+            if (jis1Kana && b >= 0xA1 && b <= 0xDF) {
+                out[o++] = b;
+                ++i;
+            } else if (state == JIS_KANJI && b <= 0x98 && !last && in[i + 1] >= 0x21 &&
+                       in[i + 1] <= 0x7E) {
+                o = PutJisPair(out, o, b, in[i + 1]);
+                i += 2;
+            } else if (state == JIS_KANJI && b <= 0x98 && last && n >= PIECE_LIMIT - 4) {
+                *jisState = state;
+                return {o, i, true};
+            } else {
+                o = PutEscaped(out, o, b);
+                ++i;
+            }
+            continue;
+        }
+        switch (state) {
+        case JIS_KANJI:
+            if (b >= 0x21) {
+                if (!last) {
+                    if (in[i + 1] >= 0x21 && in[i + 1] <= 0x7E) {
+                        o = PutJisPair(out, o, b, in[i + 1]);
+                        i += 2;
+                        continue;
+                    }
+                } else if (n >= PIECE_LIMIT - 4) {
+                    *jisState = state;
+                    return {o, i, true};
+                }
+            }
+            out[o++] = b;
+            ++i;
+            break;
+        case JIS_KANA:
+            // Control bytes (CR and LF among them) stay what they are, so
+            // that a line left in kana state still ends and writes back.
+            if (b < 0x21) {
+                out[o++] = b;
+            } else {
+                uint8_t k = b | 0x80;
+                if (k >= 0xA1 && k <= 0xDF)
+                    out[o++] = k;
+                else
+                    o = PutEscaped(out, o, k);
+            }
+            ++i;
+            break;
+        default:
+            out[o++] = b;
+            ++i;
+            break;
+        }
+    }
+    *jisState = state;
+    return {o, i, false};
+}
+
+int TakeLineEnd(const uint8_t* text, int* n) {
+    int len = *n;
+    if (len > 0 && text[len - 1] == '\n') {
+        if (len > 1 && text[len - 2] == '\r') {
+            *n = len - 2;
+            return LINE_END_CRLF;
+        }
+        *n = len - 1;
+        return LINE_END_LF;
+    }
+    if (len > 0 && text[len - 1] == '\r') {
+        *n = len - 1;
+        return LINE_END_CR;
+    }
+    return LINE_END_NONE;
+}
+
+int RemoveEscapes(uint8_t* text, int n) {
+    if (!DoubleByte || n <= 0) return n;
+    const uint8_t* hit = static_cast<const uint8_t*>(std::memchr(text, ESCAPE_BYTE, size_t(n)));
+    if (!hit) return n;
+    int o = int(hit - text);
+    for (int i = o; i < n; ++i) {
+        if (text[i] == ESCAPE_BYTE && i + 1 < n) ++i;
+        text[o++] = text[i];
+    }
+    return o;
+}
+
+int SjisToEucText(uint8_t* dst, const uint8_t* src, int n) {
+    int o = 0;
+    for (int i = 0; i < n;) {
+        uint8_t b = src[i];
+        if (b < 0x80) {
+            dst[o++] = b;
+            ++i;
+        } else if (b >= 0xA0 && b <= 0xDF) {
+            dst[o++] = 0x8E;
+            dst[o++] = b;
+            ++i;
+        } else if (IsSjisLead(b) && i + 1 < n) {
+            uint16_t j = SjisToJisCode(b, src[i + 1]);
+            dst[o++] = uint8_t((j >> 8) | 0x80);
+            dst[o++] = uint8_t(j | 0x80);
+            i += 2;
+        } else if (DoubleByte && b == ESCAPE_BYTE && i + 1 < n) {
+            dst[o++] = src[i + 1];
+            i += 2;
+        } else {
+            dst[o++] = b;
+            ++i;
+        }
+    }
+    return o;
+}
+
+// Full-width Shift-JIS form of half-width kana k (0xA1..0xDF).
+static inline uint16_t FullWidthKana(uint8_t k) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(KANA_TO_FULLWIDTH) + (k - 0xA1) * 2;
+    return uint16_t((p[0] << 8) | p[1]);
+}
+
+int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
+    bool kanji = false;
+    int o = 0;
+    auto enter = [&] {
+        if (!kanji) {
+            dst[o++] = 0x1B; dst[o++] = '$'; dst[o++] = 'B';
+            kanji = true;
+        }
+    };
+    auto leave = [&] {
+        if (kanji) {
+            dst[o++] = 0x1B; dst[o++] = '('; dst[o++] = 'B';
+            kanji = false;
+        }
+    };
+    auto putJis = [&](uint16_t sjis) {
+        uint16_t j = SjisToJisCode(uint8_t(sjis >> 8), uint8_t(sjis));
+        dst[o++] = uint8_t(j >> 8);
+        dst[o++] = uint8_t(j);
+    };
+    for (int i = 0; i < n;) {
+        uint8_t b = src[i];
+        if (b < 0x80) {
+            leave();
+            dst[o++] = b;
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            enter();
+            uint16_t c = FullWidthKana(b);
+            ++i;
+            if (i < n && src[i] == 0xDE) {
+                if ((b >= 0xB6 && b <= 0xC4) || (b >= 0xCA && b <= 0xCE)) {
+                    c = uint16_t(c + 1);
+                    ++i;
+                } else if (b == 0xB3) {
+                    c = 0x8394;
+                    ++i;
+                }
+            } else if (i < n && src[i] == 0xDF && b >= 0xCA && b <= 0xCE) {
+                c = uint16_t(c + 2);
+                ++i;
+            }
+            putJis(c);
+        } else if (IsSjisLead(b) && i + 1 < n) {
+            enter();
+            putJis(uint16_t((b << 8) | src[i + 1]));
+            i += 2;
+        } else if (DoubleByte && b == ESCAPE_BYTE && i + 1 < n) {
+            leave();
+            dst[o++] = src[i + 1];
+            i += 2;
+        } else {
+            leave();
+            dst[o++] = b;
+            ++i;
+        }
+    }
+    leave();
+    return o;
+}

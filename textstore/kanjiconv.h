@@ -1,0 +1,72 @@
+// Character codes of text files: detection from a file's first bytes, the
+// conversion of one raw piece of a line into the internal Shift-JIS, and the
+// conversion of internal lines back into Shift-JIS, EUC-JP or JIS.
+//
+// Internal text is Shift-JIS; a byte that is not valid in the file's code is
+// kept as the pair 0xFF, byte (the escape), so that writing the text back in
+// the code it was read in restores every byte.  All routines are pure: they
+// work on caller buffers and read only the double-byte switch below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Values of Document.KanjiCode.
+enum : uint8_t { KANJI_AUTO = 0, KANJI_SJIS = 1, KANJI_EUC = 2, KANJI_JIS = 3 };
+
+// Shift states of a JIS source (Document.JisState).
+enum : uint8_t { JIS_ROMAN = 0, JIS_KANJI = 1, JIS_KANA = 2 };
+
+constexpr int DETECT_SIZE = 4096;       // bytes examined by the detection
+constexpr int BINARY_CHECK_SIZE = 1024; // bytes examined by the binary test
+constexpr int PIECE_LIMIT = 2000;       // raw bytes per piece; output stops past it
+constexpr uint8_t ESCAPE_BYTE = 0xFF;
+
+// Double-byte handling and the 0xFF escape; option -E switches both off.
+void SetKanjiDoubleByte(bool on);
+bool KanjiDoubleByte();
+
+// Shift-JIS lead and trail byte tests under the current switch.
+bool IsSjisLead(uint8_t b);
+bool IsSjisTrail(uint8_t b);
+
+// Steps of the detection that look at the bytes themselves (NUL, ESC, the
+// Shift-JIS and EUC-JP validity, line ends): 1, 2 or 3.
+int DetectKanjiCodeInBytes(const uint8_t* data, size_t n);
+
+// The binary-file test on the first bytes of a file (at most 1,024 used).
+bool LooksBinary(const uint8_t* data, size_t n, int kanjiCode);
+
+// Result of converting one raw piece.
+struct PieceConversion {
+    int outLength;   // bytes written to the output
+    int used;        // input bytes converted; in[used..n) are not
+    bool pending;    // the one unconverted byte is a lead byte to push back
+};
+
+// Converts a raw piece of n bytes (a line with its line end, or a part of a
+// long line when cut is set) into out, which must hold PIECE_LIMIT + 8 bytes.
+// Conversion stops once the output passes PIECE_LIMIT bytes.
+PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out);
+PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out);
+PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,
+                                uint8_t* jisState, bool jis1Kana);
+
+// Line-end kinds of LineRecord flags.
+enum : uint8_t { LINE_END_CRLF = 0, LINE_END_LF = 1, LINE_END_NONE = 2,
+                 LINE_END_PIECE = 3, LINE_END_CR = 4 };
+
+// Takes the line end off a converted piece: answers its kind and shortens *n.
+int TakeLineEnd(const uint8_t* text, int* n);
+
+// Writer side.  dst must hold 2 * n bytes (EUC-JP) or 3 * n + 3 bytes (JIS).
+int RemoveEscapes(uint8_t* text, int n);
+int SjisToEucText(uint8_t* dst, const uint8_t* src, int n);
+int SjisToJisText(uint8_t* dst, const uint8_t* src, int n);
+
+// JIS X 0208 and Shift-JIS forms of one double-byte character.
+uint16_t SjisToJisCode(uint8_t lead, uint8_t trail);
+uint16_t JisToSjisCode(uint8_t high, uint8_t low);
+
+// Full-width forms of the half-width katakana 0xA1..0xDF, two bytes each.
+extern const char KANA_TO_FULLWIDTH[];
