@@ -17,8 +17,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-
-static constexpr size_t PROFILE_PATH_SIZE = 256;
+#include "textstore/filepath.h"
 
 static Profile* SearchProfile;      // profile the offsets below refer to
 static uint16_t Cursor;             // offset in SearchProfile's image
@@ -68,37 +67,6 @@ static bool SamePath(const char* a, const char* b)
 {
     size_t n = std::strlen(a);
     return n == std::strlen(b) && EqualNoCase(a, b, n);
-}
-
-// Names of the temporary file and the backup, and the forced delete.
-// (The shared file routines will take these over.)
-static void MakeProfileTempName(const char* target, char* out)
-{
-    const char* slash = std::strrchr(target, '/');
-    size_t dir = slash ? size_t(slash - target + 1) : 0;
-    std::memcpy(out, target, dir);
-    for (unsigned n = 0; n < 65000; n++) {
-        std::snprintf(out + dir, PROFILE_PATH_SIZE - dir, "~~VJW%03X.$$$", n);
-        if (!FileExists(out)) return;
-    }
-    std::snprintf(out + dir, PROFILE_PATH_SIZE - dir, "$$$$$$$$.$$$");
-}
-
-static void MakeProfileBackupName(const char* path, char* out)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    const char* dot = std::strrchr(name, '.');
-    size_t keep = (dot && dot != name) ? size_t(dot - path) : std::strlen(path);
-    std::snprintf(out, PROFILE_PATH_SIZE, "%.*s.BAK", int(keep), path);
-}
-
-static int DeleteFileForced(const char* path)
-{
-    if (!FileExists(path)) return -1;
-    if (_unlink(path) == 0) return 0;
-    _dos_setfileattr(path, _A_ARCH);
-    return _unlink(path) == 0 ? 0 : -1;
 }
 
 Profile* ProfileOpen(const char* path)
@@ -370,18 +338,23 @@ int ProfileSetString(Profile* profile, const char* section, const char* key, con
 int ProfileSave(Profile* profile, const char* path)
 {
     if (!profile) return 0;
-    if (!path || !profile->Image || std::strlen(path) >= PROFILE_PATH_SIZE) {
+    if (!path || !profile->Image || std::strlen(path) >= size_t(PATH_SIZE)) {
         ProfileClose(profile);
         return 0;
     }
     // Written in place only when there is nothing to keep: no file was read
     // and none has appeared under the name since.
     bool direct = profile->FileHandle < 0 && !FileExists(path);
-    char temp[PROFILE_PATH_SIZE];
-    if (direct)
-        std::strcpy(temp, path);
-    else
-        MakeProfileTempName(path, temp);
+    char temp[PATH_SIZE];
+    std::strcpy(temp, path);
+    if (!direct) {
+        char* slash = std::strrchr(temp, '/');
+        *(slash ? slash + 1 : temp) = 0;
+        if (!AppendTempFileName(temp)) {
+            ProfileClose(profile);
+            return 0;
+        }
+    }
 
     HFILE out = _lcreat(temp, 0);
     if (out == HFILE_ERROR) {
@@ -401,13 +374,13 @@ int ProfileSave(Profile* profile, const char* path)
     }
     if (direct) return 1;
 
-    char backup[PROFILE_PATH_SIZE];
+    char backup[PATH_SIZE];
     bool hasBackup = false;
-    MakeProfileBackupName(path, backup);
+    MakeBackupName(path, backup);
     // A file named *.BAK is its own backup name: it is replaced directly
     // rather than deleted to make room for itself.
     if (FileExists(path) && !SamePath(path, backup)) {
-        DeleteFileForced(backup);
+        FileDeleteForce(backup);
         if (_rename(path, backup) != 0) {
             _unlink(temp);
             return 0;
