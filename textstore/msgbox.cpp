@@ -2,6 +2,7 @@
 // caption, and the message dialog with its free choice of buttons.  Texts
 // are formatted into the 4,096-byte scratch buffers, bounded; a box that
 // gets no buffer still opens, with "？".
+#include "textstore/uicalls.h"
 #include "textstore/msgbox.h"
 
 #include <cstdarg>
@@ -34,7 +35,7 @@ char* FormatBoxCaption(const char* title, char* out, size_t size)
 
 static HWND BoxOwner()
 {
-    return FrameWindow ? GetLastActivePopup(FrameWindow) : HWND(0);
+    return FrameWindow ? UiGetLastActivePopup(FrameWindow) : HWND(0);
 }
 
 int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT style)
