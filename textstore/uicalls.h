@@ -16,6 +16,25 @@ HDC GetDC(HWND hwnd) __attribute__((weak));
 int ReleaseDC(HWND hwnd, HDC dc) __attribute__((weak));
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) __attribute__((weak));
 BOOL SetWindowText(HWND hwnd, LPCSTR text) __attribute__((weak));
+// Used only by the message dialog, which runs only under the dialog manager.
+int GetDlgCtrlID(HWND hwnd) __attribute__((weak));
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) __attribute__((weak));
+void SetDlgItemText(HWND dialog, int id, LPCSTR text) __attribute__((weak));
+HWND GetDlgItem(HWND dialog, int id) __attribute__((weak));
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) __attribute__((weak));
+void ScreenToClient(HWND hwnd, LPPOINT point) __attribute__((weak));
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) __attribute__((weak));
+COLORREF GetSysColor(int index) __attribute__((weak));
+void EndDialog(HWND dialog, int result) __attribute__((weak));
+HWND SetFocus(HWND hwnd) __attribute__((weak));
+HWND GetParent(HWND hwnd) __attribute__((weak));
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
+int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) __attribute__((weak));
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc) __attribute__((weak));
+ATOM RegisterClass(const WNDCLASS* wc) __attribute__((weak));
+HICON LoadIcon(HINSTANCE instance, LPCSTR name) __attribute__((weak));
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) __attribute__((weak));
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) __attribute__((weak));
 
 inline BOOL UiShowWindow(HWND h, int cmd) { return ShowWindow ? ShowWindow(h, cmd) : FALSE; }
 inline HWND UiGetLastActivePopup(HWND h) { return GetLastActivePopup ? GetLastActivePopup(h) : h; }

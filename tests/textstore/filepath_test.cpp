@@ -71,3 +71,64 @@ TEST(FilePath, OutsidePathsAreBounded)
     EXPECT_EQ(CopyPathBounded(out, fits.c_str()), 1);
     EXPECT_EQ(std::strlen(out), 255u);
 }
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "storefixture.h"
+
+class FileRoutinesTest : public ::testing::Test {
+protected:
+    std::string dir = MakeTempDir();
+    void TearDown() override { RemoveTree(dir); }
+    std::string Touch(const std::string& name, mode_t mode = 0644)
+    {
+        std::string p = dir + "/" + name;
+        int fd = open(p.c_str(), O_CREAT | O_WRONLY, mode);
+        if (fd >= 0) close(fd);
+        return p;
+    }
+};
+
+TEST_F(FileRoutinesTest, TempNamesTakeTheFirstFreeCounter)
+{
+    char buf[PATH_SIZE];
+    std::snprintf(buf, sizeof buf, "%s/", dir.c_str());
+    ASSERT_EQ(AppendTempFileName(buf), 1);
+    EXPECT_EQ(std::string(buf), dir + "/~~VJW000.$$$");
+    Touch("~~VJW000.$$$");
+    std::snprintf(buf, sizeof buf, "%s/", dir.c_str());
+    ASSERT_EQ(AppendTempFileName(buf), 1);
+    EXPECT_EQ(std::string(buf), dir + "/~~VJW001.$$$");
+    // A directory too long for the name leaves the buffer as it was.
+    std::string deep(250, 'd');
+    std::snprintf(buf, sizeof buf, "%s/", deep.c_str());
+    EXPECT_EQ(AppendTempFileName(buf), 0);
+    EXPECT_EQ(std::string(buf), deep + "/");
+}
+
+TEST_F(FileRoutinesTest, ForcedDeletion)
+{
+    std::string ro = Touch("readonly.txt", 0444);
+    EXPECT_EQ(FileDeleteForce(ro.c_str()), 0);
+    EXPECT_NE(access(ro.c_str(), F_OK), 0);
+    EXPECT_EQ(FileDeleteForce((dir + "/missing.txt").c_str()), -1);
+}
+
+TEST_F(FileRoutinesTest, DirectoryTests)
+{
+    Touch("a.txt");
+    EXPECT_EQ(IsDirectory(dir.c_str()), 1);
+    EXPECT_EQ(IsDirectory((dir + "/a.txt").c_str()), 0);
+    EXPECT_EQ(PathDirExists((dir + "/a.txt").c_str()), 1);
+    EXPECT_EQ(PathDirExists((dir + "/nowhere/a.txt").c_str()), 0);
+}
+
+TEST(FileRoutines, FreeSpaceIsNotCutAt2GiB)
+{
+    plat::SetDiskFreeOverride(uint64_t(5) << 30);
+    EXPECT_EQ(PathFreeBytes("/tmp"), uint64_t(5) << 30);
+    EXPECT_GE(DiskFreeBytes(0), uint64_t(0x7FFF0000));
+    plat::ClearFileFaults();
+}
