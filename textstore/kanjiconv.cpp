@@ -280,7 +280,7 @@ int TakeLineEnd(const uint8_t* text, int* n) {
 }
 
 int RemoveEscapes(uint8_t* text, int n) {
-    if (!EscapeOn) return n;
+    if (!EscapeOn || n <= 0) return n;
     const uint8_t* hit = static_cast<const uint8_t*>(std::memchr(text, ESCAPE_BYTE, size_t(n)));
     if (!hit) return n;
     int o = int(hit - text);
