@@ -3,6 +3,7 @@
 // only where a path leaves it.  Every routine reports by result only.
 // On this system the "DOS 8.3" check is "a name the file system can
 // store": the same syntax rules, with the length limits of the file layer.
+#include "textstore/uicalls.h"
 #include "textstore/filepath.h"
 
 #include <cctype>
@@ -195,12 +196,12 @@ int IsFixedDrive(int drive)
 
 void GetFontCharSize(HWND window, HDC dc, HFONT font, int* width, int* height)
 {
-    HDC use = dc ? dc : GetDC(window);
+    HDC use = dc ? dc : UiGetDC(window);
     HGDIOBJ old = SelectObject(use, font);
     TEXTMETRIC tm{};
     GetTextMetrics(use, &tm);
     SelectObject(use, old);
-    if (!dc) ReleaseDC(window, use);
+    if (!dc) UiReleaseDC(window, use);
     if (width) *width = tm.tmAveCharWidth;
     if (height) *height = tm.tmHeight;
 }

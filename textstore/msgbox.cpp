@@ -2,7 +2,9 @@
 // caption, and the message dialog with its free choice of buttons.  Texts
 // are formatted into the 4,096-byte scratch buffers, bounded; a box that
 // gets no buffer still opens, with "？".
+#include "textstore/uicalls.h"
 #include "textstore/msgbox.h"
+#include "textstore/msgdialog.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,11 +18,7 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)msgbox.cpp version=1";
 
-// The system box and the dialog runner come from the dialog manager and
-// the dialog runner; until they are linked in, a box answers with its
-// default button.
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) __attribute__((weak));
-int RunDialog(DLGPROC procedure, int resource, HWND owner) __attribute__((weak));
+// Until the dialog manager is linked in, a box answers without showing.
 
 static MessageAnswerHook AnswerHook = nullptr;
 
@@ -34,7 +32,7 @@ char* FormatBoxCaption(const char* title, char* out, size_t size)
 
 static HWND BoxOwner()
 {
-    return FrameWindow ? GetLastActivePopup(FrameWindow) : HWND(0);
+    return FrameWindow ? UiGetLastActivePopup(FrameWindow) : HWND(0);
 }
 
 int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT style)
@@ -151,11 +149,8 @@ int ShowMessageDialog(HWND, const char* text, const char* title, uint16_t flags,
     return answer;
 }
 
-// The running dialog's text, caption, flags and help context.  A nested
-// message dialog saves and restores the help context only.
-static const char* DialogText = "";
-static const char* DialogCaption = "";
-static uint16_t DialogFlags = 0;
+// The help context of the running message dialog; a nested one saves and
+// restores it.
 static uint16_t DialogHelp = 0;
 
 int MessageDialogButtons(uint16_t flags, int ids[5])
@@ -198,14 +193,11 @@ int RunMessageDialog(HWND owner, const char* text, const char* caption, uint16_t
 {
     uint16_t savedHelp = DialogHelp;
     if (help) flags |= MD_HELP;
-    DialogText = text;
-    DialogCaption = caption;
-    DialogFlags = flags;
     DialogHelp = help;
+    SetMessageDialogState({text, caption, flags, help});
     int answer;
     if (AnswerHook) answer = AnswerHook(text, caption, flags, true);
-    else if (RunDialog) answer = RunDialog(nullptr, MESSAGE_DIALOG, owner);
-    else answer = 0;
+    else answer = RunMessageDialogTemplate(owner);
     if (answer == -1 || answer == 0) {
         // No dialog could be run: answer as its default button would.
         answer = (flags & MD_YES) ? IDYES : IDOK;
@@ -215,8 +207,3 @@ int RunMessageDialog(HWND owner, const char* text, const char* caption, uint16_t
     return answer;
 }
 
-int RegisterExStaticClass(int)
-{
-    // The "ExStatic" class needs the EDIT class of the dialog manager.
-    return 1;
-}

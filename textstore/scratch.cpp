@@ -3,6 +3,7 @@
 // out; an exhausted pool falls back to the heap, and such a buffer is
 // freed when released.  Pool buffers are zero-filled once, never cleared
 // on reuse.
+#include "textstore/uicalls.h"
 #include "textstore/scratch.h"
 
 #include <cstdlib>
@@ -171,9 +172,9 @@ void SetProductCaption(HWND window)
 {
     char title[129];
     char caption[160];
-    GetWindowText(window, title, sizeof title);
+    UiGetWindowText(window, title, sizeof title);
     FormatBoxCaption(title, caption, sizeof caption);
-    SetWindowText(window, caption);
+    UiSetWindowText(window, caption);
 }
 
 void DialogInitHook(HWND) {}

@@ -1,6 +1,7 @@
 // The swap file of the text pool.  There is no header or index in the
 // file: which block belongs to which document is kept only in the block
 // tables.  A bitmap says which block numbers hold a block.
+#include "textstore/uicalls.h"
 #include "textstore/swapfile.h"
 
 #include <cctype>
@@ -181,7 +182,7 @@ static bool AskRetry()
         SwapErrorPending = 0;
         return true;
     }
-    if (answer == IDNO && FrameWindow) ShowWindow(FrameWindow, SW_MINIMIZE);
+    if (answer == IDNO && FrameWindow) UiShowWindow(FrameWindow, SW_MINIMIZE);
     return false;
 }
 
@@ -271,8 +272,8 @@ void CheckSwapSpace()
             BeepUnlessMuted();
             SwapSpaceWarning = 1;
             ShowLowSpaceBox();
-            if (FrameWindow && GetLastActivePopup(FrameWindow) == FrameWindow) {
-                ShowWindow(FrameWindow, SW_MINIMIZE);
+            if (FrameWindow && UiGetLastActivePopup(FrameWindow) == FrameWindow) {
+                UiShowWindow(FrameWindow, SW_MINIMIZE);
             } else {
                 SwapSpaceWarning = 0;
             }

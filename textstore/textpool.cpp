@@ -8,6 +8,7 @@
 // block; Used is the sum of 6 + Length over the records; a resident entry's
 // slot holds a block owned by that document, and no two entries name the
 // same slot.
+#include "textstore/uicalls.h"
 #include "textstore/textpool.h"
 
 #include <cstring>
@@ -363,7 +364,7 @@ int CheckDocument(Document* doc, int tag)
         return 0;
     }
     if (SetDebugLevel(-1) == 0 || doc->Window == 0) return 1;
-    HWND active = MdiClientWindow ? HWND(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
+    HWND active = MdiClientWindow ? HWND(UiSendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
     bool perLine = WholeProgramCheck && CountLineRows && active && active == doc->Window;
     int32_t all = 0, row = 0;
     for (int i = 0; i < doc->BlockCount; i++) {

@@ -4,6 +4,7 @@
 // given a pointer to that buffer with the line (it reads at most the
 // buffer's size and never writes to us), and nothing is ever written into
 // memory the monitor hands back.
+#include "textstore/uicalls.h"
 #include "textstore/trace.h"
 
 #include <cstdarg>
@@ -31,9 +32,9 @@ int SetDebugLevel(int level)
 
 int AttachDebugMonitor()
 {
-    if (MonitorWindow && IsWindow(MonitorWindow)) return 1;
-    MonitorWindow = FindWindow("ZumiDebugWClass", nullptr);
-    if (MonitorWindow && SendMessage(MonitorWindow, WM_USER, 0, 0)) return 1;
+    if (MonitorWindow && UiIsWindow(MonitorWindow)) return 1;
+    MonitorWindow = UiFindWindow("ZumiDebugWClass", nullptr);
+    if (MonitorWindow && UiSendMessage(MonitorWindow, WM_USER, 0, 0)) return 1;
     MonitorWindow = 0;
     return 0;
 }
@@ -56,9 +57,9 @@ static void WriteTraceLine(int level, const char* line)
 {
     if (level <= 0) return;
     if (level == 1) {
-        if (!MonitorWindow || !IsWindow(MonitorWindow)) return;
+        if (!MonitorWindow || !UiIsWindow(MonitorWindow)) return;
         lstrcpyn(MonitorLine, line, sizeof MonitorLine);
-        SendMessage(MonitorWindow, WM_USER + 1, 0, LPARAM(MonitorLine));
+        UiSendMessage(MonitorWindow, WM_USER + 1, 0, LPARAM(MonitorLine));
         return;
     }
     WriteDebuggerOutput(line);
@@ -230,7 +231,7 @@ LRESULT ImeSetOpen(HWND window, int open)
     ime->fnc = IME_SETOPEN;
     ime->wParam = WPARAM(open);
     GlobalUnlock(mem);
-    LRESULT result = SendIMEMessageEx(window, LPARAM(mem));
+    LRESULT result = UiSendIMEMessageEx(window, LPARAM(mem));
     GlobalFree(mem);
     return result;
 }
