@@ -35,11 +35,20 @@ static constexpr std::array<uint8_t, 257> InitialTable()
 // Constant-initialised, so code running before main already sees it.
 std::array<uint8_t, 257> CharClassWithEof = InitialTable();
 
-void CharClassRestore() { CharClassWithEof = InitialTable(); }
+static bool DoubleByte = true;
+
+bool DoubleByteMode() { return DoubleByte; }
+
+void CharClassRestore()
+{
+    CharClassWithEof = InitialTable();
+    DoubleByte = true;
+}
 
 void CharClassSingleByte()
 {
     for (auto& e : CharClassWithEof) e &= 0xF0;
+    DoubleByte = false;
 }
 
 static bool LeadByteCheck = true;

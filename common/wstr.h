@@ -25,6 +25,8 @@ inline bool IsLeadByte(uint8_t c) { return (CharClass[c] & CC_LEAD) != 0; }
 // Option -E: clears the four low bits of every entry, after which all text
 // is single-byte.
 void CharClassSingleByte();
+// False after option -E: no double-byte characters and no 0xFF escape.
+bool DoubleByteMode();
 // Puts the table back to its contents at start (used by tests after -E).
 void CharClassRestore();
 

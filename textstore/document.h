@@ -130,7 +130,15 @@ enum : uint8_t { KANJI_AUTO = 0, KANJI_SJIS = 1, KANJI_EUC = 2, KANJI_JIS = 3 };
 enum : uint8_t { RETURN_CRLF = 0, RETURN_LF = 1, RETURN_CR = 2 };
 enum : uint8_t { BUFFER_KIND_DOCUMENT = 0, BUFFER_KIND_CUT = 1, BUFFER_KIND_LINE_DELETE = 2 };
 
-struct UndoGroup;
+// One entry of a document's undo array: the records of one user action,
+// newest first, in a block of exactly Size bytes (null when free).
+struct UndoGroup {
+    uint16_t Size;
+    uint8_t Count;
+    uint8_t Flags;
+    uint8_t* Data;
+};
+
 struct WidthCacheTable;
 struct RegisteredMacroLists;
 
@@ -284,6 +292,10 @@ struct Document {
     char* Article[CAPTION_COUNT];  // 21 bytes each
     int16_t CursorDisplayColumn;
     uint8_t WordwrapAll;
+    // Set when text of the document was lost in the swap file and came
+    // back as "?" lines: saving it over its own file is refused, so that
+    // the file keeps the text the document lost.
+    uint8_t TextLost;
 };
 
 // The thirteen switches from UseDictionary to PrQuote lie side by side.
@@ -298,13 +310,23 @@ int DocumentSlot(const Document* doc);
 extern const char UNTITLED_PATH[];  // "(無題)"
 
 void ResetDocument(Document* doc);
-void SetDocumentPath(char* path, Document* doc);
+// 0 (with a message, nothing stored) when the path does not fit the buffer.
+int SetDocumentPath(char* path, Document* doc);
 int CountFreeDocumentSlots(int* lowestFree);
 int CountDocumentWindows();
 int CountDocumentPanes();
 int FindDocumentByName(const char* path);
 int32_t DocumentByteSize(const Document* doc);
 
+// The file history's block (40 entries of 427 bytes), allocated with the
+// documents' buffers.
+inline constexpr int FILE_HISTORY_BLOCK_SIZE = 17080;
+extern uint8_t* FileHistoryBlock;
+
 // Start-up buffers of every slot (path, title, help names, captions,
 // articles, font name) and the file history block.
 int AllocDocumentBuffers();
+// 1 when the document may be written to path; 0 when its text was lost and
+// path is its own file (the user is told).
+int CheckLostTextBeforeSave(const Document* doc, const char* path);
+void FreeDocumentBuffers();

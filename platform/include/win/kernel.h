@@ -122,8 +122,8 @@ typedef OFSTRUCT* LPOFSTRUCT;
 #define FILE_CURRENT 1
 #define FILE_END 2
 
-// OpenFile: a handle (or, for OF_PARSE, OF_EXIST and OF_DELETE, a nonzero
-// result with no file left open) or HFILE_ERROR with of->nErrCode set.
+// OpenFile: a handle (OF_PARSE: 0; OF_EXIST and OF_DELETE: 1, no file left
+// open), or HFILE_ERROR with of->nErrCode set.
 HFILE OpenFile(LPCSTR name, OFSTRUCT* of, UINT style);
 HFILE _lopen(LPCSTR path, int mode);
 HFILE _lcreat(LPCSTR path, int attribute);        // created or truncated, read/write
@@ -260,6 +260,7 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size);
 #define DOSERR_INVALID_PARAMETER 87
 #define DOSERR_DISK_FULL 112
 #define DOSERR_BUFFER_OVERFLOW 111
+#define DOSERR_NEGATIVE_SEEK 131
 #define DOSERR_DIR_NOT_EMPTY 145
 #define DOSERR_FILENAME_TOO_LONG 206
 

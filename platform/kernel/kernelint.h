@@ -1,0 +1,69 @@
+// What the kernel's modules share inside the layer: name resolution, the
+// DOS error of the last failure, and the armed test faults.
+#pragma once
+
+#include "win.h"
+#include "plat/faults.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kern {
+
+constexpr size_t kPathBuffer = 256;   // the system's path buffers, NUL included
+
+// A program path (Shift-JIS) resolved against the disk.
+struct Resolved {
+    std::string canonical;   // absolute program path, '/' separators, spelling on disk
+    std::string disk;        // the same on disk (UTF-8 where the name converts)
+    bool exists;             // the whole path exists
+    bool parentExists;       // every component but the last exists, as a directory
+    unsigned missing;        // when it does not exist: 2 the file, 3 a directory, 5 no permission to look
+    struct stat st;          // of the file, when it exists
+};
+
+// Resolves name: '\' separators, a leading "C:", relative names against the
+// current directory, "." and "..", then each component without regard to
+// case where the exact one is missing.  0, or a DOS error code: 3 when the
+// result does not fit the path buffer or a directory part is a file, 15 for a
+// drive other than C:, 2 for an empty name.
+unsigned Resolve(const char* name, Resolved* out);
+
+// One component between the program's Shift-JIS and the disk's UTF-8.  A
+// name that does not convert is taken byte for byte.
+std::string ProgramToDisk(std::string_view component);
+std::string DiskToProgram(std::string_view component);
+
+// Compares two program names as the original file system did: ASCII letters
+// without case, double-byte characters exactly.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// Replaces every '\' that starts a character by '/' (trail bytes kept).
+void ToSlashes(std::string* path);
+
+// Sets the last DOS error and returns it.
+unsigned Fail(unsigned code);
+unsigned DosErrorFromErrno(int error);
+unsigned FailErrno();
+
+// Whether an armed fault fires for this call of op on path (canonical);
+// sets *code to the error the call must report.
+bool FaultFires(plat::FaultOp op, const std::string& path, unsigned* code);
+// The free-space figure set by a test, or false when none is set.
+bool DiskFreeOverride(uint64_t* bytes);
+
+// Attributes (_A_*) of a file with the given name (its last component) and status.
+unsigned AttributesOf(std::string_view name, const struct stat& st);
+
+// Packs a time as the DOS date and time words (local time), clamped to
+// 1980-01-01 .. 2107-12-31.
+void PackDosTime(time_t t, WORD* date, WORD* time);
+time_t UnpackDosTime(WORD date, WORD time);
+
+// Whether some handle of any of our processes has the file open.
+bool IsOpenElsewhere(const std::string& disk);
+
+}  // namespace kern

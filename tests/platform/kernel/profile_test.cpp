@@ -1,0 +1,114 @@
+// Profile strings: the original parsing rules on a fixture, writes that keep
+// the rest of the file, and WIN.INI moved by a setting.
+#include "win.h"
+#include "plat/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kFixture = std::string(VJ_TEST_DATA) + "/kernel/profile-quoted.ini";
+
+std::string Get(const char* section, const char* key, const char* def, const std::string& file) {
+    char buf[256];
+    GetPrivateProfileString(section, key, def, buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+TEST(Profile, ReadsAsTheOriginalParsed) {
+    struct Case { const char* section; const char* key; std::string value; };
+    const Case cases[] = {
+        {"windows", "DEVICE", "PDF Printer,pdf,FILE:"},   // first section of the name wins
+        {"Windows", "spaced key", "spaced value"},
+        {"Windows", "quoted", "  kept  "},
+        {"Windows", "single", "x"},
+        {"Windows", "empty", ""},
+        {"Windows", "no equals sign here", "dflt"},
+        {"Windows", "missing", "dflt"},
+        {"Missing", "device", "dflt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Get(c.section, c.key, "dflt", kFixture), c.value);
+    }
+    EXPECT_EQ(GetPrivateProfileInt("numbers", "ten", 7, kFixture.c_str()), 10u);
+    EXPECT_EQ((int)GetPrivateProfileInt("numbers", "negative", 7, kFixture.c_str()), -5);
+    EXPECT_EQ(GetPrivateProfileInt("numbers", "word", 7, kFixture.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("numbers", "lead", 7, kFixture.c_str()), 42u);
+    EXPECT_EQ(GetPrivateProfileInt("numbers", "none", 7, kFixture.c_str()), 7u);
+
+    // A null key lists the keys, each ended by NUL, the list by another.
+    char list[64];
+    int n = GetPrivateProfileString("Numbers", nullptr, "", list, sizeof list, kFixture.c_str());
+    EXPECT_EQ(std::string(list, (size_t)n), std::string("ten\0negative\0word\0lead\0", 23));
+    EXPECT_EQ(list[n], 0);
+    n = GetPrivateProfileString("Numbers", nullptr, "", list, 8, kFixture.c_str());
+    EXPECT_EQ(n, 6);   // cut short: size - 2
+    // A value longer than the buffer is cut to size - 1.
+    n = GetPrivateProfileString("windows", "device", "", list, 4, kFixture.c_str());
+    EXPECT_EQ(n, 3);
+    EXPECT_STREQ(list, "PDF");
+}
+
+class ProfileFile : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vjprofXXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        file = dir + "/test.ini";
+        std::ifstream in(kFixture, std::ios::binary);
+        std::ofstream(file, std::ios::binary) << in.rdbuf();
+    }
+    void TearDown() override {
+        plat::SetWinIniPath("");
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+    std::string Contents(const std::string& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir, file;
+};
+
+TEST_F(ProfileFile, WritesReplaceAddAndRemove) {
+    ASSERT_TRUE(WritePrivateProfileString("WINDOWS", "Quoted", "new", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("numbers", "eleven", "11", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Numbers", "word", nullptr, file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Fresh", "a", "1", file.c_str()));
+    EXPECT_EQ(Get("windows", "quoted", "", file), "new");
+    EXPECT_EQ(Get("numbers", "eleven", "", file), "11");
+    EXPECT_EQ(Get("numbers", "word", "gone", file), "gone");
+    EXPECT_EQ(Get("fresh", "A", "", file), "1");
+    std::string text = Contents(file);
+    EXPECT_NE(text.find("; a profile as people write them\r\n"), std::string::npos);   // kept
+    EXPECT_NE(text.find("lead=42abc\r\neleven=11\r\n\r\n[windows]"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n[Fresh]\r\na=1\r\n"), std::string::npos);
+
+    ASSERT_TRUE(WritePrivateProfileString("Numbers", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(Get("numbers", "ten", "gone", file), "gone");
+    EXPECT_EQ(Get("Windows", "device", "", file), "PDF Printer,pdf,FILE:");
+}
+
+TEST_F(ProfileFile, WinIniFollowsTheSettingAndIsMadeOnFirstWrite) {
+    std::string ini = dir + "/config/vj/win.ini";
+    plat::SetWinIniPath(ini.c_str());
+    EXPECT_EQ(std::string(plat::WinIniPath()), ini);
+    char buf[64];
+    GetProfileString("windows", "device", ",,,", buf, sizeof buf);
+    EXPECT_STREQ(buf, ",,,");
+    ASSERT_TRUE(WriteProfileString("windows", "device", "P,drv,LPT1:"));
+    GetProfileString("Windows", "Device", ",,,", buf, sizeof buf);
+    EXPECT_STREQ(buf, "P,drv,LPT1:");
+    EXPECT_EQ(Contents(ini), "[windows]\r\ndevice=P,drv,LPT1:\r\n");
+    // A file named without a directory lives beside WIN.INI.
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "VMACPROF.INI"));
+    EXPECT_EQ(Contents(dir + "/config/vj/VMACPROF.INI"), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(Get("S", "K", "", "vmacprof.ini"), "v");
+}
+
+}  // namespace

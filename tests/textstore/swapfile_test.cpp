@@ -1,0 +1,137 @@
+// The swap file: its name and place, block numbers, transfer errors and
+// the free-space watch.
+#include "storefixture.h"
+
+#include <sys/stat.h>
+
+#include "search/services.h"
+#include "textstore/filepath.h"
+
+using SwapFileTest = TextStoreTest;
+
+static bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST_F(SwapFileTest, NamedInTheSwapDirectoryAndDeletedAtExit)
+{
+    std::string path = SwapFilePath();
+    EXPECT_EQ(path, dir + "/~~VJW000.$$$");
+    EXPECT_TRUE(Exists(path));
+    CloseSwapFile();
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(SwapFileTest, SecondFileTakesTheNextName)
+{
+    std::string first = SwapFilePath();
+    // Keep the first file on disk while a second one is made.
+    std::string keep = dir + "/keep";
+    ASSERT_EQ(std::rename(first.c_str(), keep.c_str()), 0);
+    ASSERT_EQ(std::rename(keep.c_str(), first.c_str()), 0);
+    char buf[PATH_SIZE];
+    std::snprintf(buf, sizeof buf, "%s/", dir.c_str());
+    ASSERT_EQ(AppendTempFileName(buf), 1);
+    EXPECT_EQ(std::string(buf), dir + "/~~VJW001.$$$");
+}
+
+TEST_F(SwapFileTest, BlockNumbersAreReusedLowestFirst)
+{
+    TextBlock block{};
+    for (int n = 0; n < 3; n++) {
+        block.Stamp = uint32_t(n);
+        EXPECT_EQ(WriteSwapBlock(&block), n);
+    }
+    TextBlock back{};
+    ASSERT_EQ(ReadSwapBlock(&back, 1), 1);
+    EXPECT_EQ(back.Stamp, 1u);
+    block.Stamp = 99;
+    EXPECT_EQ(WriteSwapBlock(&block), 1);
+    EXPECT_EQ(SwapBlockCount(), 3);
+    EXPECT_EQ(ReadSwapBlock(&back, 3), 0);  // at or above the count: logged, refused
+    EXPECT_EQ(ReadSwapBlock(&back, BLOCK_NUMBER_NONE), 0);
+    EXPECT_TRUE(answers.shown.empty());
+}
+
+TEST_F(SwapFileTest, NumbersStopBelowTheLostTextMarker)
+{
+    for (int n = 0; n < SWAP_BLOCK_LIMIT; n++) {
+        int got = AllocSwapBlock();
+        ASSERT_EQ(got, n);
+        UseSwapBlock(got);
+    }
+    EXPECT_EQ(AllocSwapBlock(), -1);
+    // A write past the limit fails like a write error, with its prompt.
+    answers.Queue(IDNO);
+    TextBlock block{};
+    EXPECT_EQ(WriteSwapBlock(&block), -1);
+    EXPECT_EQ(SwapErrorPending, 1);
+    ASSERT_EQ(answers.shown.size(), 1u);
+    FreeSwapBlock(7);
+    EXPECT_EQ(AllocSwapBlock(), 7);
+}
+
+TEST_F(SwapFileTest, FailedReadIsOfferedForRetry)
+{
+    TextBlock block{};
+    block.Used = 1234;
+    ASSERT_EQ(WriteSwapBlock(&block), 0);
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30});
+    answers.Queue(IDYES);
+    TextBlock back{};
+    EXPECT_EQ(ReadSwapBlock(&back, 0), 1);
+    EXPECT_EQ(back.Used, 1234);
+    EXPECT_EQ(answers.shown.size(), 1u);
+    // A refused retry fails the read and leaves the problem pending.
+    ASSERT_EQ(WriteSwapBlock(&block), 0);
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30});
+    answers.Queue(IDNO);
+    EXPECT_EQ(ReadSwapBlock(&back, 0), 0);
+    EXPECT_EQ(SwapErrorPending, 1);
+    EXPECT_EQ(IsEscapePressed(), 1);
+}
+
+TEST_F(SwapFileTest, LowSpaceWarnings)
+{
+    const char* warning =
+        "一時ファイル用のディスクがいっぱいです\n\n編集を続行するのは危険です !!\n"
+        "ドライブ C: の空き容量を増やしてください\nまたは、ただちにＶＪを終了してください";
+    // 900 KB free: a warning, then four new blocks without a check.
+    plat::SetDiskFreeOverride(900 * 1024);
+    ResetSwapSpaceCheck();
+    CheckSwapSpace();
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0].text, warning);
+    EXPECT_EQ(SwapCheckCountdown(), 4);
+    EXPECT_EQ(SwapSpaceWarning, 0);
+    for (int i = 0; i < 4; i++) CheckSwapSpace();
+    EXPECT_EQ(answers.shown.size(), 1u);
+    CheckSwapSpace();
+    EXPECT_EQ(answers.shown.size(), 2u);
+    // 400 KB free: the warning each time, no countdown.
+    plat::SetDiskFreeOverride(400 * 1024);
+    ResetSwapSpaceCheck();
+    CheckSwapSpace();
+    EXPECT_EQ(answers.shown.size(), 3u);
+    EXPECT_EQ(SwapCheckCountdown(), 0);
+    // Plenty of space, also beyond 2 GiB: no warning, a long countdown.
+    plat::SetDiskFreeOverride(uint64_t(3) << 30);
+    CheckSwapSpace();
+    EXPECT_EQ(answers.shown.size(), 3u);
+    EXPECT_EQ(SwapCheckCountdown(), int((uint64_t(3) << 30) / 8192 / 2));
+    EXPECT_EQ(SwapFreeBytes(), int64_t(3) << 30);
+}
+
+TEST_F(SwapFileTest, UnusableSwapDirFallsBackToTheTemporaryDirectory)
+{
+    CloseSwapFile();
+    std::snprintf(SwapDir, sizeof SwapDir, "%s/missing/dir", dir.c_str());
+    ASSERT_EQ(CreateSwapFile(), 1);
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_TRUE(answers.shown[0].dialog);
+    EXPECT_EQ(answers.shown[0].caption, "ＶＪ : 初期化");
+    EXPECT_NE(answers.shown[0].text.find("一時ファイルを作成できません"), std::string::npos);
+    EXPECT_NE(std::string(SwapFilePath()).find("~~VJW"), std::string::npos);
+}

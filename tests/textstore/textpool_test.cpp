@@ -1,0 +1,223 @@
+// The text pool: slot counts, eviction of the least recently used block
+// and its read-back, lost blocks, changed marks, block-table growth.
+#include "storefixture.h"
+
+#include <vector>
+
+#include "search/services.h"
+
+TEST(TextPoolSize, SlotsFromTheTextBufferSetting)
+{
+    struct { int kb, slots; } cases[] = {{0, 10}, {40, 10}, {80, 10}, {2048, 256}, {9999, 1249}, {64000, 4000}};
+    for (auto& c : cases) {
+        ASSERT_EQ(InitTextPool(c.kb), 1);
+        EXPECT_EQ(GetTextPool().SlotCount, c.slots) << c.kb;
+    }
+    FreeTextStore();
+}
+
+using TextPoolTest = TextStoreTest;
+
+TEST_F(TextPoolTest, EvictsLeastRecentlyUsedAndReadsBackByteIdentical)
+{
+    Document* d = OpenEmpty(0);
+    // Eleven blocks in ten slots, each with its own text.
+    for (int i = 0; i < 11; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "block " + std::to_string(i) + " 表ソ\\|"));
+        ASSERT_TRUE(AppendLine(d, i, std::string(2000, char('a' + i)), LINE_END_LF | LINE_CHANGED));
+    }
+    // The first block was touched longest ago and went out.
+    EXPECT_TRUE(EntrySwapped(d->BlockTable[0]));
+    for (int i = 1; i < 11; i++) EXPECT_FALSE(EntrySwapped(d->BlockTable[i])) << i;
+    std::vector<uint16_t> flags;
+    auto lines = BlockLines(d, 0, &flags);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "block 0 表ソ\\|");
+    EXPECT_EQ(lines[1], std::string(2000, 'a'));
+    EXPECT_EQ(flags[1], LINE_END_LF | LINE_CHANGED);
+    // Reading it back evicted the next oldest, block 1.
+    EXPECT_FALSE(EntrySwapped(d->BlockTable[0]));
+    EXPECT_TRUE(EntrySwapped(d->BlockTable[1]));
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(d, 1), 1);
+    for (int i = 10; i >= 0; i--) {
+        auto l = BlockLines(d, i);
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[0], "block " + std::to_string(i) + " 表ソ\\|");
+    }
+}
+
+TEST_F(TextPoolTest, RepeatedTouchDoesNotAdvanceTheClock)
+{
+    Document* d = OpenEmpty(0);
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    TouchBlock(d, &d->BlockTable[0]);
+    uint32_t clock = GetTextPool().AccessClock;
+    for (int i = 0; i < 5; i++) TouchBlock(d, &d->BlockTable[0]);
+    EXPECT_EQ(GetTextPool().AccessClock, clock);
+}
+
+TEST_F(TextPoolTest, RefusedSwapWriteComesBackAsQuestionMarksWithTheRowCount)
+{
+    Document* d = OpenEmpty(0);
+    for (int i = 0; i < 10; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "one"));
+        ASSERT_TRUE(AppendLine(d, i, "two, wrapped", LINE_END_CRLF, 3));
+    }
+    int32_t rows = d->RowCount;
+    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112});
+    answers.Queue(IDNO);
+    ASSERT_EQ(InsertBlockEntry(d, 10), 1);
+    EXPECT_EQ(d->BlockTable[0].Location & (BLOCK_SWAPPED | BLOCK_NUMBER_MASK), BLOCK_SWAPPED | BLOCK_NUMBER_NONE);
+    EXPECT_EQ(SwapErrorPending, 1);
+    EXPECT_EQ(IsEscapePressed(), 1);
+    ASSERT_FALSE(answers.shown.empty());
+    EXPECT_EQ(answers.shown.back().text, "一時ファイルエラー\nリトライしますか?\n[いいえ]を選ぶとデータが破壊されます");
+    SwapErrorPending = 0;
+    std::vector<uint16_t> flags;
+    auto lines = BlockLines(d, 0, &flags);
+    ASSERT_EQ(lines.size(), 4u);  // one line per former row
+    for (size_t i = 0; i < lines.size(); i++) {
+        EXPECT_EQ(lines[i], "?");
+        EXPECT_EQ(flags[i], LINE_CHANGED | LINE_END_CRLF);
+    }
+    EXPECT_EQ(d->RowCount, rows);
+    EXPECT_EQ(d->TextLost, 1);
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(d, 2), 1);
+    // Saving over its own file is refused; another name is allowed.
+    EXPECT_EQ(CheckLostTextBeforeSave(d, "/TMP/DOC.TXT"), 0);
+    EXPECT_EQ(CheckLostTextBeforeSave(d, "/TMP/OTHER.TXT"), 1);
+}
+
+TEST_F(TextPoolTest, RetriedSwapWriteKeepsTheText)
+{
+    Document* d = OpenEmpty(0);
+    for (int i = 0; i < 10; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "line " + std::to_string(i)));
+    }
+    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112});
+    answers.Queue(IDYES);
+    ASSERT_EQ(InsertBlockEntry(d, 10), 1);
+    EXPECT_EQ(SwapErrorPending, 0);
+    EXPECT_EQ(BlockLines(d, 0), std::vector<std::string>{"line 0"});
+    EXPECT_EQ(d->TextLost, 0);
+}
+
+TEST_F(TextPoolTest, LostBlockOfManyEmptyRowsDoesNotOverrunTheBlock)
+{
+    Document* d = OpenEmpty(0);
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    // 1,300 empty lines: 7,800 bytes, but 9,100 bytes as "?" lines.
+    for (int i = 0; i < 1300; i++) ASSERT_TRUE(AppendLine(d, 0, ""));
+    for (int i = 1; i < 10; i++) ASSERT_EQ(InsertBlockEntry(d, i), 1);
+    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112});
+    answers.Queue(IDNO);
+    ASSERT_EQ(InsertBlockEntry(d, 10), 1);
+    SwapErrorPending = 0;
+    TextBlock* b = TouchBlock(d, &d->BlockTable[0]);
+    ASSERT_NE(b, nullptr);
+    EXPECT_LE(b->Used, BLOCK_RECORD_BYTES);
+    EXPECT_EQ(EntryLines(d->BlockTable[0]), 1300);
+    EXPECT_EQ(EntryRows(d->BlockTable[0]), 1300);
+    EXPECT_EQ(d->RowCount, 1300);
+    auto lines = BlockLines(d, 0);
+    EXPECT_EQ(lines.front(), "?");
+    EXPECT_EQ(lines.back(), "");
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(d, 3), 1);
+}
+
+TEST_F(TextPoolTest, ClearingChangedMarksWaitsForSwappedBlocks)
+{
+    Document* d = OpenEmpty(0);
+    for (int i = 0; i < 11; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "x", LINE_CHANGED | LINE_MARKED | LINE_END_LF));
+    }
+    ASSERT_TRUE(EntrySwapped(d->BlockTable[0]));
+    ResetModifyMarks(d);
+    EXPECT_TRUE(d->BlockTable[0].Location & BLOCK_CLEAR_PENDING);
+    std::vector<uint16_t> flags;
+    BlockLines(d, 5, &flags);
+    EXPECT_EQ(flags[0], LINE_CHANGED_SAVED | LINE_MARKED | LINE_END_LF);
+    flags.clear();
+    BlockLines(d, 0, &flags);  // read back: the pending clear runs now
+    EXPECT_EQ(flags[0], LINE_CHANGED_SAVED | LINE_MARKED | LINE_END_LF);
+    EXPECT_FALSE(d->BlockTable[0].Location & BLOCK_CLEAR_PENDING);
+}
+
+TEST_F(TextPoolTest, BlockTableGrowsAt996AndRefusesAbove10000)
+{
+    Document* d = OpenEmpty(0);
+    ASSERT_EQ(d->BlockCapacity, 1000);
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    // Only the count matters for growth; fake the blocks already there.
+    d->BlockCount = 995;
+    ASSERT_EQ(InsertBlockEntry(d, 995), 1);
+    EXPECT_EQ(d->BlockCapacity, 1050);
+    EXPECT_EQ(d->BlockCount, 996);
+    // Put the table back into a shape that frees cleanly.
+    d->BlockTable[0] = d->BlockTable[995];
+    d->BlockCount = 1;
+    GrowBlockTable(d, 10001 - 1050);
+    d->BlockCount = uint16_t(d->BlockCapacity - 5);
+    EXPECT_EQ(InsertBlockEntry(d, 1), 0);
+    ASSERT_FALSE(answers.shown.empty());
+    EXPECT_EQ(answers.shown.back().text, "ファイルが大きすぎます\n/TMP/DOC.TXT");
+    d->BlockCount = 1;
+}
+
+TEST_F(TextPoolTest, RemovingEntriesAndTheLastLine)
+{
+    Document* d = OpenEmpty(0);
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    ASSERT_EQ(InsertBlockEntry(d, 1), 1);
+    ASSERT_TRUE(AppendLine(d, 1, "kept"));
+    RemoveBlockEntry(d, &d->BlockTable[0]);
+    EXPECT_EQ(d->BlockCount, 1);
+    EXPECT_EQ(BlockLines(d, 0), std::vector<std::string>{"kept"});
+    EXPECT_EQ(FreeDocumentBlocks(d), 1);
+    EXPECT_EQ(d->BlockTable, nullptr);
+    EXPECT_EQ(d->BlockCount, 0);
+}
+
+TEST_F(TextPoolTest, CheckDocumentFindsBrokenCounts)
+{
+    Document* d = OpenEmpty(0);
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    ASSERT_TRUE(AppendLine(d, 0, "abc"));
+    SetDebugLevel(0);
+    d->RowCount = 5;
+    EXPECT_EQ(CheckDocument(d, 0), 1);  // only checked with the trace on
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(d, 0), 0);
+    d->RowCount = 1;
+    EXPECT_EQ(CheckDocument(d, 0), 1);
+    TouchBlock(d, &d->BlockTable[0])->Used = 4;
+    EXPECT_EQ(CheckDocument(d, 0), 0);
+}
+
+TEST_F(TextPoolTest, DocumentsShareThePool)
+{
+    Document* a = OpenEmpty(0, "/TMP/A.TXT");
+    Document* b = OpenEmpty(1, "/TMP/B.TXT");
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(InsertBlockEntry(a, i), 1);
+        ASSERT_TRUE(AppendLine(a, i, "a" + std::to_string(i)));
+    }
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(InsertBlockEntry(b, i), 1);
+        ASSERT_TRUE(AppendLine(b, i, "b" + std::to_string(i)));
+    }
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(BlockLines(a, i), std::vector<std::string>{"a" + std::to_string(i)});
+        EXPECT_EQ(BlockLines(b, i), std::vector<std::string>{"b" + std::to_string(i)});
+    }
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(a, 0), 1);
+    EXPECT_EQ(CheckDocument(b, 0), 1);
+}

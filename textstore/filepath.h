@@ -1,0 +1,42 @@
+// DOS-style path and file routines: path checks, free space, forced
+// deletion, temporary and backup names, DOS error texts, separators.
+#pragma once
+
+#include <cstdint>
+
+#include "win.h"
+
+inline constexpr int PATH_SIZE = 256;
+
+int IsInvalidDosPath(const char* path);
+int IsDirectory(const char* path);
+int PathDirExists(const char* path);
+// Free bytes of a drive (0 current, 1 A:, 3 C:), as a 64-bit figure: a
+// disk with more than 2 GiB free is not "full".
+uint64_t DiskFreeBytes(int drive);
+int FileDeleteForce(const char* path);
+int CurrentDrive();
+void MakeBackupName(const char* path, char* out);
+void PathNameExt(const char* path, char* out);
+unsigned DosExtendedError();
+int IsFixedDrive(int drive);
+void GetFontCharSize(HWND window, HDC dc, HFONT font, int* width, int* height);
+// Appends the first free temporary name to a directory buffer of
+// PATH_SIZE bytes; 0 when the name would not fit (the buffer unchanged).
+int AppendTempFileName(char* directory);
+LONG FileLength(HFILE file);
+LONG FileTell(HFILE file);
+char* GetDosErrorText(unsigned code, char* buffer);
+int IsWindows95();
+int IsWindowsNT();
+char* PathToBackslash(char* path);
+char* PathToSlash(char* path);
+
+// Copies an outside path into a PATH_SIZE buffer; 0 (and the buffer left
+// empty) when it does not fit.
+int CopyPathBounded(char* out, const char* path);
+// The same, and tells the user that the path is too long.
+int AcceptOutsidePath(char* out, const char* path);
+
+// Free bytes of the file system that holds path (64-bit); 0 when unknown.
+uint64_t PathFreeBytes(const char* path);

@@ -1,0 +1,134 @@
+// Dialog 262, the program's own message dialog: the caption and text of
+// the running message, the buttons its flags ask for placed in one row,
+// and a text control ("ExStatic") that scrolls but never keeps the focus.
+#include "textstore/msgdialog.h"
+
+#include "plat/kernel.h"
+#include "shell/globals.h"
+#include "textstore/errorlog.h"
+#include "textstore/filepath.h"
+#include "textstore/msgbox.h"
+#include "textstore/trace.h"
+#include "textstore/uicalls.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)msgdialog.cpp version=1";
+
+
+static MessageDialogState State{"", "", 0, 0};
+static HBRUSH TextBrush = 0;
+static WNDPROC EditProc = nullptr;
+
+void SetMessageDialogState(const MessageDialogState& state) { State = state; }
+
+int RunMessageDialogTemplate(HWND owner)
+{
+    if (!DialogBoxParam) return 0;
+    return DialogBoxParam(plat::ProgramInstance(), MAKEINTRESOURCE(MESSAGE_DIALOG), owner,
+                          MessageDialogProc, 0);
+}
+
+static void PlaceButtons(HWND dialog)
+{
+    int ids[5];
+    int count = MessageDialogButtons(State.Flags, ids);
+    HWND place = GetDlgItem(dialog, IDC_MESSAGE_PLACE);
+    RECT r{};
+    GetWindowRect(place, &r);
+    POINT topLeft{r.left, r.top};
+    ScreenToClient(dialog, &topLeft);
+    int unit = 8;
+    GetFontCharSize(dialog, 0, HFONT(GetStockObject(SYSTEM_FIXED_FONT)), &unit, nullptr);
+    if (unit <= 0) unit = 8;
+    int widths[5];
+    for (int i = 0; i < count; i++) {
+        RECT b{};
+        GetWindowRect(GetDlgItem(dialog, ids[i]), &b);
+        widths[i] = b.right - b.left;
+    }
+    int xs[5];
+    MessageDialogLayout(count, unit, topLeft.x, widths, xs);
+    for (int i = 0; i < count; i++)
+        SetWindowPos(GetDlgItem(dialog, ids[i]), 0, xs[i], topLeft.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+BOOL MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowText(dialog, State.Caption);
+        if ((State.Flags & MD_ICON) && LoadIcon)
+            SendDlgItemMessage(dialog, IDC_MESSAGE_ICON, STM_SETICON,
+                               WPARAM(LoadIcon(0, IDI_EXCLAMATION)), 0);
+        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, State.Text);
+        PlaceButtons(dialog);
+        return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == IDC_HELP_BUTTON) {
+            OpenContextHelp(State.Help);
+            return TRUE;
+        }
+        if (MessageDialogEnds(State.Flags, id)) {
+            LastDialogResult = uint16_t(id);
+            EndDialog(dialog, id);
+        }
+        return TRUE;
+    }
+    case WM_CTLCOLOR:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        HWND control = message == WM_CTLCOLOR ? HWND(LOWORD(lParam)) : HWND(lParam);
+        if (GetDlgCtrlID(control) != IDC_MESSAGE_TEXT) return FALSE;
+        if (!IsWindows95() && !Ctl3dInUse) return FALSE;
+        HDC dc = HDC(wParam);
+        if (!TextBrush) TextBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return BOOL(TextBrush);
+    }
+    case WM_NCDESTROY:
+        if (TextBrush) DeleteObject(TextBrush);
+        TextBrush = 0;
+        return FALSE;
+    }
+    return FALSE;
+}
+
+LRESULT ExStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFOCUS) {
+        // Hand the focus straight back: the text can be scrolled and read,
+        // never typed into.
+        HWND previous = HWND(wParam);
+        if (previous) {
+            SetFocus(previous);
+            HWND parent = GetParent(window);
+            if (GetParent(previous) == parent)
+                SendMessage(parent, WM_EXSTATIC_FOCUS, WPARAM(GetDlgCtrlID(previous)), 0);
+        }
+        return 0;
+    }
+    return EditProc ? CallWindowProc(EditProc, window, message, wParam, lParam) : 0;
+}
+
+int RegisterExStaticClass(int onlyFetch)
+{
+    if (!GetClassInfo || !RegisterClass) return 1;  // no window manager: nothing to show text in
+    WNDCLASS wc{};
+    if (!GetClassInfo(0, "EDIT", &wc)) {
+        LogInternalError("@(#)error.cpp version=299", 746, nullptr);
+        return 0;
+    }
+    EditProc = wc.lpfnWndProc;
+    if (onlyFetch) return 1;
+    wc.lpfnWndProc = ExStaticProc;
+    wc.hInstance = plat::ProgramInstance();
+    wc.hCursor = LoadCursor ? LoadCursor(0, IDC_ARROW) : HCURSOR(0);
+    wc.lpszClassName = "ExStatic";
+    if (!RegisterClass(&wc)) {
+        LogInternalError("@(#)error.cpp version=299", 759, nullptr);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,295 @@
+// The swap file of the text pool.  There is no header or index in the
+// file: which block belongs to which document is kept only in the block
+// tables.  A bitmap says which block numbers hold a block.
+#include "textstore/uicalls.h"
+#include "textstore/swapfile.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "shell/globals.h"
+#include "textstore/errorlog.h"
+#include "textstore/filepath.h"
+#include "textstore/msgbox.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
+#include "textstore/trace.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)swapfile.cpp version=1";
+
+int SwapErrorPending = 0;
+int SwapSpaceWarning = 0;
+int SwapMessageShowing = 0;
+
+static char SwapPath[PATH_SIZE];
+static HFILE SwapHandle = HFILE_ERROR;
+static bool SwapOpen = false;
+static uint8_t* Bitmap = nullptr;
+static int FirstFreeHint = 0;
+static int BlockCount = 0;
+static int CheckCountdown = 0;
+static int64_t LastFreeBytes = -1;
+
+static constexpr int64_t SPACE_DANGER = 524288;  // 512 KB
+static constexpr int64_t SPACE_LOW = 1048576;    // 1 MB
+
+const char* SwapFilePath() { return SwapPath; }
+int SwapBlockCount() { return BlockCount; }
+int SwapCheckCountdown() { return CheckCountdown; }
+
+static char DriveLetterOf(const char* path)
+{
+    if (std::isalpha(uint8_t(path[0])) && path[1] == ':') return char(std::toupper(uint8_t(path[0])));
+    return 'C';
+}
+
+// The full name of a path, as the file layer parses it; false when it
+// cannot be resolved.
+static bool ResolvePath(char* path)
+{
+    OFSTRUCT of{};
+    if (OpenFile(path, &of, OF_PARSE) == HFILE_ERROR) return false;
+    return CopyPathBounded(path, of.szPathName) != 0;
+}
+
+static bool IsOnFixedDisk(const char* path)
+{
+    return GetDriveType(DriveLetterOf(path) - 'A') == DRIVE_FIXED;
+}
+
+// One try at making the swap file in a directory; false when it cannot be
+// made there (logged).
+static bool MakeSwapFileIn(const char* directory)
+{
+    char path[PATH_SIZE];
+    if (!CopyPathBounded(path, directory)) return false;
+    size_t n = std::strlen(path);
+    bool bareDrive = n == 2 && path[1] == ':';
+    if (!bareDrive && n && path[n - 1] != '/' && path[n - 1] != '\\') {
+        if (n + 1 >= size_t(PATH_SIZE)) return false;
+        std::strcat(path, "/");
+    }
+    if (!AppendTempFileName(path)) return false;
+    std::strcpy(SwapPath, path);
+    if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
+    std::strcpy(SwapPath, path);
+    HFILE f = _lcreat(SwapPath, 0);
+    if (f == HFILE_ERROR) {
+        LOG_ERROR("%s %d", SwapPath, int(GetDosError()));
+        return false;
+    }
+    _lclose(f);
+    _dos_setfileattr(SwapPath, _A_HIDDEN);
+    SwapHandle = _lopen(SwapPath, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    if (SwapHandle == HFILE_ERROR) {
+        LOG_ERROR("%s %d", SwapPath, int(GetDosError()));
+        FileDeleteForce(SwapPath);
+        return false;
+    }
+    return true;
+}
+
+int CreateSwapFile()
+{
+    Bitmap = static_cast<uint8_t*>(AllocZeroed(SWAP_BITMAP_BYTES));
+    if (!Bitmap) {
+        LOG_ERROR0();
+        return 0;
+    }
+    FirstFreeHint = BlockCount = CheckCountdown = 0;
+    LastFreeBytes = -1;
+    // The temporary directory of this system stands for the root of the
+    // temporary drive.
+    char tempDir[PATH_SIZE];
+    if (!GetTempPath(sizeof tempDir, tempDir)) std::strcpy(tempDir, "/tmp/");
+    bool tempDrive = SwapDir[0] == 0;
+    const char* directory = tempDrive ? tempDir : SwapDir;
+    for (;;) {
+        if (MakeSwapFileIn(directory)) {
+            SwapOpen = true;
+            LastFreeBytes = SwapFreeBytes();
+            return 1;
+        }
+        if (tempDrive) {
+            MessageDialogPrintf("初期化", MD_OK | MD_ESCAPE | MD_ICON, 415,
+                                "%s\n一時ファイルを作成できませんでした", SwapPath);
+            LOG_ERROR0();
+            FreeZeroed(Bitmap);
+            Bitmap = nullptr;
+            return 0;
+        }
+        MessageDialogPrintf("初期化", MD_OK | MD_ESCAPE | MD_ICON, 432,
+                            "%s\n一時ファイルを作成できません\n起動後、共通設定(システム)で"
+                            "「一時ファイルディレクトリ」を正しく設定してください。",
+                            SwapPath);
+        directory = tempDir;
+        tempDrive = true;
+    }
+}
+
+void CloseSwapFile()
+{
+    if (SwapOpen) {
+        _lclose(SwapHandle);
+        SwapHandle = HFILE_ERROR;
+        _dos_setfileattr(SwapPath, _A_NORMAL);
+        FileDeleteForce(SwapPath);
+        SwapOpen = false;
+    }
+    FreeZeroed(Bitmap);
+    Bitmap = nullptr;
+    FirstFreeHint = BlockCount = CheckCountdown = 0;
+}
+
+static bool BitSet(int n) { return Bitmap && (Bitmap[n / 8] >> (n % 8)) & 1; }
+
+int AllocSwapBlock()
+{
+    if (!Bitmap) return -1;
+    for (int n = FirstFreeHint; n < BlockCount; n++)
+        if (!BitSet(n)) return n;
+    if (BlockCount >= SWAP_BLOCK_LIMIT) return -1;
+    int n = BlockCount;
+    FirstFreeHint = n;
+    BlockCount++;
+    CheckSwapSpace();
+    return n;
+}
+
+void FreeSwapBlock(int n)
+{
+    if (!Bitmap || n < 0 || n >= SWAP_BLOCK_LIMIT) return;
+    Bitmap[n / 8] = uint8_t(Bitmap[n / 8] & ~(1 << (n % 8)));
+    if (n < FirstFreeHint) FirstFreeHint = n;
+}
+
+void UseSwapBlock(int n)
+{
+    if (!Bitmap || n < 0 || n >= SWAP_BLOCK_LIMIT) return;
+    Bitmap[n / 8] = uint8_t(Bitmap[n / 8] | (1 << (n % 8)));
+}
+
+// The retry prompt of a failed transfer; true to retry.  No minimises the
+// frame and leaves SwapErrorPending set, which stops loading and long loops.
+static bool AskRetry()
+{
+    SwapErrorPending = 1;
+    SwapMessageShowing = 1;
+    int answer = MessageBoxPrintf(nullptr, MB_YESNO,
+                                  "一時ファイルエラー\nリトライしますか?\n[いいえ]を選ぶとデータが破壊されます");
+    SwapMessageShowing = 0;
+    if (answer == IDYES) {
+        SwapErrorPending = 0;
+        return true;
+    }
+    if (answer == IDNO && FrameWindow) UiShowWindow(FrameWindow, SW_MINIMIZE);
+    return false;
+}
+
+int WriteSwapBlock(const TextBlock* block)
+{
+    int n;
+    for (;;) {
+        n = AllocSwapBlock();
+        DebugPrintf("{O=%u}", unsigned(n));
+        if (n >= 0) break;
+        // The file holds as many blocks as a block entry can name.
+        LOG_ERROR("%d %d", BlockCount, SWAP_BLOCK_LIMIT);
+        if (!AskRetry()) return -1;
+    }
+    LONG offset = LONG(n) * SWAP_BLOCK_SIZE;
+    for (;;) {
+        if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset) {
+            LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
+            if (!AskRetry()) return -1;
+            continue;
+        }
+        UINT written = _lwrite(SwapHandle, block, SWAP_BLOCK_SIZE);
+        if (written == SWAP_BLOCK_SIZE) break;
+        LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
+        LOG_ERROR("%ld bytes free", long(SwapFreeBytes()));
+        ResetSwapSpaceCheck();
+        if (!AskRetry()) return -1;
+    }
+    UseSwapBlock(n);
+    return n;
+}
+
+int ReadSwapBlock(TextBlock* block, int n)
+{
+    if (n == BLOCK_NUMBER_NONE) return 0;
+    if (n < 0 || n >= BlockCount) {
+        LOG_ERROR("bad block number=%d %d", n, BlockCount);
+        return 0;
+    }
+    LONG offset = LONG(n) * SWAP_BLOCK_SIZE;
+    for (;;) {
+        if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset) {
+            LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
+            if (!AskRetry()) return 0;
+            continue;
+        }
+        UINT got = _lread(SwapHandle, block, SWAP_BLOCK_SIZE);
+        if (got == SWAP_BLOCK_SIZE) break;
+        LOG_ERROR("%d %lx %d %d", int(SwapHandle), long(offset), n, int(GetDosError()));
+        if (!AskRetry()) return 0;
+    }
+    FreeSwapBlock(n);
+    return 1;
+}
+
+int64_t SwapFreeBytes()
+{
+    char dir[PATH_SIZE];
+    std::strcpy(dir, SwapPath);
+    char* slash = std::strrchr(dir, '/');
+    if (slash) slash[1] = 0;
+    return int64_t(PathFreeBytes(dir[0] ? dir : nullptr));
+}
+
+static void ShowLowSpaceBox()
+{
+    SwapMessageShowing = 1;
+    MessageBoxPrintf(nullptr, MB_OK | MB_ICONINFORMATION,
+                     "一時ファイル用のディスクがいっぱいです\n\n編集を続行するのは危険です !!\n"
+                     "ドライブ %c: の空き容量を増やしてください\nまたは、ただちにＶＪを終了してください",
+                     DriveLetterOf(SwapPath));
+    SwapMessageShowing = 0;
+}
+
+void CheckSwapSpace()
+{
+    if (!SwapOpen) return;
+    if (CheckCountdown > 0) {
+        DebugPrintf("%d ", CheckCountdown);
+        CheckCountdown--;
+        return;
+    }
+    LastFreeBytes = SwapFreeBytes();
+    DebugPrintf("DCheck %lld Free ", static_cast<long long>(LastFreeBytes));
+    if (!SwapSpaceWarning) {
+        if (LastFreeBytes <= SPACE_DANGER) {
+            BeepUnlessMuted();
+            SwapSpaceWarning = 1;
+            ShowLowSpaceBox();
+            if (FrameWindow && UiGetLastActivePopup(FrameWindow) == FrameWindow) {
+                UiShowWindow(FrameWindow, SW_MINIMIZE);
+            } else {
+                SwapSpaceWarning = 0;
+            }
+            return;
+        }
+        if (LastFreeBytes <= SPACE_LOW) {
+            SwapSpaceWarning = 1;
+            BeepUnlessMuted();
+            CheckCountdown = 4;
+            ShowLowSpaceBox();
+            SwapSpaceWarning = 0;
+            return;
+        }
+    }
+    int64_t blocks = LastFreeBytes / SWAP_BLOCK_SIZE;
+    CheckCountdown = blocks > 16 ? int(blocks / 2 > 0x3FFFFFFF ? 0x3FFFFFFF : blocks / 2) : 4;
+}
+
+void ResetSwapSpaceCheck() { CheckCountdown = 0; }

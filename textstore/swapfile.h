@@ -1,0 +1,36 @@
+// The swap file: one hidden temporary file that holds evicted text blocks
+// in 8,192-byte blocks, block n at n x 8,192.  Numbers are handed out
+// lowest-free-first and freed when a block is read back; the file never
+// shrinks and is deleted at exit.  Every transfer error is offered for
+// retry; the free space of its drive is watched.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+
+// Block numbers the file may hold: below BLOCK_NUMBER_NONE (0x3FFF), so
+// that a number never collides with the marker of lost text or the flag
+// bits of a block entry (the 4,000-byte bitmap has room for more).
+inline constexpr int SWAP_BITMAP_BYTES = 4000;
+inline constexpr int SWAP_BLOCK_LIMIT = BLOCK_NUMBER_NONE;
+
+extern int SwapErrorPending;
+extern int SwapSpaceWarning;
+extern int SwapMessageShowing;
+
+int CreateSwapFile();
+void CloseSwapFile();
+int AllocSwapBlock();       // -1 when the file holds SWAP_BLOCK_LIMIT blocks
+void FreeSwapBlock(int n);
+void UseSwapBlock(int n);
+int WriteSwapBlock(const TextBlock* block);
+int ReadSwapBlock(TextBlock* block, int n);
+void CheckSwapSpace();
+void ResetSwapSpaceCheck();
+int64_t SwapFreeBytes();
+
+// State for tests and diagnostics.
+const char* SwapFilePath();
+int SwapBlockCount();
+int SwapCheckCountdown();

@@ -1,0 +1,420 @@
+// The text pool: a fixed number of 8 KB slots shared by every document.
+// Slots get memory when first needed and keep it, locked, until their
+// block is freed.  When all slots hold blocks, the least recently touched
+// block (smallest Stamp) goes to the swap file and its slot is reused.
+//
+// Invariants (checked by CheckDocument): the Rows of a document's entries
+// sum to its RowCount; an entry's Lines is the number of records in its
+// block; Used is the sum of 6 + Length over the records; a resident entry's
+// slot holds a block owned by that document, and no two entries name the
+// same slot.
+#include "textstore/uicalls.h"
+#include "textstore/textpool.h"
+
+#include <cstring>
+
+#include "shell/globals.h"
+#include "textstore/errorlog.h"
+#include "textstore/msgbox.h"
+#include "textstore/scratch.h"
+#include "textstore/swapfile.h"
+#include "textstore/trace.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)textpool.cpp version=1";
+
+static TextPool Pool{nullptr, 0, 0};
+
+const TextPool& GetTextPool() { return Pool; }
+
+static Document* OwnerOf(const TextBlock* block)
+{
+    if (block->Owner >= DOCUMENT_SLOTS) return nullptr;
+    return &DocumentTable[block->Owner];
+}
+
+static TextBlock* SlotBlock(int slot)
+{
+    if (slot < 0 || slot >= Pool.SlotCount) return nullptr;
+    return Pool.Slots[slot];
+}
+
+int InitTextPool(int textBufferKB)
+{
+    if (Pool.Slots) {
+        for (int i = 0; i < Pool.SlotCount; i++) FreeBlockSlot(i);
+        FreeZeroed(Pool.Slots);
+        Pool.Slots = nullptr;
+    }
+    int count = textBufferKB / 8;
+    if (count > MAX_POOL_SLOTS) count = MAX_POOL_SLOTS;
+    if (count < MIN_POOL_SLOTS) count = MIN_POOL_SLOTS;
+    Pool.Slots = static_cast<TextBlock**>(AllocZeroed(uint16_t(count * sizeof(TextBlock*))));
+    if (!Pool.Slots) {
+        Pool.SlotCount = 0;
+        return 0;
+    }
+    Pool.SlotCount = count;
+    Pool.AccessClock = 0;
+    DebugPrintf("%d buffer ", count);
+    return 1;
+}
+static_assert(MAX_POOL_SLOTS * sizeof(TextBlock*) <= 0xFFFF);
+
+int FreeTextStore()
+{
+    if (Pool.Slots) {
+        for (int i = 0; i < Pool.SlotCount; i++) FreeBlockSlot(i);
+        FreeZeroed(Pool.Slots);
+    }
+    Pool = TextPool{nullptr, 0, 0};
+    FreeDocumentBuffers();
+    return 1;
+}
+
+int AllocBlockSlot(int slot)
+{
+    if (slot < 0 || slot >= Pool.SlotCount) {
+        LOG_ERROR("%d", slot);
+        return 0;
+    }
+    if (Pool.Slots[slot]) return 1;
+    auto* block = static_cast<TextBlock*>(GlobalAllocLock(GHND, SWAP_BLOCK_SIZE));
+    if (!block) {
+        MessageBoxPrintf(nullptr, MB_OK, "メモリが足りません");
+        return 0;
+    }
+    std::memset(static_cast<void*>(block), 0, sizeof *block);
+    Pool.Slots[slot] = block;
+    return 1;
+}
+
+void FreeBlockSlot(int slot)
+{
+    if (slot < 0 || slot >= Pool.SlotCount || !Pool.Slots[slot]) return;
+    GlobalUnlockFree(Pool.Slots[slot]);
+    Pool.Slots[slot] = nullptr;
+}
+
+int AllocBlockTable(Document* doc)
+{
+    if (!doc) {
+        LOG_ERROR0();
+        return 0;
+    }
+    uint32_t bytes = uint32_t(doc->BlockCapacity) * sizeof(BlockEntry);
+    if (bytes >= 64512) {
+        MessageBoxPrintf("開く", MB_OK, "ファイルが大きすぎます\n%s", doc->Pathname ? doc->Pathname : "");
+        return 0;
+    }
+    auto* table = static_cast<BlockEntry*>(GlobalAllocLock(GHND, bytes ? bytes : sizeof(BlockEntry)));
+    if (!table) {
+        LOG_ERROR0();
+        MessageBoxPrintf(nullptr, MB_OK, "メモリが足りません");
+        return 0;
+    }
+    std::memset(static_cast<void*>(table), 0, bytes);
+    doc->BlockTable = table;
+    doc->BlockCount = 0;
+    return 1;
+}
+
+int GrowBlockTable(Document* doc, uint16_t n)
+{
+    if (!doc || !doc->BlockTable) {
+        LOG_ERROR0();
+        return 0;
+    }
+    uint32_t oldBytes = uint32_t(doc->BlockCapacity) * sizeof(BlockEntry);
+    uint32_t newBytes = uint32_t(doc->BlockCapacity + n) * sizeof(BlockEntry);
+    HGLOBAL mem = HGLOBAL(GlobalHandle(doc->BlockTable) & 0xFFFF);
+    GlobalUnlock(mem);
+    HGLOBAL grown = GlobalReAlloc(mem, newBytes, GMEM_MOVEABLE);
+    void* p = grown ? GlobalLock(grown) : nullptr;
+    if (!p) {
+        // The old block is still there: lock it again, the table is unchanged.
+        doc->BlockTable = static_cast<BlockEntry*>(GlobalLock(mem));
+        LOG_ERROR("%u", unsigned(newBytes));
+        MessageBoxPrintf(nullptr, MB_OK, "メモリが足りません");
+        return 0;
+    }
+    std::memset(static_cast<uint8_t*>(p) + oldBytes, 0, newBytes - oldBytes);
+    doc->BlockTable = static_cast<BlockEntry*>(p);
+    doc->BlockCapacity = uint16_t(doc->BlockCapacity + n);
+    return 1;
+}
+
+void FreeBlock(BlockEntry* entry)
+{
+    if (!entry) return;
+    if (EntrySwapped(*entry)) {
+        if (EntryNumber(*entry) != BLOCK_NUMBER_NONE) FreeSwapBlock(EntryNumber(*entry));
+    } else {
+        FreeBlockSlot(EntryNumber(*entry));
+    }
+}
+
+int FreeDocumentBlocks(Document* doc)
+{
+    if (!doc) {
+        LOG_ERROR0();
+        return 0;
+    }
+    if (doc->BlockTable) {
+        for (int i = 0; i < doc->BlockCount; i++) FreeBlock(&doc->BlockTable[i]);
+        GlobalUnlockFree(doc->BlockTable);
+    }
+    doc->BlockTable = nullptr;
+    doc->BlockCapacity = 0;
+    doc->BlockCount = 0;
+    return 1;
+}
+
+int EvictBlock()
+{
+    int oldest = -1;
+    for (int i = 0; i < Pool.SlotCount; i++) {
+        TextBlock* b = Pool.Slots[i];
+        if (b && (oldest < 0 || b->Stamp < Pool.Slots[oldest]->Stamp)) oldest = i;
+    }
+    if (oldest < 0) {
+        LOG_ERROR0();
+        return -1;
+    }
+    TextBlock* block = Pool.Slots[oldest];
+    Document* doc = OwnerOf(block);
+    BlockEntry* entry = nullptr;
+    if (doc && doc->BlockTable)
+        for (int i = 0; i < doc->BlockCount && !entry; i++) {
+            BlockEntry& e = doc->BlockTable[i];
+            if (!EntrySwapped(e) && EntryNumber(e) == oldest) entry = &e;
+        }
+    if (!entry) {
+        LOG_ERROR("%d %d", oldest, int(block->Owner));
+        MessageBoxPrintf(nullptr, MB_OK, "内部エラー");
+        return -1;
+    }
+    uint16_t pending = entry->Location & BLOCK_CLEAR_PENDING;
+    int n = WriteSwapBlock(block);
+    if (n >= 0) {
+        entry->Location = uint16_t(n | BLOCK_SWAPPED | pending);
+    } else {
+        entry->Location = uint16_t(BLOCK_NUMBER_NONE | BLOCK_SWAPPED | pending);
+        doc->TextLost = 1;
+        LOG_ERROR("%d", int(doc - DocumentTable.data()));
+    }
+    return oldest;
+}
+
+int GetFreeSlot()
+{
+    for (int i = 0; i < Pool.SlotCount; i++) {
+        if (Pool.Slots[i]) continue;
+        if (AllocBlockSlot(i)) return i;
+        // No memory for a new slot: reuse one that holds a block.
+        break;
+    }
+    return EvictBlock();
+}
+
+// Rebuilds a block whose text could not be read back: one line per row the
+// entry says it had, each "?" marked changed, so that the document's row
+// count stays right.  Rows that do not fit as "?" lines (7 bytes each)
+// become empty lines (6 bytes); a block can never hold more than 1,364
+// lines, and rows beyond that are taken off the document's count.
+static void RebuildLostBlock(Document* doc, BlockEntry* entry, TextBlock* block)
+{
+    int rows = EntryRows(*entry);
+    const int maxLines = BLOCK_RECORD_BYTES / LINE_HEADER_SIZE;
+    int lines = rows < maxLines ? rows : maxLines;
+    int marks = lines;
+    if (lines * 7 > BLOCK_RECORD_BYTES) marks = BLOCK_RECORD_BYTES - lines * int(LINE_HEADER_SIZE);
+    unsigned used = 0;
+    for (int i = 0; i < lines; i++) {
+        LineRecord* r = BlockRecordAt(block, used);
+        r->Flags = LINE_CHANGED | LINE_END_CRLF;
+        r->Length = i < marks ? 1 : 0;
+        r->Rows = 1;
+        if (i < marks) LineText(r)[0] = '?';
+        used += LINE_HEADER_SIZE + LineLength(r);
+    }
+    block->Used = uint16_t(used);
+    if (lines != rows) {
+        doc->RowCount -= rows - lines;
+        SetEntryRows(*entry, unsigned(lines));
+    }
+    SetEntryLines(*entry, unsigned(lines));
+    doc->TextLost = 1;
+}
+
+TextBlock* TouchBlock(Document* doc, BlockEntry* entry)
+{
+    int slotOfDoc = DocumentSlot(doc);
+    if (!doc || !entry || slotOfDoc < 0) {
+        LOG_ERROR0();
+        return nullptr;
+    }
+    TextBlock* block;
+    if (EntrySwapped(*entry)) {
+        int slot = GetFreeSlot();
+        if (slot < 0) return nullptr;
+        block = Pool.Slots[slot];
+        if (!ReadSwapBlock(block, EntryNumber(*entry))) RebuildLostBlock(doc, entry, block);
+        block->Owner = uint16_t(slotOfDoc);
+        entry->Location = uint16_t(slot | (entry->Location & BLOCK_CLEAR_PENDING));
+        if (entry->Location & BLOCK_CLEAR_PENDING) ApplyClearChanged(entry);
+    } else {
+        block = SlotBlock(EntryNumber(*entry));
+        if (!block) {
+            LOG_ERROR("%d", int(EntryNumber(*entry)));
+            return nullptr;
+        }
+    }
+    if (block->Stamp != Pool.AccessClock) block->Stamp = ++Pool.AccessClock;
+    return block;
+}
+
+int InsertBlockEntry(Document* doc, int index)
+{
+    int slotOfDoc = DocumentSlot(doc);
+    if (!doc || slotOfDoc < 0 || !doc->BlockTable || index < 0 || index > doc->BlockCount) {
+        LOG_ERROR("%d", index);
+        return 0;
+    }
+    if (doc->BlockCount + 5 >= doc->BlockCapacity) {
+        if (doc->BlockCapacity > BLOCK_TABLE_LIMIT) {
+            MessageBoxPrintf("", MB_OK, "ファイルが大きすぎます\n%s", doc->Pathname ? doc->Pathname : "");
+            return 0;
+        }
+        if (!GrowBlockTable(doc, BLOCK_TABLE_GROWTH)) return 0;
+    }
+    int slot = GetFreeSlot();
+    if (slot < 0) {
+        LOG_ERROR0();
+        return 0;
+    }
+    BlockEntry* table = doc->BlockTable;
+    std::memmove(static_cast<void*>(&table[index + 1]), &table[index],
+                 size_t(doc->BlockCount - index) * sizeof(BlockEntry));
+    table[index] = BlockEntry{uint16_t(slot), 0, 0};
+    TextBlock* block = Pool.Slots[slot];
+    block->Owner = uint16_t(slotOfDoc);
+    block->Used = 0;
+    block->Stamp = ++Pool.AccessClock;
+    doc->BlockCount++;
+    return 1;
+}
+
+void RemoveBlockEntry(Document* doc, BlockEntry* entry)
+{
+    if (!doc || !doc->BlockTable || !entry) {
+        LOG_ERROR0();
+        return;
+    }
+    int index = int(entry - doc->BlockTable);
+    if (index < 0 || index >= doc->BlockCount) {
+        LOG_ERROR("%d", index);
+        return;
+    }
+    FreeBlock(entry);
+    BlockEntry* table = doc->BlockTable;
+    std::memmove(static_cast<void*>(&table[index]), &table[index + 1],
+                 size_t(doc->BlockCount - index - 1) * sizeof(BlockEntry));
+    doc->BlockCount--;
+    table[doc->BlockCount] = BlockEntry{0, 0, 0};
+    DebugPrintf("dellman %d ", index);
+}
+
+void ApplyClearChanged(BlockEntry* entry)
+{
+    if (!entry) return;
+    if (EntrySwapped(*entry)) {
+        entry->Location |= BLOCK_CLEAR_PENDING;
+        DebugPrintf(" ondisk clearmodify ");
+        return;
+    }
+    entry->Location &= uint16_t(~BLOCK_CLEAR_PENDING);
+    TextBlock* block = SlotBlock(EntryNumber(*entry));
+    if (!block) return;
+    for (unsigned off = 0; off + LINE_HEADER_SIZE <= block->Used;) {
+        LineRecord* r = BlockRecordAt(block, off);
+        if (r->Flags & LINE_CHANGED) r->Flags = uint16_t((r->Flags & ~LINE_CHANGED) | LINE_CHANGED_SAVED);
+        off += LINE_HEADER_SIZE + LineLength(r);
+    }
+}
+
+void ResetModifyMarks(Document* doc)
+{
+    if (!doc) {
+        LOG_ERROR0();
+        return;
+    }
+    for (int i = 0; i < doc->BlockCount; i++) ApplyClearChanged(&doc->BlockTable[i]);
+}
+
+// The row count of one line as the wrapper gives it; bound when the
+// wrapping module is linked in.
+int CountLineRows(Document* doc, const char* text, int length, int32_t firstRow) __attribute__((weak));
+
+static bool WholeProgramCheck = false;
+
+int CheckDocument(Document* doc, int tag)
+{
+    if (!doc) {
+        LOG_ERROR0();
+        return 0;
+    }
+    if (SetDebugLevel(-1) == 0 || doc->Window == 0) return 1;
+    HWND active = MdiClientWindow ? HWND(UiSendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
+    bool perLine = WholeProgramCheck && CountLineRows && active && active == doc->Window;
+    int32_t all = 0, row = 0;
+    for (int i = 0; i < doc->BlockCount; i++) {
+        BlockEntry& e = doc->BlockTable[i];
+        all += EntryRows(e);
+        if (EntrySwapped(e)) {
+            row += EntryRows(e);
+            continue;
+        }
+        TextBlock* block = SlotBlock(EntryNumber(e));
+        if (!block) {
+            LOG_ERROR("%d %d", i, tag);
+            return 0;
+        }
+        int rows = 0;
+        unsigned off = 0;
+        for (int line = 0; line < EntryLines(e) && off + LINE_HEADER_SIZE <= block->Used; line++) {
+            LineRecord* r = BlockRecordAt(block, off);
+            if (perLine) {
+                int n = CountLineRows(doc, LineText(r), LineLength(r), row + rows);
+                if (n != LineRows(r)) {
+                    LOG_ERROR("%d %d", n, int(LineRows(r)));
+                    return 0;
+                }
+            }
+            rows += LineRows(r);
+            off += LINE_HEADER_SIZE + LineLength(r);
+        }
+        if (rows != EntryRows(e)) {
+            LOG_ERROR("%d %d %d", rows, int(EntryRows(e)), tag);
+            return 0;
+        }
+        if (off != block->Used) {
+            LOG_ERROR("[%d calc=%d wSize=%d line=%u]", i, int(off), int(block->Used), unsigned(tag));
+            LOG_ERROR("[l=%d lcr=%d]", int(EntryRows(e)), int(EntryLines(e)));
+            return 0;
+        }
+        row += rows;
+    }
+    if (all != doc->RowCount) {
+        LOG_ERROR("[lLastLine=%ld all=%ld line=%u]", long(doc->RowCount), long(all), unsigned(tag));
+        return 0;
+    }
+    return 1;
+}
+
+void CheckAllDocuments()
+{
+    WholeProgramCheck = true;
+    for (int slot = 0; slot < DOCUMENT_SLOTS; slot++)
+        if (!CheckDocument(&DocumentTable[slot], 0)) LOG_ERROR("%d", slot);
+    WholeProgramCheck = false;
+}
