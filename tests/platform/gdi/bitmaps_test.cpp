@@ -13,13 +13,18 @@ std::vector<char> ReadFile(const char* name) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The bitmap a .BMP file holds, made as the wallpaper loader makes it.
+// The bitmap a .BMP file holds, made as the wallpaper loader makes it: the
+// header and bits copied to an aligned block first.
 HBITMAP LoadBmp(const std::vector<char>& file) {
     if (file.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return 0;
-    const BITMAPFILEHEADER* fh = (const BITMAPFILEHEADER*)file.data();
-    const BITMAPINFO* info = (const BITMAPINFO*)(file.data() + sizeof(BITMAPFILEHEADER));
+    BITMAPFILEHEADER fh{};
+    memcpy(&fh, file.data(), sizeof fh);
+    std::vector<uint32_t> block((file.size() - sizeof fh + 3) / 4);
+    memcpy(block.data(), file.data() + sizeof fh, file.size() - sizeof fh);
+    const BITMAPINFO* info = (const BITMAPINFO*)block.data();
+    const char* bits = (const char*)block.data() + (fh.bfOffBits - sizeof fh);
     HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-    HBITMAP bm = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, file.data() + fh->bfOffBits, info, DIB_RGB_COLORS);
+    HBITMAP bm = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
     DeleteDC(screen);
     return bm;
 }
