@@ -258,7 +258,12 @@ TextBlock* TouchBlock(Document* doc, BlockEntry* entry)
         int slot = GetFreeSlot();
         if (slot < 0) return nullptr;
         block = Pool.Slots[slot];
-        if (!ReadSwapBlock(block, EntryNumber(*entry))) RebuildLostBlock(doc, entry, block);
+        int number = EntryNumber(*entry);
+        if (!ReadSwapBlock(block, number)) {
+            // The swap block is given up with its text, so its number is free.
+            if (number != BLOCK_NUMBER_NONE) FreeSwapBlock(number);
+            RebuildLostBlock(doc, entry, block);
+        }
         block->Owner = uint16_t(slotOfDoc);
         entry->Location = uint16_t(slot | (entry->Location & BLOCK_CLEAR_PENDING));
         if (entry->Location & BLOCK_CLEAR_PENDING) ApplyClearChanged(entry);
