@@ -102,8 +102,8 @@ int CreateSwapFile()
     // temporary drive.
     char tempDir[PATH_SIZE];
     if (!GetTempPath(sizeof tempDir, tempDir)) std::strcpy(tempDir, "/tmp/");
-    bool tempDrive = SwapDir[0] == 0;
-    const char* directory = tempDrive ? tempDir : SwapDir;
+    bool tempDrive = CommonSettings.SwapDir[0] == 0;
+    const char* directory = tempDrive ? tempDir : CommonSettings.SwapDir;
     for (;;) {
         if (MakeSwapFileIn(directory)) {
             SwapOpen = true;

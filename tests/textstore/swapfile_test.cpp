@@ -127,7 +127,7 @@ TEST_F(SwapFileTest, LowSpaceWarnings)
 TEST_F(SwapFileTest, UnusableSwapDirFallsBackToTheTemporaryDirectory)
 {
     CloseSwapFile();
-    std::snprintf(SwapDir, sizeof SwapDir, "%s/missing/dir", dir.c_str());
+    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s/missing/dir", dir.c_str());
     ASSERT_EQ(CreateSwapFile(), 1);
     ASSERT_EQ(answers.shown.size(), 1u);
     EXPECT_TRUE(answers.shown[0].dialog);

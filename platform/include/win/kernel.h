@@ -134,6 +134,7 @@ LONG _hwrite(HFILE file, const void* buffer, LONG bytes);
 LONG _llseek(HFILE file, LONG offset, int origin);          // -1 on failure
 HFILE _lclose(HFILE file);                                  // 0, or HFILE_ERROR
 int _chsize(HFILE file, LONG size);                         // 0, or -1
+int _commit(HFILE file);                                    // data flushed to disk: 0, or -1
 
 // The C run-time's file calls, with the same name rules; 0 on success, -1 on
 // failure (the DOS error code through GetDosError).
