@@ -167,13 +167,21 @@ static const char* LastComponent(const char* path)
 
 void MakeBackupName(const char* path, char* out)
 {
-    size_t n = std::strlen(path);
-    if (n >= size_t(PATH_SIZE - 4)) n = PATH_SIZE - 5;
-    std::memcpy(out, path, n);
-    out[n] = 0;
-    char* name = out + (LastComponent(out) - out);
-    char* dot = StrChrDbcs(name, '.');
+    char name[PATH_SIZE];
+    if (!CopyPathBounded(name, path)) {
+        out[0] = 0;
+        return;
+    }
+    char* last = name + (LastComponent(name) - name);
+    char* dot = StrChrDbcs(last, '.');
     if (dot) *dot = 0;
+    // A name that would not fit is refused (empty), never cut: a cut name
+    // could be another file's.
+    if (std::strlen(name) + 4 >= size_t(PATH_SIZE)) {
+        out[0] = 0;
+        return;
+    }
+    std::strcpy(out, name);
     std::strcat(out, ".BAK");
 }
 
