@@ -2,7 +2,6 @@
 // caption, and the message dialog with its free choice of buttons.  Texts
 // are formatted into the 4,096-byte scratch buffers, bounded; a box that
 // gets no buffer still opens, with "？".
-#include "textstore/uicalls.h"
 #include "textstore/msgbox.h"
 #include "textstore/msgdialog.h"
 
@@ -15,6 +14,7 @@
 #include "textstore/filepath.h"
 #include "textstore/scratch.h"
 #include "textstore/trace.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)msgbox.cpp version=1";
 
