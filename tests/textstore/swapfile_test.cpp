@@ -135,3 +135,13 @@ TEST_F(SwapFileTest, UnusableSwapDirFallsBackToTheTemporaryDirectory)
     EXPECT_NE(answers.shown[0].text.find("一時ファイルを作成できません"), std::string::npos);
     EXPECT_NE(std::string(SwapFilePath()).find("~~VJW"), std::string::npos);
 }
+
+TEST_F(SwapFileTest, ShareViolationAtCreationTriesAgain)
+{
+    CloseSwapFile();
+    // Another instance taking the same name at the same moment.
+    plat::InjectFileFault({plat::FaultOp::Open, "", 1, 32});
+    ASSERT_EQ(CreateSwapFile(), 1);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_TRUE(Exists(SwapFilePath()));
+}
