@@ -3,7 +3,6 @@
 // only where a path leaves it.  Every routine reports by result only.
 // On this system the "DOS 8.3" check is "a name the file system can
 // store": the same syntax rules, with the length limits of the file layer.
-#include "textstore/uicalls.h"
 #include "textstore/filepath.h"
 
 #include <cctype>
@@ -12,6 +11,7 @@
 
 #include "common/wstr.h"
 #include "textstore/msgbox.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)filepath.cpp version=1";
 

@@ -1,7 +1,6 @@
 // The swap file of the text pool.  There is no header or index in the
 // file: which block belongs to which document is kept only in the block
 // tables.  A bitmap says which block numbers hold a block.
-#include "textstore/uicalls.h"
 #include "textstore/swapfile.h"
 
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)swapfile.cpp version=1";
 
