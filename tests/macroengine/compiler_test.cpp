@@ -227,3 +227,36 @@ TEST(Compiler, ProcedureEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Compiler, DeclarationForms) {
+    // a[0] is a plain long; a function without a parameter list returns a
+    // long whatever its name, with "()" a name ending in '$' returns a string.
+    EXPECT_EQ(testhost::RunSource("dim a[0], b[3]\nsub main\na = 5\nb[3] = 6\nprint str$(a + b[3])\n"
+                                  "print str$(f$() + 1) & g$()\nend sub\nfunction f$\nf$ = 41\nend function\n"
+                                  "function g$()\ng$ = \"str\"\nend function\n"),
+              " 11\n 42str\n");
+}
+
+TEST(Compiler, TenParametersAreBound) {
+    std::string params, args;
+    for (int i = 1; i <= 11; i++) params += "p" + std::to_string(i) + (i < 11 ? ", " : "");
+    for (int i = 1; i <= 10; i++) args += std::to_string(i) + (i < 10 ? ", " : "");
+    EXPECT_EQ(testhost::RunSource("sub main\nten " + args + "\nten " + args + ", 11\nend sub\nsub ten(" + params +
+                                  ")\nprint str$(p10) & str$(p11)\nend sub\n"),
+              " 100\n[ＶＪ：マクロエラー] t.mac 3行\n" + std::string(RuntimeErrorText(13)) + "\n");
+}
+
+TEST(Compiler, AnUnclosedDoIsNotReported) {
+    Compiled k("sub main\ndo\nend sub\n");
+    EXPECT_EQ(k.result, 1) << k.output;
+}
+
+TEST(Compiler, AMissingEntryProcedureGivesPcZero) {
+    Compiled k("sub other\nend sub\n");
+    EXPECT_EQ(k.result, 1);
+    EXPECT_EQ(k.ctx.Pc, 0);
+}
+
+}  // namespace
