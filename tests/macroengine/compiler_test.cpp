@@ -148,8 +148,10 @@ TEST(Compiler, OverlongCompiledLineIsRefused) {
 }
 
 TEST(Compiler, Errors) {
-    std::string deep;
+    std::string deep, dlls, args;
     for (int i = 0; i < 101; i++) deep += "if 1 then\n";
+    for (int i = 0; i < 11; i++) dlls += "dllname \"x.dll\"\n";
+    for (int i = 0; i < 13; i++) args += i ? ", long" : "long";
     const struct {
         std::string source;
         int line;
@@ -192,6 +194,13 @@ TEST(Compiler, Errors) {
         {"sub main\nprint `\nend sub\n", 2, "文法エラー"},
         {"dim x as nosuchtype\n", 1, "文法エラー"},
         {"sub main\nexit function\nend sub\n", 2, "文法エラー"},
+        {"dim a[6000]\n", 1, "メモリが足りないため、これ以上定義できません"},
+        {"dim s as string[30000]\n", 1, "メモリが足りないため、これ以上定義できません"},
+        {dlls, 11, "メモリが足りないため、これ以上定義できません"},
+        {"dllname USER\ncdeclare long f(" + args + ")\n", 2, "メモリが足りないため、これ以上定義できません"},
+        {"dllname foo\n", 1, "文法エラー"},
+        {"dllname GDI\ncdeclare long f(nosuchtype)\n", 2, "文法エラー"},
+        {"dllname GDI\ncdeclare long f(long\n", 2, "'(' または ')' がありません"},
     };
     for (const auto& c : cases) {
         Compiled k(c.source);
