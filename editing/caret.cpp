@@ -8,3 +8,12 @@ void UpdateTextTopOffset(Document* doc)
 {
     if (doc) doc->HeaderHeight = 0;
 }
+
+// Stand-in: no edit windows to paint yet.
+void InvalidateDocument(Document*) {}
+
+// Stand-in: no edit windows to paint yet.
+void RedrawCursorLine(Document*) {}
+
+// Stand-in: no edit windows to paint yet.
+void RedrawFromCursorLine(Document*) {}
