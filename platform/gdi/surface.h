@@ -31,6 +31,9 @@ HDC GdiCreateWindowDC(HWND hwnd, Surface* surface, POINT origin, RECT clip);
 void GdiDestroyWindowDC(HDC dc);
 HWND GdiWindowOfDC(HDC dc);   // 0 for a DC that is not a window's
 
+// The size of the screen that device queries report (the backend's screen).
+void GdiSetScreenSize(int width, int height);
+
 // Asked of the window manager by GDI (ScrollDC, GetDCOrg and the like).
 bool UserWindowDrawArea(HWND hwnd, bool client, Surface** surface, POINT* origin, RECT* visible);
 

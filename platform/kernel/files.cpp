@@ -421,6 +421,24 @@ int _chsize(HFILE file, LONG size) {
     return 0;
 }
 
+int _commit(HFILE file) {
+    OpenEntry* e = Entry(file);
+    if (!e) {
+        kern::Fail(DOSERR_INVALID_HANDLE);
+        return -1;
+    }
+    unsigned code;
+    if (kern::FaultFires(plat::FaultOp::Write, e->path, &code)) {
+        kern::Fail(code);
+        return -1;
+    }
+    if (fsync(e->fd) != 0) {
+        kern::FailErrno();
+        return -1;
+    }
+    return 0;
+}
+
 unsigned _dos_getftime(HFILE file, unsigned* date, unsigned* time) {
     OpenEntry* e = Entry(file);
     if (!e) return kern::Fail(DOSERR_INVALID_HANDLE);

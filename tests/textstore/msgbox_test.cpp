@@ -103,3 +103,16 @@ TEST(MessageDialog, HelpContextAddsTheHelpButton)
     EXPECT_TRUE(answers.shown[0].style & MD_HELP);
     EXPECT_FALSE(answers.shown[1].style & MD_HELP);
 }
+
+#include "textstore/msgdialog.h"
+
+TEST(MessageDialog, NestedDialogRestoresTheOuterState)
+{
+    SetMessageDialogState({"outer", "ＶＪ : outer", MD_YES | MD_NO, 12});
+    MessageAnswers answers;
+    MessageDialogPrintf("inner", MD_OK, 0, "inner text");
+    MessageDialogState s = GetMessageDialogState();
+    EXPECT_STREQ(s.Text, "outer");
+    EXPECT_EQ(s.Flags, MD_YES | MD_NO);
+    EXPECT_EQ(s.Help, 12);
+}

@@ -221,3 +221,21 @@ TEST_F(TextPoolTest, DocumentsShareThePool)
     EXPECT_EQ(CheckDocument(a, 0), 1);
     EXPECT_EQ(CheckDocument(b, 0), 1);
 }
+
+TEST_F(TextPoolTest, RefusedSwapReadRebuildsTheBlockAndFreesItsNumber)
+{
+    Document* d = OpenEmpty(0);
+    for (int i = 0; i < 11; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "text " + std::to_string(i)));
+    }
+    ASSERT_TRUE(EntrySwapped(d->BlockTable[0]));
+    int number = EntryNumber(d->BlockTable[0]);
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30});
+    answers.Queue(IDNO);
+    EXPECT_EQ(BlockLines(d, 0), std::vector<std::string>{"?"});
+    EXPECT_EQ(d->RowCount, 11);
+    SwapErrorPending = 0;
+    // The lost block's number is free for the next block that goes out.
+    EXPECT_EQ(AllocSwapBlock(), number);
+}

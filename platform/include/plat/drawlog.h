@@ -1,7 +1,9 @@
 // What was drawn on a surface, for tests, and surfaces written as PNG files
 // for people.  While a surface records, every text run, fill, line and blit
-// that reaches it is kept in order, in surface coordinates, with the clip
-// that applied; nothing is kept when no one records.
+// that a DC sends to it is kept in order with the clip that applied;
+// nothing is kept when no one records.  Positions are device coordinates of
+// the DC that drew (client coordinates for a window's client DC); origin
+// says where that DC's (0, 0) lies on the surface.
 #pragma once
 
 #include <string>
@@ -16,10 +18,11 @@ struct DrawRecord {
     enum Kind { Text, Fill, Line, Blit, Pixel };
     Kind kind = Fill;
     HWND window = 0;               // the window whose DC drew it, 0 for memory DCs
+    POINT origin = {0, 0};         // the DC's (0, 0) on the surface
     RECT rect = {0, 0, 0, 0};      // text: its cell box; fill, blit: the target; line: its box
     POINT from = {0, 0};           // text: the reference point; line: first end
     POINT to = {0, 0};             // line: second end (exclusive, as LineTo draws)
-    RECT clip = {0, 0, 0, 0};      // the clip box that applied
+    RECT clip = {0, 0, 0, 0};      // the clip box that applied (device coordinates)
     std::string text;              // Shift-JIS, as the caller passed it
     std::vector<int> advances;     // per byte, as ExtTextOut got them (empty when none)
     std::string face;              // the face the DC's font asked for

@@ -663,16 +663,3 @@ int EnumFonts(HDC dc, LPCSTR face, FONTENUMPROC proc, LPARAM data);
 int EnumFontFamilies(HDC dc, LPCSTR family, FONTENUMPROC proc, LPARAM data);
 int AddFontResource(LPCSTR file);
 BOOL RemoveFontResource(LPCSTR file);
-
-// Rectangle helpers used with drawing (they are plain arithmetic).
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(RECT* rect);
-BOOL CopyRect(RECT* dest, const RECT* src);
-BOOL IsRectEmpty(const RECT* rect);
-BOOL PtInRect(const RECT* rect, POINT point);
-BOOL OffsetRect(RECT* rect, int dx, int dy);
-BOOL InflateRect(RECT* rect, int dx, int dy);
-BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
-BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
-BOOL SubtractRect(RECT* dest, const RECT* a, const RECT* b);
-BOOL EqualRect(const RECT* a, const RECT* b);

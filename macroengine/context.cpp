@@ -1,0 +1,214 @@
+// The engine's copy of the running macro context and the exports that
+// compile a file into a context, find procedure entries, and begin, end,
+// resume, step and free a run: toicmain, MacroCompile, MacroGetExecPtr and
+// MacroExec.  The engine never works on the editor's record directly: it
+// copies it in and out at the points the calls define.
+#include <cstdlib>
+#include <cstring>
+
+#include "macroengine/compiler.h"
+#include "macroengine/scanner.h"
+
+static const char kVersionMarker[] = "@(#)context.cpp version=1";
+
+static MacroContext current;
+static RunSwitches switches{1, 0, 0, 0};
+static const uint8_t* lastCompiledData;  // data segment of the last toicmain
+
+MacroContext& Ctx() { return current; }
+RunSwitches& Switches() { return switches; }
+
+uint8_t* DataAt(uint32_t offset, uint32_t size) {
+    if (offset == 0 || offset + size > current.DataUsed || !current.DataSeg) {
+        MacroTrace("\n\a Dseg[%s:%u]%x %x----- error -----\n", "context", 1, offset, current.DataUsed);
+        RaiseRuntimeError(15);
+        return nullptr;
+    }
+    return current.DataSeg + offset;
+}
+
+uint8_t* CodeAt(uint32_t offset) {
+    if (offset >= current.CodeUsed || !current.CodeSeg) {
+        MacroTrace("\n\a Cseg[%s:%u]%x %x----- error -----\n", "context", 2, offset, current.CodeUsed);
+        RaiseRuntimeError(15);
+        return nullptr;
+    }
+    return current.CodeSeg + offset;
+}
+
+uint16_t CodeOffset(const uint8_t* p) { return (uint16_t)(p - current.CodeSeg); }
+
+void FreeStringValue(uint8_t* value) {
+    uint16_t word = GetU16(value);
+    char* text = ValueText(value);
+    if ((word & LW_OWNED) && text) std::free(text);
+    SetValue(value, 0, nullptr);
+}
+
+static void FreeOwnedStrings(MacroContext& ctx) {
+    if (!ctx.DataSeg) return;
+    uint32_t at = 1;
+    while (at < ctx.DataUsed) {
+        uint8_t* rec = ctx.DataSeg + at;
+        uint32_t size;
+        switch (rec[0]) {
+        case REC_LONG: size = 1 + 4; break;
+        case REC_INT: size = 1 + 2; break;
+        case REC_STRING:
+            FreeStringValue(rec + 1);
+            size = 1 + STRING_VALUE_SIZE;
+            break;
+        case REC_FIXED: size = 1 + STRING_VALUE_SIZE; break;
+        case REC_LONG_ARRAY: size = 3 + 4u * (GetU16(rec + 1) + 1u); break;
+        case REC_INT_ARRAY: size = 3 + 2u * (GetU16(rec + 1) + 1u); break;
+        case REC_STRING_ARRAY: {
+            uint32_t n = GetU16(rec + 1) + 1u;
+            for (uint32_t i = 0; i < n && 3 + (i + 1) * STRING_VALUE_SIZE <= ctx.DataUsed - at; i++)
+                FreeStringValue(rec + 3 + i * STRING_VALUE_SIZE);
+            size = 3 + (uint32_t)STRING_VALUE_SIZE * n;
+            break;
+        }
+        case REC_PROC: size = 1 + PROC_RECORD_SIZE; break;
+        case REC_TYPE: size = 3 + GetU16(rec + 1); break;
+        default: return;  // not a record: the walk cannot go on safely
+        }
+        std::memset(rec + 1, 0, std::min<uint32_t>(size - 1, ctx.DataUsed - at - 1));
+        at += size;
+    }
+}
+
+extern "C" {
+
+VJ_EXPORT int16_t MacroCompile(int16_t op) {
+    (void)kVersionMarker;
+    switch (op) {
+    case 1:
+        BuildScannerTables();
+        return AllocateSymbolTables() ? 1 : 0;
+    case 2:
+        FreeSymbolNames();
+        lastCompiledData = nullptr;
+        return 0;
+    case 3:
+        FreeSymbolTables();
+        lastCompiledData = nullptr;
+        return 0;
+    case 5:
+        SetSingleByteMode(true);
+        return 0;
+    }
+    return 0;
+}
+
+VJ_EXPORT int16_t toicmain(const char* fileName, const char* procName, MacroContext* ctx) {
+    current = MacroContext{};
+    ResetCompileState();
+    current.CodeSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
+    current.DataSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
+    current.ConstSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
+    current.DeclareTable = (DeclareEntry*)std::calloc(MAX_DECLARES, sizeof(DeclareEntry));
+    current.DllTable = (DllSlot*)std::calloc(MAX_DLLS, sizeof(DllSlot));
+    current.DataUsed = 1;
+    current.ConstUsed = 1;
+    bool ok = current.CodeSeg && current.DataSeg && current.ConstSeg && current.DeclareTable &&
+              current.DllTable && AllocateSymbolTables();
+    if (ok) {
+        ResetSymbols();
+        ok = !CompileFailed();
+    }
+    if (!ok) {
+        ShowCompileErrorBox("メモリが足りません");
+        if (ctx) *ctx = current;
+        return 0;
+    }
+    lastCompiledData = current.DataSeg;
+    current.FileName = fileName ? strdup(fileName) : nullptr;
+    int compiled = fileName ? CompileFile(fileName) : 0;
+    if (compiled) {
+        uint16_t entry = 0;
+        if (procName) MacroGetExecPtr(procName, &entry);
+        current.Pc = entry;
+        if (ctx) *ctx = current;
+        return 1;
+    }
+    std::free(current.FileName);
+    current.FileName = nullptr;
+    if (ctx) *ctx = current;
+    return 0;
+}
+
+VJ_EXPORT void MacroGetExecPtr(const char* procName, uint16_t* entry) {
+    if (!entry) return;
+    *entry = 0;
+    if (!procName || !lastCompiledData) return;
+    int32_t offset = FindSymbol(procName, REC_PROC);
+    if (offset < 0) return;
+    *entry = GetU16(lastCompiledData + offset + 1 + PROC_ENTRY);
+}
+
+VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
+    if (!ctx) return;
+    switch (op) {
+    case 1:
+        current = *ctx;
+        current.FunctionDepth = 0;
+        current.SubDepth = 1;
+        current.ReturnCode[0] = 0;
+        for (void*& f : current.Files) f = nullptr;
+        switches = RunSwitches{1, 0, 0, 0};
+        SetStopFlag(false);
+        ResetEvaluator();
+        *ctx = current;
+        return;
+    case 2: {
+        uint16_t pc = ctx->Pc;
+        *ctx = current;
+        ctx->Pc = pc;
+        FreeAllTempStrings();
+        if (!(switches.StopDestroyKey & 1)) FlushPendingInput();
+        return;
+    }
+    case 3:
+        current = *ctx;
+        SetStopFlag(false);
+        ResetEvaluator();
+        return;
+    case 4: {
+        FreeOwnedStrings(*ctx);
+        if (lastCompiledData == ctx->DataSeg) lastCompiledData = nullptr;
+        UnloadDeclaredLibraries(*ctx);
+        if (ctx->DllTable) {
+            for (int i = 0; i < ctx->DllCount && i < MAX_DLLS; i++) std::free(ctx->DllTable[i].FileName);
+        }
+        if (ctx->DeclareTable) {
+            for (int i = 0; i < ctx->DeclareCount && i < MAX_DECLARES; i++) std::free(ctx->DeclareTable[i].Name);
+        }
+        DestroyMacroDialogs(*ctx);
+        CloseMacroFiles(*ctx);
+        bool wasCurrent = current.DataSeg == ctx->DataSeg && current.CodeSeg == ctx->CodeSeg;
+        std::free(ctx->DataSeg);
+        std::free(ctx->CodeSeg);
+        std::free(ctx->ConstSeg);
+        std::free(ctx->DllTable);
+        std::free(ctx->DeclareTable);
+        std::free(ctx->FileName);
+        char* argument = ctx->CommandArgument;
+        uint16_t pc = ctx->Pc;
+        *ctx = MacroContext{};
+        ctx->CommandArgument = argument;
+        ctx->Pc = pc;
+        if (wasCurrent) current = MacroContext{};
+        return;
+    }
+    case 5:
+        current.FunctionDepth = 0;
+        current.SubDepth = 1;
+        current.ReturnCode[0] = 0;
+        SetStopFlag(false);
+        ResetEvaluator();
+        *ctx = current;
+        return;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,134 @@
+// Engine-internal services shared by the modules of the macro engine: the
+// current context, the run state, errors, the evaluator, the temporary
+// strings, the character classes and the calls between compiler, interpreter
+// and built-in functions.  Nothing here crosses to the editor.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "common/wstr.h"
+#include "macroengine/bytecode.h"
+#include "macroengine/macroapi.h"
+
+// ---- context.cpp: the engine's copy of the running context
+MacroContext& Ctx();
+// Data bytes at offset..offset+size, or null (after raising error 15) when
+// they lie outside the used data segment.
+uint8_t* DataAt(uint32_t offset, uint32_t size);
+// Code position at offset, or null (error 15) when outside the used code.
+uint8_t* CodeAt(uint32_t offset);
+uint16_t CodeOffset(const uint8_t* p);
+void FreeStringValue(uint8_t* value);
+
+// ---- errors.cpp: run-time and compile errors
+void RaiseRuntimeError(int code, ...);  // inserts as the code's text wants
+void RaiseRuntimeErrorText(const char* text);
+void RaiseRuntimeErrorCode(int code);  // with empty inserts
+void RaiseCompileError(const char* format, ...);
+bool StopFlag();
+void SetStopFlag(bool on);
+void SetRuntimeLine(uint16_t line);
+uint16_t RuntimeLine();
+const char* RuntimeErrorText(int code);
+// Standard run-time error for a statement or function of a later part.
+void RaiseNotAvailable(const char* what);
+
+// ---- library.cpp: what InitMacro handed over, and the trace channel
+HWND MacroOwnerWindow();
+MACROFUNC MacroCallback();
+const MacroPropertyEntry* MacroPropertyTable();
+int MacroTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Bounded printf into a buffer of size bytes; the text is always ended.
+int FormatArgs(char* buffer, int size, const char* format, va_list args);
+int FormatText(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// ---- chars (scanner.cpp): the engine's character classes
+// Lead and trail bytes come from the engine's copy of the common class
+// table (CharClassSingleByte turns them off).
+inline bool IsTrailByte(uint8_t c) { return (CharClass[c] & CC_TRAIL) != 0; }
+inline bool IsDoubleStart(uint8_t c) { return c == 0xFF || IsLeadByte(c); }
+void SetSingleByteMode(bool on);
+void BuildCharClasses();
+bool IsIdentStart(uint8_t c);
+bool IsIdentPart(uint8_t c);
+
+// ---- evaluator.cpp
+enum : int16_t { TYPE_INT = 1, TYPE_STRING = 2 };
+typedef intptr_t MacroValue;  // an i32, or a MacroString pointer for strings
+constexpr int32_t FAIL_MARKER = (int32_t)0x80000000;
+intptr_t EvalExpression(uint8_t** cursor, int16_t* type);
+intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type);
+// One argument at the cursor: a sub-expression with its stack entry removed.
+intptr_t EvalArgument(int16_t* type);
+void SetCalcError(int code);
+int CalcError();
+void ResetEvaluator();
+uint8_t*& EvalCursor();
+// types: 1 integer, 2 string, 10/11 optional integer/string, 0 ends.
+int ParseTypedArgs(intptr_t* values, const int* types);
+int ParseValueArgs(intptr_t* values, int16_t* types);
+int ParseOptionalArgs(intptr_t* values, int16_t* types);
+void SkipEmptyParens();
+int ExpectChar(uint8_t c);
+int ReadSubscript(uint16_t* index);
+
+// ---- tempstr.cpp: the pool of temporary strings and small string routines
+MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string values
+uint8_t* MakeTempStringFromText(const char* text, int length);
+MacroString* TempStringFromText(const char* text, int length);
+MacroString* TempStringFromCstr(const char* text);
+void DetachTempString(const char* text);
+void FreeTempString(const char* text);
+void FreeAllTempStrings();
+void ReleaseString(MacroString* s);  // frees it when it is a pool temporary
+bool IsTempString(const MacroString* s);
+int CountChars(const char* text, int bytes);
+int CharToByteIndex(const char* text, int bytes, int n);
+int MacroEndsInLeadByte(const char* text, int length);
+void UpcaseRecord(MacroString* s);
+void DowncaseRecord(MacroString* s);
+int FixedTextLength(const char* text, int size);
+inline uint8_t* StringPayload(MacroString* s) { return (uint8_t*)s + 1; }
+
+// ---- interpreter.cpp
+int RunNestedFunction(uint16_t entry);
+// A user function met inside an expression (cursor after its record offset).
+intptr_t CallUserFunction(uint16_t procOffset, int16_t* type);
+
+// ---- members.cpp: editor members and declared library functions
+intptr_t GetEditorProperty(uint16_t id, int16_t* type);
+uint8_t* ExecEditorPropertyStatement(uint16_t id, uint8_t* cursor);
+uint8_t* CallDeclaredDllFunction(uint8_t* cursor, int32_t* result);
+
+// ---- builtins.cpp
+intptr_t CallBuiltin(int16_t* type);
+
+// ---- stand-ins of later parts: see later.h
+void ShowRuntimeErrorBox(const char* text);                        // services.cpp
+void ShowCompileErrorBox(const char* text);                        // services.cpp
+// Where the error boxes go while a test host watches them (null: the box).
+typedef void (*MacroBoxHook)(const char* caption, const char* text);
+void SetMacroBoxHook(MacroBoxHook hook);
+void FlushPendingInput();                                          // waits.cpp
+void CloseMacroFiles(MacroContext& ctx);                           // files.cpp
+void DestroyMacroDialogs(MacroContext& ctx);                       // dialogs.cpp
+void UnloadDeclaredLibraries(MacroContext& ctx);                   // dllcall.cpp
+
+// The switches of stopmacro, stopdispatchevent, stopinputbox, stopdestroykey.
+struct RunSwitches {
+    int StopMacro;
+    int StopDispatchEvent;
+    int StopInputBox;
+    int StopDestroyKey;
+};
+RunSwitches& Switches();
+
+// ---- compiler (compiler.cpp, symbols.cpp, scanner.cpp, source.cpp)
+int CompileFile(const char* fileName);  // 1 on success
+void ResetCompileState();
+bool CompileFailed();
+bool LineFailed();
+void SetCompileFailed();
+uint16_t CompileLineNumber();
+int ProcedureState();

@@ -1,0 +1,547 @@
+// The expression evaluator: an operator-precedence parser straight over the
+// compiled tokens, with a stack of 50 pending operators, and the argument
+// readers that the built-in functions share.  Values are 32-bit integers or
+// pool temporaries (MacroString pointers).  Integer arithmetic wraps at 32
+// bits: it is done in unsigned arithmetic, and the one quotient that does
+// not fit (the smallest number divided by -1) wraps instead of trapping.
+#include <cstdarg>
+#include <cstring>
+
+#include "macroengine/engine.h"
+
+static const char kVersionMarker[] = "@(#)evaluator.cpp version=1";
+
+enum { CLASS_INT = 1, CLASS_STRING = 2, CLASS_OPERATOR = 3, CLASS_END = 4, CLASS_PAREN = 6 };
+constexpr int STACK_DEPTH = 50;
+constexpr int UNARY_MINUS = 126;
+
+struct StackEntry {
+    intptr_t Left;
+    uint8_t Precedence;
+    uint8_t Operator;
+    uint8_t Type;
+};
+
+static uint8_t* cursor;
+static int errorCode;
+static int tokenClass;
+static StackEntry stack[STACK_DEPTH];
+static int depth;
+static uint8_t precedence[256];
+
+uint8_t*& EvalCursor() { return cursor; }
+void SetCalcError(int code) { errorCode = code; }
+int CalcError() { return errorCode; }
+
+static void InitOperatorPrecedence() {
+    std::memset(precedence, 0, sizeof precedence);
+    precedence[TK_SHL] = precedence[TK_SHR] = 125;
+    precedence['*'] = precedence['/'] = precedence['\\'] = 124;
+    precedence[TK_MOD] = 123;
+    precedence['+'] = precedence['-'] = precedence['&'] = 121;
+    precedence['<'] = precedence['='] = precedence['>'] = 100;
+    precedence[TK_NE] = precedence[TK_GE] = precedence[TK_LE] = 100;
+    precedence[TK_NOT] = 98;
+    precedence[TK_AND] = 80;
+    precedence[TK_OR] = precedence['|'] = 74;
+    precedence[TK_XOR] = 72;
+    precedence[TK_IMP] = 70;
+    precedence[TK_EQV] = 64;
+}
+
+void ResetEvaluator() {
+    (void)kVersionMarker;
+    InitOperatorPrecedence();
+    depth = 0;
+    errorCode = 0;
+}
+
+static bool IsOperatorByte(uint8_t t) {
+    switch (t) {
+    case '&': case '*': case '+': case '-': case '/': case '<': case '=': case '>': case '\\': case '|':
+        return true;
+    }
+    return (t >= TK_NE && t <= TK_NOT) || (t >= TK_MOD && t <= TK_SHL);
+}
+
+// Reads an element index after an array token; false after an error.
+static bool ReadIndex(uint16_t bound, uint16_t* index) {
+    if (!ReadSubscript(index)) return false;
+    if (*index > bound) {
+        SetCalcError(11);
+        return false;
+    }
+    return true;
+}
+
+static intptr_t ReadVariable(uint8_t t, int16_t* type) {
+    uint16_t off = GetU16(cursor);
+    cursor += 2;
+    switch (t) {
+    case TK_LONG:
+    case TK_INT: {
+        bool isLong = t == TK_LONG;
+        uint8_t* rec = DataAt(off, isLong ? 5 : 3);
+        if (!rec) return 0;
+        if (rec[0] != t) {
+            SetCalcError(15);
+            return 0;
+        }
+        int32_t v = isLong ? GetI32(rec + 1) : (int16_t)GetU16(rec + 1);
+        int step = 0;
+        if (cursor[0] == '+' && cursor[1] == '+') step = 1;
+        if (cursor[0] == '-' && cursor[1] == '-') step = -1;
+        if (step) {
+            cursor += 2;
+            if (isLong) PutI32(rec + 1, (int32_t)((uint32_t)v + (uint32_t)step));
+            else PutU16(rec + 1, (uint16_t)(v + step));
+        }
+        return v;
+    }
+    case TK_LONG_ARRAY:
+    case TK_INT_ARRAY:
+    case TK_STRING_ARRAY: {
+        uint8_t* rec = DataAt(off, 3);
+        if (!rec) return 0;
+        if (rec[0] != t) {
+            SetCalcError(15);
+            return 0;
+        }
+        uint16_t index;
+        if (!ReadIndex(GetU16(rec + 1), &index)) return 0;
+        int size = t == TK_LONG_ARRAY ? 4 : t == TK_INT_ARRAY ? 2 : STRING_VALUE_SIZE;
+        uint8_t* element = DataAt(off + 3u + (uint32_t)index * size, size);
+        if (!element) return 0;
+        if (t == TK_LONG_ARRAY) return GetI32(element);
+        if (t == TK_INT_ARRAY) return (int16_t)GetU16(element);
+        *type = TYPE_STRING;
+        return (intptr_t)MakeTempString(element, nullptr);
+    }
+    case TK_STRING: {
+        uint8_t* rec = DataAt(off, 1 + STRING_VALUE_SIZE);
+        if (!rec) return 0;
+        if (rec[0] != REC_STRING) {
+            SetCalcError(15);
+            return 0;
+        }
+        *type = TYPE_STRING;
+        return (intptr_t)MakeTempString(rec + 1, nullptr);
+    }
+    case TK_FIXED: {
+        uint8_t* rec = DataAt(off, 1 + STRING_VALUE_SIZE);
+        if (!rec) return 0;
+        if (rec[0] != REC_FIXED) {
+            SetCalcError(15);
+            return 0;
+        }
+        const char* text = GetPtr(rec + 3);
+        *type = TYPE_STRING;
+        return (intptr_t)TempStringFromText(text, FixedTextLength(text, GetU16(rec + 1)));
+    }
+    }
+    return 0;
+}
+
+static intptr_t ReadMember(uint8_t t, int16_t* type) {
+    uint16_t off = GetU16(cursor);
+    cursor += 2;
+    switch (t) {
+    case TK_MEMBER_LONG: {
+        uint8_t* p = DataAt(off, 4);
+        return p ? GetI32(p) : 0;
+    }
+    case TK_MEMBER_INT: {
+        uint8_t* p = DataAt(off, 2);
+        return p ? (int16_t)GetU16(p) : 0;
+    }
+    case TK_MEMBER_LONG_ARRAY:
+    case TK_MEMBER_INT_ARRAY: {
+        uint16_t bound = GetU16(cursor);
+        cursor += 2;
+        uint16_t index;
+        if (!ReadIndex(bound, &index)) return 0;
+        int size = t == TK_MEMBER_LONG_ARRAY ? 4 : 2;
+        uint8_t* p = DataAt(off + (uint32_t)index * size, size);
+        if (!p) return 0;
+        return size == 4 ? GetI32(p) : (int16_t)GetU16(p);
+    }
+    case TK_MEMBER_FIXED: {
+        uint16_t size = GetU16(cursor);
+        cursor += 2;
+        uint8_t* p = DataAt(off, size);
+        if (!p) return 0;
+        *type = TYPE_STRING;
+        return (intptr_t)TempStringFromText((const char*)p, FixedTextLength((const char*)p, size));
+    }
+    }
+    return 0;
+}
+
+static intptr_t EvalPrimary(int16_t* type) {
+    *type = TYPE_INT;
+    uint8_t t = *cursor++;
+    tokenClass = CLASS_INT;
+    if (t >= TK_SMALL && t <= TK_SMALL + 10) return t - TK_SMALL;
+    switch (t) {
+    case TK_INT8: return *cursor++;
+    case TK_INT16: {
+        int16_t v = (int16_t)GetU16(cursor);
+        cursor += 2;
+        return v;
+    }
+    case TK_INT32: {
+        int32_t v = GetI32(cursor);
+        cursor += 4;
+        return v;
+    }
+    case TK_LONG: case TK_INT: case TK_LONG_ARRAY: case TK_INT_ARRAY:
+    case TK_STRING: case TK_STRING_ARRAY: case TK_FIXED: {
+        intptr_t v = ReadVariable(t, type);
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
+        return v;
+    }
+    case TK_MEMBER_LONG: case TK_MEMBER_INT: case TK_MEMBER_LONG_ARRAY:
+    case TK_MEMBER_INT_ARRAY: case TK_MEMBER_FIXED: {
+        intptr_t v = ReadMember(t, type);
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
+        return v;
+    }
+    case TK_PROC: {
+        uint16_t off = GetU16(cursor);
+        cursor += 2;
+        intptr_t v = CallUserFunction(off, type);
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
+        return v;
+    }
+    case TK_DLL_CALL: {
+        int32_t result = 0;
+        uint8_t* next = CallDeclaredDllFunction(cursor, &result);
+        if (!next) {
+            if (!errorCode) errorCode = 28;
+            return 0;
+        }
+        cursor = next;
+        tokenClass = CLASS_INT;
+        return result;
+    }
+    case TK_MEMBER:
+    case TK_GLOBAL_MEMBER: {
+        uint16_t row = GetU16(cursor);
+        cursor += 2;
+        intptr_t v = GetEditorProperty((uint16_t)(row | (t == TK_GLOBAL_MEMBER ? 0x8000 : 0)), type);
+        tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
+        return v;
+    }
+    case TK_WORD:
+        if (*cursor >= 0x80) {
+            intptr_t v = CallBuiltin(type);
+            tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
+            return v;
+        }
+        break;
+    case '(':
+    case ')':
+        tokenClass = CLASS_PAREN;
+        return t;
+    default:
+        if (IsOperatorByte(t)) {
+            tokenClass = CLASS_OPERATOR;
+            return t;
+        }
+        break;
+    }
+    cursor--;
+    tokenClass = CLASS_END;
+    return 0;
+}
+
+static int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
+    uint32_t l = (uint32_t)left, r = (uint32_t)right;
+    switch (op) {
+    case '+': return (int32_t)(l + r);
+    case '-': return (int32_t)(l - r);
+    case '*': return (int32_t)(l * r);
+    case '/':
+    case '\\':
+        if (right == 0) break;
+        if (right == -1) return (int32_t)(0u - l);  // wraps for the smallest number
+        return left / right;
+    case TK_MOD:
+        if (right == 0) break;
+        if (right == -1) return 0;
+        return left % right;
+    case '<': return left < right ? -1 : 0;
+    case '>': return left > right ? -1 : 0;
+    case '=': return left == right ? -1 : 0;
+    case TK_NE: return left != right ? -1 : 0;
+    case TK_GE: return left >= right ? -1 : 0;
+    case TK_LE: return left <= right ? -1 : 0;
+    case TK_AND: return (int32_t)(l & r);
+    case TK_OR:
+    case '|': return (int32_t)(l | r);
+    case TK_XOR: return (int32_t)(l ^ r);
+    case TK_IMP: return (int32_t)(~l | r);
+    case TK_EQV: return (int32_t)~(l ^ r);
+    case TK_NOT: return (int32_t)~r;
+    case TK_SHR: return (r & 0xFF) >= 32 ? 0 : (int32_t)(l >> (r & 0xFF));
+    case TK_SHL: return (r & 0xFF) >= 32 ? 0 : (int32_t)(l << (r & 0xFF));
+    default:
+        SetCalcError(3);
+        return 0;
+    }
+    SetCalcError(6);
+    return 0;
+}
+
+static int CompareStrings(MacroString* a, MacroString* b) {
+    int la = a->LengthWord & LW_LENGTH, lb = b->LengthWord & LW_LENGTH;
+    int n = la < lb ? la : lb;
+    int c = n ? std::memcmp(a->Text, b->Text, (size_t)n) : 0;
+    if (c) return c;
+    return la - lb;
+}
+
+// Pops the top entry and applies it with the running result as its right
+// operand.
+static intptr_t ApplyOperator(intptr_t right, int16_t* type) {
+    StackEntry e = stack[--depth];
+    if (e.Type != *type) {
+        if (*type == TYPE_STRING) ReleaseString((MacroString*)right);
+        if (e.Type == TYPE_STRING) ReleaseString((MacroString*)e.Left);
+        SetCalcError(9);
+        return 0;
+    }
+    if (*type == TYPE_INT) return ApplyInteger(e.Operator, (int32_t)e.Left, (int32_t)right);
+    MacroString* a = (MacroString*)e.Left;
+    MacroString* b = (MacroString*)right;
+    intptr_t result = 0;
+    *type = TYPE_INT;
+    if (!a || !b || a->Kind != REC_STRING || b->Kind != REC_STRING) {
+        SetCalcError(15);
+    } else {
+        switch (e.Operator) {
+        case '&':
+        case '+':
+            result = (intptr_t)MakeTempString(StringPayload(a), StringPayload(b));
+            *type = TYPE_STRING;
+            break;
+        case '<': result = CompareStrings(a, b) < 0 ? -1 : 0; break;
+        case '>': result = CompareStrings(a, b) > 0 ? -1 : 0; break;
+        case TK_GE: result = CompareStrings(a, b) >= 0 ? -1 : 0; break;
+        case TK_LE: result = CompareStrings(a, b) <= 0 ? -1 : 0; break;
+        case '=': result = CompareStrings(a, b) == 0 ? -1 : 0; break;
+        case TK_NE: result = CompareStrings(a, b) != 0 ? -1 : 0; break;
+        default: SetCalcError(3); break;
+        }
+    }
+    ReleaseString(a);
+    ReleaseString(b);
+    return result;
+}
+
+static intptr_t EvalOperand(int16_t* type) {
+    for (;;) {
+        intptr_t v = EvalPrimary(type);
+        if (errorCode) return 0;
+        if (tokenClass == CLASS_INT || tokenClass == CLASS_STRING) return v;
+        if (tokenClass == CLASS_OPERATOR && v == '+') continue;
+        if (tokenClass == CLASS_OPERATOR && v == '-') return EvalSubexpression(UNARY_MINUS, 0, '-', type);
+        if (tokenClass == CLASS_OPERATOR && v == TK_NOT) return EvalSubexpression(98, 0, TK_NOT, type);
+        if (tokenClass == CLASS_PAREN && v == '(') {
+            intptr_t inner = EvalSubexpression(0, 0, 0, type);
+            if (errorCode) return 0;
+            int16_t t;
+            intptr_t close = EvalPrimary(&t);
+            if (tokenClass != CLASS_PAREN || close != ')') {
+                if (*type == TYPE_STRING) ReleaseString((MacroString*)inner);
+                SetCalcError(2);
+                return 0;
+            }
+            depth--;
+            return inner;
+        }
+        SetCalcError(4);
+        return 0;
+    }
+}
+
+intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
+    if (depth + 1 >= STACK_DEPTH) {
+        SetCalcError(5);
+        return 0;
+    }
+    stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)*type};
+    int16_t t = TYPE_INT;
+    intptr_t v = EvalOperand(&t);
+    if (errorCode) return 0;
+    int16_t t2;
+    intptr_t next = EvalPrimary(&t2);
+    if (errorCode) return 0;
+    if (tokenClass == CLASS_OPERATOR) {
+        int p = precedence[next];
+        while (depth > 0 && stack[depth - 1].Precedence >= p) {
+            v = ApplyOperator(v, &t);
+            if (errorCode) return 0;
+        }
+        v = EvalSubexpression(p, v, (int)next, &t);
+        *type = t;
+        return v;
+    }
+    if (tokenClass == CLASS_INT || tokenClass == CLASS_STRING ||
+        (tokenClass == CLASS_PAREN && next != ')')) {
+        if (t2 == TYPE_STRING) ReleaseString((MacroString*)next);
+        if (t == TYPE_STRING) ReleaseString((MacroString*)v);
+        SetCalcError(4);
+        return 0;
+    }
+    if (tokenClass == CLASS_PAREN) cursor--;  // the caller consumes the ')'
+    while (depth > 0 && stack[depth - 1].Precedence != 0) {
+        v = ApplyOperator(v, &t);
+        if (errorCode) return 0;
+    }
+    *type = t;
+    return v;
+}
+
+intptr_t EvalArgument(int16_t* type) {
+    int saved = depth;
+    *type = TYPE_INT;
+    intptr_t v = EvalSubexpression(0, 0, 0, type);
+    depth = saved;
+    return v;
+}
+
+intptr_t EvalExpression(uint8_t** cursorp, int16_t* type) {
+    uint8_t* savedCursor = cursor;
+    int savedDepth = depth;
+    cursor = *cursorp;
+    errorCode = 0;
+    int16_t t = TYPE_INT;
+    intptr_t v = EvalSubexpression(0, 0, 0, &t);
+    depth = savedDepth;
+    if (errorCode) {
+        RaiseRuntimeErrorCode(errorCode);
+        *cursorp = nullptr;
+        cursor = savedCursor;
+        return 0;
+    }
+    *cursorp = cursor;
+    cursor = savedCursor;
+    if (type) *type = t;
+    return v;
+}
+
+// ---- argument readers
+
+int ExpectChar(uint8_t c) {
+    if (*cursor == c) {
+        cursor++;
+        return 1;
+    }
+    SetCalcError(c == '(' ? 1 : c == ')' ? 2 : 19);
+    return 0;
+}
+
+int ParseTypedArgs(intptr_t* values, const int* types) {
+    if (!ExpectChar('(')) return 0;
+    int i = 0;
+    for (; types[i] && i < 10; i++) {
+        int want = types[i];
+        if ((want == 10 || want == 11) && *cursor == ')') {
+            for (int j = i; types[j] && j < 10; j++) values[j] = FAIL_MARKER;
+            break;
+        }
+        if (i > 0) {
+            if (*cursor != ',') {
+                SetCalcError(14);
+                return 0;
+            }
+            cursor++;
+        }
+        int16_t t;
+        intptr_t v = EvalArgument(&t);
+        if (errorCode) return 0;
+        values[i] = v;
+        int expected = want == 10 ? TYPE_INT : want == 11 ? TYPE_STRING : want;
+        if (t != expected) {
+            if (t == TYPE_STRING) ReleaseString((MacroString*)v);
+            values[i] = 0;
+            SetCalcError(9);
+            return 0;
+        }
+    }
+    return ExpectChar(')');
+}
+
+int ParseValueArgs(intptr_t* values, int16_t* types) {
+    for (int i = 0; i < 11; i++) types[i] = 0;
+    if (!ExpectChar('(')) return 0;
+    int n = 0;
+    while (n < 10) {
+        intptr_t v = EvalArgument(&types[n]);
+        if (errorCode) {
+            types[n] = 0;
+            return 0;
+        }
+        values[n++] = v;
+        if (*cursor != ',') break;
+        cursor++;
+    }
+    types[n] = 0;
+    return ExpectChar(')') ? n : 0;
+}
+
+int ParseOptionalArgs(intptr_t* values, int16_t* types) {
+    if (!ExpectChar('(')) return 0;
+    int n = 0;
+    while (n < 10 && *cursor != ')') {
+        if (*cursor == ',') {
+            values[n] = 0;
+            types[n++] = 0;
+            cursor++;
+        } else {
+            intptr_t v = EvalArgument(&types[n]);
+            if (errorCode) return 0;
+            values[n++] = v;
+            if (*cursor != ',') break;
+            cursor++;
+        }
+        if (*cursor == ')' && n < 10 && cursor[-1] == ',') {
+            values[n] = 0;
+            types[n++] = 0;
+        }
+    }
+    return ExpectChar(')') ? n : 0;
+}
+
+void SkipEmptyParens() {
+    if (*cursor != '(') return;
+    if (cursor[1] != ')') {
+        SetCalcError(2);
+        return;
+    }
+    cursor += 2;
+}
+
+int ReadSubscript(uint16_t* index) {
+    if (*cursor != '[' && *cursor != '(') {
+        SetCalcError(7);
+        return 0;
+    }
+    cursor++;
+    int16_t t;
+    intptr_t v = EvalArgument(&t);
+    if (errorCode) return 0;
+    if (t != TYPE_INT) {
+        ReleaseString((MacroString*)v);
+        SetCalcError(9);
+        return 0;
+    }
+    if (*cursor != ']' && *cursor != ')') {
+        SetCalcError(8);
+        return 0;
+    }
+    cursor++;
+    *index = (uint16_t)v;
+    return 1;
+}

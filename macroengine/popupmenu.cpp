@@ -1,0 +1,15 @@
+// Popup menus built from string arrays and menu files: popupmenu and
+// popupmenuf$.
+//
+// Stand-in: both functions raise the run-time error that they are not
+// available yet.
+#include "macroengine/engine.h"
+#include "macroengine/later.h"
+
+static const char kVersionMarker[] = "@(#)popupmenu.cpp version=1";
+
+intptr_t CallPopupFunction(uint8_t code, int16_t*) {
+    (void)kVersionMarker;
+    RaiseNotAvailable(KeywordName(code));
+    return FAIL_MARKER;
+}

@@ -1,0 +1,153 @@
+// The pool of 20 temporary strings that every string the evaluator makes
+// comes from, and the small Shift-JIS string routines of the built-in
+// functions.  A slot is free when its text is null; whoever consumes a
+// temporary frees it or takes its text over (DetachTempString).
+#include <cstdlib>
+#include <cstring>
+
+#include "macroengine/engine.h"
+
+static const char kVersionMarker[] = "@(#)tempstr.cpp version=1";
+
+constexpr int TEMP_SLOTS = 20;
+static MacroString pool[TEMP_SLOTS];
+
+static int AllocTempStringSlot() {
+    for (int i = 0; i < TEMP_SLOTS; i++) {
+        if (!pool[i].Text) {
+            pool[i].Kind = REC_STRING;
+            return i;
+        }
+    }
+    return -1;
+}
+
+static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int limit) {
+    int slot = AllocTempStringSlot();
+    if (slot < 0) {
+        SetCalcError(10);
+        return nullptr;
+    }
+    if (la > limit || la + lb > limit) {
+        SetCalcError(18);
+        return nullptr;
+    }
+    char* text = (char*)std::calloc((size_t)(la + lb + 1), 1);
+    if (!text) {
+        SetCalcError(12);
+        return nullptr;
+    }
+    if (la) std::memcpy(text, a, (size_t)la);
+    if (lb) std::memcpy(text + la, b, (size_t)lb);
+    pool[slot].LengthWord = (uint16_t)((la + lb) | LW_TEMP);
+    pool[slot].Text = text;
+    return &pool[slot];
+}
+
+MacroString* MakeTempString(const uint8_t* a, const uint8_t* b) {
+    (void)kVersionMarker;
+    return MakeTemp(ValueText(a), ValueLength(a), b ? ValueText(b) : nullptr, b ? ValueLength(b) : 0,
+                    MAX_STRING_LENGTH);
+}
+
+uint8_t* MakeTempStringFromText(const char* text, int length) {
+    if (length < 0) length = text ? (int)std::strlen(text) : 0;
+    MacroString* s = MakeTemp(text, length, nullptr, 0, LW_LENGTH);
+    return s ? StringPayload(s) : nullptr;
+}
+
+MacroString* TempStringFromText(const char* text, int length) {
+    return MakeTemp(text, length, nullptr, 0, MAX_STRING_LENGTH);
+}
+
+MacroString* TempStringFromCstr(const char* text) {
+    return TempStringFromText(text, text ? (int)std::strlen(text) : 0);
+}
+
+static int FindSlot(const char* text) {
+    if (!text) return -1;
+    for (int i = 0; i < TEMP_SLOTS; i++) {
+        if (pool[i].Text == text) return i;
+    }
+    return -1;
+}
+
+void DetachTempString(const char* text) {
+    int slot = FindSlot(text);
+    if (slot < 0) {
+        MacroTrace("\a ClearTmpString %lx ", (unsigned long)(uintptr_t)text);
+        return;
+    }
+    pool[slot].Text = nullptr;
+}
+
+void FreeTempString(const char* text) {
+    int slot = FindSlot(text);
+    if (slot < 0) {
+        MacroTrace("\a FreeTmpString %lx ", (unsigned long)(uintptr_t)text);
+        return;
+    }
+    std::free(pool[slot].Text);
+    pool[slot].Text = nullptr;
+}
+
+void FreeAllTempStrings() {
+    for (int i = 0; i < TEMP_SLOTS; i++) {
+        if (!pool[i].Text) continue;
+        MacroTrace("[allfreetmpstring :err:%d {%.64s}]", i, pool[i].Text);
+        std::free(pool[i].Text);
+        pool[i].Text = nullptr;
+    }
+}
+
+bool IsTempString(const MacroString* s) { return s && (s->LengthWord & LW_TEMP) == LW_TEMP; }
+
+void ReleaseString(MacroString* s) {
+    if (IsTempString(s)) FreeTempString(s->Text);
+}
+
+static int CharLength(const uint8_t* p, int left) { return IsDoubleStart(p[0]) && left >= 2 ? 2 : 1; }
+
+int CountChars(const char* text, int bytes) {
+    const uint8_t* p = (const uint8_t*)text;
+    int count = 0;
+    for (int i = 0; i < bytes; count++) i += CharLength(p + i, bytes - i);
+    return count;
+}
+
+int CharToByteIndex(const char* text, int bytes, int n) {
+    const uint8_t* p = (const uint8_t*)text;
+    int i = 0;
+    for (int c = 0; c < n && i < bytes; c++) i += CharLength(p + i, bytes - i);
+    return i < bytes ? i : bytes;
+}
+
+int MacroEndsInLeadByte(const char* text, int length) {
+    const uint8_t* p = (const uint8_t*)text;
+    int i = 0;
+    while (i < length) {
+        if (IsDoubleStart(p[i]) && i == length - 1) return 2;
+        i += IsDoubleStart(p[i]) ? 2 : 1;
+    }
+    return 1;
+}
+
+static void ChangeCase(MacroString* s, char from, char to) {
+    uint8_t* p = (uint8_t*)s->Text;
+    int n = s->LengthWord & LW_LENGTH;
+    for (int i = 0; i < n; i++) {
+        if (IsDoubleStart(p[i])) {
+            i++;
+            continue;
+        }
+        if (p[i] >= from && p[i] <= from + 25) p[i] = (uint8_t)(p[i] - from + to);
+    }
+}
+
+void UpcaseRecord(MacroString* s) { ChangeCase(s, 'a', 'A'); }
+void DowncaseRecord(MacroString* s) { ChangeCase(s, 'A', 'a'); }
+
+int FixedTextLength(const char* text, int size) {
+    const void* nul = std::memchr(text, 0, (size_t)size);
+    return nul ? (int)((const char*)nul - text) : size;
+}

@@ -1,0 +1,107 @@
+// Expressions: precedence, integer wrap, string operators, comparisons and
+// the limits of the temporary-string pool and the operator stack.
+#include <gtest/gtest.h>
+
+#include "tests/macroengine/testhost.h"
+
+namespace {
+
+std::string Number(const std::string& expr) {
+    return testhost::RunSource("sub main\nprint cformat$(\"%d\", " + expr + ")\nend sub\n");
+}
+
+std::string RuntimeBox(int line, const std::string& text) {
+    return "[ＶＪ：マクロエラー] t.mac " + std::to_string(line) + "行\n" + text + "\n";
+}
+
+struct Case {
+    const char* expr;
+    const char* value;
+};
+
+TEST(Evaluator, IntegerExpressions) {
+    const Case cases[] = {
+        {"2 + 3 * 4", "14"}, {"2 * 3 + 4", "10"}, {"10 - 4 - 3", "3"}, {"- 2 * 3", "-6"},
+        {"2 * -3 + 1", "-5"}, {"(2 + 3) * 4", "20"}, {"not 1", "-2"}, {"not 0", "-1"},
+        {"not 3 = 3", "0"}, {"7 \\ 2", "3"}, {"7 / 2", "3"}, {"-7 mod 2", "-1"},
+        {"-1 >> 1", "2147483647"}, {"1 << 31", "-2147483648"}, {"1 << 40", "0"},
+        {"3 >= 3", "-1"}, {"3 =< 2", "0"}, {"2 <> 3", "-1"}, {"3 >< 3", "0"},
+        {"1 = 1 and 2 = 2", "-1"}, {"5 xor 3", "6"}, {"0 imp 0", "-1"}, {"5 eqv 5", "-1"},
+        {"6 or 1", "7"}, {"6 | 1", "7"}, {"&HFF", "255"}, {"&HFFFFFFFF", "-1"}, {"12&", "12"},
+        {"`A`", "65"}, {"````", "96"}, {"TRUE", "-1"}, {"KEY_F1", "112"}, {"LBS_STANDARD", "10485763"},
+        // Every operation wraps at 32 bits, the one quotient that overflows too.
+        {"&H7FFFFFFF + 1", "-2147483648"}, {"(-2147483647 - 1) - 1", "2147483647"},
+        {"65536 * 65536", "0"}, {"(-2147483647 - 1) / -1", "-2147483648"},
+        {"(-2147483647 - 1) \\ -1", "-2147483648"}, {"(-2147483647 - 1) mod -1", "0"},
+        {"-(-2147483647 - 1)", "-2147483648"}, {"abs(-2147483647 - 1)", "-2147483648"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Number(c.expr), std::string(c.value) + "\n") << c.expr;
+}
+
+TEST(Evaluator, StringOperatorsAndComparisons) {
+    const Case cases[] = {
+        {"\"abc\" < \"abd\"", "-1"}, {"\"ab\" < \"abc\"", "-1"}, {"\"b\" > \"abc\"", "-1"},
+        {"\"abc\" = \"abc\"", "-1"}, {"\"abc\" <> \"abc\"", "0"}, {"\"abc\" >= \"abc\"", "-1"},
+        {"\"\xff\" > \"a\"", "-1"}, {"len(\"a\" & \"bc\")", "3"}, {"len(\"a\" + \"b\")", "2"},
+        {"len(\"\")", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Number(c.expr), std::string(c.value) + "\n") << c.expr;
+    EXPECT_EQ(testhost::RunSource("sub main\nprint \"ab\" & \"cd\" + \"e\"\nend sub\n"), "abcde\n");
+}
+
+TEST(Evaluator, IncrementInsideAnExpression) {
+    EXPECT_EQ(testhost::RunSource("dim a\nsub main\na = 5\nprint str$(a++ * 10)\nprint str$(a)\n"
+                                  "print str$(a-- + 0)\nprint str$(a)\nend sub\n"),
+              " 50\n 6\n 6\n 5\n");
+}
+
+TEST(Evaluator, Errors) {
+    const struct {
+        const char* expr;
+        int code;
+    } cases[] = {
+        {"1 / 0", 6}, {"1 mod 0", 6}, {"1 \\ 0", 6}, {"\"a\" = 1", 9}, {"1 < \"a\"", 9},
+        {"\"a\" - \"b\"", 3}, {"\"a\" * \"b\"", 3}, {"1 & 2", 3}, {"(1 + 2", 2}, {"1 +", 4},
+        {"len(space$(6000) & space$(6000))", 18},
+        // 21 string operands waiting at once need 21 temporaries.
+        {"len(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&"
+         "(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\"&(\"a\")))))))))))))))))))))",
+         10},
+        // 25 open parentheses each keep two entries: the stack of 50 is full.
+        {"1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1)))))))))))))))))))))))))",
+         5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Number(c.expr), RuntimeBox(2, RuntimeErrorText(c.code))) << c.expr;
+    }
+}
+
+// A join holds both operands while it makes its result: 19 operands waiting
+// and the innermost result fill the 20 slots; one operand more fails.
+std::string NestedJoins(int operands) {
+    std::string e = "\"a\"";
+    for (int i = 1; i < operands; i++) e = "\"a\"&(" + e + ")";
+    return testhost::RunSource("sub main\nprint str$(len(" + e + "))\nend sub\n");
+}
+
+TEST(Evaluator, TemporaryPoolBoundary) {
+    EXPECT_EQ(NestedJoins(19), " 19\n");
+    EXPECT_EQ(NestedJoins(20), RuntimeBox(2, RuntimeErrorText(10)));
+}
+
+TEST(Evaluator, SubscriptBounds) {
+    EXPECT_EQ(testhost::RunSource("dim a[3]\nsub main\na[3] = 9\nprint str$(a[3])\nprint str$(a[-1])\nend sub\n"),
+              " 9\n" + RuntimeBox(5, RuntimeErrorText(11)));
+}
+
+TEST(Evaluator, PlusPlusAfterAnArrayElementIsMalformed) {
+    EXPECT_EQ(testhost::RunSource("dim a[3]\nsub main\nprint str$(a[1]++)\nend sub\n"),
+              RuntimeBox(3, RuntimeErrorText(4)));
+}
+
+TEST(Evaluator, MacroCalcFromAMethodKeepsTheStack) {
+    EXPECT_EQ(testhost::RunSource("sub main\n@Add 2 * 3, 4 + 5\nprint str$(1 + len(\"ab\") * 2)\nend sub\n"),
+              "add:15\n 5\n");
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Text through the fixed-pitch Japanese face: metrics, advances, the draw
+// log of ExtTextOut, vertical writing, DrawText, enumeration, and a PNG of
+// a window-like surface for people.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "win.h"
+#include "platform/gdi/surface.h"
+#include "plat/drawlog.h"
+
+namespace {
+
+HFONT MakeFont(const char* face, int height, int escapement = 0) {
+    LOGFONT lf{};
+    lf.lfHeight = (int16_t)height;
+    lf.lfEscapement = (int16_t)escapement;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    lf.lfQuality = PROOF_QUALITY;
+    strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirect(&lf);
+}
+
+// A window-like DC on a surface of our own, recording.
+struct Window {
+    plat::Surface* surface;
+    HDC dc;
+    plat::DrawLog* log;
+    Window(int w, int h) {
+        surface = plat::SurfaceCreate(w, h);
+        log = plat::DrawLogStart(surface);
+        dc = plat::GdiCreateWindowDC(0, surface, POINT{0, 0}, RECT{0, 0, w, h});
+    }
+    ~Window() {
+        plat::GdiDestroyWindowDC(dc);
+        plat::SurfaceDestroy(surface);
+    }
+    int Dark(RECT r) const {   // pixels darker than mid-grey inside r
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+            {
+                uint32_t p = surface->pixels[y * surface->width + x];
+                if (((p >> 16) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3 < 0x80) ++n;
+            }
+        return n;
+    }
+};
+
+TEST(Text, FixedFaceFullWidthIsTwoHalfWidths) {
+    for (const char* face : {"ＭＳ ゴシック", "FixedSys", "ＭＳ 明朝", "Courier"}) {
+        for (int height : {12, 15, 16, 20, 24}) {
+            Window w(200, 40);
+            HFONT font = MakeFont(face, height);
+            HGDIOBJ old = SelectObject(w.dc, font);
+            TEXTMETRIC tm{};
+            ASSERT_TRUE(GetTextMetrics(w.dc, &tm));
+            EXPECT_EQ(tm.tmHeight, height) << face;
+            EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+            EXPECT_EQ(tm.tmMaxCharWidth, 2 * tm.tmAveCharWidth) << face << " " << height;
+            EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "fixed pitch has the bit clear";
+            SIZE half{}, full{}, mixed{};
+            GetTextExtentPoint(w.dc, "A", 1, &half);
+            GetTextExtentPoint(w.dc, "漢", 2, &full);
+            GetTextExtentPoint(w.dc, "aｱ漢字x", 8, &mixed);
+            EXPECT_EQ(half.cx, tm.tmAveCharWidth);
+            EXPECT_EQ(full.cx, 2 * half.cx);
+            EXPECT_EQ(mixed.cx, 8 * half.cx);
+            EXPECT_EQ(half.cy, height);
+            int widths[2] = {};
+            GetCharWidth(w.dc, 0x8abf, 0x8abf, widths);   // 漢
+            EXPECT_EQ(widths[0], full.cx);
+            SelectObject(w.dc, old);
+            DeleteObject(font);
+        }
+    }
+}
+
+TEST(Text, NegativeHeightIsTheCharacterHeight) {
+    Window w(10, 10);
+    HFONT font = MakeFont("ＭＳ ゴシック", -16);
+    SelectObject(w.dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(w.dc, &tm);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 16);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, ExtTextOutWithAdvancesIsLoggedAndDrawn) {
+    Window w(200, 40);
+    HFONT font = MakeFont("ＭＳ ゴシック", 16);
+    SelectObject(w.dc, font);
+    SetTextColor(w.dc, RGB(0, 0, 0));
+    SetBkColor(w.dc, RGB(255, 255, 0));
+    const char* text = "A漢B";
+    int advances[4] = {20, 10, 10, 20};
+    RECT box{0, 0, 100, 20};
+    ASSERT_TRUE(ExtTextOut(w.dc, 4, 2, ETO_OPAQUE | ETO_CLIPPED, &box, text, 4, advances));
+    const auto& records = w.log->records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, plat::DrawRecord::Fill);
+    EXPECT_EQ(records[0].color, RGB(255, 255, 0));
+    const plat::DrawRecord& t = records[1];
+    EXPECT_EQ(t.kind, plat::DrawRecord::Text);
+    EXPECT_EQ(t.text, text);
+    EXPECT_EQ(t.face, "ＭＳ ゴシック");
+    EXPECT_EQ(t.fontHeight, 16);
+    EXPECT_EQ(t.from.x, 4);
+    EXPECT_EQ(t.from.y, 2);
+    EXPECT_EQ(t.advances, std::vector<int>(advances, advances + 4));
+    EXPECT_EQ(t.rect.right - t.rect.left, 60);   // the sum of the advances
+    // The kanji is drawn in its own 20-pixel cell at 24..44, the B at 44.
+    EXPECT_GT(w.Dark(RECT{24, 2, 44, 18}), 10);
+    EXPECT_GT(w.Dark(RECT{44, 2, 52, 18}), 5);
+    EXPECT_EQ(w.Dark(RECT{64, 0, 100, 20}), 0);
+    // The opaque box is yellow where no glyph is.
+    EXPECT_EQ(w.surface->pixels[19 * 200 + 90], 0xFFFF00u);
+    EXPECT_EQ(plat::DrawLogText(w.log), text);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, ClippedTextStaysInItsBox) {
+    Window w(100, 30);
+    HFONT font = MakeFont("ＭＳ ゴシック", 20);
+    SelectObject(w.dc, font);
+    SetBkMode(w.dc, TRANSPARENT);
+    RECT box{0, 0, 15, 30};
+    ExtTextOut(w.dc, 0, 0, ETO_CLIPPED, &box, "漢字漢字", 8, nullptr);
+    EXPECT_GT(w.Dark(RECT{0, 0, 15, 30}), 0);
+    EXPECT_EQ(w.Dark(RECT{15, 0, 100, 30}), 0);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, AlignmentAndCurrentPosition) {
+    Window w(200, 60);
+    HFONT font = MakeFont("ＭＳ ゴシック", 16);
+    SelectObject(w.dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(w.dc, &tm);
+    SetTextAlign(w.dc, TA_UPDATECP);
+    MoveTo(w.dc, 10, 5);
+    TextOut(w.dc, 0, 0, "ab", 2);
+    TextOut(w.dc, 0, 0, "漢", 2);
+    POINT p{};
+    GetCurrentPositionEx(w.dc, &p);
+    EXPECT_EQ(p.x, 10 + 4 * tm.tmAveCharWidth);
+    EXPECT_EQ(p.y, 5);
+    ASSERT_EQ(w.log->records.size(), 2u);
+    EXPECT_EQ(w.log->records[1].from.x, 10 + 2 * tm.tmAveCharWidth);
+
+    SetTextAlign(w.dc, TA_BASELINE | TA_RIGHT);
+    TextOut(w.dc, 100, 40, "ab", 2);
+    const RECT& cell = w.log->records.back().rect;
+    EXPECT_EQ(cell.right, 100);
+    EXPECT_EQ(cell.top, 40 - tm.tmAscent);
+    SetTextAlign(w.dc, TA_BOTTOM);
+    TextOut(w.dc, 0, 50, "a", 1);
+    EXPECT_EQ(w.log->records.back().rect.bottom, 50);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, VerticalFaceDrawsDownwards) {
+    Window w(60, 120);
+    HFONT font = MakeFont("@ＭＳ ゴシック", 16, 2700);
+    SelectObject(w.dc, font);
+    SetBkMode(w.dc, TRANSPARENT);
+    char face[LF_FACESIZE] = {};
+    GetTextFace(w.dc, sizeof face, face);
+    EXPECT_STREQ(face, "@ＭＳ ゴシック");
+    TextOut(w.dc, 40, 10, "漢字漢字", 8);
+    // The run goes down from (40, 10), its cell to the left of x = 40.
+    const RECT& cell = w.log->records.back().rect;
+    EXPECT_EQ(cell.left, 40 - 16);
+    EXPECT_EQ(cell.right, 40);
+    EXPECT_EQ(cell.top, 10);
+    EXPECT_EQ(cell.bottom, 10 + 64);
+    EXPECT_GT(w.Dark(RECT{24, 58, 40, 74}), 10);   // the fourth character
+    EXPECT_EQ(w.Dark(RECT{40, 0, 60, 120}), 0);
+    EXPECT_EQ(w.Dark(RECT{0, 76, 60, 120}), 0);
+    SIZE size{};
+    GetTextExtentPoint(w.dc, "漢字", 4, &size);   // measured along the line
+    EXPECT_EQ(size.cx, 32);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, DrawTextLinesAndCalcRect) {
+    Window w(200, 100);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRIC tm{};
+    GetTextMetrics(w.dc, &tm);
+    RECT r{0, 0, 200, 0};
+    int h = DrawText(w.dc, "一行目\r\n&Two", -1, &r, DT_CALCRECT);
+    EXPECT_EQ(h, 2 * tm.tmHeight);
+    EXPECT_EQ(r.bottom, 2 * tm.tmHeight);
+    EXPECT_EQ(r.right, 6 * tm.tmAveCharWidth);
+    RECT box{0, 0, 200, 40};
+    DrawText(w.dc, "&File", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    ASSERT_FALSE(w.log->records.empty());
+    bool found = false;
+    for (const auto& rec : w.log->records)
+        if (rec.kind == plat::DrawRecord::Text) {
+            EXPECT_EQ(rec.text, "File");
+            EXPECT_EQ(rec.from.x, (200 - 4 * tm.tmAveCharWidth) / 2);
+            EXPECT_EQ(rec.from.y, (40 - tm.tmHeight) / 2);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    RECT narrow{0, 0, 3 * tm.tmAveCharWidth, 0};
+    EXPECT_EQ(DrawText(w.dc, "ab cd", -1, &narrow, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+}
+
+TEST(Text, EnumerationShowsTheWindowsFaces) {
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    struct Seen {
+        std::vector<std::string> faces;
+        int types = 0;
+        int charSet = -1;
+        int pitch = -1;
+    } seen;
+    EnumFontFamilies(screen, nullptr, [](const LOGFONT* lf, const TEXTMETRIC*, int, LPARAM data) {
+        ((Seen*)data)->faces.push_back(lf->lfFaceName);
+        return 1;
+    }, (LPARAM)&seen);
+    auto has = [&](const char* f) { return std::find(seen.faces.begin(), seen.faces.end(), f) != seen.faces.end(); };
+    EXPECT_TRUE(has("ＭＳ ゴシック"));
+    EXPECT_TRUE(has("@ＭＳ ゴシック"));
+    EXPECT_TRUE(has("FixedSys"));
+    EXPECT_TRUE(has("IPAGothic"));
+    EnumFontFamilies(screen, "ＭＳ ゴシック", [](const LOGFONT* lf, const TEXTMETRIC* tm, int type, LPARAM data) {
+        Seen* s = (Seen*)data;
+        s->types |= type;
+        s->charSet = lf->lfCharSet;
+        s->pitch = tm->tmPitchAndFamily;
+        return 1;
+    }, (LPARAM)&seen);
+    EXPECT_TRUE(seen.types & TRUETYPE_FONTTYPE);
+    EXPECT_EQ(seen.charSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(seen.pitch & 1, 0);
+    int calls = 0;
+    EnumFontFamilies(screen, "No Such Face", [](const LOGFONT*, const TEXTMETRIC*, int, LPARAM data) {
+        ++*(int*)data;
+        return 1;
+    }, (LPARAM)&calls);
+    EXPECT_EQ(calls, 0);
+    DeleteDC(screen);
+}
+
+TEST(Text, UnknownFaceStillGivesAFont) {
+    Window w(10, 10);
+    HFONT font = MakeFont("Nonexistent Face", 16);
+    SelectObject(w.dc, font);
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(w.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, PngOfJapaneseText) {
+    Window w(320, 60);
+    RECT all{0, 0, 320, 60};
+    FillRect(w.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HFONT font = MakeFont("ＭＳ ゴシック", 16);
+    SelectObject(w.dc, font);
+    TextOut(w.dc, 8, 8, "日本語のテキスト abc 123", 24);
+    TextOut(w.dc, 8, 30, "ｶﾀｶﾅ と 漢字が並ぶ", 18);
+    std::string path = testing::TempDir() + "gdi-japanese.png";
+    ASSERT_TRUE(plat::WritePng(w.surface, path.c_str()));
+    plat::Surface* back = plat::ReadPng(path.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 320);
+    EXPECT_EQ(0, memcmp(back->pixels, w.surface->pixels, 320 * 60 * 4));
+    plat::SurfaceDestroy(back);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+}  // namespace
