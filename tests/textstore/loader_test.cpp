@@ -5,29 +5,30 @@
 
 #include "textstore/loader.h"
 #include "textstore/writer.h"
+#include "storefixture.h"
 #include "textstore_env.h"
 
 using namespace vjtest;
 
 namespace {
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public TextStoreTest {
   protected:
     void SetUp() override {
-        StartTextStore();
+        poolKB = 2048;
+        TextStoreTest::SetUp();
+        ASSERT_TRUE(AllocReadBuffers());
         ResetCommonSettings();
+        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
         CommonSettings.QueryOpenBinary = 0;
         CommonSettings.QueryOpenNew = 0;
         CommonSettings.FileUsedOtherApp = 0;
-        dir = MakeTempDir();
         doc = &DocumentTable[0];
     }
     void TearDown() override {
         if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
         doc->FileHandle = -1;
-        FreeDocumentBlocks(doc);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        TextStoreTest::TearDown();
     }
 
     // Loads bytes from a file (whole, unless a row is given).
@@ -51,7 +52,7 @@ class LoaderTest : public ::testing::Test {
         return ReadFile(out);
     }
 
-    std::string dir, path;
+    std::string path;
     Document* doc = nullptr;
 };
 
@@ -122,7 +123,7 @@ TEST_F(LoaderTest, RandomBytesRoundTrip) {
 }
 
 TEST_F(LoaderTest, LargeFileInSmallPoolReadsOnDemand) {
-    StartTextStore(80);  // ten slots: the rest goes to the swap file
+    ASSERT_TRUE(InitTextPool(80));  // ten slots: the rest goes to the swap file
     std::string bytes;
     for (int i = 0; bytes.size() < 600000; ++i)
         bytes += "行" + std::to_string(i) + std::string(size_t(i % 300), 'x') + (i % 7 ? "\r\n" : "\n");
@@ -135,8 +136,6 @@ TEST_F(LoaderTest, LargeFileInSmallPoolReadsOnDemand) {
     EXPECT_EQ(doc->ReadPosition, int32_t(bytes.size()));
     EXPECT_GT(doc->BlockCount, 10);
     EXPECT_TRUE(SameBytes(Write(), bytes));
-    FreeDocumentBlocks(doc);
-    StartTextStore();
 }
 
 TEST_F(LoaderTest, ForcedLineEndKeepsLongLinesJoined) {

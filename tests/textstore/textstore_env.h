@@ -1,5 +1,5 @@
-// Shared set-up of the text-store tests that load and save files: the
-// buffers and pool of start-up, a temporary directory, and small helpers.
+// Helpers of the text-store tests that load and save files: files, the
+// lines of a document, byte comparison.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,34 +12,9 @@
 
 #include "textstore/document.h"
 #include "textstore/linereader.h"
-#include "textstore/scratch.h"
-#include "textstore/settings.h"
-#include "textstore/swapfile.h"
 #include "textstore/textpool.h"
 
 namespace vjtest {
-
-inline void StartTextStore(int poolKB = 2048) {
-    static bool started = false;
-    if (!started) {
-        ASSERT_TRUE(AllocDocumentBuffers());
-        ASSERT_TRUE(AllocScratchBuffers());
-        ASSERT_TRUE(AllocSmallBuffers());
-        ASSERT_TRUE(AllocReadBuffers());
-        ASSERT_TRUE(CreateSwapFile());
-        started = true;
-    }
-    ASSERT_TRUE(InitTextPool(poolKB));
-}
-
-// A fresh directory under the temporary directory, removed by the caller.
-inline std::string MakeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vjtsXXXXXX";
-    char* dir = mkdtemp(pattern.data());
-    EXPECT_NE(dir, nullptr);
-    return pattern;
-}
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
