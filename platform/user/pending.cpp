@@ -21,3 +21,5 @@ LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 BOOL SetWindowText(HWND, LPCSTR) { return FALSE; }
 BOOL ShowWindow(HWND, int) { return FALSE; }
 LRESULT SendIMEMessageEx(HWND, LPARAM) { return 0; }
+// A 1024 x 768 screen until the backends report theirs; other metrics 0.
+int GetSystemMetrics(int index) { return index == SM_CXSCREEN ? 1024 : index == SM_CYSCREEN ? 768 : 0; }
