@@ -116,3 +116,17 @@ TEST(MessageDialog, NestedDialogRestoresTheOuterState)
     EXPECT_EQ(s.Flags, MD_YES | MD_NO);
     EXPECT_EQ(s.Help, 12);
 }
+
+#include "plat/kernel.h"
+
+TEST(MessageDialog, TemplateIsInTheProgram)
+{
+    HRSRC r = FindResource(plat::ProgramInstance(), MAKEINTRESOURCE(MESSAGE_DIALOG), RT_DIALOG);
+    ASSERT_NE(r, 0);
+    const uint8_t* t = static_cast<const uint8_t*>(LockResource(LoadResource(plat::ProgramInstance(), r)));
+    ASSERT_NE(t, nullptr);
+    // u32 style, u8 control count, then x, y, cx, cy: 239 x 99 units, 8 controls.
+    EXPECT_EQ(t[4], 8);
+    EXPECT_EQ(t[9] | t[10] << 8, 239);
+    EXPECT_EQ(t[11] | t[12] << 8, 99);
+}

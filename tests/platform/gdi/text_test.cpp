@@ -251,6 +251,31 @@ TEST(Text, EnumerationShowsTheWindowsFaces) {
     DeleteDC(screen);
 }
 
+TEST(Text, BoldUnderlineAndItalicChangeThePixels) {
+    auto darkOf = [](int weight, BYTE underline, BYTE italic, RECT area) {
+        Window w(100, 30);
+        RECT all{0, 0, 100, 30};
+        FillRect(w.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        HFONT font = CreateFont(20, 0, 0, 0, weight, italic, underline, 0, SHIFTJIS_CHARSET, 0, 0, 0,
+                                FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック");
+        SelectObject(w.dc, font);
+        TextOut(w.dc, 0, 0, "ll", 2);
+        SIZE size{};
+        GetTextExtentPoint(w.dc, "ll", 2, &size);
+        EXPECT_EQ(size.cx, 20);   // styles keep the cells
+        int dark = w.Dark(area);
+        SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        return dark;
+    };
+    RECT glyphs{0, 0, 20, 16}, below{0, 17, 20, 20};
+    EXPECT_GT(darkOf(FW_BOLD, 0, 0, glyphs), darkOf(FW_NORMAL, 0, 0, glyphs));
+    EXPECT_EQ(darkOf(FW_NORMAL, 0, 0, below), 0);
+    EXPECT_GE(darkOf(FW_NORMAL, 1, 0, below), 15);
+    RECT upperRight{6, 0, 10, 6};   // italics lean to the right at the top
+    EXPECT_GT(darkOf(FW_NORMAL, 0, 1, upperRight), darkOf(FW_NORMAL, 0, 0, upperRight));
+}
+
 TEST(Text, UnknownFaceStillGivesAFont) {
     Window w(10, 10);
     HFONT font = MakeFont("Nonexistent Face", 16);
