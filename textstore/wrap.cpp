@@ -140,19 +140,19 @@ int IsQuoteOrHeaderLine(const Document* doc, const char* text, int length, int c
     return 1;
 }
 
-int CountLineRows(Document* doc, const char* text, int length, uint32_t firstRow)
+int CountLineRows(Document* doc, const char* text, int length, int32_t firstRow)
 {
     return WrapLine(doc, text, length, WRAP_COUNT_ROWS, WRAP_WHOLE_LINE, firstRow);
 }
 
 int NextRowLength(Document* doc, const char* text, int length, const LineRecord* line,
-                  uint32_t row)
+                  int32_t row)
 {
     return WrapLine(doc, text, length, WRAP_ROW_LENGTH, line, row);
 }
 
 int NextRowLengthKinsoku(Document* doc, const char* text, int length, const char* lineStart,
-                         const char* lineEnd, uint32_t row)
+                         const char* lineEnd, int32_t row)
 {
     const char* savedStart = StartSet;
     const char* savedEnd = EndSet;
@@ -224,7 +224,7 @@ static int CharStartAt(const uint8_t* text, int rowStart, int p, int length, boo
 }
 
 int WrapLine(Document* doc, const char* textIn, int length, int mode, const LineRecord* line,
-             uint32_t row)
+             int32_t row)
 {
     const uint8_t* text = reinterpret_cast<const uint8_t*>(textIn);
     const bool fixed = doc->FixedPitch != 0;

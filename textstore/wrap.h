@@ -32,10 +32,10 @@ int IsLineEndForbidden(const char* p);
 int IsMailHeaderLine(const char* text, int length);
 int IsQuoteOrHeaderLine(const Document* doc, const char* text, int length, int checkHeaders);
 
-int CountLineRows(Document* doc, const char* text, int length, uint32_t firstRow);
+int CountLineRows(Document* doc, const char* text, int length, int32_t firstRow);
 int NextRowLength(Document* doc, const char* text, int length, const LineRecord* line,
-                  uint32_t row);
+                  int32_t row);
 int NextRowLengthKinsoku(Document* doc, const char* text, int length, const char* lineStart,
-                         const char* lineEnd, uint32_t row);
+                         const char* lineEnd, int32_t row);
 int WrapLine(Document* doc, const char* text, int length, int mode, const LineRecord* line,
-             uint32_t row);
+             int32_t row);
