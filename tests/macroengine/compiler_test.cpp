@@ -269,3 +269,14 @@ TEST(Compiler, AMissingEntryProcedureGivesPcZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Compiler, JapaneseNamesAndFullWidthIndent) {
+    EXPECT_EQ(testhost::RunSource("dim 名前$, ｶﾅ\nsub 表示\n　　名前$ = \"値\" ' 全角の字下げ\n　ｶﾅ = 3\n"
+                                  "print 名前$ & str$(ｶﾅ)\nend sub\n",
+                                  "表示"),
+              "値 3\n");
+}
+
+}  // namespace
