@@ -194,6 +194,7 @@ TEST(Compiler, Errors) {
         {"sub main\nprint `\nend sub\n", 2, "文法エラー"},
         {"dim x as nosuchtype\n", 1, "文法エラー"},
         {"sub main\nexit function\nend sub\n", 2, "文法エラー"},
+        {"sub main : print \"x\"\nend sub\n", 1, "文法エラー"},
         {"dim a[6000]\n", 1, "メモリが足りないため、これ以上定義できません"},
         {"dim s as string[30000]\n", 1, "メモリが足りないため、これ以上定義できません"},
         {dlls, 11, "メモリが足りないため、これ以上定義できません"},
