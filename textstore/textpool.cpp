@@ -357,10 +357,6 @@ void ResetModifyMarks(Document* doc)
     for (int i = 0; i < doc->BlockCount; i++) ApplyClearChanged(&doc->BlockTable[i]);
 }
 
-// The row count of one line as the wrapper gives it; bound when the
-// wrapping module is linked in.
-int CountLineRows(Document* doc, const char* text, int length, uint32_t firstRow) __attribute__((weak));
-
 static bool WholeProgramCheck = false;
 
 int CheckDocument(Document* doc, int tag)
@@ -371,7 +367,7 @@ int CheckDocument(Document* doc, int tag)
     }
     if (SetDebugLevel(-1) == 0 || doc->Window == 0) return 1;
     HWND active = MdiClientWindow ? HWND(UiSendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
-    bool perLine = WholeProgramCheck && CountLineRows && active && active == doc->Window;
+    bool perLine = WholeProgramCheck && active && active == doc->Window;
     int32_t all = 0, row = 0;
     for (int i = 0; i < doc->BlockCount; i++) {
         BlockEntry& e = doc->BlockTable[i];
@@ -390,7 +386,7 @@ int CheckDocument(Document* doc, int tag)
         for (int line = 0; line < EntryLines(e) && off + LINE_HEADER_SIZE <= block->Used; line++) {
             LineRecord* r = BlockRecordAt(block, off);
             if (perLine) {
-                int n = CountLineRows(doc, LineText(r), LineLength(r), uint32_t(row + rows));
+                int n = CountLineRows(doc, LineText(r), LineLength(r), row + rows);
                 if (n != LineRows(r)) {
                     LOG_ERROR("%d %d", n, int(LineRows(r)));
                     return 0;
