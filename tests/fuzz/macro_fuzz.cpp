@@ -1,7 +1,9 @@
 // Feeds the macro compiler arbitrary source: every input must compile or
-// fail with one compile error, and the context must free cleanly.
+// fail with one compile error, and the context must free cleanly.  Source
+// without for and do has no backward jump, so it also runs, to its end.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MacroCompile(2);
     MacroContext ctx{};
     toicmain(path.c_str(), "main", &ctx);
-    uint16_t entry = 0;
-    MacroGetExecPtr("main", &entry);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (char& c : text) c = (char)std::tolower((unsigned char)c);
+    if (ctx.Pc && text.find("for") == std::string::npos && text.find("do") == std::string::npos) {
+        MacroExec(1, &ctx);
+        for (int steps = 0; ctx.Pc != MACRO_PC_DONE && steps < 100000; steps++) ExecMacro1(&ctx.Pc, 1);
+        MacroExec(2, &ctx);
+    }
     MacroExec(4, &ctx);
     return 0;
 }

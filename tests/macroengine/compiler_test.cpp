@@ -148,8 +148,10 @@ TEST(Compiler, OverlongCompiledLineIsRefused) {
 }
 
 TEST(Compiler, Errors) {
-    std::string deep;
+    std::string deep, dlls, args;
     for (int i = 0; i < 101; i++) deep += "if 1 then\n";
+    for (int i = 0; i < 11; i++) dlls += "dllname \"x.dll\"\n";
+    for (int i = 0; i < 13; i++) args += i ? ", long" : "long";
     const struct {
         std::string source;
         int line;
@@ -192,6 +194,13 @@ TEST(Compiler, Errors) {
         {"sub main\nprint `\nend sub\n", 2, "文法エラー"},
         {"dim x as nosuchtype\n", 1, "文法エラー"},
         {"sub main\nexit function\nend sub\n", 2, "文法エラー"},
+        {"dim a[6000]\n", 1, "メモリが足りないため、これ以上定義できません"},
+        {"dim s as string[30000]\n", 1, "メモリが足りないため、これ以上定義できません"},
+        {dlls, 11, "メモリが足りないため、これ以上定義できません"},
+        {"dllname USER\ncdeclare long f(" + args + ")\n", 2, "メモリが足りないため、これ以上定義できません"},
+        {"dllname foo\n", 1, "文法エラー"},
+        {"dllname GDI\ncdeclare long f(nosuchtype)\n", 2, "文法エラー"},
+        {"dllname GDI\ncdeclare long f(long\n", 2, "'(' または ')' がありません"},
     };
     for (const auto& c : cases) {
         Compiled k(c.source);
@@ -224,6 +233,39 @@ TEST(Compiler, ProcedureEntries) {
     MacroCompile(2);
     MacroGetExecPtr("Main", &entry);
     EXPECT_EQ(entry, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Compiler, DeclarationForms) {
+    // a[0] is a plain long; a function without a parameter list returns a
+    // long whatever its name, with "()" a name ending in '$' returns a string.
+    EXPECT_EQ(testhost::RunSource("dim a[0], b[3]\nsub main\na = 5\nb[3] = 6\nprint str$(a + b[3])\n"
+                                  "print str$(f$() + 1) & g$()\nend sub\nfunction f$\nf$ = 41\nend function\n"
+                                  "function g$()\ng$ = \"str\"\nend function\n"),
+              " 11\n 42str\n");
+}
+
+TEST(Compiler, TenParametersAreBound) {
+    std::string params, args;
+    for (int i = 1; i <= 11; i++) params += "p" + std::to_string(i) + (i < 11 ? ", " : "");
+    for (int i = 1; i <= 10; i++) args += std::to_string(i) + (i < 10 ? ", " : "");
+    EXPECT_EQ(testhost::RunSource("sub main\nten " + args + "\nten " + args + ", 11\nend sub\nsub ten(" + params +
+                                  ")\nprint str$(p10) & str$(p11)\nend sub\n"),
+              " 100\n[ＶＪ：マクロエラー] t.mac 3行\n" + std::string(RuntimeErrorText(13)) + "\n");
+}
+
+TEST(Compiler, AnUnclosedDoIsNotReported) {
+    Compiled k("sub main\ndo\nend sub\n");
+    EXPECT_EQ(k.result, 1) << k.output;
+}
+
+TEST(Compiler, AMissingEntryProcedureGivesPcZero) {
+    Compiled k("sub other\nend sub\n");
+    EXPECT_EQ(k.result, 1);
+    EXPECT_EQ(k.ctx.Pc, 0);
 }
 
 }  // namespace

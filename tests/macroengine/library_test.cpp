@@ -102,3 +102,19 @@ TEST(Library, LongNamesInMessagesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Library, TraceLinesGoToTheDebugOutputBounded) {
+    setenv("VJ_DEBUG_OUTPUT", "1", 1);
+    testing::internal::CaptureStderr();
+    std::string big(20000, 'x');
+    MacroTrace("%s", big.c_str());
+    std::string out = testing::internal::GetCapturedStderr();
+    unsetenv("VJ_DEBUG_OUTPUT");
+    EXPECT_EQ(out.size(), 255u);
+    EXPECT_EQ(out.substr(0, 8), "VJWMAC: ");
+    EXPECT_EQ(out.back(), '\n');
+}
+
+}  // namespace

@@ -211,6 +211,13 @@ TEST(Text, DrawTextLinesAndCalcRect) {
             found = true;
         }
     EXPECT_TRUE(found);
+    // Tabs of four characters (DT_TABSTOP puts the width in the high byte).
+    RECT tabbed{0, 50, 400, 90};
+    w.log->records.clear();
+    DrawText(w.dc, "a\tb", -1, &tabbed, DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+    ASSERT_FALSE(w.log->records.empty());
+    EXPECT_EQ(w.log->records.back().text, "b");
+    EXPECT_EQ(w.log->records.back().from.x, 4 * tm.tmAveCharWidth);
     RECT narrow{0, 0, 3 * tm.tmAveCharWidth, 0};
     EXPECT_EQ(DrawText(w.dc, "ab cd", -1, &narrow, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
 }
