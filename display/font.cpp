@@ -2,5 +2,10 @@
 // system font until fonts are built.
 #include "display/font.h"
 
+#include "editing/commands.h"
+
 // Stand-in: does not make the document's font yet.
 void ApplyDocumentFont(Document*) {}
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void Font(Document*) { CommandErrorFlag = 1; }

@@ -4,3 +4,6 @@
 #include "textstore/document.h"
 
 void ApplyDocumentFont(Document* doc);
+
+// Command handlers.
+void Font(Document* doc);

@@ -34,7 +34,7 @@ void ShowMousePointer(int always) __attribute__((weak));
 void SetDocumentMouseCursor(Document* doc) __attribute__((weak));
 void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) __attribute__((weak));
 
-static void ShowLineTooLong()
+void ShowLineTooLong()
 {
     MessageDialogPrintf("編集", MD_OK | MD_ESCAPE | MD_ICON, 403, "%s", LINE_TOO_LONG_TEXT);
 }
