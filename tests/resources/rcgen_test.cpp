@@ -9,7 +9,7 @@
 #include <string>
 
 #include "win.h"
-#include "platform/user/dlgtemplate.h"
+#include "platform/user/dialogtemplate.h"
 #include "data/resources/testids.h"
 
 namespace {
