@@ -154,14 +154,14 @@ TEST_F(DialogTest, SaveDialogAsksBeforeOverwritingAndReportsSmallBuffers)
     EXPECT_GE(step, 2);
     EXPECT_NE(std::string(file).find("memo.txt"), std::string::npos);
 
-    char small[8] = "memo.txt";
+    char small[9] = "memo.txt";
     OPENFILENAME tiny = Open(small, sizeof small);
     plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
     EXPECT_FALSE(GetOpenFileName(&tiny));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
     WORD need;
     std::memcpy(&need, small, 2);
-    EXPECT_GT(need, 8);
+    EXPECT_GT(need, 9);
 }
 
 HWND helpDialog = 0;
