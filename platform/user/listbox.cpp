@@ -540,6 +540,10 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEACTIVATE:
+        // A combo's dropped list never takes the activation from the dialog.
+        if (s.combo) return MA_NOACTIVATE;
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

@@ -241,7 +241,7 @@ TEST_F(DialogTest, ChooseColorPicksABasicColourAndKeepsCustomOnes)
         HWND red = GetDlgItem(d, COLOR_BOX1 + 8);   // RGB(255, 0, 0)
         plat::HeadlessClick(red, 3, 3);
         plat::HeadlessClick(GetDlgItem(d, COLOR_ADD), 3, 3);
-        plat::HeadlessKey(VK_RETURN);
+        plat::HeadlessClick(GetDlgItem(d, IDOK), 3, 3);
     });
     ASSERT_TRUE(ChooseColor(&cc));
     EXPECT_EQ(caption, "文字の色");

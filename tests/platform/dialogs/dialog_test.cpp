@@ -94,10 +94,7 @@ bool outerDisabledDuringInner = false;
 
 BOOL InnerProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
-    if (msg == WM_INITDIALOG) {
-        outerDisabledDuringInner = !IsWindowEnabled(outerDialog);
-        return TRUE;
-    }
+    if (msg == WM_INITDIALOG) return TRUE;
     if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         EndDialog(dialog, 77);
         return TRUE;
@@ -125,8 +122,10 @@ TEST_F(DialogTest, NestedModalDialogDisablesItsOwnerUntilItEnds)
     ASSERT_NE(frame, 0);
     created.push_back(frame);
     std::vector<int> depths;
+    outerDisabledDuringInner = false;
     plat::HeadlessSetModalCallback([&] {
         depths.push_back(plat::HeadlessModalDepth());
+        if (plat::HeadlessModalDepth() == 2) outerDisabledDuringInner = !IsWindowEnabled(outerDialog);
         plat::HeadlessKey(VK_RETURN);
     });
     EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(IDD_ALL), frame, OuterProc), 78);
@@ -190,7 +189,9 @@ TEST_F(DialogTest, TemplateBuiltInMemoryMakesItsControls)
     EXPECT_EQ(SendDlgItemMessage(d, 11, WM_GETFONT, 0, 0), SendMessage(d, WM_GETFONT, 0, 0));
 
     // A template cut short is refused.
-    EXPECT_EQ(CreateDialogIndirect(0, t.bytes.data(), 0, proc) != 0, true);
+    HWND second = CreateDialogIndirect(0, t.bytes.data(), 0, proc);
+    EXPECT_NE(second, 0);
+    created.push_back(second);
     std::vector<BYTE> cut(t.bytes.begin(), t.bytes.begin() + 20);
     cut[4] = 5;   // claims more controls than it holds
     EXPECT_EQ(DialogBoxIndirectParam(0, cut.data(), 0, proc, 0), -1);
