@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/wjis.h"
+#include "common/wstr.h"
 #include "textstore/kanjiconv.h"
 #include "textstore/linereader.h"
 
@@ -33,7 +35,7 @@ std::string Generate(size_t size, bool halfKana) {
     std::string s;
     s.reserve(size + 512);
     auto put = [&](uint8_t h, uint8_t l) {
-        uint16_t c = JisToSjisCode(h, l);
+        uint16_t c = JisToSjis(h, l);
         s += char(c >> 8);
         s += char(c);
     };

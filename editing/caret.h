@@ -1,7 +1,13 @@
 // Caret, scroll bars and redraw requests of document windows.
 #pragma once
 
+#include <cstdint>
+
 struct Document;
 
 // Recomputes HeaderHeight: the pixels above the text rows.
 void UpdateTextTopOffset(Document* doc);
+
+// The marked lines of a document for its file-history entry: at most n in
+// ascending order, ended by -1; none for documents above MarkSaveSize KB.
+int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n);

@@ -13,3 +13,6 @@ int IsEscapePressed();
 // first length bytes of text, never starting on the second byte of a
 // double-byte character or of a 0xFF escape pair; null when none.
 const char* FindTextInRange(const char* text, int length, const char* pattern);
+
+// Asks the resident list to refresh itself (reason 1: the file history).
+void PostToolListRefresh(int reason);

@@ -3,7 +3,6 @@
 // only where a path leaves it.  Every routine reports by result only.
 // On this system the "DOS 8.3" check is "a name the file system can
 // store": the same syntax rules, with the length limits of the file layer.
-#include "textstore/uicalls.h"
 #include "textstore/filepath.h"
 
 #include <cctype>
@@ -12,6 +11,7 @@
 
 #include "common/wstr.h"
 #include "textstore/msgbox.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)filepath.cpp version=1";
 
@@ -167,13 +167,21 @@ static const char* LastComponent(const char* path)
 
 void MakeBackupName(const char* path, char* out)
 {
-    size_t n = std::strlen(path);
-    if (n >= size_t(PATH_SIZE - 4)) n = PATH_SIZE - 5;
-    std::memcpy(out, path, n);
-    out[n] = 0;
-    char* name = out + (LastComponent(out) - out);
-    char* dot = StrChrDbcs(name, '.');
+    char name[PATH_SIZE];
+    if (!CopyPathBounded(name, path)) {
+        out[0] = 0;
+        return;
+    }
+    char* last = name + (LastComponent(name) - name);
+    char* dot = StrChrDbcs(last, '.');
     if (dot) *dot = 0;
+    // A name that would not fit is refused (empty), never cut: a cut name
+    // could be another file's.
+    if (std::strlen(name) + 4 >= size_t(PATH_SIZE)) {
+        out[0] = 0;
+        return;
+    }
+    std::strcpy(out, name);
     std::strcat(out, ".BAK");
 }
 

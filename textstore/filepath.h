@@ -16,6 +16,7 @@ int PathDirExists(const char* path);
 uint64_t DiskFreeBytes(int drive);
 int FileDeleteForce(const char* path);
 int CurrentDrive();
+// An empty out when the backup name would not fit the path buffer.
 void MakeBackupName(const char* path, char* out);
 void PathNameExt(const char* path, char* out);
 unsigned DosExtendedError();

@@ -8,65 +8,22 @@
 
 #include <cstring>
 
+#include "common/wjis.h"
+#include "common/wstr.h"
+
 [[maybe_unused]] static const char VersionMarker[] = "@(#)kanjiconv.cpp version=1";
 
-static bool DoubleByte = true;
+static bool EscapeOn = true;  // the escape switch
 
-// Class bits of a byte in Shift-JIS: 0x04 lead byte, 0x08 may be second.
-static constexpr uint8_t ClassOf(int b) {
-    if (b >= 0x40 && b <= 0x7E) return 0x08;
-    if (b == 0x80 || b == 0xA0) return 0x08;
-    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) return 0x0C;
-    if (b >= 0xA1 && b <= 0xDF) return 0x08;
-    return 0;
-}
+void SetEscapeSwitch(bool on) { EscapeOn = on; }
+bool EscapeSwitchOn() { return EscapeOn; }
 
-struct ClassTable { uint8_t v[256]; };
-static constexpr ClassTable MakeClassTable() {
-    ClassTable t{};
-    for (int i = 0; i < 256; ++i) t.v[i] = ClassOf(i);
-    return t;
-}
-static constexpr ClassTable SjisClass = MakeClassTable();
-static_assert(SjisClass.v[0x5C] == 0x08 && SjisClass.v[0x95] == 0x0C && SjisClass.v[0xFD] == 0);
-
-void SetKanjiDoubleByte(bool on) { DoubleByte = on; }
-bool KanjiDoubleByte() { return DoubleByte; }
-
-bool IsSjisLead(uint8_t b) { return DoubleByte && (SjisClass.v[b] & 0x04); }
-bool IsSjisTrail(uint8_t b) { return DoubleByte && (SjisClass.v[b] & 0x08); }
+bool IsSjisLead(uint8_t b) { return (CharClass[b] & CC_LEAD) != 0; }
+bool IsSjisTrail(uint8_t b) { return (CharClass[b] & CC_TRAIL) != 0; }
 
 const char KANA_TO_FULLWIDTH[] =
     "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
     "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
-
-uint16_t SjisToJisCode(uint8_t lead, uint8_t trail) {
-    unsigned row = lead <= 0x9F ? lead - 0x71u : lead - 0xB1u;
-    unsigned t = trail < 0x80 ? trail + 0x62u : trail + 0x61u;
-    unsigned carry = 0;
-    if (t < 0x100) {
-        t -= 0xA2;
-    } else {
-        t -= 0x100;
-        carry = 1;
-    }
-    return uint16_t(((row * 2 + carry) * 256 + t) + 0x0121);
-}
-
-uint16_t JisToSjisCode(uint8_t high, uint8_t low) {
-    unsigned t;
-    if (high & 1) {
-        t = (low + 0x1Fu) & 0xFF;
-        if (t >= 0x7F) t = (t + 1) & 0xFF;
-    } else {
-        t = (low + 0x7Eu) & 0xFF;
-    }
-    unsigned h = high + 0xE1u;
-    unsigned lead = (h & 0xFF) / 2;
-    if (h > 0xFF) lead |= 0x80;
-    if (lead >= 0xA0) lead += 0x40;
-    return uint16_t(((lead & 0xFF) << 8) | t);
-}
 
 int DetectKanjiCodeInBytes(const uint8_t* data, size_t n) {
     if (n == 0) return KANJI_SJIS;
@@ -116,7 +73,7 @@ bool LooksBinary(const uint8_t* data, size_t n, int kanjiCode) {
     for (size_t i = 0; i < n; ++i) {
         uint8_t b = data[i];
         if (b == 0) return true;
-        if (DoubleByte && b == 0xFF) return true;
+        if (EscapeOn && b == 0xFF) return true;
         if (kanjiCode != KANJI_EUC && (b == 0xFD || b == 0xFE)) return true;
     }
     return false;
@@ -124,7 +81,7 @@ bool LooksBinary(const uint8_t* data, size_t n, int kanjiCode) {
 
 // Stores b as an escape pair while the escape is on, else as it is.
 static inline int PutEscaped(uint8_t* out, int o, uint8_t b) {
-    if (DoubleByte) out[o++] = ESCAPE_BYTE;
+    if (EscapeOn) out[o++] = ESCAPE_BYTE;
     out[o++] = b;
     return o;
 }
@@ -165,7 +122,7 @@ PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* ou
                 o = PutEscaped(out, o, b);
                 ++i;
             }
-        } else if (DoubleByte && (b == 0x80 || b >= 0xFD)) {
+        } else if (EscapeOn && (b == 0x80 || b >= 0xFD)) {
             o = PutEscaped(out, o, b);
             ++i;
         } else {
@@ -199,7 +156,7 @@ PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out
             out[o++] = next;
             i += 2;
         } else if (InEucRange(b) && InEucRange(next)) {
-            uint16_t s = JisToSjisCode(b & 0x7F, next & 0x7F);
+            uint16_t s = JisToSjis(b & 0x7F, next & 0x7F);
             out[o++] = uint8_t(s >> 8);
             out[o++] = uint8_t(s);
             i += 2;
@@ -227,7 +184,7 @@ static inline int JisShift(const uint8_t* in, int i, int n, uint8_t* state) {
 
 // Puts the Shift-JIS form of a JIS pair.
 static inline int PutJisPair(uint8_t* out, int o, uint8_t high, uint8_t low) {
-    uint16_t s = JisToSjisCode(high, low);
+    uint16_t s = JisToSjis(high, low);
     out[o++] = uint8_t(s >> 8);
     out[o++] = uint8_t(s);
     return o;
@@ -323,7 +280,7 @@ int TakeLineEnd(const uint8_t* text, int* n) {
 }
 
 int RemoveEscapes(uint8_t* text, int n) {
-    if (!DoubleByte || n <= 0) return n;
+    if (!EscapeOn || n <= 0) return n;
     const uint8_t* hit = static_cast<const uint8_t*>(std::memchr(text, ESCAPE_BYTE, size_t(n)));
     if (!hit) return n;
     int o = int(hit - text);
@@ -346,11 +303,11 @@ int SjisToEucText(uint8_t* dst, const uint8_t* src, int n) {
             dst[o++] = b;
             ++i;
         } else if (IsSjisLead(b) && i + 1 < n) {
-            uint16_t j = SjisToJisCode(b, src[i + 1]);
+            uint16_t j = SjisToJis(b, src[i + 1]);
             dst[o++] = uint8_t((j >> 8) | 0x80);
             dst[o++] = uint8_t(j | 0x80);
             i += 2;
-        } else if (DoubleByte && b == ESCAPE_BYTE && i + 1 < n) {
+        } else if (EscapeOn && b == ESCAPE_BYTE && i + 1 < n) {
             dst[o++] = src[i + 1];
             i += 2;
         } else {
@@ -383,7 +340,7 @@ int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
         }
     };
     auto putJis = [&](uint16_t sjis) {
-        uint16_t j = SjisToJisCode(uint8_t(sjis >> 8), uint8_t(sjis));
+        uint16_t j = SjisToJis(uint8_t(sjis >> 8), uint8_t(sjis));
         dst[o++] = uint8_t(j >> 8);
         dst[o++] = uint8_t(j);
     };
@@ -414,7 +371,7 @@ int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
             enter();
             putJis(uint16_t((b << 8) | src[i + 1]));
             i += 2;
-        } else if (DoubleByte && b == ESCAPE_BYTE && i + 1 < n) {
+        } else if (EscapeOn && b == ESCAPE_BYTE && i + 1 < n) {
             leave();
             dst[o++] = src[i + 1];
             i += 2;

@@ -5,14 +5,14 @@
 // Internal text is Shift-JIS; a byte that is not valid in the file's code is
 // kept as the pair 0xFF, byte (the escape), so that writing the text back in
 // the code it was read in restores every byte.  All routines are pure: they
-// work on caller buffers and read only the double-byte switch below.
+// work on caller buffers and read only the character classes and the escape
+// switch.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Values of Document.KanjiCode.
-enum : uint8_t { KANJI_AUTO = 0, KANJI_SJIS = 1, KANJI_EUC = 2, KANJI_JIS = 3 };
+#include "textstore/document.h"  // KANJI_*, LINE_END_*
 
 // Shift states of a JIS source (Document.JisState).
 enum : uint8_t { JIS_ROMAN = 0, JIS_KANJI = 1, JIS_KANA = 2 };
@@ -22,11 +22,12 @@ constexpr int BINARY_CHECK_SIZE = 1024; // bytes examined by the binary test
 constexpr int PIECE_LIMIT = 2000;       // raw bytes per piece; output stops past it
 constexpr uint8_t ESCAPE_BYTE = 0xFF;
 
-// Double-byte handling and the 0xFF escape; option -E switches both off.
-void SetKanjiDoubleByte(bool on);
-bool KanjiDoubleByte();
+// The 0xFF escape switch; option -E turns it off (and the double-byte
+// handling with it, through the character classes).
+void SetEscapeSwitch(bool on);
+bool EscapeSwitchOn();
 
-// Shift-JIS lead and trail byte tests under the current switch.
+// Shift-JIS lead and trail byte tests by the character classes.
 bool IsSjisLead(uint8_t b);
 bool IsSjisTrail(uint8_t b);
 
@@ -52,10 +53,6 @@ PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out
 PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,
                                 uint8_t* jisState, bool jis1Kana);
 
-// Line-end kinds of LineRecord flags.
-enum : uint8_t { LINE_END_CRLF = 0, LINE_END_LF = 1, LINE_END_NONE = 2,
-                 LINE_END_PIECE = 3, LINE_END_CR = 4 };
-
 // Takes the line end off a converted piece: answers its kind and shortens *n.
 int TakeLineEnd(const uint8_t* text, int* n);
 
@@ -63,10 +60,6 @@ int TakeLineEnd(const uint8_t* text, int* n);
 int RemoveEscapes(uint8_t* text, int n);
 int SjisToEucText(uint8_t* dst, const uint8_t* src, int n);
 int SjisToJisText(uint8_t* dst, const uint8_t* src, int n);
-
-// JIS X 0208 and Shift-JIS forms of one double-byte character.
-uint16_t SjisToJisCode(uint8_t lead, uint8_t trail);
-uint16_t JisToSjisCode(uint8_t high, uint8_t low);
 
 // Full-width forms of the half-width katakana 0xA1..0xDF, two bytes each.
 extern const char KANA_TO_FULLWIDTH[];

@@ -19,6 +19,7 @@ static int PendingByte = -1;
 static uint8_t* CarryBuffer;    // LINE_BUFFER_SIZE bytes
 static int CarryCount;
 static bool PieceCut;
+static bool ReadFailed;  // a read of the source failed: not its end
 
 static const char* TextSource;
 static uint32_t TextSize;
@@ -47,7 +48,10 @@ void ResetLineReader() {
     PendingByte = -1;
     CarryCount = 0;
     PieceCut = false;
+    ReadFailed = false;
 }
+
+bool LineReaderFailed() { return ReadFailed; }
 
 void SetReaderText(const char* text, uint32_t size, bool endAtNul) {
     TextSource = text;
@@ -73,10 +77,12 @@ static int FillReadBuffer(int source) {
         std::memcpy(ReadBuffer, TextSource + TextOffset, size_t(got));
         TextOffset += uint32_t(got);
     } else if (source >= 0) {
-#if __has_include("win/kernel.h")
         UINT n = _lread(HFILE(source), ReadBuffer, READ_BUFFER_SIZE);
-        got = n == UINT(HFILE_ERROR) ? 0 : int(n);
-#endif
+        if (n == UINT(HFILE_ERROR)) {
+            ReadFailed = true;
+            n = 0;
+        }
+        got = int(n);
     }
     Position = 0;
     Remaining = got;

@@ -31,6 +31,10 @@ void SetReaderText(const char* text, uint32_t size, bool endAtNul);
 // when it does not fit, the piece ends before it.
 int ReadRawLine(int source, uint8_t* buffer, int room);
 
+// Whether a read of the source failed since the reader was reset (the
+// pieces then end early, which is not the end of the source).
+bool LineReaderFailed();
+
 // Whether the last piece ended because the room ran out.
 bool LastPieceWasCut();
 

@@ -2,7 +2,6 @@
 // caption, and the message dialog with its free choice of buttons.  Texts
 // are formatted into the 4,096-byte scratch buffers, bounded; a box that
 // gets no buffer still opens, with "？".
-#include "textstore/uicalls.h"
 #include "textstore/msgbox.h"
 #include "textstore/msgdialog.h"
 
@@ -15,6 +14,7 @@
 #include "textstore/filepath.h"
 #include "textstore/scratch.h"
 #include "textstore/trace.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)msgbox.cpp version=1";
 
@@ -149,10 +149,6 @@ int ShowMessageDialog(HWND, const char* text, const char* title, uint16_t flags,
     return answer;
 }
 
-// The help context of the running message dialog; a nested one saves and
-// restores it.
-static uint16_t DialogHelp = 0;
-
 int MessageDialogButtons(uint16_t flags, int ids[5])
 {
     static const struct { uint16_t flag; int id; } order[] = {
@@ -189,11 +185,13 @@ bool MessageDialogEnds(uint16_t flags, int id)
     }
 }
 
+// A nested message dialog (one shown while another is up) saves and
+// restores the whole state of the outer one, so that the outer dialog's
+// buttons still end it afterwards.
 int RunMessageDialog(HWND owner, const char* text, const char* caption, uint16_t flags, uint16_t help)
 {
-    uint16_t savedHelp = DialogHelp;
+    MessageDialogState outer = GetMessageDialogState();
     if (help) flags |= MD_HELP;
-    DialogHelp = help;
     SetMessageDialogState({text, caption, flags, help});
     int answer;
     if (AnswerHook) answer = AnswerHook(text, caption, flags, true);
@@ -203,7 +201,6 @@ int RunMessageDialog(HWND owner, const char* text, const char* caption, uint16_t
         answer = (flags & MD_YES) ? IDYES : IDOK;
     }
     LastDialogResult = uint16_t(answer);
-    DialogHelp = savedHelp;
+    SetMessageDialogState(outer);
     return answer;
 }
-

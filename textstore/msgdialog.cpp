@@ -19,6 +19,7 @@ static HBRUSH TextBrush = 0;
 static WNDPROC EditProc = nullptr;
 
 void SetMessageDialogState(const MessageDialogState& state) { State = state; }
+MessageDialogState GetMessageDialogState() { return State; }
 
 int RunMessageDialogTemplate(HWND owner)
 {

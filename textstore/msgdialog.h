@@ -14,6 +14,7 @@ struct MessageDialogState {
     uint16_t Help;
 };
 void SetMessageDialogState(const MessageDialogState& state);
+MessageDialogState GetMessageDialogState();
 
 // Runs dialog 262 modally; 0 when the dialog manager is not there.
 int RunMessageDialogTemplate(HWND owner);

@@ -1,5 +1,28 @@
 // The editor's own Open dialog.
 #include "textstore/opendlg.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "textstore/filepath.h"
+#include "textstore/msgbox.h"
+
 // Stand-in: there is no Open dialog yet, so no choice was made.
 int OpenDialogModeChoice() { return 0; }
+
+// Stand-in: there is no directory history yet.
+void AddOpenDirHistory(const char*) {}
+
+int MessageBoxDosError(const char* title, unsigned code, const char* format, ...) {
+    char text[600];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) n = 0;
+    if (n > int(sizeof text) - 200) n = int(sizeof text) - 200;
+    char error[160];
+    GetDosErrorText(code, error);
+    std::snprintf(text + n, sizeof text - size_t(n), "\n%s", error);
+    return MessageBoxPrintf(title, MB_OK | MB_ICONINFORMATION, "%s", text);
+}

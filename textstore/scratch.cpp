@@ -3,7 +3,6 @@
 // out; an exhausted pool falls back to the heap, and such a buffer is
 // freed when released.  Pool buffers are zero-filled once, never cleared
 // on reuse.
-#include "textstore/uicalls.h"
 #include "textstore/scratch.h"
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "textstore/msgbox.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)scratch.cpp version=1";
 

@@ -1,7 +1,6 @@
 // The swap file of the text pool.  There is no header or index in the
 // file: which block belongs to which document is kept only in the block
 // tables.  A bitmap says which block numbers hold a block.
-#include "textstore/uicalls.h"
 #include "textstore/swapfile.h"
 
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)swapfile.cpp version=1";
 
@@ -57,36 +57,40 @@ static bool IsOnFixedDisk(const char* path)
     return GetDriveType(DriveLetterOf(path) - 'A') == DRIVE_FIXED;
 }
 
-// One try at making the swap file in a directory; false when it cannot be
-// made there (logged).
+// Makes the swap file in a directory; false when it cannot be made there
+// (logged).  Another instance starting at the same moment may take the same
+// free name: the share violation that follows moves on to the next name.
 static bool MakeSwapFileIn(const char* directory)
 {
-    char path[PATH_SIZE];
-    if (!CopyPathBounded(path, directory)) return false;
-    size_t n = std::strlen(path);
-    bool bareDrive = n == 2 && path[1] == ':';
-    if (!bareDrive && n && path[n - 1] != '/' && path[n - 1] != '\\') {
+    char dir[PATH_SIZE];
+    if (!CopyPathBounded(dir, directory)) return false;
+    size_t n = std::strlen(dir);
+    bool bareDrive = n == 2 && dir[1] == ':';
+    if (!bareDrive && n && dir[n - 1] != '/' && dir[n - 1] != '\\') {
         if (n + 1 >= size_t(PATH_SIZE)) return false;
-        std::strcat(path, "/");
+        std::strcat(dir, "/");
     }
-    if (!AppendTempFileName(path)) return false;
-    std::strcpy(SwapPath, path);
-    if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
-    std::strcpy(SwapPath, path);
-    HFILE f = _lcreat(SwapPath, 0);
-    if (f == HFILE_ERROR) {
-        LOG_ERROR("%s %d", SwapPath, int(GetDosError()));
-        return false;
+    for (int attempt = 0; attempt < 16; attempt++) {
+        char path[PATH_SIZE];
+        std::strcpy(path, dir);
+        if (!AppendTempFileName(path)) return false;
+        std::strcpy(SwapPath, path);
+        if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
+        std::strcpy(SwapPath, path);
+        HFILE f = _lcreat(SwapPath, 0);
+        if (f != HFILE_ERROR) {
+            _lclose(f);
+            _dos_setfileattr(SwapPath, _A_HIDDEN);
+            SwapHandle = _lopen(SwapPath, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+            if (SwapHandle != HFILE_ERROR) return true;
+        }
+        unsigned code = GetDosError();
+        LOG_ERROR("%s %d", SwapPath, int(code));
+        // The file is another instance's now (or never became ours): it is
+        // left alone.
+        if (code != DOSERR_SHARING_VIOLATION) return false;
     }
-    _lclose(f);
-    _dos_setfileattr(SwapPath, _A_HIDDEN);
-    SwapHandle = _lopen(SwapPath, OF_READWRITE | OF_SHARE_EXCLUSIVE);
-    if (SwapHandle == HFILE_ERROR) {
-        LOG_ERROR("%s %d", SwapPath, int(GetDosError()));
-        FileDeleteForce(SwapPath);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 int CreateSwapFile()
@@ -102,8 +106,8 @@ int CreateSwapFile()
     // temporary drive.
     char tempDir[PATH_SIZE];
     if (!GetTempPath(sizeof tempDir, tempDir)) std::strcpy(tempDir, "/tmp/");
-    bool tempDrive = SwapDir[0] == 0;
-    const char* directory = tempDrive ? tempDir : SwapDir;
+    bool tempDrive = CommonSettings.SwapDir[0] == 0;
+    const char* directory = tempDrive ? tempDir : CommonSettings.SwapDir;
     for (;;) {
         if (MakeSwapFileIn(directory)) {
             SwapOpen = true;

@@ -8,7 +8,6 @@
 // block; Used is the sum of 6 + Length over the records; a resident entry's
 // slot holds a block owned by that document, and no two entries name the
 // same slot.
-#include "textstore/uicalls.h"
 #include "textstore/textpool.h"
 
 #include <cstring>
@@ -19,6 +18,8 @@
 #include "textstore/scratch.h"
 #include "textstore/swapfile.h"
 #include "textstore/trace.h"
+#include "textstore/uicalls.h"
+#include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)textpool.cpp version=1";
 
@@ -358,7 +359,7 @@ void ResetModifyMarks(Document* doc)
 
 // The row count of one line as the wrapper gives it; bound when the
 // wrapping module is linked in.
-int CountLineRows(Document* doc, const char* text, int length, int32_t firstRow) __attribute__((weak));
+int CountLineRows(Document* doc, const char* text, int length, uint32_t firstRow) __attribute__((weak));
 
 static bool WholeProgramCheck = false;
 
@@ -389,7 +390,7 @@ int CheckDocument(Document* doc, int tag)
         for (int line = 0; line < EntryLines(e) && off + LINE_HEADER_SIZE <= block->Used; line++) {
             LineRecord* r = BlockRecordAt(block, off);
             if (perLine) {
-                int n = CountLineRows(doc, LineText(r), LineLength(r), row + rows);
+                int n = CountLineRows(doc, LineText(r), LineLength(r), uint32_t(row + rows));
                 if (n != LineRows(r)) {
                     LOG_ERROR("%d %d", n, int(LineRows(r)));
                     return 0;

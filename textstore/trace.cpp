@@ -4,7 +4,6 @@
 // given a pointer to that buffer with the line (it reads at most the
 // buffer's size and never writes to us), and nothing is ever written into
 // memory the monitor hands back.
-#include "textstore/uicalls.h"
 #include "textstore/trace.h"
 
 #include <cstdarg>
@@ -14,6 +13,7 @@
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
 #include "textstore/scratch.h"
+#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)trace.cpp version=1";
 

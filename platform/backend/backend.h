@@ -19,7 +19,7 @@ struct InputEvent {
     unsigned virtualKey = 0;    // KeyDown / KeyUp
     unsigned scanCode = 0;
     bool extended = false;
-    unsigned button = 0;        // 1 left, 2 right, 3 middle
+    unsigned button = 0;        // 1 left, 2 right, 3 middle; Wheel: 4 up, 5 down
     int x = 0, y = 0;           // screen position
     int width = 0, height = 0;  // Resize
     std::string text;           // Char / ImeString: Shift-JIS; DropFiles: NUL-separated paths
@@ -51,7 +51,15 @@ void SelectBackend(Backend* backend);
 Backend* HeadlessBackend();
 Backend* X11Backend();
 
+// The backend the program asked for: $VJ_BACKEND ("headless" or "x11";
+// empty means x11).  Null when that backend is not built in.
+Backend* BackendFromEnvironment();
+
 // Called by a backend for every event it takes in.
 void PostInputEvent(const InputEvent& event);
+
+// Called by a backend's open when it knows the size of its screen
+// (GetSystemMetrics(SM_CXSCREEN) and the like); 1024 x 768 until then.
+void SetScreenSize(int width, int height);
 
 }  // namespace plat

@@ -21,6 +21,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -157,6 +158,35 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
     return AddEntry(fd, path);
 }
 
+// A bare name missing from the current directory is looked for, as the
+// original OpenFile did, in the Windows directory, the system directory, the
+// program's directory and the directories of PATH; r becomes the first found.
+void SearchBareName(const char* name, kern::Resolved* r) {
+    std::vector<std::string> dirs;
+    char dir[kern::kPathBuffer];
+    if (GetWindowsDirectory(dir, sizeof dir) < sizeof dir) dirs.push_back(dir);
+    if (GetSystemDirectory(dir, sizeof dir) < sizeof dir) dirs.push_back(dir);
+    dirs.push_back(plat::ProgramDirectory());
+    if (const char* path = std::getenv("PATH")) {
+        std::string all = path;
+        for (size_t i = 0; i <= all.size();) {
+            size_t j = all.find(':', i);
+            if (j == std::string::npos) j = all.size();
+            if (j > i && all[i] == '/') dirs.push_back(all.substr(i, j - i));
+            i = j + 1;
+        }
+    }
+    for (const std::string& d : dirs) {
+        kern::Resolved found;
+        std::string candidate = d + (d.back() == '/' ? "" : "/") + name;
+        if (candidate.size() < kern::kPathBuffer && kern::Resolve(candidate.c_str(), &found) == 0 && found.exists &&
+            !S_ISDIR(found.st.st_mode)) {
+            *r = found;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 namespace kern {
@@ -233,6 +263,7 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT* of, UINT style) {
         of->nErrCode = (WORD)e;
         return HFILE_ERROR;
     }
+    if (!r.exists && !(style & (OF_PARSE | OF_CREATE)) && given && !std::strpbrk(given, "/\\:")) SearchBareName(given, &r);
     std::memcpy(of->szPathName, r.canonical.c_str(), r.canonical.size() + 1);
     WORD date = 0, time = 0;
     if (r.exists) kern::PackDosTime(r.st.st_mtime, &date, &time);
@@ -415,6 +446,24 @@ int _chsize(HFILE file, LONG size) {
         return -1;
     }
     if (ftruncate(e->fd, size) != 0) {
+        kern::FailErrno();
+        return -1;
+    }
+    return 0;
+}
+
+int _commit(HFILE file) {
+    OpenEntry* e = Entry(file);
+    if (!e) {
+        kern::Fail(DOSERR_INVALID_HANDLE);
+        return -1;
+    }
+    unsigned code;
+    if (kern::FaultFires(plat::FaultOp::Write, e->path, &code)) {
+        kern::Fail(code);
+        return -1;
+    }
+    if (fsync(e->fd) != 0) {
         kern::FailErrno();
         return -1;
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/wjis.h"
+#include "common/wstr.h"
 #include "textstore/kanjiconv.h"
 #include "textstore/linereader.h"
 

@@ -30,6 +30,9 @@ TEST(FilePath, BackupAndNameParts)
     EXPECT_STREQ(out, "c:/a/memo.BAK");
     MakeBackupName("/home/u.d/memo", out);
     EXPECT_STREQ(out, "/home/u.d/memo.BAK");
+    std::string longName = "/" + std::string(252, 'n');
+    MakeBackupName(longName.c_str(), out);
+    EXPECT_STREQ(out, "");
     PathNameExt("/tmp/dir/表.txt", out);
     EXPECT_STREQ(out, "表.txt");
     PathNameExt("c:name.txt", out);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/wjis.h"
+#include "common/wstr.h"
 #include "textstore/kanjiconv.h"
 #include "textstore/linereader.h"
 
@@ -93,17 +95,17 @@ std::string RoundTrip(const std::string& bytes, int code) {
 }
 
 TEST(KanjiConv, DoubleByteCodeExamplesAndInverse) {
-    EXPECT_EQ(SjisToJisCode(0x88, 0x9F), 0x3021);
-    EXPECT_EQ(SjisToJisCode(0xE0, 0x40), 0x5F21);
-    EXPECT_EQ(SjisToJisCode(0x81, 0x40), 0x2121);
-    EXPECT_EQ(JisToSjisCode(0x30, 0x21), 0x889F);
-    EXPECT_EQ(JisToSjisCode(0x21, 0x21), 0x8140);
-    EXPECT_EQ(JisToSjisCode(0x5F, 0x21), 0xE040);
+    EXPECT_EQ(SjisToJis(0x88, 0x9F), 0x3021);
+    EXPECT_EQ(SjisToJis(0xE0, 0x40), 0x5F21);
+    EXPECT_EQ(SjisToJis(0x81, 0x40), 0x2121);
+    EXPECT_EQ(JisToSjis(0x30, 0x21), 0x889F);
+    EXPECT_EQ(JisToSjis(0x21, 0x21), 0x8140);
+    EXPECT_EQ(JisToSjis(0x5F, 0x21), 0xE040);
     for (int h = 0x21; h <= 0x7E; ++h)
         for (int l = 0x21; l <= 0x7E; ++l) {
-            uint16_t s = JisToSjisCode(uint8_t(h), uint8_t(l));
+            uint16_t s = JisToSjis(uint8_t(h), uint8_t(l));
             ASSERT_TRUE(IsSjisLead(uint8_t(s >> 8)) && IsSjisTrail(uint8_t(s)));
-            ASSERT_EQ(SjisToJisCode(uint8_t(s >> 8), uint8_t(s)), (h << 8) | l);
+            ASSERT_EQ(SjisToJis(uint8_t(s >> 8), uint8_t(s)), (h << 8) | l);
         }
 }
 
@@ -304,7 +306,7 @@ std::string RandomSjisText(std::mt19937& rng, size_t size, bool halfKana) {
     while (s.size() < size) {
         int k = kind(rng);
         if (k < 4) {
-            uint16_t c = JisToSjisCode(uint8_t(row(rng) % 0x30 + 0x21), uint8_t(row(rng)));
+            uint16_t c = JisToSjis(uint8_t(row(rng) % 0x30 + 0x21), uint8_t(row(rng)));
             s += char(c >> 8);
             s += char(c);
         } else if (k < 6) {
@@ -348,9 +350,11 @@ TEST(KanjiConv, RoundTripProperty) {
 }
 
 TEST(KanjiConv, WithoutDoubleByteHandling) {
-    SetKanjiDoubleByte(false);
+    SetEscapeSwitch(false);
+    CharClassSingleByte();
     auto l = LoadBytes("\x88\x9f\xff\r\n", KANJI_SJIS);
-    SetKanjiDoubleByte(true);
+    CharClassRestore();
+    SetEscapeSwitch(true);
     EXPECT_EQ(l[0].text, "\x88\x9f\xff");
 }
 

@@ -103,3 +103,30 @@ TEST(MessageDialog, HelpContextAddsTheHelpButton)
     EXPECT_TRUE(answers.shown[0].style & MD_HELP);
     EXPECT_FALSE(answers.shown[1].style & MD_HELP);
 }
+
+#include "textstore/msgdialog.h"
+
+TEST(MessageDialog, NestedDialogRestoresTheOuterState)
+{
+    SetMessageDialogState({"outer", "ＶＪ : outer", MD_YES | MD_NO, 12});
+    MessageAnswers answers;
+    MessageDialogPrintf("inner", MD_OK, 0, "inner text");
+    MessageDialogState s = GetMessageDialogState();
+    EXPECT_STREQ(s.Text, "outer");
+    EXPECT_EQ(s.Flags, MD_YES | MD_NO);
+    EXPECT_EQ(s.Help, 12);
+}
+
+#include "plat/kernel.h"
+
+TEST(MessageDialog, TemplateIsInTheProgram)
+{
+    HRSRC r = FindResource(plat::ProgramInstance(), MAKEINTRESOURCE(MESSAGE_DIALOG), RT_DIALOG);
+    ASSERT_NE(r, 0);
+    const uint8_t* t = static_cast<const uint8_t*>(LockResource(LoadResource(plat::ProgramInstance(), r)));
+    ASSERT_NE(t, nullptr);
+    // u32 style, u8 control count, then x, y, cx, cy: 239 x 99 units, 8 controls.
+    EXPECT_EQ(t[4], 8);
+    EXPECT_EQ(t[9] | t[10] << 8, 239);
+    EXPECT_EQ(t[11] | t[12] << 8, 99);
+}

@@ -44,10 +44,10 @@ TEST(BeepUnlessMuted, NoBeepSwitch)
     unsigned before = plat::BeepCount();
     BeepUnlessMuted();
     EXPECT_EQ(plat::BeepCount(), before + 1);
-    VjModeMask = VJMODE_NO_BEEP;
+    CommonSettings.VJMODE = VJMODE_NO_BEEP;
     BeepUnlessMuted();
     EXPECT_EQ(plat::BeepCount(), before + 1);
-    VjModeMask = 0;
+    CommonSettings.VJMODE = 0;
 }
 
 TEST(GlobalAllocLock, LockedTwiceIsNotFreed)

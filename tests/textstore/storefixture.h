@@ -42,7 +42,7 @@ protected:
     {
         dir = MakeTempDir();
         std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", dir.c_str());
-        std::snprintf(SwapDir, sizeof SwapDir, "%s", dir.c_str());
+        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
         ASSERT_EQ(AllocScratchBuffers(), 1);
         ASSERT_EQ(AllocSmallBuffers(), 1);
         ASSERT_EQ(AllocDocumentBuffers(), 1);
@@ -64,7 +64,7 @@ protected:
         FreeSmallBuffers();
         FreeScratchBuffers();
         SwapErrorPending = SwapSpaceWarning = 0;
-        SwapDir[0] = 0;
+        CommonSettings.SwapDir[0] = 0;
         ProgramDirectory[0] = 0;
         SetDebugLevel(0);
         RemoveTree(dir);

@@ -127,11 +127,21 @@ TEST_F(SwapFileTest, LowSpaceWarnings)
 TEST_F(SwapFileTest, UnusableSwapDirFallsBackToTheTemporaryDirectory)
 {
     CloseSwapFile();
-    std::snprintf(SwapDir, sizeof SwapDir, "%s/missing/dir", dir.c_str());
+    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s/missing/dir", dir.c_str());
     ASSERT_EQ(CreateSwapFile(), 1);
     ASSERT_EQ(answers.shown.size(), 1u);
     EXPECT_TRUE(answers.shown[0].dialog);
     EXPECT_EQ(answers.shown[0].caption, "ＶＪ : 初期化");
     EXPECT_NE(answers.shown[0].text.find("一時ファイルを作成できません"), std::string::npos);
     EXPECT_NE(std::string(SwapFilePath()).find("~~VJW"), std::string::npos);
+}
+
+TEST_F(SwapFileTest, ShareViolationAtCreationTriesAgain)
+{
+    CloseSwapFile();
+    // Another instance taking the same name at the same moment.
+    plat::InjectFileFault({plat::FaultOp::Open, "", 1, 32});
+    ASSERT_EQ(CreateSwapFile(), 1);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_TRUE(Exists(SwapFilePath()));
 }

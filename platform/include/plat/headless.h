@@ -71,6 +71,10 @@ std::vector<HeadlessWindow> HeadlessListWindows();
 // Writes what the window shows (its part of its top-level surface) as PNG.
 bool HeadlessWritePng(HWND hwnd, const char* path);
 
+// The caret: its owner (false when there is none), its rectangle in the
+// owner's client coordinates, its hide count and whether it shows now.
+bool HeadlessCaret(HWND* owner, RECT* rect, int* hideCount, bool* drawn);
+
 // Text the backend's clipboard end holds (Shift-JIS).
 std::string HeadlessClipboardText();
 void HeadlessSetClipboardText(const std::string& sjis);

@@ -134,9 +134,13 @@ LONG _hwrite(HFILE file, const void* buffer, LONG bytes);
 LONG _llseek(HFILE file, LONG offset, int origin);          // -1 on failure
 HFILE _lclose(HFILE file);                                  // 0, or HFILE_ERROR
 int _chsize(HFILE file, LONG size);                         // 0, or -1
+int _commit(HFILE file);                                    // data flushed to disk: 0, or -1
 
 // The C run-time's file calls, with the same name rules; 0 on success, -1 on
-// failure (the DOS error code through GetDosError).
+// failure (the DOS error code through GetDosError).  As DOS: _rename never
+// replaces an existing file (5), except for a change of case of the same
+// file; _unlink refuses read-only files (5) and _rename and _unlink refuse a
+// file that one of our handles holds open (32).
 int _rename(LPCSTR oldName, LPCSTR newName);
 int _unlink(LPCSTR path);
 int _mkdir(LPCSTR path);
@@ -176,10 +180,13 @@ struct find_t {
     char name[256];
 };
 
-// pattern: a directory part and a last component with '*' and '?' as DOS
-// matched them ("*.*" matches every name, also one without a dot).  Entries
-// match when they hold no attribute beyond _A_RDONLY | _A_ARCH that is absent
-// from attributes; "." and ".." are yielded for directories other than '/'.
+// pattern: a directory part and a last component with '*' and '?' ("*.*"
+// matches every name, also one without a dot; "name.*" also "name"), ASCII
+// letters without case.  Normal files always match; hidden, system and
+// directory entries only when asked for; "." and ".." come first, as
+// directories, in every directory but '/'.  Other entries come in byte order
+// of their names.  No match: 18 for a wildcard pattern, 2 for a plain name;
+// 3 when the directory is missing.
 unsigned _dos_findfirst(LPCSTR pattern, unsigned attributes, find_t* found);
 unsigned _dos_findnext(find_t* found);
 void _dos_findclose(find_t* found);
@@ -278,8 +285,11 @@ UINT SetHandleCount(UINT count);
 
 // ---------------------------------------------------------------- modules
 
-// LoadLibrary("NAME.DLL") loads libname.so from the program's directory.
-// A result below 32 is an error: 2 file not found, 11 not a library.
+// LoadLibrary("NAME.DLL") loads libname.so from the program's directory (or
+// from the directory the name gives); a library is loaded once and counted.
+// A result below 32 is an error: 2 file not found, 11 not a library.  The
+// last FreeLibrary calls the library's WEP(1) when it exports one.
+// GetProcAddress with MAKEINTRESOURCE(n) finds the exported name ORDINAL_<n>.
 HINSTANCE LoadLibrary(LPCSTR name);
 BOOL FreeLibrary(HINSTANCE module);
 FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);   // by name, or MAKEINTRESOURCE ordinal
@@ -293,9 +303,13 @@ void FreeProcInstance(FARPROC proc);
 
 HTASK GetCurrentTask();
 // Starts a program: the command line is split into words at blanks (double
-// quotes group), the first word is the program, found on PATH; nothing is
-// given to a shell.  Result above 31 is the new task's instance; 2 the
-// program was not found, 8 out of memory.
+// quotes group), the first word is the program (found on PATH unless it has
+// a directory; "NAME.EXE" is also tried as "name"); nothing is given to a
+// shell, except the DOS shell's form "COMMAND.COM /c line", whose line goes
+// to /bin/sh.  Arguments that are DOS-style absolute paths ("\dir\f",
+// "C:\dir") get '/' back.  Result above 31 is the new task's instance; 2 the
+// program was not found, 11 not a program, 8 out of memory.  Its end is
+// reported through TOOLHELP (win/toolhelp.h, plat::PollTaskExits).
 UINT WinExec(LPCSTR commandLine, UINT show);
 
 // ---------------------------------------------------------------- time

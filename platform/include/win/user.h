@@ -754,7 +754,7 @@ int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
 void SetSysColors(int count, const int* indices, const COLORREF* colors);
 
-// Rectangles
+// Rectangles: left and top inside, right and bottom outside.
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL SetRectEmpty(LPRECT rect);
 BOOL CopyRect(LPRECT dst, LPCRECT src);
@@ -823,6 +823,7 @@ void GetKeyboardState(BYTE* state);
 void SetKeyboardState(BYTE* state);
 int GetKeyNameText(LONG lParam, LPSTR buffer, int size);
 UINT MapVirtualKey(UINT code, UINT mapType);
+UINT VkKeyScan(UINT ch);
 int ToAscii(UINT virtualKey, UINT scanCode, BYTE* keyState, DWORD* result, UINT flags);
 int GetKBCodePage();
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
@@ -923,9 +924,8 @@ HWND GetOpenClipboardWindow();
 HWND SetClipboardViewer(HWND hwnd);
 BOOL ChangeClipboardChain(HWND remove, HWND next);
 
-// Help and sounds
+// Help
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);
-void MessageBeep(UINT type);
 
 // Strings of the layer's character set (Shift-JIS aware)
 LPSTR AnsiNext(LPCSTR current);

@@ -62,16 +62,17 @@
 #define IR_UNDETERMINE 0x170
 #define IR_STRINGEX 0x180
 
-// The request record, passed in a global block (lParam of SendIMEMessageEx).
-struct IMESTRUCT {
-    UINT fnc;
-    WPARAM wParam;
-    UINT wCount;
-    UINT dchSource;
-    UINT dchDest;
-    LPARAM lParam1;
-    LPARAM lParam2;
-    LPARAM lParam3;
+// The request record, passed in a global block (lParam of SendIMEMessageEx);
+// 22 bytes, as programs allocate it.
+struct __attribute__((packed)) IMESTRUCT {
+    WORD fnc;
+    WORD wParam;
+    WORD wCount;
+    WORD dchSource;
+    WORD dchDest;
+    LONG lParam1;
+    LONG lParam2;
+    LONG lParam3;
 };
 typedef IMESTRUCT* LPIMESTRUCT;
 

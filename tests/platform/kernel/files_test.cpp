@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -179,6 +180,38 @@ TEST_F(FileTree, ShareModesBetweenTwoOpens) {
     f = _lopen(P("memo.txt").c_str(), OF_READ);
     EXPECT_NE(f, HFILE_ERROR);
     _lclose(f);
+}
+
+TEST_F(FileTree, SharingHoldsBetweenProcesses) {
+    // A second process holds the file exclusively until told to let go.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    std::string path = P("memo.txt");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HFILE f = _lopen(path.c_str(), OF_READWRITE | OF_SHARE_EXCLUSIVE);
+        char c = f == HFILE_ERROR ? 'n' : 'y';
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        if (read(done[0], &c, 1) != 1) _exit(2);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    OFSTRUCT of;
+    EXPECT_EQ(OpenFile(path.c_str(), &of, OF_READ | OF_SHARE_DENY_NONE), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, DOSERR_SHARING_VIOLATION);
+    EXPECT_EQ(_unlink(path.c_str()), -1);
+    EXPECT_EQ(GetDosError(), (UINT)DOSERR_SHARING_VIOLATION);
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    HFILE f = _lopen(path.c_str(), OF_READ);
+    EXPECT_NE(f, HFILE_ERROR);
+    _lclose(f);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 TEST_F(FileTree, ReadsWritesSeeksAndTruncates) {

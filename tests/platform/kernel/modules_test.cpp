@@ -48,6 +48,23 @@ TEST(Modules, MissingLibraryFailsBelowThirtyTwo) {
     EXPECT_LT(LoadLibrary(""), 32);
 }
 
+TEST(Modules, BareNamesAreFoundInTheProgramDirectory) {
+    // OpenFile looks for a bare name beyond the current directory; a name
+    // with a directory, a new file and a parse are taken as they stand.
+    char cwd[256];
+    ASSERT_NE(_getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(_chdir("/"), 0);
+    OFSTRUCT of;
+    EXPECT_EQ(OpenFile("LIBVJKTEST.SO", &of, OF_EXIST), 1);
+    EXPECT_EQ(std::string(of.szPathName), std::string(plat::ProgramDirectory()) + "libvjktest.so");
+    EXPECT_EQ(OpenFile("LIBVJKTEST.SO", &of, OF_PARSE), 0);
+    EXPECT_STREQ(of.szPathName, "/LIBVJKTEST.SO");
+    EXPECT_EQ(OpenFile("./LIBVJKTEST.SO", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("no-such-file.vj", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, DOSERR_FILE_NOT_FOUND);
+    ASSERT_EQ(_chdir(cwd), 0);
+}
+
 TEST(Modules, TheProgramIsAModule) {
     HMODULE self = GetModuleHandle(nullptr);
     EXPECT_EQ(self, plat::ProgramInstance());

@@ -1,0 +1,6 @@
+// Fonts and the character-width cache.  Stand-in: documents keep the fixed
+// system font until fonts are built.
+#include "display/font.h"
+
+// Stand-in: does not make the document's font yet.
+void ApplyDocumentFont(Document*) {}

@@ -1,0 +1,6 @@
+// Fonts of documents (what the other Parts call).
+#pragma once
+
+#include "textstore/document.h"
+
+void ApplyDocumentFont(Document* doc);

@@ -1,0 +1,22 @@
+// Status messages.  Stand-in: keeps the last message text; showing it in
+// the status bar comes with the bars.
+#include "display/status.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+static char LastStatus[256];
+
+void ShowStatusMessageF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(LastStatus, sizeof LastStatus, format, args);
+    va_end(args);
+}
+
+void ShowStatusMessage(const char* text) { std::snprintf(LastStatus, sizeof LastStatus, "%s", text ? text : ""); }
+
+void ClearStatusMessage() { LastStatus[0] = 0; }
+
+// Stand-in: there is no status bar to repaint yet.
+void UpdateStatusBar() {}

@@ -1,0 +1,7 @@
+// Mouse editing: the document's mouse pointer (what the other Parts call).
+#pragma once
+
+#include "textstore/document.h"
+
+void SetDocumentMouseCursor(Document* doc);
+void ShowMousePointer();

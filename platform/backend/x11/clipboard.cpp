@@ -1,0 +1,235 @@
+// The CLIPBOARD selection of the X display as the outside end of the
+// layer's clipboard: CF_TEXT (Shift-JIS, lines ended by CR LF) inside,
+// UTF-8 with LF outside.
+//
+// Writing takes ownership of the selection and answers other clients'
+// requests (TARGETS, UTF8_STRING, STRING, TEXT) from a copy.  Reading asks
+// the owner for UTF8_STRING and waits for the answer at most two seconds;
+// an answer in pieces (INCR) or text that Shift-JIS cannot hold is refused
+// rather than cut, so nothing is pasted partly.
+#include "backend/x11/x11int.h"
+#include <X11/Xatom.h>
+#include <poll.h>
+#include <time.h>
+#include <cstring>
+#include "win.h"
+#include "gdi/fonts.h"
+
+namespace plat::x11 {
+
+static std::string owned;     // UTF-8, while we own the selection
+static bool owner = false;
+
+// A second client of the display that tests start; it answers while the
+// layer waits for a selection.
+static ::Display* peer = nullptr;
+static Window peerWindow = 0;
+static std::string peerText;
+static void PeerServe();
+
+// Shift-JIS with CR LF -> UTF-8 with LF, and back.
+static bool ToOutside(const std::string& sjis, std::string* utf8) {
+    std::string lf;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        if (sjis[i] == '\r' && i + 1 < sjis.size() && sjis[i + 1] == '\n') continue;
+        lf += sjis[i];
+    }
+    return gdi::SjisToUtf8Text(lf, utf8);
+}
+
+static bool ToInside(const std::string& utf8, std::string* sjis) {
+    std::string crlf;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) crlf += '\r';
+        if (utf8[i] == '\0') break;
+        crlf += utf8[i];
+    }
+    return gdi::Utf8ToSjisText(crlf, sjis);
+}
+
+bool SetClipboardText(const std::string& sjis) {
+    Display_& x = X();
+    if (!x.display) return false;
+    std::string utf8;
+    if (!ToOutside(sjis, &utf8)) return false;
+    owned = utf8;
+    XSetSelectionOwner(x.display, x.clipboard, x.helper, CurrentTime);
+    owner = XGetSelectionOwner(x.display, x.clipboard) == x.helper;
+    XFlush(x.display);
+    return owner;
+}
+
+void SelectionCleared() {
+    owner = false;
+    owned.clear();
+}
+
+void AnswerSelectionRequest(XSelectionRequestEvent* r) {
+    Display_& x = X();
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = r->display;
+    reply.requestor = r->requestor;
+    reply.selection = r->selection;
+    reply.target = r->target;
+    reply.time = r->time;
+    reply.property = None;
+    Atom property = r->property != None ? r->property : r->target;
+    if (owner && r->selection == x.clipboard) {
+        if (r->target == x.targets) {
+            Atom offered[] = {x.targets, x.utf8, XA_STRING, x.text};
+            XChangeProperty(x.display, r->requestor, property, XA_ATOM, 32, PropModeReplace,
+                            (const unsigned char*)offered, 4);
+            reply.property = property;
+        } else if (r->target == x.utf8 || r->target == XA_STRING || r->target == x.text) {
+            XChangeProperty(x.display, r->requestor, property, r->target == XA_STRING ? XA_STRING : x.utf8, 8,
+                            PropModeReplace, (const unsigned char*)owned.data(), (int)owned.size());
+            reply.property = property;
+        }
+    }
+    XSendEvent(x.display, r->requestor, False, 0, (XEvent*)&reply);
+    XFlush(x.display);
+}
+
+static long long NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Asks the owner of the selection for UTF-8 text on the given window and
+// waits for it; the other events meanwhile stay queued.
+static bool ReadSelection(::Display* display, Window window, Atom selection, Atom utf8, Atom property, Atom incr,
+                   std::string* out) {
+    XConvertSelection(display, selection, utf8, property, window, CurrentTime);
+    XFlush(display);
+    long long deadline = NowMs() + 2000;
+    XEvent e;
+    for (;;) {
+        if (XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) break;
+        // Another client may ask us meanwhile (we may own the selection).
+        if (XCheckTypedWindowEvent(display, window, SelectionRequest, &e)) {
+            AnswerSelectionRequest(&e.xselectionrequest);
+            continue;
+        }
+        PeerServe();
+        long long left = deadline - NowMs();
+        if (left <= 0) return false;
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        poll(&p, 1, (int)std::min<long long>(left, 50));
+    }
+    if (e.xselection.property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 0x7FFFFFF, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+        return false;
+    bool ok = type != incr && format == 8 && after == 0;
+    if (ok) out->assign((const char*)data, count);
+    if (data) XFree(data);
+    return ok;
+}
+
+bool GetClipboardText(std::string* sjis) {
+    Display_& x = X();
+    if (!x.display || !sjis) return false;
+    std::string utf8;
+    if (owner) utf8 = owned;
+    else if (!ReadSelection(x.display, x.helper, x.clipboard, x.utf8, x.property, x.incr, &utf8)) return false;
+    return ToInside(utf8, sjis);
+}
+
+// ---- A second client, for tests ---------------------------------------------------
+
+static void PeerServe() {
+    // Answers requests until none is pending.
+    while (peer && XPending(peer)) {
+        XEvent e;
+        XNextEvent(peer, &e);
+        if (e.type != SelectionRequest) continue;
+        XSelectionRequestEvent* r = &e.xselectionrequest;
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = r->requestor;
+        reply.selection = r->selection;
+        reply.target = r->target;
+        reply.time = r->time;
+        reply.property = None;
+        Atom utf8 = XInternAtom(peer, "UTF8_STRING", False);
+        if (r->target == utf8) {
+            XChangeProperty(peer, r->requestor, r->property, utf8, 8, PropModeReplace,
+                            (const unsigned char*)peerText.data(), (int)peerText.size());
+            reply.property = r->property;
+        }
+        XSendEvent(peer, r->requestor, False, 0, (XEvent*)&reply);
+        XFlush(peer);
+    }
+}
+
+}  // namespace plat::x11
+
+namespace plat {
+
+using namespace x11;
+
+bool X11ClipboardPeerStart(const char* utf8) {
+    if (!peer) {
+        peer = XOpenDisplay(nullptr);
+        if (!peer) return false;
+        peerWindow = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
+    }
+    peerText = utf8 ? utf8 : "";
+    XSetSelectionOwner(peer, XInternAtom(peer, "CLIPBOARD", False), peerWindow, CurrentTime);
+    XSync(peer, False);
+    return true;
+}
+
+bool X11ClipboardPeerRead(std::string* utf8) {
+    if (!peer) {
+        peer = XOpenDisplay(nullptr);
+        if (!peer) return false;
+        peerWindow = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
+    }
+    // The owner is this process: its answers come while the peer waits, so
+    // the layer's display is served from here too.
+    Atom clip = XInternAtom(peer, "CLIPBOARD", False), u = XInternAtom(peer, "UTF8_STRING", False);
+    Atom prop = XInternAtom(peer, "VJ_PEER", False);
+    XConvertSelection(peer, clip, u, prop, peerWindow, CurrentTime);
+    XFlush(peer);
+    long long deadline = NowMs() + 2000;
+    XEvent e;
+    for (;;) {
+        Display_& x = X();
+        if (x.display) {
+            XEvent mine;
+            while (XCheckTypedEvent(x.display, SelectionRequest, &mine)) AnswerSelectionRequest(&mine.xselectionrequest);
+        }
+        if (XCheckTypedWindowEvent(peer, peerWindow, SelectionNotify, &e)) break;
+        if (NowMs() > deadline) return false;
+        pollfd p{ConnectionNumber(peer), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    if (e.xselection.property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(peer, peerWindow, prop, 0, 0x7FFFFFF, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+        return false;
+    utf8->assign((const char*)data, count);
+    if (data) XFree(data);
+    return true;
+}
+
+void X11ClipboardPeerStop() {
+    if (!peer) return;
+    XDestroyWindow(peer, peerWindow);
+    XCloseDisplay(peer);
+    peer = nullptr;
+    peerWindow = 0;
+}
+
+}  // namespace plat

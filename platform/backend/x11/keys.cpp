@@ -1,0 +1,122 @@
+// X key events as the original platform's virtual keys and typed text.
+//
+// Keys are told apart by their unshifted keysym; the punctuation keys get
+// the virtual keys of the Japanese 106-key board where the keysym says
+// which key it is.  The text is what the key types: ASCII, control codes of
+// Ctrl+letter, Return, Tab, BackSpace and Esc, and the katakana of the kana
+// layout as half-width katakana; anything else through Unicode to Shift-JIS.
+#include "backend/x11/x11int.h"
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include "win.h"
+#include "gdi/fonts.h"
+
+namespace plat::x11 {
+
+struct KeyMap {
+    KeySym keysym;
+    unsigned vk;
+    bool extended;
+};
+
+static const KeyMap keys[] = {
+    {XK_BackSpace, VK_BACK, false}, {XK_Tab, VK_TAB, false}, {XK_ISO_Left_Tab, VK_TAB, false},
+    {XK_Return, VK_RETURN, false}, {XK_Escape, VK_ESCAPE, false}, {XK_space, VK_SPACE, false},
+    {XK_Pause, VK_PAUSE, false}, {XK_Print, VK_SNAPSHOT, true}, {XK_Scroll_Lock, VK_SCROLL, false},
+    {XK_Shift_L, VK_SHIFT, false}, {XK_Shift_R, VK_SHIFT, false},
+    {XK_Control_L, VK_CONTROL, false}, {XK_Control_R, VK_CONTROL, true},
+    {XK_Alt_L, VK_MENU, false}, {XK_Alt_R, VK_MENU, true}, {XK_Meta_L, VK_MENU, false},
+    {XK_Meta_R, VK_MENU, true}, {XK_Caps_Lock, VK_CAPITAL, false}, {XK_Num_Lock, VK_NUMLOCK, false},
+    {XK_Left, VK_LEFT, true}, {XK_Up, VK_UP, true}, {XK_Right, VK_RIGHT, true}, {XK_Down, VK_DOWN, true},
+    {XK_Insert, VK_INSERT, true}, {XK_Delete, VK_DELETE, true}, {XK_Home, VK_HOME, true},
+    {XK_End, VK_END, true}, {XK_Prior, VK_PRIOR, true}, {XK_Next, VK_NEXT, true},
+    {XK_KP_Enter, VK_RETURN, true}, {XK_KP_Multiply, VK_MULTIPLY, false}, {XK_KP_Add, VK_ADD, false},
+    {XK_KP_Separator, VK_SEPARATOR, false}, {XK_KP_Subtract, VK_SUBTRACT, false},
+    {XK_KP_Decimal, VK_DECIMAL, false}, {XK_KP_Divide, VK_DIVIDE, true},
+    // The keypad without Num Lock moves, as its legends say.
+    {XK_KP_Home, VK_HOME, false}, {XK_KP_End, VK_END, false}, {XK_KP_Prior, VK_PRIOR, false},
+    {XK_KP_Next, VK_NEXT, false}, {XK_KP_Left, VK_LEFT, false}, {XK_KP_Right, VK_RIGHT, false},
+    {XK_KP_Up, VK_UP, false}, {XK_KP_Down, VK_DOWN, false}, {XK_KP_Insert, VK_INSERT, false},
+    {XK_KP_Delete, VK_DELETE, false}, {XK_KP_Begin, VK_CLEAR, false},
+    // Punctuation, by the keys of the 106-key board.
+    {XK_minus, VK_OEM_MINUS, false}, {XK_asciicircum, VK_OEM_7, false}, {XK_backslash, VK_OEM_5, false},
+    {XK_yen, VK_OEM_5, false}, {XK_at, VK_OEM_3, false}, {XK_bracketleft, VK_OEM_4, false},
+    {XK_semicolon, VK_OEM_PLUS, false}, {XK_colon, VK_OEM_1, false}, {XK_bracketright, VK_OEM_6, false},
+    {XK_comma, VK_OEM_COMMA, false}, {XK_period, VK_OEM_PERIOD, false}, {XK_slash, VK_OEM_2, false},
+    {XK_underscore, VK_OEM_102, false},
+    // Keys of a US board that the Japanese one places elsewhere.
+    {XK_equal, VK_OEM_PLUS, false}, {XK_apostrophe, VK_OEM_7, false}, {XK_grave, VK_OEM_3, false},
+    // Japanese input keys.
+    {XK_Kanji, VK_KANJI, false}, {XK_Henkan, VK_CONVERT, false}, {XK_Muhenkan, VK_NONCONVERT, false},
+    {XK_Hiragana_Katakana, VK_KANA, false}, {XK_Zenkaku_Hankaku, VK_KANJI, false},
+};
+
+static unsigned VirtualKeyOf(KeySym k, bool* extended) {
+    *extended = false;
+    if (k >= XK_a && k <= XK_z) return (unsigned)('A' + (k - XK_a));
+    if (k >= XK_A && k <= XK_Z) return (unsigned)('A' + (k - XK_A));
+    if (k >= XK_0 && k <= XK_9) return (unsigned)('0' + (k - XK_0));
+    if (k >= XK_F1 && k <= XK_F12) return VK_F1 + (unsigned)(k - XK_F1);
+    if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + (unsigned)(k - XK_KP_0);
+    for (const KeyMap& m : keys)
+        if (m.keysym == k) {
+            *extended = m.extended;
+            return m.vk;
+        }
+    return 0;
+}
+
+static char32_t CodePointOf(KeySym k) {
+    if ((k >= 0x20 && k <= 0x7E) || (k >= 0xA0 && k <= 0xFF)) return (char32_t)k;
+    if ((k & 0xFF000000) == 0x01000000) return (char32_t)(k & 0x00FFFFFF);
+    // The kana keysyms run in the order of half-width katakana.
+    if (k >= XK_kana_fullstop && k <= XK_semivoicedsound) return (char32_t)(0xFF61 + (k - XK_kana_fullstop));
+    if (k == XK_overline) return 0x203E;
+    if (k == XK_prolongedsound) return 0xFF70;
+    return 0;
+}
+
+static std::string Utf8Of(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) s += (char)cp;
+    else if (cp < 0x800) { s += (char)(0xC0 | (cp >> 6)); s += (char)(0x80 | (cp & 0x3F)); }
+    else if (cp < 0x10000) {
+        s += (char)(0xE0 | (cp >> 12)); s += (char)(0x80 | ((cp >> 6) & 0x3F)); s += (char)(0x80 | (cp & 0x3F));
+    } else {
+        s += (char)(0xF0 | (cp >> 18)); s += (char)(0x80 | ((cp >> 12) & 0x3F));
+        s += (char)(0x80 | ((cp >> 6) & 0x3F)); s += (char)(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::string* sjis) {
+    KeySym base = XLookupKeysym(event, 0);
+    char buffer[16] = {};
+    KeySym typed = NoSymbol;
+    int n = XLookupString(event, buffer, sizeof buffer - 1, &typed, nullptr);
+    // Keypad keys follow Num Lock: the typed keysym says which they are.
+    KeySym which = base;
+    if (typed >= XK_KP_Space && typed <= XK_KP_9) which = typed;
+    *virtualKey = VirtualKeyOf(which, extended);
+    if (!*virtualKey && typed != NoSymbol) *virtualKey = VirtualKeyOf(typed, extended);
+    sjis->clear();
+    if (n == 1 && ((unsigned char)buffer[0] < 0x20 || buffer[0] == 0x7F)) {
+        // Return, Tab, BackSpace, Esc and Ctrl+letter as their control codes.
+        if (buffer[0] != 0x7F) *sjis = std::string(buffer, 1);
+        return;
+    }
+    char32_t cp = CodePointOf(typed);
+    if (!cp) return;
+    if (cp < 0x80) {
+        *sjis = std::string(1, (char)cp);
+        return;
+    }
+    if (cp >= 0xFF61 && cp <= 0xFF9F) {
+        *sjis = std::string(1, (char)(0xA1 + (cp - 0xFF61)));
+        return;
+    }
+    std::string out;
+    if (gdi::Utf8ToSjisText(Utf8Of(cp), &out)) *sjis = out;
+}
+
+}  // namespace plat::x11

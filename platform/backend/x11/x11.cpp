@@ -1,0 +1,464 @@
+// The X11 backend: each top-level window of the layer is an X window, its
+// surface put on the screen with XPutImage; X input becomes the layer's
+// input events.
+//
+// Child windows never reach X: the layer draws them into their top-level
+// surface.  Windows that the original platform draws without a frame
+// (popups, menus, tooltips) are override-redirect; framed ones are managed
+// by the desktop's window manager, which is asked not to decorate them
+// because the layer draws their caption and borders itself.  Pointer
+// positions are reported in the layer's screen coordinates: the window's
+// place as the layer set it plus the position within the X window.
+#include "backend/x11/x11int.h"
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <time.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include "win.h"
+#include "gdi/fonts.h"
+#include "gdi/surface.h"
+
+namespace plat {
+void PostInputEvent(const InputEvent& event) __attribute__((weak));
+}
+
+namespace plat::x11 {
+
+static Display_ state;
+static std::function<void(const InputEvent&)> sink;
+
+Display_& X() {
+    return state;
+}
+
+HWND WindowOf(Window w) {
+    for (auto& [hwnd, top] : state.windows)
+        if (top.window == w) return hwnd;
+    return 0;
+}
+
+static void Post(const InputEvent& e) {
+    if (sink) sink(e);
+    else if (PostInputEvent) PostInputEvent(e);
+}
+
+static int IgnoreErrors(::Display*, XErrorEvent*) {
+    // Requests on windows that went away meanwhile are harmless.
+    return 0;
+}
+
+static bool Open() {
+    if (state.display) return true;
+    const char* name = getenv("DISPLAY");
+    state.display = XOpenDisplay(nullptr);
+    if (!state.display) {
+        fprintf(stderr, "vjw: cannot open the X display \"%s\"\n", name ? name : "");
+        return false;
+    }
+    ::Display* d = state.display;
+    XSetErrorHandler(IgnoreErrors);
+    state.screen = DefaultScreen(d);
+    state.visual = DefaultVisual(d, state.screen);
+    state.depth = DefaultDepth(d, state.screen);
+    if (state.depth < 24 || state.visual->c_class != TrueColor) {
+        fprintf(stderr, "vjw: the X display \"%s\" is not a true-colour display\n", name ? name : "");
+        XCloseDisplay(d);
+        state.display = nullptr;
+        return false;
+    }
+    state.gc = XCreateGC(d, RootWindow(d, state.screen), 0, nullptr);
+    state.helper = XCreateSimpleWindow(d, RootWindow(d, state.screen), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(d, state.helper, PropertyChangeMask);
+    state.protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    state.deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    state.clipboard = XInternAtom(d, "CLIPBOARD", False);
+    state.utf8 = XInternAtom(d, "UTF8_STRING", False);
+    state.targets = XInternAtom(d, "TARGETS", False);
+    state.text = XInternAtom(d, "TEXT", False);
+    state.netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    state.property = XInternAtom(d, "VJ_SELECTION", False);
+    state.motifHints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    state.incr = XInternAtom(d, "INCR", False);
+    GdiSetScreenSize(DisplayWidth(d, state.screen), DisplayHeight(d, state.screen));
+    return true;
+}
+
+static void Close() {
+    if (!state.display) return;
+    for (auto& [hwnd, top] : state.windows) XDestroyWindow(state.display, top.window);
+    state.windows.clear();
+    if (state.cursor) XFreeCursor(state.display, state.cursor);
+    XDestroyWindow(state.display, state.helper);
+    XFreeGC(state.display, state.gc);
+    XCloseDisplay(state.display);
+    state = Display_{};
+}
+
+static void SetTitle(HWND hwnd, const char* title) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display) return;
+    std::string utf8;
+    if (!gdi::SjisToUtf8Text(title ? title : "", &utf8)) utf8 = "";
+    XChangeProperty(state.display, it->second.window, state.netWmName, state.utf8, 8, PropModeReplace,
+                    (const unsigned char*)utf8.data(), (int)utf8.size());
+    // The old-style name for window managers that know no other: ASCII.
+    std::string ascii;
+    for (char c : utf8) ascii += (c & 0x80) ? '?' : c;
+    XStoreName(state.display, it->second.window, ascii.c_str());
+}
+
+static void CreateTopLevel(HWND hwnd, RECT r, bool framed, const char* title) {
+    if (!state.display) return;
+    ::Display* d = state.display;
+    XSetWindowAttributes a{};
+    a.override_redirect = framed ? False : True;
+    a.background_pixel = WhitePixel(d, state.screen);
+    a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                   ExposureMask | StructureNotifyMask | FocusChangeMask;
+    a.cursor = state.cursor;
+    unsigned w = (unsigned)std::max(1, r.right - r.left), h = (unsigned)std::max(1, r.bottom - r.top);
+    Window win = XCreateWindow(d, RootWindow(d, state.screen), r.left, r.top, w, h, 0, state.depth, InputOutput,
+                               state.visual, CWOverrideRedirect | CWBackPixel | CWEventMask | (state.cursor ? CWCursor : 0), &a);
+    if (framed) {
+        XSetWMProtocols(d, win, &state.deleteWindow, 1);
+        // No decorations: flags = decorations, decorations = none.
+        long hints[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(d, win, state.motifHints, state.motifHints, 32, PropModeReplace, (unsigned char*)hints, 5);
+        XSizeHints size{};
+        size.flags = PPosition | PSize | USPosition;
+        size.x = r.left;
+        size.y = r.top;
+        size.width = (int)w;
+        size.height = (int)h;
+        XSetWMNormalHints(d, win, &size);
+    }
+    TopLevel top;
+    top.window = win;
+    top.rect = r;
+    top.framed = framed;
+    state.windows[hwnd] = top;
+    SetTitle(hwnd, title);
+    XFlush(d);
+}
+
+static void DestroyTopLevel(HWND hwnd) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end()) return;
+    if (state.display) XDestroyWindow(state.display, it->second.window);
+    state.windows.erase(it);
+    if (state.display) XFlush(state.display);
+}
+
+static void PlaceTopLevel(HWND hwnd, RECT r) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display) return;
+    it->second.rect = r;
+    XMoveResizeWindow(state.display, it->second.window, r.left, r.top, (unsigned)std::max(1, r.right - r.left),
+                      (unsigned)std::max(1, r.bottom - r.top));
+    XFlush(state.display);
+}
+
+static void ShowTopLevel(HWND hwnd, bool visible) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display) return;
+    TopLevel& top = it->second;
+    if (visible && !top.mapped) {
+        XMapRaised(state.display, top.window);
+        top.mapped = true;
+        if (top.framed) {
+            // Keys go to the window the person is using: wait until it is
+            // on the screen, then give it the focus.
+            XEvent e;
+            for (int i = 0; i < 200; ++i) {
+                if (XCheckTypedWindowEvent(state.display, top.window, MapNotify, &e)) break;
+                pollfd p{ConnectionNumber(state.display), POLLIN, 0};
+                XFlush(state.display);
+                poll(&p, 1, 10);
+            }
+            XSetInputFocus(state.display, top.window, RevertToParent, CurrentTime);
+        }
+    } else if (!visible && top.mapped) {
+        XUnmapWindow(state.display, top.window);
+        top.mapped = false;
+    }
+    XFlush(state.display);
+}
+
+static void Present(HWND hwnd, Surface* surface, RECT dirty) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display || !surface || !surface->pixels) return;
+    int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
+    int right = std::min(surface->width, dirty.right), bottom = std::min(surface->height, dirty.bottom);
+    if (left >= right || top >= bottom) return;
+    // The surface's pixels are 0x00RRGGBB words, as a 24-bit true-colour
+    // visual with 32-bit pixels of the machine's byte order stores them.
+    XImage* image = XCreateImage(state.display, state.visual, (unsigned)state.depth, ZPixmap, 0,
+                                 (char*)surface->pixels, (unsigned)surface->width, (unsigned)surface->height, 32,
+                                 surface->width * 4);
+    if (!image) return;
+    XPutImage(state.display, it->second.window, state.gc, image, left, top, left, top, (unsigned)(right - left),
+              (unsigned)(bottom - top));
+    image->data = nullptr;   // the surface keeps its pixels
+    XDestroyImage(image);
+    XFlush(state.display);
+}
+
+static unsigned ButtonOf(unsigned x) {
+    switch (x) {
+    case Button1: return 1;
+    case Button2: return 3;   // middle
+    case Button3: return 2;   // right
+    default: return x;        // 4 and 5: the wheel
+    }
+}
+
+static bool Handle(XEvent& e) {
+    ::Display* d = state.display;
+    switch (e.type) {
+    case SelectionRequest: AnswerSelectionRequest(&e.xselectionrequest); return false;
+    case SelectionClear: SelectionCleared(); return false;
+    default: break;
+    }
+    HWND hwnd = WindowOf(e.xany.window);
+    if (!hwnd) return false;
+    const TopLevel& top = state.windows[hwnd];
+    InputEvent ev{};
+    ev.window = hwnd;
+    switch (e.type) {
+    case KeyPress:
+    case KeyRelease: {
+        // A release followed at once by a press of the same key is the
+        // server repeating it: the original platform sees only presses.
+        if (e.type == KeyRelease && XEventsQueued(d, QueuedAfterReading)) {
+            XEvent next;
+            XPeekEvent(d, &next);
+            if (next.type == KeyPress && next.xkey.keycode == e.xkey.keycode && next.xkey.time == e.xkey.time)
+                return false;
+        }
+        bool extended = false;
+        std::string text;
+        TranslateKey(&e.xkey, &ev.virtualKey, &extended, &text);
+        if (!ev.virtualKey && text.empty()) return false;
+        ev.kind = e.type == KeyPress ? InputEvent::KeyDown : InputEvent::KeyUp;
+        ev.extended = extended;
+        ev.scanCode = e.xkey.keycode >= 8 ? e.xkey.keycode - 8 : 0;
+        if (e.type == KeyPress) ev.text = text;
+        if (!ev.virtualKey) {
+            ev.kind = InputEvent::Char;   // typed by a key the original had not
+            if (e.type != KeyPress) return false;
+        }
+        Post(ev);
+        return true;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+        unsigned b = ButtonOf(e.xbutton.button);
+        ev.x = top.rect.left + e.xbutton.x;
+        ev.y = top.rect.top + e.xbutton.y;
+        ev.button = b;
+        if (b == 4 || b == 5) {
+            if (e.type != ButtonPress) return false;
+            ev.kind = InputEvent::Wheel;
+        } else if (b <= 3) {
+            ev.kind = e.type == ButtonPress ? InputEvent::ButtonDown : InputEvent::ButtonUp;
+        } else {
+            return false;
+        }
+        Post(ev);
+        return true;
+    }
+    case MotionNotify: {
+        // Only the latest position of a burst matters.
+        while (XCheckTypedWindowEvent(d, e.xany.window, MotionNotify, &e)) {}
+        ev.kind = InputEvent::MouseMove;
+        ev.x = top.rect.left + e.xmotion.x;
+        ev.y = top.rect.top + e.xmotion.y;
+        Post(ev);
+        return true;
+    }
+    case Expose:
+        if (e.xexpose.count != 0) return false;
+        ev.kind = ExposeEvent;
+        Post(ev);
+        return true;
+    case ConfigureNotify: {
+        int w = e.xconfigure.width, h = e.xconfigure.height;
+        if (w == top.rect.right - top.rect.left && h == top.rect.bottom - top.rect.top) return false;
+        // The window manager changed its size (a maximise, a drag of its
+        // edge): the layer follows.
+        state.windows[hwnd].rect.right = top.rect.left + w;
+        state.windows[hwnd].rect.bottom = top.rect.top + h;
+        ev.kind = InputEvent::Resize;
+        ev.width = w;
+        ev.height = h;
+        Post(ev);
+        return true;
+    }
+    case FocusIn:
+        if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return false;
+        ev.kind = InputEvent::Activate;
+        Post(ev);
+        return true;
+    case FocusOut: {
+        if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return false;
+        // Focus moving to another window of this program is no deactivation.
+        XEvent next;
+        if (XCheckTypedEvent(d, FocusIn, &next)) {
+            XPutBackEvent(d, &next);
+            if (WindowOf(next.xany.window)) return false;
+        }
+        ev.kind = InputEvent::Deactivate;
+        Post(ev);
+        return true;
+    }
+    case ClientMessage:
+        if (e.xclient.message_type == state.protocols && (Atom)e.xclient.data.l[0] == state.deleteWindow) {
+            ev.kind = InputEvent::Close;
+            Post(ev);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+static bool WaitEvents(int timeoutMs) {
+    if (!state.display) return false;
+    ::Display* d = state.display;
+    XFlush(d);
+    if (!XPending(d)) {
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        if (poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs) <= 0) return false;
+    }
+    bool any = false;
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (Handle(e)) any = true;
+    }
+    return any;
+}
+
+static uint32_t Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint32_t)((uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000);
+}
+
+static void SetCursorShape(int idc) {
+    if (!state.display) return;
+    unsigned shape = XC_left_ptr;
+    switch (idc) {
+    case 32513: shape = XC_xterm; break;                // IDC_IBEAM
+    case 32514: shape = XC_watch; break;                // IDC_WAIT
+    case 32515: shape = XC_crosshair; break;            // IDC_CROSS
+    case 32516: shape = XC_sb_up_arrow; break;          // IDC_UPARROW
+    case 32640: case 32646: shape = XC_fleur; break;    // IDC_SIZE, IDC_SIZEALL
+    case 32642: shape = XC_bottom_right_corner; break;  // IDC_SIZENWSE
+    case 32643: shape = XC_bottom_left_corner; break;   // IDC_SIZENESW
+    case 32644: shape = XC_sb_h_double_arrow; break;    // IDC_SIZEWE
+    case 32645: shape = XC_sb_v_double_arrow; break;    // IDC_SIZENS
+    case 32648: shape = XC_X_cursor; break;             // IDC_NO
+    case 32650: shape = XC_watch; break;                // IDC_APPSTARTING
+    default: break;
+    }
+    Cursor c = XCreateFontCursor(state.display, shape);
+    for (auto& [hwnd, top] : state.windows) XDefineCursor(state.display, top.window, c);
+    if (state.cursor) XFreeCursor(state.display, state.cursor);
+    state.cursor = c;
+    XFlush(state.display);
+}
+
+static void Beep(unsigned) {
+    if (state.display) {
+        XBell(state.display, 0);
+        XFlush(state.display);
+    }
+}
+
+static bool SetClipboard(const std::string& sjis) { return SetClipboardText(sjis); }
+static bool GetClipboard(std::string* sjis) { return GetClipboardText(sjis); }
+
+static Backend backend = {
+    "x11", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
+    WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
+};
+
+}  // namespace plat::x11
+
+namespace plat {
+
+using namespace x11;
+
+Backend* X11Backend() {
+    return &backend;
+}
+
+void X11SetEventSink(std::function<void(const InputEvent&)> s) {
+    sink = std::move(s);
+}
+
+Surface* X11CaptureWindow(HWND hwnd) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display || !it->second.mapped) return nullptr;
+    XSync(state.display, False);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(state.display, it->second.window, &a) || a.map_state != IsViewable) return nullptr;
+    XImage* image = XGetImage(state.display, it->second.window, 0, 0, (unsigned)a.width, (unsigned)a.height,
+                              AllPlanes, ZPixmap);
+    if (!image) return nullptr;
+    Surface* s = SurfaceCreate(a.width, a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) s->pixels[(size_t)y * a.width + x] = (uint32_t)XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return s;
+}
+
+bool X11SendKey(HWND hwnd, unsigned long keysym, unsigned modifiers) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display) return false;
+    KeyCode code = XKeysymToKeycode(state.display, (KeySym)keysym);
+    if (!code) return false;
+    XKeyEvent k{};
+    k.display = state.display;
+    k.window = it->second.window;
+    k.root = RootWindow(state.display, state.screen);
+    k.time = CurrentTime;
+    k.same_screen = True;
+    k.keycode = code;
+    k.state = modifiers;
+    k.type = KeyPress;
+    XSendEvent(state.display, k.window, True, KeyPressMask, (XEvent*)&k);
+    k.type = KeyRelease;
+    k.time = 1;
+    XSendEvent(state.display, k.window, True, KeyReleaseMask, (XEvent*)&k);
+    XSync(state.display, False);
+    return true;
+}
+
+bool X11SendClick(HWND hwnd, int x, int y, unsigned button) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display) return false;
+    XButtonEvent b{};
+    b.display = state.display;
+    b.window = it->second.window;
+    b.root = RootWindow(state.display, state.screen);
+    b.same_screen = True;
+    b.x = x;
+    b.y = y;
+    b.button = button == 2 ? Button3 : button == 3 ? Button2 : Button1;
+    b.type = ButtonPress;
+    XSendEvent(state.display, b.window, True, ButtonPressMask, (XEvent*)&b);
+    b.type = ButtonRelease;
+    b.state = Button1Mask;
+    XSendEvent(state.display, b.window, True, ButtonReleaseMask, (XEvent*)&b);
+    XSync(state.display, False);
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,54 @@
+// Shared by the modules of the X11 backend: the display connection, the X
+// windows of the layer's top-level windows, and the translation of keys.
+#pragma once
+
+// The layer's headers come before X's: X defines Expose and the like as
+// macros, which would rename the layer's event kinds.
+#include <map>
+#include <string>
+#include "backend/backend.h"
+#include "backend/x11/x11test.h"
+
+namespace plat::x11 {
+constexpr InputEvent::Kind ExposeEvent = InputEvent::Expose;
+}
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace plat::x11 {
+
+struct TopLevel {
+    Window window = 0;
+    RECT rect = {0, 0, 0, 0};   // where the layer placed it, screen coordinates
+    bool framed = false;
+    bool mapped = false;
+};
+
+struct Display_ {
+    ::Display* display = nullptr;
+    int screen = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    Window helper = 0;            // owns the selection, receives conversions
+    Atom protocols = 0, deleteWindow = 0, clipboard = 0, utf8 = 0, targets = 0, text = 0,
+         netWmName = 0, property = 0, motifHints = 0, incr = 0;
+    Cursor cursor = 0;
+    std::map<HWND, TopLevel> windows;
+};
+
+Display_& X();
+HWND WindowOf(Window w);
+
+// keys.cpp: an X key event as the virtual key of the original platform
+// and the Shift-JIS text it types (empty when it types nothing).
+void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::string* sjis);
+
+// clipboard.cpp
+bool SetClipboardText(const std::string& sjis);
+bool GetClipboardText(std::string* sjis);
+void AnswerSelectionRequest(XSelectionRequestEvent* request);
+void SelectionCleared();
+
+}  // namespace plat::x11

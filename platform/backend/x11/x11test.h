@@ -1,0 +1,34 @@
+// What the X11 backend offers its tests beyond the backend record: the
+// picture on the X screen, and where its input events go.  No X11 types
+// appear here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include "../backend.h"
+#include "../../gdi/surface.h"
+
+namespace plat {
+
+// Reads what the X server shows of a top-level window into a new surface
+// of the window's size; null when the window is not on the screen.
+Surface* X11CaptureWindow(HWND hwnd);
+
+// While set, input events go to this function instead of the layer's
+// input queue (tests of the backend alone).
+void X11SetEventSink(std::function<void(const InputEvent&)> sink);
+
+// Sends the X server a key press and release of the key with this keysym
+// to the window, or a click at window coordinates, as the server would
+// deliver them.
+bool X11SendKey(HWND hwnd, unsigned long keysym, unsigned modifiers);
+bool X11SendClick(HWND hwnd, int x, int y, unsigned button);
+
+// Another client of the display owns the CLIPBOARD selection with this
+// UTF-8 text until the next call (or X11ClipboardPeerStop).
+bool X11ClipboardPeerStart(const char* utf8);
+// What another client reads from the CLIPBOARD selection (UTF-8).
+bool X11ClipboardPeerRead(std::string* utf8);
+void X11ClipboardPeerStop();
+
+}  // namespace plat

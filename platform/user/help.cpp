@@ -1,0 +1,111 @@
+// WinHelp and ShellExecute: handing a help file or a document to the
+// desktop's viewer.  The file is looked up as the file layer finds names;
+// a missing file is reported to the user, as the original's help program
+// did; a viewer is started without a shell, so a name can never become a
+// command.
+#include "user/wm.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <unistd.h>
+
+#include "backend/backend.h"
+#include "plat/headless.h"
+#include "plat/unicode.h"
+
+extern char** environ;
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) __attribute__((weak));
+
+namespace plat {
+static HeadlessHelpRequest lastHelp;
+HeadlessHelpRequest HeadlessLastHelp() { return lastHelp; }
+}  // namespace plat
+
+namespace {
+
+bool FindFile(LPCSTR name, std::string* path) {
+    if (!name || !*name)
+        return false;
+    OFSTRUCT of = {};
+    if (OpenFile(name, &of, OF_EXIST) == HFILE_ERROR) {
+        if (access(name, R_OK) != 0)
+            return false;
+        *path = name;
+        return true;
+    }
+    *path = of.szPathName;
+    return true;
+}
+
+// The desktop's viewer: xdg-open when it is on the PATH.
+bool Viewer(std::string* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/xdg-open";
+        if (access(candidate.c_str(), X_OK) == 0) {
+            *program = candidate;
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool Launch(const std::string& program, const std::string& file) {
+    std::string utf8;
+    if (!plat::SjisToUtf8(file, &utf8))
+        utf8 = file;
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(utf8.c_str()), nullptr};
+    pid_t pid;
+    return posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+void Tell(HWND owner, const std::string& text) {
+    if (MessageBox)
+        MessageBox(owner, text.c_str(), "ヘルプ", 0x0030);   // MB_ICONEXCLAMATION
+    else
+        MessageBeep(0);
+}
+
+}  // namespace
+
+BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
+    plat::lastHelp.file = helpFile ? helpFile : "";
+    plat::lastHelp.command = command;
+    plat::lastHelp.data = data;
+    if (command == HELP_QUIT)
+        return TRUE;
+    std::string path;
+    if (!FindFile(helpFile, &path)) {
+        Tell(hwnd, std::string("ヘルプ ファイル ") + (helpFile ? helpFile : "") + " が見つかりません。");
+        return FALSE;
+    }
+    if (plat::CurrentBackend() == plat::HeadlessBackend())
+        return TRUE;
+    std::string viewer;
+    if (!Viewer(&viewer) || !Launch(viewer, path)) {
+        Tell(hwnd, "ヘルプを表示するプログラムがありません。");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, int) {
+    std::string path;
+    if (!FindFile(file, &path))
+        return 2;    // file not found
+    if (plat::CurrentBackend() == plat::HeadlessBackend())
+        return 33;
+    std::string viewer;
+    if (!Viewer(&viewer))
+        return 31;   // no association
+    return Launch(viewer, path) ? 33 : 31;
+}

@@ -1,0 +1,5 @@
+// The resident list.  Stand-in: there is no resident list yet.
+#include "search/services.h"
+
+// Stand-in: there is no resident list to refresh yet.
+void PostToolListRefresh(int) {}

@@ -1,0 +1,161 @@
+// The X11 backend on a real X server (Xvfb under make test): a top-level
+// window shown with Japanese text, what the screen shows of it, keys and
+// clicks as the server delivers them, and the CLIPBOARD selection.
+// Skipped when no display is set.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "win.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/x11/x11test.h"
+#include "platform/gdi/surface.h"
+
+namespace {
+
+class X11 : public testing::Test {
+protected:
+    plat::Backend* backend = nullptr;
+    std::vector<plat::InputEvent> events;
+
+    void SetUp() override {
+        if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the X11 tests need a display";
+        backend = plat::X11Backend();
+        ASSERT_TRUE(backend->open()) << "DISPLAY is set but the X display cannot be used";
+        plat::X11SetEventSink([this](const plat::InputEvent& e) { events.push_back(e); });
+    }
+    void TearDown() override {
+        if (!backend) return;
+        plat::X11SetEventSink(nullptr);
+        backend->close();
+    }
+    // Takes events until one of the kind comes, at most a few seconds.
+    const plat::InputEvent* WaitFor(plat::InputEvent::Kind kind) {
+        for (int i = 0; i < 100; ++i) {
+            for (const auto& e : events)
+                if (e.kind == kind) return &e;
+            backend->waitEvents(50);
+        }
+        return nullptr;
+    }
+};
+
+const char* Utf8(const char8_t* s) {
+    return reinterpret_cast<const char*>(s);
+}
+
+TEST_F(X11, WindowShowsWhatItsSurfaceHolds) {
+    const HWND hwnd = 0x4001;
+    RECT place{20, 30, 20 + 320, 30 + 80};
+    backend->createTopLevel(hwnd, place, true, "日本語のウィンドウ");
+    plat::Surface* surface = plat::SurfaceCreate(320, 80);
+    // A child drawn into the top-level surface at its offset.
+    HDC frame = plat::GdiCreateWindowDC(hwnd, surface, POINT{0, 0}, RECT{0, 0, 320, 80});
+    RECT all{0, 0, 320, 80};
+    FillRect(frame, &all, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    HDC child = plat::GdiCreateWindowDC(hwnd, surface, POINT{10, 10}, RECT{10, 10, 310, 70});
+    RECT client{0, 0, 300, 60};
+    FillRect(child, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    LOGFONT lf{};
+    lf.lfHeight = 16;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    strcpy(lf.lfFaceName, "ＭＳ ゴシック");
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(child, font);
+    TextOut(child, 4, 4, "日本語のテキスト", 16);
+    SelectObject(child, old);
+    DeleteObject(font);
+    backend->showTopLevel(hwnd, true);
+    // Shown: the desktop asks for the picture, and gets the surface.
+    ASSERT_NE(WaitFor(plat::InputEvent::Expose), nullptr);
+    backend->present(hwnd, surface, RECT{0, 0, 320, 80});
+    plat::Surface* shot = plat::X11CaptureWindow(hwnd);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->width, 320);
+    ASSERT_EQ(shot->height, 80);
+    int differing = 0, dark = 0;
+    for (int i = 0; i < 320 * 80; ++i) {
+        if (shot->pixels[i] != surface->pixels[i]) ++differing;
+        if ((shot->pixels[i] & 0xFF) < 0x80) ++dark;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(dark, 100);   // the text is there
+    plat::SurfaceDestroy(shot);
+    plat::GdiDestroyWindowDC(child);
+    plat::GdiDestroyWindowDC(frame);
+    backend->destroyTopLevel(hwnd);
+    plat::SurfaceDestroy(surface);
+}
+
+TEST_F(X11, KeysAndClicksBecomeInputEvents) {
+    const HWND hwnd = 0x4002;
+    RECT place{100, 50, 300, 150};
+    backend->createTopLevel(hwnd, place, false, "popup");
+    backend->showTopLevel(hwnd, true);
+    WaitFor(plat::InputEvent::Expose);
+    events.clear();
+
+    struct Case {
+        unsigned long keysym;
+        unsigned modifiers;
+        unsigned vk;
+        std::string text;
+    } cases[] = {
+        {0x61, 0, 'A', "a"},            // a
+        {0x61, 1, 'A', "A"},            // Shift+a
+        {0x61, 4, 'A', "\x01"},         // Ctrl+a
+        {0xFFBE, 0, VK_F1, ""},         // F1
+        {0xFF0D, 0, VK_RETURN, "\r"},   // Return
+        {0xFF51, 0, VK_LEFT, ""},       // Left
+        {0x35, 0, '5', "5"},            // 5
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        ASSERT_TRUE(plat::X11SendKey(hwnd, c.keysym, c.modifiers));
+        const plat::InputEvent* down = WaitFor(plat::InputEvent::KeyDown);
+        ASSERT_NE(down, nullptr) << c.keysym;
+        EXPECT_EQ(down->virtualKey, c.vk) << c.keysym;
+        EXPECT_EQ(down->text, c.text) << c.keysym;
+        EXPECT_EQ(down->window, hwnd);
+        const plat::InputEvent* up = WaitFor(plat::InputEvent::KeyUp);
+        ASSERT_NE(up, nullptr);
+        EXPECT_EQ(up->virtualKey, c.vk);
+    }
+    const plat::InputEvent* left = nullptr;
+    events.clear();
+    ASSERT_TRUE(plat::X11SendClick(hwnd, 5, 7, 1));
+    left = WaitFor(plat::InputEvent::ButtonDown);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->button, 1u);
+    EXPECT_EQ(left->x, 105);   // the layer's screen coordinates
+    EXPECT_EQ(left->y, 57);
+    ASSERT_NE(WaitFor(plat::InputEvent::ButtonUp), nullptr);
+    events.clear();
+    ASSERT_TRUE(plat::X11SendClick(hwnd, 1, 1, 2));
+    const plat::InputEvent* right = WaitFor(plat::InputEvent::ButtonDown);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->button, 2u);
+    backend->destroyTopLevel(hwnd);
+}
+
+TEST_F(X11, ClipboardTextCrossesToOtherPrograms) {
+    // From the layer to another client: CR LF becomes LF, Shift-JIS UTF-8.
+    ASSERT_TRUE(backend->setClipboardText("日本語\r\n二行目"));
+    std::string outside;
+    ASSERT_TRUE(plat::X11ClipboardPeerRead(&outside));
+    EXPECT_EQ(outside, Utf8(u8"日本語\n二行目"));
+    // The layer reads its own text back unchanged.
+    std::string inside;
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "日本語\r\n二行目");
+    // From another client to the layer.
+    ASSERT_TRUE(plat::X11ClipboardPeerStart(Utf8(u8"外から\nok")));
+    backend->waitEvents(100);   // the layer hears it lost the selection
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "外から\r\nok");
+    plat::X11ClipboardPeerStop();
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Saving: the temporary file, backups and generations, faults at each
+// step, the unread rest of partly loaded files, mirrors and automatic
+// backups.
+#include <gtest/gtest.h>
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "plat/faults.h"
+#include "storefixture.h"
+#include "textstore/backup.h"
+#include "textstore/history.h"
+#include "textstore/loader.h"
+#include "textstore/save.h"
+#include "textstore_env.h"
+
+using namespace vjtest;
+
+namespace {
+
+class SaveTest : public TextStoreTest {
+  protected:
+    void SetUp() override {
+        poolKB = 2048;
+        TextStoreTest::SetUp();
+        ASSERT_TRUE(AllocReadBuffers());
+        ResetCommonSettings();
+        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
+        CommonSettings.QueryOpenBinary = 0;
+        CommonSettings.QueryOpenNew = 0;
+        CommonSettings.FileUsedOtherApp = 0;
+        doc = &DocumentTable[0];
+        path = dir + "/DOC.TXT";
+        backup = dir + "/DOC.BAK";
+    }
+    void TearDown() override {
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        TextStoreTest::TearDown();
+    }
+
+    void Open(const std::string& bytes, int32_t row = -1) {
+        WriteFile(path, bytes);
+        doc->KanjiCode = 0;
+        ASSERT_TRUE(LoadDocument(path.c_str(), doc));
+        ASSERT_EQ(LoadUpToRow(doc, row), 1);
+    }
+
+    // Files of the directory other than the document and its backups.
+    int StrayFiles() {
+        int n = 0;
+        find_t f;
+        std::string pattern = dir + "/~~VJW*.*";
+        const char* swap = SwapFilePath();
+        const char* swapName = swap && std::strrchr(swap, '/') ? std::strrchr(swap, '/') + 1 : "";
+        if (_dos_findfirst(pattern.c_str(), _A_NORMAL | _A_ARCH | _A_HIDDEN, &f) == 0) {
+            do
+                if (strcasecmp(f.name, swapName) != 0) ++n;
+            while (_dos_findnext(&f) == 0);
+        }
+        return n;
+    }
+
+    bool ToldSaveFailed() {
+        for (auto& m : answers.shown)
+            if (m.text == "保存できませんでした") return true;
+        return false;
+    }
+
+    Document* doc = nullptr;
+    std::string path, backup;
+};
+
+TEST_F(SaveTest, UnchangedSaveWritesTheSameBytesAndKeepsABackup) {
+    std::string bytes = Fixture("japanese-crlf.sjis.txt") + std::string("\xff\x80 tail without end", 19);
+    Open(bytes);
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    EXPECT_TRUE(SameBytes(ReadFile(backup), bytes));
+    EXPECT_EQ(StrayFiles(), 0);
+    EXPECT_EQ(doc->Modified, 0);
+    FileHistoryEntry* first = FileHistoryAt(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->Path, doc->Pathname);
+}
+
+TEST_F(SaveTest, NoBackupWhenGenerationsAreZero) {
+    CommonSettings.Backupn = 0;
+    Open("one\r\n");
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_FALSE(FileExists(backup));
+    EXPECT_EQ(ReadFile(path), "one\r\n");
+}
+
+TEST_F(SaveTest, BackupDirectoryThatIsTheFilesOwnUsesBak) {
+    std::snprintf(CommonSettings.BackupDir, sizeof CommonSettings.BackupDir, ".");
+    Open("keep me\r\n");
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(path), "keep me\r\n");
+    EXPECT_EQ(ReadFile(backup), "keep me\r\n");
+    // The same with the directory named in full.
+    std::snprintf(CommonSettings.BackupDir, sizeof CommonSettings.BackupDir, "%s", dir.c_str());
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(path), "keep me\r\n");
+}
+
+TEST_F(SaveTest, BackupDirectoryKeepsTheName) {
+    ASSERT_EQ(mkdir((dir + "/bak").c_str(), 0700), 0);
+    WriteFile(dir + "/bak/placeholder", "");
+    std::snprintf(CommonSettings.BackupDir, sizeof CommonSettings.BackupDir, "bak");
+    Open("v1\r\n");
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(dir + "/bak/DOC.TXT"), "v1\r\n");
+}
+
+void SetTime(const std::string& p, time_t t) {
+    utimbuf u{t, t};
+    utime(p.c_str(), &u);
+}
+
+TEST_F(SaveTest, GenerationsTakeTheMissingOrTheOldest) {
+    Open("bak=3\r\n");
+    WriteFile(backup, "previous");
+    WriteFile(dir + "/DOC.BK2", "second");
+    WriteFile(dir + "/DOC.BK3", "third");
+    SetTime(dir + "/DOC.BK2", 1700000000);
+    SetTime(dir + "/DOC.BK3", 1600000000);
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(dir + "/DOC.BK3"), "previous");  // the older of the two
+    EXPECT_EQ(ReadFile(dir + "/DOC.BK2"), "second");
+    EXPECT_EQ(ReadFile(backup), "bak=3\r\n");
+    // With the second generation missing, it takes the previous backup.
+    _unlink((dir + "/DOC.BK2").c_str());
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(dir + "/DOC.BK2"), "bak=3\r\n");
+}
+
+TEST_F(SaveTest, RefusedNames) {
+    Open("x\r\n");
+    for (const char* name : {"/A.BAK", "/A.bk2", "/A.Bkx"}) {
+        std::string target = dir + name;
+        EXPECT_EQ(SaveDocumentCore(doc, target.c_str()), SAVE_FAILED) << name;
+        EXPECT_FALSE(FileExists(target));
+    }
+    std::string small = dir + "/A.bak";
+    EXPECT_EQ(SaveDocumentCore(doc, small.c_str()), SAVE_DONE);
+    doc->ReadOnly = 1;
+    EXPECT_EQ(SaveDocumentCore(doc, nullptr), SAVE_FAILED);
+}
+
+// After a failed save the old content is whole under the file's name, the
+// user was told, and no temporary file is left.
+TEST_F(SaveTest, FaultsAtEachStepKeepTheOldContent) {
+    struct Case {
+        const char* name;
+        plat::FaultOp op;
+        int nth;
+        unsigned error;
+    } cases[] = {
+        {"temporary file write", plat::FaultOp::Write, 1, 112},
+        {"temporary file create", plat::FaultOp::Open, 1, 5},
+        {"backup rename", plat::FaultOp::Rename, 1, 5},
+        {"final rename", plat::FaultOp::Rename, 2, 5},
+    };
+    std::string old = "old line 1\r\nold line 2\r\n";
+    for (const Case& c : cases) {
+        answers.shown.clear();
+        Open(old);
+        // An edit: the document now holds other text.
+        TextBlock* b = TouchBlock(doc, &doc->BlockTable[0]);
+        LineText(FirstLineRecord(b))[0] = 'N';
+        doc->Modified = 1;
+        plat::InjectFileFault({c.op, "", c.nth, c.error});
+        EXPECT_EQ(SaveDocument(doc, nullptr), 0) << c.name;
+        plat::ClearFileFaults();
+        EXPECT_EQ(ReadFile(path), old) << c.name;
+        EXPECT_TRUE(ToldSaveFailed()) << c.name;
+        EXPECT_EQ(StrayFiles(), 0) << c.name;
+        EXPECT_EQ(doc->Modified, 1) << c.name;
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        FreeDocumentBlocks(doc);
+        _unlink(backup.c_str());
+    }
+}
+
+TEST_F(SaveTest, PartlyLoadedFileGetsItsUnreadRest) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 1 << 20; ++i) bytes += "行" + std::to_string(i) + std::string(size_t(i % 120), 'z') + "\r\n";
+    Open(bytes, 1);
+    ASSERT_FALSE(doc->FullyLoaded);
+    TextBlock* b = TouchBlock(doc, &doc->BlockTable[0]);
+    LineText(FirstLineRecord(b))[0] = 'X';
+    std::string want = bytes;
+    want[0] = 'X';
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), want));
+    // The document reads on from the new file at the returned offset.
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    EXPECT_TRUE(doc->FullyLoaded);
+    auto lines = DocumentLines(doc);
+    std::string joined;
+    for (auto& l : lines) joined += l.text + (l.end == LINE_END_CRLF ? "\r\n" : "");
+    EXPECT_TRUE(SameBytes(joined, want));
+}
+
+TEST_F(SaveTest, ReadErrorInTheUnreadRestFailsTheSave) {
+    std::string bytes(200000, 'q');
+    for (size_t i = 100; i < bytes.size(); i += 100) bytes[i] = '\n';
+    Open(bytes, 1);
+    ASSERT_FALSE(doc->FullyLoaded);
+    CommonSettings.Backupn = 0;
+    plat::InjectFileFault({plat::FaultOp::Read, path, 1, 30});
+    EXPECT_EQ(SaveDocument(doc, nullptr), 0);
+    plat::ClearFileFaults();
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    EXPECT_TRUE(ToldSaveFailed());
+    EXPECT_EQ(StrayFiles(), 0);
+}
+
+TEST_F(SaveTest, PartlyLoadedJisDocumentResumesTheShiftState) {
+    // A long JIS line in kanji state, cut by the first read step.
+    std::string line = "\x1b$B";
+    for (int i = 0; i < 6000; ++i) line += "0!";
+    line += "\x1b(B\r\nend\r\n";
+    Open(line, 1);
+    ASSERT_EQ(doc->KanjiCode, KANJI_JIS);
+    ASSERT_FALSE(doc->FullyLoaded);
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    // Read back as JIS, the text is the same characters.
+    FreeDocumentBlocks(doc);
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    doc->KanjiCode = 0;
+    ASSERT_TRUE(LoadDocument(path.c_str(), doc));
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    std::string text;
+    for (auto& l : DocumentLines(doc)) text += l.text;
+    std::string want;
+    for (int i = 0; i < 6000; ++i) want += "\x88\x9f";
+    want += "end";
+    EXPECT_TRUE(SameBytes(text, want));
+}
+
+TEST_F(SaveTest, MirrorCopyAndLog) {
+    ASSERT_EQ(mkdir((dir + "/mirror").c_str(), 0700), 0);
+    CommonSettings.Mirror = 1;
+    std::snprintf(CommonSettings.MirrorDir, sizeof CommonSettings.MirrorDir, "%s/mirror", dir.c_str());
+    Open("mirrored\r\n");
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    char mirror[PATH_BUFFER_SIZE];
+    ASSERT_TRUE(MakeMirrorPath(doc->Pathname, CommonSettings.MirrorDir, mirror));
+    EXPECT_EQ(ReadFile(mirror), "mirrored\r\n");
+    std::string log = ReadFile(dir + "/mirror/VJMIRROR.LOG");
+    EXPECT_NE(log.find(std::string(doc->Pathname) + " -> " + mirror + "\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("Error "), std::string::npos);
+    // A mirror that cannot be written: an "Error " line and the message; the
+    // save itself counts.
+    plat::InjectFileFault({plat::FaultOp::Write, mirror, 1, 112});
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    plat::ClearFileFaults();
+    log = ReadFile(dir + "/mirror/VJMIRROR.LOG");
+    EXPECT_EQ(log.rfind("Error ", 0) == 0 || log.find("\nError ") != std::string::npos, true);
+    EXPECT_FALSE(FileExists(mirror));
+}
+
+TEST_F(SaveTest, CopyFailsOnAReadError) {
+    std::string src = dir + "/SRC.TXT", dst = dir + "/DST.TXT";
+    WriteFile(src, std::string(40000, 'r'));
+    plat::InjectFileFault({plat::FaultOp::Read, src, 2, 30});
+    EXPECT_EQ(CopyFileKeepTime(src.c_str(), dst.c_str()), 0);
+    plat::ClearFileFaults();
+    EXPECT_FALSE(FileExists(dst));
+    EXPECT_EQ(CopyFileKeepTime(src.c_str(), dst.c_str()), 1);
+    EXPECT_EQ(ReadFile(dst), ReadFile(src));
+}
+
+TEST_F(SaveTest, AutomaticBackup) {
+    Open("auto\r\n");
+    doc->Modified = 1;
+    doc->Window = HWND(100);
+    doc->ChangeCount = 5;
+    CommonSettings.BackupMin = 1;
+    EXPECT_EQ(AutoBackupTick(30), 0);
+    EXPECT_EQ(AutoBackupTick(60), 1);
+    EXPECT_EQ(ReadFile(dir + "/DOC.TX~"), "auto\r\n");
+    EXPECT_EQ(doc->ChangeCount, 0);
+    EXPECT_EQ(DeleteAutoBackup(doc), 1);
+    EXPECT_FALSE(FileExists(dir + "/DOC.TX~"));
+    EXPECT_EQ(StrayFiles(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Opening a file into a document and reading it into the text pool on
+// demand.  LoadUpToRow is the one way to make rows beyond the loaded part
+// exist; a caller that needs logical line n asks for row n + 300.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+#include "win.h"
+
+enum : int { OPEN_NEW = 0, OPEN_REREAD = 2 };
+
+// Results of OpenDocumentFile.
+enum : int {
+    OPENED = 0,
+    OPEN_NO_TABLE = 1,
+    OPEN_REREAD_FAILED = 2,
+    OPEN_FAILED = 3,
+    OPEN_DECLINED_NEW = 4,
+    OPEN_DECLINED_BINARY = 5,
+};
+
+int LoadDocument(const char* path, Document* doc);
+int OpenDocumentFile(const char* path, Document* doc, int type);
+int RereadDocument(Document* doc);
+int DetectKanjiCode(const char* path, HFILE file, int forced);
+int ConfirmBinaryFile(Document* doc);
+// row: 1 = one read-ahead step, -1 = everything.  1 normally, 0 when
+// reading was broken off.
+int LoadUpToRow(Document* doc, int32_t row);

@@ -1,0 +1,26 @@
+// Saving a document through a temporary file, with backups in generations,
+// mirror copies and automatic backups.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+#include "win.h"
+
+enum : int { SAVE_KIND_SAVE = 0, SAVE_KIND_AUTO = 1, SAVE_KIND_NAME_ONLY = 2 };
+
+// SaveDocumentCore results.
+enum : int { SAVE_DONE = 0, SAVE_FAILED = 1, SAVE_NO_NAME = 2 };
+
+int SaveDocument(Document* doc, const char* name);
+int SaveDocumentCore(Document* doc, const char* name);
+int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t* written, int kind,
+                         int32_t* marks);
+int MakeBackup(Document* doc, const char* path, char* backup, bool automatic);
+void UpdateStamps(Document* doc);
+void WriteMirrorCopy(HFILE file, const char* path);
+int CopyFileKeepTime(const char* source, const char* target);
+int AutoBackupDocument(Document* doc, bool deleteOnly);
+int DeleteAutoBackup(Document* doc);
+int AutoBackupTick(unsigned idleSeconds);
+void ShowSaveFailed();

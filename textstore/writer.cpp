@@ -1,0 +1,218 @@
+// The text writer.  Keeps nothing between calls.  Promise: the document's
+// text is not changed (every conversion works on copies); with no
+// conversion switch on and each line's own line end, the bytes written are
+// exactly those the loader read.  A forced line end replaces the ends lines
+// have and leaves the pieces of a long line joined.
+#include "textstore/writer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/wstr.h"
+#include "display/status.h"
+#include "editing/mouse.h"
+#include "shell/services.h"
+#include "textstore/errorlog.h"
+#include "textstore/kanjiconv.h"
+#include "textstore/settings.h"
+#include "textstore/textpool.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)writer.cpp version=1";
+
+int TrimLineEnd(const char* text, int length, bool blanks, bool fullWidth, bool tabs) {
+    for (;;) {
+        int before = length;
+        if (blanks)
+            while (length > 0 && text[length - 1] == ' ') --length;
+        if (fullWidth)
+            while (length >= 2 && uint8_t(text[length - 2]) == 0x81 && uint8_t(text[length - 1]) == 0x40 &&
+                   StrEndsInLeadByte(text, uint16_t(length - 1)) == 2)
+                length -= 2;
+        if (tabs)
+            while (length > 0 && text[length - 1] == '\t') --length;
+        if (length == before) return length;
+    }
+}
+
+// Position of pattern in text[from..length) at a character boundary, -1 none.
+static int FindFrom(const char* text, int length, int from, const char* pattern) {
+    int m = int(std::strlen(pattern));
+    int i = 0;
+    while (i < from) i += IsLeadByte(uint8_t(text[i])) ? 2 : 1;
+    for (; i + m <= length; i += IsLeadByte(uint8_t(text[i])) ? 2 : 1)
+        if (std::memcmp(text + i, pattern, size_t(m)) == 0) return i;
+    return -1;
+}
+
+int RemoveMemoText(char* buffer, int length) {
+    buffer[length] = 0;
+    for (int i = 0; i < length; ++i)
+        if (buffer[i] == 0) buffer[i] = ' ';
+    uint16_t len16 = uint16_t(length);
+    ExpandNumberingTags(&len16, buffer, nullptr);
+    ExpandReferenceTags(&len16, buffer, nullptr);
+    length = len16;
+    for (int from = 0;;) {
+        int open = FindFrom(buffer, length, from, "｛");
+        if (open < 0) break;
+        int close = FindFrom(buffer, length, open + 2, "｝");
+        if (close < 0) break;
+        std::memmove(buffer + open, buffer + close + 2, size_t(length - close - 2));
+        length -= close + 2 - open;
+        from = open;
+    }
+    buffer[length] = 0;
+    return length;
+}
+
+// Appends the forced or own line end of a line.
+static int PutLineEnd(uint8_t* out, int kind) {
+    switch (kind) {
+    case LINE_END_CRLF: out[0] = '\r'; out[1] = '\n'; return 2;
+    case LINE_END_LF: out[0] = '\n'; return 1;
+    case LINE_END_CR: out[0] = '\r'; return 1;
+    default: return 0;
+    }
+}
+
+static const uint8_t ForcedEnd[4] = {0, LINE_END_CRLF, LINE_END_LF, LINE_END_CR};
+
+int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* marks) {
+    if (!doc) {
+        LOG_ERROR0();
+        return 0;
+    }
+    ResetMarkupNumbering();
+    int32_t found[SAVE_MARK_COUNT];
+    for (int32_t& m : found) m = -1;
+    int markCount = 0;
+    int32_t total = DocumentByteSize(doc);
+
+    bool tabsToSpaces = !doc->SkipSaveConversion && doc->TabToSpace == 2 && doc->FixedPitch;
+    auto* out = static_cast<uint8_t*>(std::calloc(1, WRITE_BUFFER_SIZE));
+    auto* conv = static_cast<uint8_t*>(std::calloc(1, WRITE_BUFFER_SIZE));
+    auto* tabs = tabsToSpaces ? static_cast<char*>(std::calloc(1, TAB_BUFFER_SIZE + 1)) : nullptr;
+    if (!out || !conv || (tabsToSpaces && !tabs)) {
+        std::free(out);
+        std::free(conv);
+        std::free(tabs);
+        LOG_ERROR0();
+        return 0;
+    }
+    HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
+    const char* shown = name ? name : doc->Filename ? doc->Filename : "";
+    if (const char* slash = std::strrchr(shown, '/')) shown = slash + 1;
+
+    bool trim = !doc->SkipSaveConversion && (doc->DelLastSp || doc->DelLastZsp || doc->DelLastTab);
+    int tabMode = doc->SkipSaveConversion || !doc->FixedPitch ? 0 : doc->TabToSpace;
+    int tabStop = doc->TabStop ? doc->TabStop : 8;
+    int forced = doc->SaveLineEnd <= 3 ? ForcedEnd[doc->SaveLineEnd] : 0;
+    bool ok = true;
+    int waiting = 0;
+    int64_t written = 0;
+    int32_t lineNumber = 0;
+
+    auto flush = [&](int n) {
+        UINT w = _lwrite(file, out, UINT(n));
+        if (w != UINT(n)) {
+            LOG_ERROR("%d %lx %d", int(file), long(written), int(GetDosError()));
+            return false;
+        }
+        written += n;
+        std::memmove(out, out + n, size_t(waiting - n));
+        waiting -= n;
+        return true;
+    };
+
+    for (int b = 0; ok && b < doc->BlockCount; ++b) {
+        BlockEntry* entry = &doc->BlockTable[b];
+        int lines = EntryLines(*entry);
+        if (lines == 0) continue;
+        TextBlock* block = TouchBlock(doc, entry);
+        if (!block) {
+            ok = false;
+            break;
+        }
+        const LineRecord* r = FirstLineRecord(block);
+        bool lastBlock = b == doc->BlockCount - 1;
+        for (int k = 0; k < lines; ++k, r = NextLineRecord(r), ++lineNumber) {
+            if ((r->Flags & LINE_MARKED) && markCount < SAVE_MARK_COUNT) found[markCount++] = lineNumber;
+            const char* text = LineText(r);
+            int len = LineLength(r);
+            if (trim) len = TrimLineEnd(text, len, doc->DelLastSp, doc->DelLastZsp, doc->DelLastTab);
+            uint8_t* dst = out + waiting;
+            int n = 0;
+            if (tabMode == 1) {
+                int blanks = 0;
+                while (blanks < len && text[blanks] == ' ') ++blanks;
+                if (blanks >= tabStop) {
+                    int t = blanks / tabStop;
+                    std::memset(dst, '\t', size_t(t));
+                    n = t;
+                    text += t * tabStop;
+                    len -= t * tabStop;
+                }
+            } else if (tabMode == 2 && std::memchr(text, '\t', size_t(len))) {
+                int m = 0;
+                for (int i = 0; i < len && m < TAB_BUFFER_SIZE; ++i) {
+                    if (text[i] == '\t') {
+                        int to = (m / tabStop + 1) * tabStop;
+                        while (m < to && m < TAB_BUFFER_SIZE) tabs[m++] = ' ';
+                    } else {
+                        tabs[m++] = text[i];
+                    }
+                }
+                text = tabs;
+                len = m;
+            }
+            std::memcpy(dst + n, text, size_t(len));
+            n += len;
+            if (doc->StripMemos) n = RemoveMemoText(reinterpret_cast<char*>(dst), n);
+            if (doc->KanjiCode == KANJI_EUC || doc->KanjiCode == KANJI_JIS) {
+                std::memcpy(conv, dst, size_t(n));
+                n = doc->KanjiCode == KANJI_EUC ? SjisToEucText(dst, conv, n) : SjisToJisText(dst, conv, n);
+            } else if (EscapeSwitchOn() && std::memchr(dst, ESCAPE_BYTE, size_t(n))) {
+                n = RemoveEscapes(dst, n);
+            }
+            int own = LineEndKind(r);
+            int end = own;
+            if (forced) {
+                // A line without an end of its own is a piece of a longer
+                // line (it stays joined to the next) or the text's last line,
+                // which gets the forced end unless it is the empty final one.
+                bool lastLine = lastBlock && k == lines - 1 && doc->FullyLoaded;
+                end = own == LINE_END_NONE || own == LINE_END_PIECE
+                          ? (lastLine && LineLength(r) > 0 ? forced : LINE_END_NONE)
+                          : forced;
+            }
+            n += PutLineEnd(dst + n, end);
+            waiting += n;
+            if (waiting > WRITE_PIECE && !flush(WRITE_PIECE)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok) break;
+        unsigned percent;
+        if (doc->FullyLoaded)
+            percent = unsigned((b + 1) * 100 / (doc->BlockCount ? doc->BlockCount : 1));
+        else if (total <= 0)
+            percent = 100;
+        else if (written + waiting > 21474836)
+            percent = unsigned((written + waiting) * 10 / (total / 10 ? total / 10 : 1));
+        else
+            percent = unsigned((written + waiting) * 100 / total);
+        if (percent > 100) percent = 100;
+        ShowStatusMessageF("%3u%%(%s)%s", percent, shown, "保存");
+        UpdateStatusBar();
+    }
+    if (ok && waiting > 0 && !flush(waiting)) ok = false;
+    ClearStatusMessage();
+    SetCursor(old);
+    SetDocumentMouseCursor(doc);
+    std::free(out);
+    std::free(conv);
+    std::free(tabs);
+    if (ok && marks && CommonSettings.MarkSaveSize != 0) std::memcpy(marks, found, sizeof found);
+    return ok ? 1 : 0;
+}
