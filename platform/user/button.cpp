@@ -243,6 +243,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case BS_GROUPBOX: return DLGC_STATIC;
         default: return DLGC_BUTTON;
         }
+    case WM_NCHITTEST:
+        // A group box lets clicks through to the controls it frames.
+        if (kind == BS_GROUPBOX) return HTTRANSPARENT;
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

@@ -260,6 +260,11 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_CREATE) {
         const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
         DWORD style = GetWindowLong(hwnd, GWL_STYLE);
+        // The scroll bar styles are the list's; the combo itself shows none.
+        if (style & (WS_VSCROLL | WS_HSCROLL)) {
+            SetWindowLong(hwnd, GWL_STYLE, style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL));
+            SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
         ComboState st;
         st.kind = (unsigned)(style & 3);
         if (st.kind == 0) st.kind = CBS_SIMPLE;

@@ -112,9 +112,12 @@ void FocusControl(HWND dialog, HWND control)
     UpdateDefaultButton(dialog, control);
 }
 
+// A control the keyboard may reach: its own style says visible and enabled
+// (the dialog itself may not be shown yet during WM_INITDIALOG).
 bool Usable(HWND w)
 {
-    return IsWindowVisible(w) && IsWindowEnabled(w);
+    DWORD style = (DWORD)GetWindowLong(w, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 HWND FirstTabItem(HWND dialog)
@@ -310,8 +313,10 @@ int RunModal(HWND dialog, HWND owner, int filter)
     // The owner comes back before the dialog goes, so activation returns to it.
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) {
+        // EndDialog hid it; activation goes back to the owner either way.
         SetWindowPos(dialog, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (owner && IsWindow(owner) && GetActiveWindow() == dialog) SetActiveWindow(owner);
+        HWND active = GetActiveWindow();
+        if (owner && IsWindow(owner) && (active == dialog || active == 0)) SetActiveWindow(owner);
         DestroyWindow(dialog);
     } else if (owner && IsWindow(owner)) {
         SetActiveWindow(owner);
@@ -387,7 +392,7 @@ void EndDialog(HWND dialog, int result)
     if (!s) return;
     s->ended = true;
     s->result = result;
-    if (s->modal) ShowWindow(dialog, SW_HIDE);
+    if (s->modal) SetWindowPos(dialog, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -252,14 +252,6 @@ void Paint(HWND hwnd, HDC dc)
 
 // ---- changing the text -------------------------------------------------
 
-void SaveUndo(EditState& s)
-{
-    s.undoText = s.text;
-    s.undoAnchor = s.anchor;
-    s.undoCaret = s.caret;
-    s.canUndo = true;
-}
-
 void Changed(HWND hwnd, EditState& s)
 {
     s.modified = true;
