@@ -11,6 +11,15 @@ void UpdateTextTopOffset(Document* doc)
     if (doc) doc->HeaderHeight = 0;
 }
 
+// Stand-in: no edit windows to paint yet.
+void InvalidateDocument(Document*) {}
+
+// Stand-in: no edit windows to paint yet.
+void RedrawCursorLine(Document*) {}
+
+// Stand-in: no edit windows to paint yet.
+void RedrawFromCursorLine(Document*) {}
+
 int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n)
 {
     for (int i = 0; i < n; i++) marks[i] = -1;

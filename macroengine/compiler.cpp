@@ -96,6 +96,16 @@ void EmitNumber(uint32_t value, bool forceLong) {
     }
 }
 
+uint32_t ReadHexDigits(const char*& p) {
+    uint32_t v = 0;
+    while (std::isxdigit((uint8_t)*p)) {
+        int d = std::isdigit((uint8_t)*p) ? *p - '0' : std::tolower((uint8_t)*p) - 'a' + 10;
+        v = v * 16 + (uint32_t)d;
+        p++;
+    }
+    return v;
+}
+
 void SkipBlanks(const char*& p) {
     while (*p == ' ' || *p == '\t') p++;
 }
@@ -175,13 +185,6 @@ static bool IsDoKind(int k) { return k == NEST_DO || k == NEST_DO_UNTIL || k == 
 
 static void EmitZeros(int n) {
     for (int i = 0; i < n; i++) Emit(0);
-}
-
-static bool SameFolded(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (std::tolower((uint8_t)*a) != std::tolower((uint8_t)*b)) return false;
-    }
-    return *a == *b;
 }
 
 // The word after the cursor when one follows (empty otherwise).
@@ -652,12 +655,7 @@ static void CompileOperatorOrLiteral(const char*& p) {
     case '&':
         if (p[1] == 'H' || p[1] == 'h') {
             p += 2;
-            uint32_t v = 0;
-            while (std::isxdigit((uint8_t)*p)) {
-                int d = std::isdigit((uint8_t)*p) ? *p - '0' : std::tolower((uint8_t)*p) - 'a' + 10;
-                v = v * 16 + (uint32_t)d;
-                p++;
-            }
+            uint32_t v = ReadHexDigits(p);
             bool forceLong = false;
             if (*p == '&') {
                 p++;

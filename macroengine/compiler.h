@@ -28,6 +28,8 @@ void EmitI32(int32_t v);
 void EmitNumber(uint32_t value, bool forceLong);
 inline uint16_t CodeUsed() { return Ctx().CodeUsed; }
 void SkipBlanks(const char*& p);
+// Hexadecimal digits at the cursor (wrapping at 32 bits); the cursor moves past them.
+uint32_t ReadHexDigits(const char*& p);
 bool CheckLineEnd(const char* p);  // false after raising "文法エラー"
 void SetProcedureState(int state);
 // Stores a literal (the cursor after its opening quote) NUL-terminated in the

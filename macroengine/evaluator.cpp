@@ -35,18 +35,16 @@ int CalcError() { return errorCode; }
 
 static void InitOperatorPrecedence() {
     std::memset(precedence, 0, sizeof precedence);
-    precedence[TK_SHL] = precedence[TK_SHR] = 125;
-    precedence['*'] = precedence['/'] = precedence['\\'] = 124;
-    precedence[TK_MOD] = 123;
-    precedence['+'] = precedence['-'] = precedence['&'] = 121;
-    precedence['<'] = precedence['='] = precedence['>'] = 100;
-    precedence[TK_NE] = precedence[TK_GE] = precedence[TK_LE] = 100;
-    precedence[TK_NOT] = 98;
-    precedence[TK_AND] = 80;
-    precedence[TK_OR] = precedence['|'] = 74;
-    precedence[TK_XOR] = 72;
-    precedence[TK_IMP] = 70;
-    precedence[TK_EQV] = 64;
+    static const struct {
+        uint8_t Operator;
+        uint8_t Precedence;
+    } table[] = {
+        {TK_SHL, 125}, {TK_SHR, 125}, {'*', 124}, {'/', 124}, {'\\', 124}, {TK_MOD, 123},
+        {'+', 121}, {'-', 121}, {'&', 121}, {'<', 100}, {'=', 100}, {'>', 100}, {TK_NE, 100},
+        {TK_GE, 100}, {TK_LE, 100}, {TK_NOT, 98}, {TK_AND, 80}, {TK_OR, 74}, {'|', 74},
+        {TK_XOR, 72}, {TK_IMP, 70}, {TK_EQV, 64},
+    };
+    for (const auto& row : table) precedence[row.Operator] = row.Precedence;
 }
 
 void ResetEvaluator() {

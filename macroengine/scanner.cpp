@@ -222,7 +222,7 @@ static unsigned FoldSum(const char* name) {
     return h;
 }
 
-static bool SameFolded(const char* a, const char* b) {
+bool SameFolded(const char* a, const char* b) {
     for (; *a && *b; a++, b++) {
         if (std::tolower((uint8_t)*a) != std::tolower((uint8_t)*b)) return false;
     }

@@ -11,5 +11,7 @@ const MacroKeywordRow* KeywordTable();
 // blanks after it.
 const char* ScanWord(const char** cursor, char* buffer);
 int FindKeyword(const char* word);
+// Words compared without regard to the case of ASCII letters.
+bool SameFolded(const char* a, const char* b);
 int FindEditorProperty(const char* word);
 void BuildScannerTables();

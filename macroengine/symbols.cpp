@@ -100,13 +100,6 @@ static const MacroConstantRow kConstants[CONSTANT_COUNT] = {
 
 const MacroConstantRow* ConstantTable() { return kConstants; }
 
-static bool SameFolded(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (std::tolower((uint8_t)*a) != std::tolower((uint8_t)*b)) return false;
-    }
-    return *a == *b;
-}
-
 static unsigned SymbolHash(const char* name) {
     int h = 0;
     for (int i = 0; name[i]; i++) {
@@ -353,11 +346,7 @@ bool ReadConstNumber(const char*& p, int32_t& value) {
         while (*p >= '0' && *p <= '9') v = v * 10 + (uint32_t)(*p++ - '0');
     } else if (p[0] == '&' && (p[1] == 'H' || p[1] == 'h')) {
         p += 2;
-        while (std::isxdigit((uint8_t)*p)) {
-            int d = std::isdigit((uint8_t)*p) ? *p - '0' : (std::tolower((uint8_t)*p) - 'a' + 10);
-            v = v * 16 + (uint32_t)d;
-            p++;
-        }
+        v = ReadHexDigits(p);
     } else if (IsIdentStart((uint8_t)*p)) {
         const char* q = p;
         char word[MAX_NAME + 1];

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
+#include "textstore/modes.h"
 #include "textstore/msgbox.h"
 #include "textstore/opendlg.h"
 #include "textstore/scratch.h"

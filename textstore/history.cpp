@@ -9,17 +9,16 @@
 
 #include "editing/caret.h"
 #include "search/services.h"
+#include "textstore/edit.h"
 #include "textstore/errorlog.h"
 #include "textstore/loader.h"
 #include "textstore/msgbox.h"
 #include "textstore/textpool.h"
+#include "textstore/rows.h"
 #include "textstore/trace.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)history.cpp version=1";
 
-// Rows and line flags, when they are linked in.
-int32_t RowToLine(Document* doc, int32_t row) __attribute__((weak));
-void SetLineFlags(Document* doc, uint16_t* flags, uint16_t bits) __attribute__((weak));
 
 static bool RefreshAllowed = true;
 
@@ -77,9 +76,12 @@ int FileHistoryAdd(Document* doc, bool touchOnly) {
         e.WindowRect[1] = doc->WindowRect.Top;
         e.WindowRect[2] = doc->WindowRect.Width;
         e.WindowRect[3] = doc->WindowRect.Height;
-        e.CursorByte = doc->CursorByte;
-        e.TopLine = RowToLine ? RowToLine(doc, doc->TopRow) : doc->TopRow;
-        e.CursorLine = RowToLine ? RowToLine(doc, doc->CursorRow) : doc->CursorRow;
+        RowInfo row{};
+        e.CursorByte = 0;
+        if (GetRowInfo(doc, doc->CursorRow, 1, &row, nullptr) > 0 && row.Text && row.Line)
+            e.CursorByte = int16_t(row.Text - LineText(row.Line) + doc->CursorByte);
+        e.TopLine = RowToLine(doc, doc->TopRow);
+        e.CursorLine = RowToLine(doc, doc->CursorRow);
         e.LastChangedLine = doc->LastChangedLine;
         std::memcpy(reinterpret_cast<char*>(&e) + offsetof(FileHistoryEntry, JumpHistory), doc->JumpHistory,
                     sizeof doc->JumpHistory);
@@ -140,7 +142,7 @@ void FileHistoryAddOpenWindows() {
 // The line of the document's last loaded row, -1 for none.
 static int32_t LastLoadedLine(Document* doc) {
     if (doc->RowCount <= 0) return -1;
-    return RowToLine ? RowToLine(doc, doc->RowCount - 1) : doc->RowCount - 1;
+    return RowToLine(doc, doc->RowCount - 1);
 }
 
 void RestoreHistoryMarks(Document* doc, const FileHistoryEntry* entry, bool noReading) {
@@ -169,12 +171,7 @@ void RestoreHistoryMarks(Document* doc, const FileHistoryEntry* entry, bool noRe
                 break;
             }
             if (want == line) {
-                uint16_t flags = r->Flags;
-                if (SetLineFlags)
-                    SetLineFlags(doc, &flags, LINE_MARKED);
-                else
-                    flags |= LINE_MARKED;
-                r->Flags = flags;
+                SetLineFlags(doc, r, LINE_MARKED);
                 ++next;
             }
         }

@@ -27,16 +27,14 @@
 #include "textstore/swapfile.h"
 #include "textstore/textpool.h"
 #include "textstore/trace.h"
+#include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)loader.cpp version=1";
 
 constexpr int BLOCK_FILL_LIMIT = 8064;
 
-// Rows of a line: the wrapping routines when they are linked in, else one.
-int CountLineRows(Document* doc, const char* text, int length, int32_t firstRow) __attribute__((weak));
-
 static int RowsOf(Document* doc, const char* text, int length, int32_t firstRow) {
-    int rows = CountLineRows ? CountLineRows(doc, text, length, firstRow) : 1;
+    int rows = CountLineRows(doc, text, length, firstRow);
     return rows < 1 ? 1 : rows;
 }
 

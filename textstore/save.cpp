@@ -15,6 +15,7 @@
 #include "editing/mouse.h"
 #include "macrohost/events.h"
 #include "textstore/backup.h"
+#include "textstore/edit.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/history.h"
@@ -25,6 +26,7 @@
 #include "textstore/swapfile.h"
 #include "textstore/textpool.h"
 #include "textstore/trace.h"
+#include "textstore/undo.h"
 #include "textstore/writer.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)save.cpp version=1";
@@ -32,11 +34,6 @@
 int UpdateVersion;
 int UpdateTime;
 
-// Line edits and undo, when they are linked in.
-int ReplaceInLine(Document* doc, int32_t row, int offset, int deleteCount, const char* bytes, int insertCount,
-                  int flags) __attribute__((weak));
-void MarkUndoSaved(Document* doc) __attribute__((weak));
-void CompactBlocks(Document* doc) __attribute__((weak));
 
 constexpr int COPY_BUFFER_SIZE = 8192;
 constexpr int MIRROR_BUFFER_SIZE = 16384;
@@ -140,7 +137,6 @@ int MakeBackup(Document* doc, const char* path, char* backup, bool automatic) {
 // Finds the first of the first `lines` lines holding a stamp and replaces it
 // through the line edits, so that the change can be undone.
 static void ReplaceStamp(Document* doc, int lines, bool version) {
-    if (!ReplaceInLine) return;
     int32_t row = 0;
     int32_t line = 0;
     for (int b = 0; b < doc->BlockCount && line < lines; ++b) {
@@ -503,7 +499,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
     doc->ChangeCount = 0;
     if (converting && !skipped) doc->SavedConverted = 1;
     doc->ConvertOnSave = 0;
-    if (MarkUndoSaved) MarkUndoSaved(doc);
+    MarkUndoSaved(doc);
     ResetSwapSpaceCheck();
     if (CommonSettings.ModifyResetSave) ResetModifyMarks(doc);
     if (CommonSettings.Backup && CommonSettings.BackupDelSave) DeleteAutoBackup(doc);
@@ -540,7 +536,7 @@ int AutoBackupDocument(Document* doc, bool deleteOnly) {
     if ((doc->Filename && std::strchr(doc->Filename, '~')) || !doc->Pathname ||
         std::strcmp(doc->Pathname, UNTITLED_PATH) == 0)
         return 0;
-    if (CompactBlocks) CompactBlocks(doc);
+    CompactBlocks(doc);
     doc->SkipSaveConversion = 1;
     char temp[PATH_BUFFER_SIZE];
     int32_t written = 0;

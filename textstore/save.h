@@ -7,6 +7,11 @@
 #include "textstore/document.h"
 #include "win.h"
 
+// Stamp switches: update "version=" and "datetime=" when saving (off at
+// start; switched by macros and by debug mode).
+extern int UpdateVersion;
+extern int UpdateTime;
+
 enum : int { SAVE_KIND_SAVE = 0, SAVE_KIND_AUTO = 1, SAVE_KIND_NAME_ONLY = 2 };
 
 // SaveDocumentCore results.

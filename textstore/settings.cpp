@@ -2,6 +2,15 @@
 // every setting starts at its default; the rows name each key once.
 #include "textstore/settings.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/wstr.h"
+#include "textstore/profile.h"
+#include "win.h"
+
 [[maybe_unused]] static const char Version[] = "@(#)settings.cpp version=1";
 
 CommonSettingsRecord CommonSettings;
@@ -15,12 +24,6 @@ void ResetCommonSettings() {
 }
 
 uint16_t GetVjModeMask() { return CommonSettings.VJMODE; }
-
-// Stand-in until the mode store reads the mode file: no mode is in use.
-int FindModeForFile(const char*) { return -1; }
-
-// Stand-in until the mode store reads the mode file: nothing to copy.
-void CopyModeToDocument(Document*, int) {}
 
 const ProfileBoolRow ModeBoolRows[] = {
     {"ToolBar", &CommonSettings.ToolBar, 1},
@@ -233,3 +236,111 @@ const ProfileStringRow ModeStringRows[] = {
     {"ExcHist", CommonSettings.ExcHist, sizeof CommonSettings.ExcHist},
     {nullptr, nullptr, 0},
 };
+
+uint8_t ParseTrueFalse(const char* value, uint8_t defaultValue) {
+    if (!value || !value[0]) return defaultValue;
+    static const char True[] = "TRUE";
+    for (int i = 0; i < 5; ++i)
+        if (std::toupper(uint8_t(value[i])) != uint8_t(True[i])) return 0;
+    return 1;
+}
+
+uint16_t ParseSettingNumber(const char* value, uint16_t minimum, uint16_t maximum, uint16_t defaultValue) {
+    if (!value || !value[0]) return defaultValue;
+    uint16_t v = uint16_t(std::strtol(value, nullptr, 10));
+    if (v < minimum || v > maximum) return defaultValue;
+    return v;
+}
+
+static void GetValue(Profile* p, const char* section, const char* key, char* out, int size) {
+    if (!ProfileGetString(p, section, key, out, size)) out[0] = 0;
+}
+
+void ReadProfileTables(Profile* profile, const char* section, const ProfileBoolRow* bools,
+                       const ProfileIntRow* ints, const ProfileStringRow* strings) {
+    char value[PROFILE_LINE_SIZE];
+    for (const ProfileBoolRow* r = bools; r && r->Variable; ++r) {
+        GetValue(profile, r == bools ? section : "", r->Key, value, sizeof value);
+        *r->Variable = ParseTrueFalse(value, r->Default);
+    }
+    for (const ProfileIntRow* r = ints; r && r->Variable; ++r) {
+        GetValue(profile, r == ints ? section : "", r->Key, value, sizeof value);
+        *r->Variable = ParseSettingNumber(value, r->Minimum, r->Maximum, r->Default);
+    }
+    for (const ProfileStringRow* r = strings; r && r->Variable; ++r) {
+        GetValue(profile, r == strings ? section : "", r->Key, value, sizeof value);
+        StrTruncateDbcs(value, uint16_t(r->Size - 1));
+        std::strcpy(r->Variable, value);
+    }
+}
+
+void WriteProfileTables(Profile* profile, const char* section, const ProfileBoolRow* bools,
+                        const ProfileIntRow* ints, const ProfileStringRow* strings) {
+    char text[16];
+    for (const ProfileBoolRow* r = bools; r && r->Variable; ++r)
+        ProfileSetString(profile, section, r->Key, *r->Variable ? "TRUE" : "FALSE");
+    for (const ProfileIntRow* r = ints; r && r->Variable; ++r) {
+        std::snprintf(text, sizeof text, "%u", unsigned(*r->Variable));
+        ProfileSetString(profile, section, r->Key, text);
+    }
+    for (const ProfileStringRow* r = strings; r && r->Variable; ++r)
+        ProfileSetString(profile, section, r->Key, r->Variable);
+    std::snprintf(text, sizeof text, "%x", unsigned(CommonSettings.VJMODE));
+    ProfileSetString(profile, section, "VJMODE", text);
+    std::snprintf(text, sizeof text, "%x", unsigned(CommonSettings.VJMODE2));
+    ProfileSetString(profile, section, "VJMODE2", text);
+}
+
+static const char DefaultTopKinsoku[] = "、。，．？！）〕］｝〉》」』】､｡,.?!)]}｣ﾞﾟ";
+static const char DefaultBottomKinsoku[] = "（〔［｛〈《「『【([{｢";
+
+void ReadModeSection(Profile* profile) {
+    CommonSettingsRecord& c = CommonSettings;
+    ReadProfileTables(profile, "Mode", ModeBoolRows, ModeIntRows, ModeStringRows);
+    char value[PROFILE_LINE_SIZE];
+    GetValue(profile, "Mode", "Share", value, sizeof value);
+    c.ShareMode = std::strcmp(value, "1") == 0 ? OF_SHARE_DENY_WRITE
+                  : std::strcmp(value, "2") == 0 ? OF_SHARE_EXCLUSIVE
+                                                 : 0;
+    if (c.ToolBarType != 0 && c.ToolBarType != 10 && c.ToolBarType != 11) c.ToolBarType = 0;
+    GetValue(profile, "Mode", "VJMODE", value, sizeof value);
+    c.VJMODE = uint16_t(std::strtoul(value, nullptr, 16));
+    GetValue(profile, "Mode", "VJMODE2", value, sizeof value);
+    c.VJMODE2 = uint16_t(std::strtoul(value, nullptr, 16));
+    c.FrameLeft = c.FrameTop = c.FrameWidth = c.FrameHeight = 0;
+    if (c.RestoreWindow) {
+        GetValue(profile, "Mode", "FrameWindowPos", value, sizeof value);
+        long n[4] = {0, 0, 0, 0};
+        char* p = value;
+        for (int i = 0; i < 4; ++i) {
+            while (*p == ' ' || *p == '\t') ++p;
+            if (!*p) break;
+            n[i] = std::strtol(p, &p, 10);
+        }
+        long screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        bool meets = n[0] < screenW && n[1] < screenH && n[0] + n[2] > 0 && n[1] + n[3] > 0;
+        if (n[2] != 0 && n[3] != 0 && meets) {
+            c.FrameLeft = int16_t(n[0]);
+            c.FrameTop = int16_t(n[1]);
+            c.FrameWidth = int16_t(n[2]);
+            c.FrameHeight = int16_t(n[3]);
+        }
+    }
+    if (c.AlwaysWinxDot == 0) c.AlwaysWinxDot = 100;
+    if (c.AlwaysWinyDot == 0) c.AlwaysWinyDot = 50;
+    if (!c.TopKinsoku[0]) std::snprintf(c.TopKinsoku, sizeof c.TopKinsoku, "%s", DefaultTopKinsoku);
+    if (!c.BottomKinsoku[0]) std::snprintf(c.BottomKinsoku, sizeof c.BottomKinsoku, "%s", DefaultBottomKinsoku);
+    const char* quotes[5] = {c.Quote1, c.Quote2, c.Quote3, c.Quote4, c.Quote5};
+    for (int i = 0; i < 5; ++i) std::snprintf(QuoteMarks[i], sizeof QuoteMarks[i], "%s", quotes[i]);
+    if (!QuoteMarks[0][0]) std::strcpy(QuoteMarks[0], ">");
+}
+
+void WriteModeSection(Profile* profile) {
+    CommonSettingsRecord& c = CommonSettings;
+    WriteProfileTables(profile, "Mode", ModeBoolRows, ModeIntRows, ModeStringRows);
+    ProfileSetString(profile, "Mode", "Share",
+                     c.ShareMode == OF_SHARE_EXCLUSIVE ? "2" : c.ShareMode == OF_SHARE_DENY_WRITE ? "1" : "");
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d", c.FrameLeft, c.FrameTop, c.FrameWidth, c.FrameHeight);
+    ProfileSetString(profile, "Mode", "FrameWindowPos", text);
+}

@@ -256,6 +256,18 @@ void ResetCommonSettings();
 // The VJMODE option mask.
 uint16_t GetVjModeMask();
 
-// Mode choice of a document by its file name (the mode store).
-int FindModeForFile(const char* path);
-void CopyModeToDocument(Document* doc, int mode);
+// Values of the rows: "TRUE" in any case is 1, empty the default, else 0;
+// a 16-bit decimal number, empty or outside min..max (unsigned) the default.
+uint8_t ParseTrueFalse(const char* value, uint8_t defaultValue);
+uint16_t ParseSettingNumber(const char* value, uint16_t minimum, uint16_t maximum, uint16_t defaultValue);
+
+// Reads / writes the three tables of a section (the first row of each
+// with the section's name, the others with the section found last).
+void ReadProfileTables(Profile* profile, const char* section, const ProfileBoolRow* bools,
+                       const ProfileIntRow* ints, const ProfileStringRow* strings);
+void WriteProfileTables(Profile* profile, const char* section, const ProfileBoolRow* bools,
+                        const ProfileIntRow* ints, const ProfileStringRow* strings);
+
+// [Mode] of VJW.INI.
+void ReadModeSection(Profile* profile);
+void WriteModeSection(Profile* profile);

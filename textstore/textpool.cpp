@@ -18,7 +18,6 @@
 #include "textstore/scratch.h"
 #include "textstore/swapfile.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
 #include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)textpool.cpp version=1";
@@ -357,10 +356,6 @@ void ResetModifyMarks(Document* doc)
     for (int i = 0; i < doc->BlockCount; i++) ApplyClearChanged(&doc->BlockTable[i]);
 }
 
-// The row count of one line as the wrapper gives it; bound when the
-// wrapping module is linked in.
-int CountLineRows(Document* doc, const char* text, int length, uint32_t firstRow) __attribute__((weak));
-
 static bool WholeProgramCheck = false;
 
 int CheckDocument(Document* doc, int tag)
@@ -370,8 +365,8 @@ int CheckDocument(Document* doc, int tag)
         return 0;
     }
     if (SetDebugLevel(-1) == 0 || doc->Window == 0) return 1;
-    HWND active = MdiClientWindow ? HWND(UiSendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
-    bool perLine = WholeProgramCheck && CountLineRows && active && active == doc->Window;
+    HWND active = MdiClientWindow ? HWND(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
+    bool perLine = WholeProgramCheck && active && active == doc->Window;
     int32_t all = 0, row = 0;
     for (int i = 0; i < doc->BlockCount; i++) {
         BlockEntry& e = doc->BlockTable[i];
@@ -390,7 +385,7 @@ int CheckDocument(Document* doc, int tag)
         for (int line = 0; line < EntryLines(e) && off + LINE_HEADER_SIZE <= block->Used; line++) {
             LineRecord* r = BlockRecordAt(block, off);
             if (perLine) {
-                int n = CountLineRows(doc, LineText(r), LineLength(r), uint32_t(row + rows));
+                int n = CountLineRows(doc, LineText(r), LineLength(r), row + rows);
                 if (n != LineRows(r)) {
                     LOG_ERROR("%d %d", n, int(LineRows(r)));
                     return 0;

@@ -4,8 +4,8 @@
 //
 // DIB rows run bottom-up when biHeight is positive, top-down when negative;
 // each row is padded to 4 bytes.  1, 4, 8, 16, 24 and 32 bits per pixel are
-// read; RLE compression is refused.  Every read of outside bits is bounded
-// by what the header says they hold.  Palettes select and realise without
+// read; RLE compression is refused.  Reads of outside bits stay within
+// what the header says they hold (biSizeImage when it is given).  Palettes select and realise without
 // effect on the pixels: colours are exact on this screen.
 #include <algorithm>
 #include <cstring>
@@ -23,12 +23,14 @@ struct DibShape {
     int bits = 0;
     int colours = 0;
     size_t stride = 0;     // bytes a row
+    size_t size = 0;       // bytes of bits the header promises (biSizeImage), 0: unsaid
 };
 
 static bool ShapeOf(const BITMAPINFOHEADER* h, DibShape* shape) {
     if (!h) return false;
-    if (h->biSize == sizeof(BITMAPCOREHEADER)) return false;
-    if (h->biSize < sizeof(BITMAPINFOHEADER)) return false;
+    // The colour table follows the header: only the known header sizes
+    // (40 and the later 52, 56, 108 and 124) say where it is.
+    if (h->biSize != 40 && h->biSize != 52 && h->biSize != 56 && h->biSize != 108 && h->biSize != 124) return false;
     if (h->biCompression != BI_RGB && !(h->biCompression == BI_BITFIELDS && (h->biBitCount == 16 || h->biBitCount == 32)))
         return false;
     if (h->biWidth <= 0 || h->biWidth > 32767 || h->biHeight == 0 || h->biHeight < -32767 || h->biHeight > 32767)
@@ -45,6 +47,7 @@ static bool ShapeOf(const BITMAPINFOHEADER* h, DibShape* shape) {
     shape->colours = h->biClrUsed ? (int)std::min<DWORD>(h->biClrUsed, 256) : maxColours;
     if (shape->bits > 8) shape->colours = h->biCompression == BI_BITFIELDS ? 3 : 0;
     shape->stride = (((size_t)shape->width * shape->bits + 31) / 32) * 4;
+    shape->size = h->biSizeImage;
     return true;
 }
 
@@ -93,6 +96,9 @@ static int ReadDib(Surface* target, bool mono, const DibShape& s, const BITMAPIN
                    UINT lines, const void* bits, const DC* paletteDC) {
     if (!bits || start >= (UINT)s.height) return 0;
     lines = std::min<UINT>(lines, (UINT)s.height - start);
+    // The bits hold no more than the header says: a block sized by a
+    // biSizeImage smaller than the rows would need is not read past.
+    if (s.size) lines = (UINT)std::min<size_t>(lines, s.size / s.stride);
     const BYTE* data = (const BYTE*)bits;
     for (UINT n = 0; n < lines; ++n) {
         int dibRow = (int)(start + n);   // counted from the first row in memory

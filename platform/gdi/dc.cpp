@@ -298,14 +298,15 @@ int GetDeviceCaps(HDC hdc, int index) {
 DWORD GetDCOrg(HDC hdc) {
     DC* dc = DCOf(hdc);
     if (!dc) return 0;
+    // A window's DC: its origin in the top-level surface, placed where the
+    // top-level window is on the screen.
     POINT p = dc->origin;
-    if (dc->hwnd) {
-        // The origin on the screen: the window manager knows where the
-        // top-level window is; without it, the origin in the surface.
-        plat::Surface* surface = nullptr;
-        POINT screen{0, 0};
-        RECT visible{};
-        if (plat::UserWindowDrawArea && plat::UserWindowDrawArea(dc->hwnd, true, &surface, &screen, &visible)) p = screen;
+    HWND top = dc->hwnd;
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+    RECT r{};
+    if (top && GetWindowRect(top, &r)) {
+        p.x += r.left;
+        p.y += r.top;
     }
     return (DWORD)MAKELONG(p.x, p.y);
 }

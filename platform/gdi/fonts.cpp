@@ -32,6 +32,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SIZES_H
 #include <fontconfig/fontconfig.h>
 #include "win.h"
 #include "gdi/fonts.h"
@@ -196,6 +197,7 @@ static const char* DefaultFamily(BYTE pitchAndFamily) {
 // ---- Realisation ---------------------------------------------------------------------
 
 static std::map<std::string, std::unique_ptr<FontFace>> faces;
+static std::map<std::string, FT_Face> files;   // path#index -> the open face
 
 static int Round(double v) {
     return (int)std::lround(v);
@@ -246,14 +248,27 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
         }
     }
     if (file.path.empty()) return nullptr;
+    // One open face a file; each realisation has a size of its own on it,
+    // so that many sizes cost no more open files.
+    std::string fileKey = file.path + '#' + std::to_string(file.index);
     FT_Face ft = nullptr;
-    if (FT_New_Face(library, file.path.c_str(), file.index, &ft) != 0) return nullptr;
-    FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
+    auto open = files.find(fileKey);
+    if (open != files.end()) {
+        ft = open->second;
+    } else {
+        if (FT_New_Face(library, file.path.c_str(), file.index, &ft) != 0) return nullptr;
+        FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
+        files[fileKey] = ft;
+    }
+    FT_Size size = nullptr;
+    if (FT_New_Size(ft, &size) != 0) return nullptr;
+    FT_Activate_Size(size);
 
     auto face = std::make_unique<FontFace>();
     FontFace* f = face.get();
     f->key = key;
     f->ft = ft;
+    f->size = size;
     f->face = asked;
     f->reported = vertical ? "@" + reported : reported;
     f->vertical = vertical;
@@ -305,10 +320,6 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     if (pixelWidth > 0 && halfUnits > 0) widthScale = pixelWidth / (em * halfUnits / upem);
     double emX = em * widthScale;
     FT_Set_Char_Size(ft, (FT_F26Dot6)std::lround(emX * 64), (FT_F26Dot6)std::lround(em * 64), 72, 72);
-    if (f->italic) {
-        FT_Matrix shear{0x10000, 0x5000, 0, 0x10000};
-        FT_Set_Transform(ft, &shear, nullptr);
-    }
     if (f->fixed) {
         f->half = std::max(1, Round(emX * halfUnits / upem));
         f->aveWidth = f->half;
@@ -329,6 +340,10 @@ const Glyph& GlyphOf(FontFace* f, char32_t cp) {
     if (found != f->glyphs.end()) return found->second;
     Glyph g;
     FT_Face ft = (FT_Face)f->ft;
+    FT_Activate_Size((FT_Size)f->size);
+    // Italics lean by a fifth of the height.
+    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
+    FT_Set_Transform(ft, f->italic ? &shear : nullptr, nullptr);
     FT_UInt index = FT_Get_Char_Index(ft, cp);
     int natural = 0;
     if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT) == 0) {

@@ -22,7 +22,8 @@ struct Glyph {
 struct FontFace {
     std::string key;
     int refs = 0;
-    void* ft = nullptr;            // FT_Face
+    void* ft = nullptr;            // FT_Face, shared by the realisations of a file
+    void* size = nullptr;          // FT_Size of this realisation
     std::string face;              // the face asked for, '@' removed (Shift-JIS)
     std::string reported;          // what GetTextFace answers (Shift-JIS)
     bool vertical = false;         // asked with a leading '@'

@@ -88,7 +88,8 @@ uint32_t MonoOf(COLORREF color) {
 }
 
 Bitmap* NewBitmap(int width, int height, int bitsPixel, HBITMAP* handle) {
-    if (width < 0 || height < 0 || (int64_t)width * height > (int64_t)1 << 28) return nullptr;
+    // Beyond 64 M pixels (256 MB) a bitmap is refused rather than attempted.
+    if (width < 0 || height < 0 || (int64_t)width * height > (int64_t)1 << 26) return nullptr;
     HBITMAP h = NewHandle(Kind::Bitmap);
     if (!h) return nullptr;
     Bitmap* b = BitmapOf(h);

@@ -452,9 +452,14 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     if (count < 0) count = (int)strlen(text);
     int lineHeight = LogicalHeight(dc, f->height + ((format & DT_EXTERNALLEADING) ? f->externalLeading : 0));
     int limit = rect->right - rect->left;
+    // DT_TABSTOP: the high byte gives the tab width in average characters.
+    int tabChars = (format & DT_TABSTOP) ? (int)((format >> 8) & 0xFF) : 8;
+    if (tabChars <= 0) tabChars = 8;
+    int tabWidth = tabChars * LogicalWidth(dc, f->aveWidth);
+    if (format & DT_TABSTOP) format &= 0xFF | DT_TABSTOP;
     auto width = [&](const std::string& s) {
         if (format & DT_EXPANDTABS)
-            return (int)LOWORD(GetTabbedTextExtent(hdc, s.data(), (int)s.size(), 0, nullptr));
+            return (int)LOWORD(GetTabbedTextExtent(hdc, s.data(), (int)s.size(), 1, &tabWidth));
         return (int)Extent(dc, s.data(), (int)s.size()).cx;
     };
 
@@ -534,7 +539,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         else if (format & DT_RIGHT) x = rect->right - w;
         if (format & DT_EXPANDTABS) {
             // Tabs: the pieces drawn one by one, clipped to the rectangle.
-            TabbedPieces(dc, line.text.data(), (int)line.text.size(), 0, nullptr, 0, [&](int at, const char* piece, int n) {
+            TabbedPieces(dc, line.text.data(), (int)line.text.size(), 1, &tabWidth, 0, [&](int at, const char* piece, int n) {
                 DrawRun(hdc, x + at, y, options, rect, piece, n, nullptr);
             });
         } else {

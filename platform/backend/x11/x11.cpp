@@ -11,6 +11,7 @@
 // place as the layer set it plus the position within the X window.
 #include "backend/x11/x11int.h"
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -217,6 +218,20 @@ static unsigned ButtonOf(unsigned x) {
     }
 }
 
+// Caps Lock, Num Lock and Scroll Lock as the server's indicators show
+// them: they may have changed while another program had the keyboard.
+static void FollowToggles() {
+    unsigned indicators = 0;
+    if (XkbGetIndicatorState(state.display, XkbUseCoreKbd, &indicators) != Success) return;
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    auto set = [&](int vk, bool on) { keys[vk] = (BYTE)((keys[vk] & ~1) | (on ? 1 : 0)); };
+    set(VK_CAPITAL, indicators & 1);
+    set(VK_NUMLOCK, indicators & 2);
+    set(VK_SCROLL, indicators & 4);
+    SetKeyboardState(keys);
+}
+
 static bool Handle(XEvent& e) {
     ::Display* d = state.display;
     switch (e.type) {
@@ -301,6 +316,7 @@ static bool Handle(XEvent& e) {
     }
     case FocusIn:
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return false;
+        FollowToggles();
         ev.kind = InputEvent::Activate;
         Post(ev);
         return true;

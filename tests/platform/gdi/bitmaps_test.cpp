@@ -91,6 +91,27 @@ TEST(Bitmaps, BadHeadersAreRefused) {
     EXPECT_EQ(CreateDIBitmap(0, &h, 0, nullptr, nullptr, DIB_RGB_COLORS), 0);
 }
 
+TEST(Bitmaps, RowsBeyondTheStatedSizeAreNotRead) {
+    // A header whose biSizeImage covers one row of two: the loader sizes
+    // its block by it, so the second row must not be read.
+    struct {
+        BITMAPINFOHEADER h;
+        uint8_t bits[4];
+    } dib{};
+    dib.h.biSize = 40;
+    dib.h.biWidth = 1;
+    dib.h.biHeight = 2;
+    dib.h.biPlanes = 1;
+    dib.h.biBitCount = 24;
+    dib.h.biSizeImage = 4;
+    dib.bits[0] = 0xFF;   // the bottom row: blue
+    HBITMAP bm = CreateDIBitmap(0, &dib.h, CBM_INIT, dib.bits, (const BITMAPINFO*)&dib.h, DIB_RGB_COLORS);
+    ASSERT_NE(bm, 0);
+    EXPECT_EQ(PixelOfBitmap(bm, 0, 1), RGB(0, 0, 255));
+    EXPECT_EQ(PixelOfBitmap(bm, 0, 0), RGB(0, 0, 0));   // left as made
+    DeleteObject(bm);
+}
+
 TEST(Bitmaps, PalettesOnTrueColour) {
     LOGPALETTE* lp = (LOGPALETTE*)calloc(1, sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
     lp->palVersion = 0x300;

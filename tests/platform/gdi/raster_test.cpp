@@ -282,6 +282,29 @@ TEST(Raster, ObjectsAndDeviceCaps) {
     DeleteDC(screen);
 }
 
+TEST(Raster, ScrollDCMovesPixelsAndReportsWhatIsUncovered) {
+    Canvas c(4, 4);
+    SetPixel(c.dc, 1, 1, 0);
+    RECT update{};
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_TRUE(ScrollDC(c.dc, 0, 2, nullptr, nullptr, region, &update));
+    EXPECT_EQ(GetPixel(c.dc, 1, 3), 0u);
+    EXPECT_EQ(update.top, 0);
+    EXPECT_EQ(update.bottom, 2);
+    EXPECT_EQ(update.right, 4);
+    EXPECT_TRUE(PtInRegion(region, 0, 1));
+    EXPECT_FALSE(PtInRegion(region, 0, 2));
+    // Within a scroll rectangle only its pixels move.
+    RECT part{2, 0, 4, 4};
+    SetPixel(c.dc, 3, 3, 0);
+    ScrollDC(c.dc, 0, -3, &part, &part, 0, &update);
+    EXPECT_EQ(GetPixel(c.dc, 3, 0), 0u);
+    EXPECT_EQ(GetPixel(c.dc, 1, 3), 0u);   // outside: untouched
+    EXPECT_EQ(update.left, 2);
+    EXPECT_EQ(update.top, 1);
+    DeleteObject(region);
+}
+
 TEST(Raster, LineDDAVisitsEachPixelButTheLast) {
     std::vector<POINT> seen;
     LineDDA(0, 0, 3, 1, [](int x, int y, LPARAM data) { ((std::vector<POINT>*)data)->push_back(POINT{x, y}); },

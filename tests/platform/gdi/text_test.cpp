@@ -211,6 +211,13 @@ TEST(Text, DrawTextLinesAndCalcRect) {
             found = true;
         }
     EXPECT_TRUE(found);
+    // Tabs of four characters (DT_TABSTOP puts the width in the high byte).
+    RECT tabbed{0, 50, 400, 90};
+    w.log->records.clear();
+    DrawText(w.dc, "a\tb", -1, &tabbed, DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+    ASSERT_FALSE(w.log->records.empty());
+    EXPECT_EQ(w.log->records.back().text, "b");
+    EXPECT_EQ(w.log->records.back().from.x, 4 * tm.tmAveCharWidth);
     RECT narrow{0, 0, 3 * tm.tmAveCharWidth, 0};
     EXPECT_EQ(DrawText(w.dc, "ab cd", -1, &narrow, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
 }
@@ -249,6 +256,31 @@ TEST(Text, EnumerationShowsTheWindowsFaces) {
     }, (LPARAM)&calls);
     EXPECT_EQ(calls, 0);
     DeleteDC(screen);
+}
+
+TEST(Text, BoldUnderlineAndItalicChangeThePixels) {
+    auto darkOf = [](int weight, BYTE underline, BYTE italic, RECT area) {
+        Window w(100, 30);
+        RECT all{0, 0, 100, 30};
+        FillRect(w.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        HFONT font = CreateFont(20, 0, 0, 0, weight, italic, underline, 0, SHIFTJIS_CHARSET, 0, 0, 0,
+                                FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック");
+        SelectObject(w.dc, font);
+        TextOut(w.dc, 0, 0, "ll", 2);
+        SIZE size{};
+        GetTextExtentPoint(w.dc, "ll", 2, &size);
+        EXPECT_EQ(size.cx, 20);   // styles keep the cells
+        int dark = w.Dark(area);
+        SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        return dark;
+    };
+    RECT glyphs{0, 0, 20, 16}, below{0, 17, 20, 20};
+    EXPECT_GT(darkOf(FW_BOLD, 0, 0, glyphs), darkOf(FW_NORMAL, 0, 0, glyphs));
+    EXPECT_EQ(darkOf(FW_NORMAL, 0, 0, below), 0);
+    EXPECT_GE(darkOf(FW_NORMAL, 1, 0, below), 15);
+    RECT upperRight{6, 0, 10, 6};   // italics lean to the right at the top
+    EXPECT_GT(darkOf(FW_NORMAL, 0, 1, upperRight), darkOf(FW_NORMAL, 0, 0, upperRight));
 }
 
 TEST(Text, UnknownFaceStillGivesAFont) {

@@ -1,0 +1,6 @@
+// Paste.
+#pragma once
+
+#include "textstore/document.h"
+
+int PasteCutBuffer(Document* doc, int slot, int quoted);

@@ -1,0 +1,6 @@
+// Selections and cut buffers.
+#pragma once
+
+#include "textstore/document.h"
+
+void CancelSelection(Document* doc);

@@ -1,0 +1,6 @@
+// View upkeep around commands.
+#pragma once
+
+#include "textstore/document.h"
+
+void ClampCursorToDocument(Document* doc);

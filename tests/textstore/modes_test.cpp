@@ -1,0 +1,130 @@
+// The common settings of [Mode] and the mode store of the mode file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "storefixture.h"
+#include "textstore/modes.h"
+#include "textstore/profile.h"
+#include "textstore/settings.h"
+#include "textstore_env.h"
+
+using namespace vjtest;
+
+namespace {
+
+class ModesTest : public TextStoreTest {
+  protected:
+    void SetUp() override {
+        TextStoreTest::SetUp();
+        ResetCommonSettings();
+        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
+        modeFile = dir + "/VJWMODE.INI";
+        SetModeFilePath(modeFile.c_str());
+    }
+    void TearDown() override {
+        SetModeFilePath("");
+        ResetCommonSettings();
+        TextStoreTest::TearDown();
+    }
+    void ReadMode(const std::string& ini) {
+        std::string p = dir + "/VJW.INI";
+        WriteFile(p, ini);
+        Profile* profile = ProfileOpen(p.c_str());
+        ASSERT_NE(profile, nullptr);
+        ReadModeSection(profile);
+        ProfileClose(profile);
+    }
+    std::string modeFile;
+};
+
+TEST_F(ModesTest, ModeSectionValues) {
+    ReadMode("[Mode]\r\nBackupn=-1\r\nBackupCount=007\r\nTabStop=9\r\nShare=3\r\nToolBar=true\r\n"
+             "StatusBar=no\r\nBackupDir=abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghij\r\n"
+             "VJMODE=1000\r\nFrameWindowPos=10 20 0 300\r\n");
+    EXPECT_EQ(CommonSettings.Backupn, 1);       // 65535 is out of range
+    EXPECT_EQ(CommonSettings.BackupCount, 7);
+    EXPECT_EQ(CommonSettings.ShareMode, 0);
+    EXPECT_EQ(CommonSettings.ToolBar, 1);
+    EXPECT_EQ(CommonSettings.StatusBar, 0);
+    EXPECT_EQ(CommonSettings.QueryOpenNew, 1);  // absent: the default
+    EXPECT_EQ(std::strlen(CommonSettings.BackupDir), 63u);
+    EXPECT_EQ(CommonSettings.VJMODE, 0x1000);
+    EXPECT_EQ(CommonSettings.FrameWidth, 0);    // zero width is forgotten
+    EXPECT_STREQ(QuoteMarks[0], ">");
+    EXPECT_EQ(std::strncmp(CommonSettings.TopKinsoku, "、。", 4), 0);
+
+    ReadMode("[Mode]\r\nShare=2\r\nFrameWindowPos=10 20 640 480 99\r\n");
+    EXPECT_EQ(CommonSettings.ShareMode, OF_SHARE_EXCLUSIVE);
+    EXPECT_EQ(CommonSettings.FrameWidth, 640);
+    ReadMode("[Mode]\r\nFrameWindowPos=5000 5000 640 480\r\n");
+    EXPECT_EQ(CommonSettings.FrameWidth, 0);  // off the desktop
+
+    // Share 3 is written back as an empty value.
+    ReadMode("[Mode]\r\nShare=3\r\n");
+    std::string p = dir + "/OUT.INI";
+    Profile* out = ProfileOpen(p.c_str());
+    ASSERT_NE(out, nullptr);
+    WriteModeSection(out);
+    ASSERT_TRUE(ProfileSave(out, p.c_str()));
+    std::string written = ReadFile(p);
+    EXPECT_NE(written.find("Share=\r\n"), std::string::npos);
+    EXPECT_NE(written.find("Backupn=1\r\n"), std::string::npos);
+    EXPECT_NE(written.find("ToolBar=TRUE\r\n"), std::string::npos);
+}
+
+TEST_F(ModesTest, ModesByFilePatterns) {
+    WriteFile(modeFile,
+              "[MODE1]\r\nFile=*.C;*.H\r\nTabStop=4\r\nWidth=100\r\n"
+              "[MODE2]\r\nFile=*.*;ABCDEFGHI.TXT\r\nComment=all\r\n"
+              "[MODE3]\r\nFile=MAKEFILE\r\n");
+    ASSERT_EQ(LoadModeFile(), 1);
+    EXPECT_EQ(FindModeForFile("/SRC/A.C"), 0);
+    EXPECT_EQ(FindModeForFile("/SRC/b.h"), 0);
+    EXPECT_EQ(FindModeForFile("/SRC/C.CPP"), 1);  // the lower-numbered match wins
+    EXPECT_EQ(FindModeForFile("/SRC/MAKEFILE"), 1);
+    ModeRecord* m = GetModeRecord(0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Settings.TabStop, 4);
+    EXPECT_EQ(m->Settings.Width, 100);
+    EXPECT_EQ(m->Settings.QueryChangeSave, 1);  // flag default
+    Document* d = &DocumentTable[1];
+    CopyModeToDocument(d, 0);
+    EXPECT_EQ(d->TabStop, 4);
+    EXPECT_EQ(d->StyleNo, 0);
+    EXPECT_STREQ(d->Fontname, "FixedSys");
+    EXPECT_EQ(d->Fontsize, 18);
+    // A nine-byte name part never matches.
+    WriteFile(modeFile, "[MODE1]\r\nFile=ABCDEFGHI.TXT\r\n");
+    for (int i = 0; i < MODE_COUNT; ++i) GetModeRecord(i)->File[0] = 0;
+    ASSERT_EQ(LoadModeFile(), 1);
+    EXPECT_EQ(FindModeForFile("/X/ABCDEFGHI.TXT"), -1);
+}
+
+TEST_F(ModesTest, CaptionsSurviveSavingAndLoading) {
+    ASSERT_EQ(LoadModeFile(), 1);
+    ModeRecord* m = GetModeRecord(2);
+    std::strcpy(m->File, "*.TXT");
+    std::strcpy(m->Caption[0], "a\tb\\c\\d\\e\\f\\g\\h\\ ");  // 19 bytes, ends in a blank
+    std::strcpy(m->Caption[1], "■章 ");
+    std::strcpy(m->Article[0], "・ ");
+    m->Settings.TabStop = 4;
+    ASSERT_EQ(SaveModeRecord(2), 1);
+    std::string file = ReadFile(modeFile);
+    EXPECT_NE(file.find("Caption0=a\\tb\\\\c"), std::string::npos);
+    ModeRecord saved = *m;
+    std::memset(m, 0, sizeof *m);
+    ASSERT_EQ(LoadModeFile(), 1);
+    EXPECT_STREQ(m->Caption[0], saved.Caption[0]);
+    EXPECT_STREQ(m->Caption[1], saved.Caption[1]);
+    EXPECT_STREQ(m->Article[0], saved.Article[0]);
+    EXPECT_EQ(m->Settings.TabStop, 4);
+    // Deleting the mode leaves its keys; the mode is no longer in use.
+    m->File[0] = 0;
+    ASSERT_EQ(SaveModeRecord(2), 1);
+    EXPECT_NE(ReadFile(modeFile).find("Caption0="), std::string::npos);
+    ASSERT_EQ(LoadModeFile(), 1);
+    EXPECT_EQ(FindModeForFile("/A/B.TXT"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Display rows and logical lines.  A block entry's Rows and Lines are the
+// sums over its line records; walking the block table adds them up to find
+// the block of a row or a line, and walking the block's records finds the
+// line.  Only lines of more than one row are given to the wrapping engine.
+//
+// Reading on is bounded: a read step that adds no rows (a swap problem is
+// pending, or the loader cannot go on) ends the search as "no such row".
+#include "textstore/rows.h"
+
+#include "textstore/errorlog.h"
+#include "textstore/swapfile.h"
+#include "textstore/textpool.h"
+#include "textstore/wrap.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)rows.cpp version=1";
+
+// The loader reads the next part of a partly loaded file; bound weakly so
+// that the rows can be used before the loader is linked in (nothing is read
+// on then).
+int LoadUpToRow(Document* doc, int32_t row) __attribute__((weak));
+
+static int ReadOn(Document* doc, int32_t row)
+{
+    return LoadUpToRow ? LoadUpToRow(doc, row) : 0;
+}
+
+int EnsureRowLoaded(Document* doc, int32_t row)
+{
+    if (uint32_t(row) > MAX_ROW_NUMBER) return 0;
+    while (uint32_t(doc->RowCount) <= uint32_t(row)) {
+        if (doc->FullyLoaded || SwapSpaceWarning || SwapErrorPending) return 0;
+        int32_t before = doc->RowCount;
+        ReadOn(doc, row + 100);
+        if (doc->RowCount == before && !doc->FullyLoaded) return 0;
+    }
+    if (!doc->FullyLoaded && row + 200 > doc->RowCount) ReadOn(doc, 1);
+    return 1;
+}
+
+BlockEntry* FindBlockByRow(Document* doc, int32_t* row, int32_t* firstLine, int32_t* firstRow)
+{
+    int32_t rows = 0, lines = 0;
+    for (int i = 0; i < doc->BlockCount; i++) {
+        BlockEntry* e = &doc->BlockTable[i];
+        if (rows + EntryRows(*e) > *row) {
+            *row -= rows;
+            if (firstLine) *firstLine = lines;
+            if (firstRow) *firstRow = rows;
+            return e;
+        }
+        rows += EntryRows(*e);
+        lines += EntryLines(*e);
+    }
+    LOG_ERROR("%ld %ld", long(*row), long(rows));
+    return nullptr;
+}
+
+BlockEntry* FindBlockByLine(Document* doc, int32_t* line)
+{
+    int32_t lines = 0;
+    for (int i = 0; i < doc->BlockCount; i++) {
+        BlockEntry* e = &doc->BlockTable[i];
+        if (lines + EntryLines(*e) > *line) {
+            *line -= lines;
+            return e;
+        }
+        lines += EntryLines(*e);
+    }
+    LOG_ERROR("%ld %ld", long(*line), long(lines));
+    return nullptr;
+}
+
+// The record at index n of a block (walking from the first).
+static LineRecord* RecordAt(TextBlock* block, int n)
+{
+    LineRecord* r = FirstLineRecord(block);
+    for (int i = 0; i < n; i++) r = NextLineRecord(r);
+    return r;
+}
+
+// Fills records for the rows of one line from its row skip on; false when
+// count records are filled.
+static bool FillLineRows(Document* doc, LineRecord* r, int32_t lineNumber, int32_t* runRow,
+                         int skip, RowInfo* info, int count, int* filled)
+{
+    int rows = LineRows(r);
+    char* text = LineText(r);
+    int left = LineLength(r);
+    for (int i = 0; i < rows; i++) {
+        int n = rows == 1 ? left : NextRowLength(doc, text, left, r, *runRow);
+        if (n > left || i == rows - 1) n = n > left ? left : n;
+        if (i >= skip) {
+            RowInfo& ri = info[(*filled)++];
+            ri.Text = text;
+            ri.Line = r;
+            ri.LineNumber = lineNumber;
+            ri.Length = uint16_t(n);
+            ri.EndType = i == rows - 1 ? LineEndKind(r) : uint16_t(LINE_END_WRAPPED);
+            ri.RowInLine = uint16_t(i);
+            ri.Row = *runRow;
+            if (*filled >= count) return false;
+        }
+        ++*runRow;
+        text += n;
+        left -= n;
+    }
+    return true;
+}
+
+int GetRowInfo(Document* doc, int32_t row, int count, RowInfo* info, BlockEntry** entryOut)
+{
+    if (entryOut) *entryOut = nullptr;
+    if (count <= 0 || !info) return 0;
+    if (!EnsureRowLoaded(doc, row)) {
+        if (!EnsureRowLoaded(doc, row - 1)) LOG_ERROR("%ld %ld", long(row), long(doc->RowCount));
+        return 0;
+    }
+    int32_t rel = row, firstLine = 0, firstRow = 0;
+    BlockEntry* e = FindBlockByRow(doc, &rel, &firstLine, &firstRow);
+    if (!e) return 0;
+    TextBlock* block = TouchBlock(doc, e);
+    if (!block) return 0;
+
+    int filled = 0;
+    int lines = EntryLines(*e);
+    int index = 0;
+    int32_t skipped = 0;
+    LineRecord* r = FirstLineRecord(block);
+    while (index < lines && skipped + LineRows(r) <= rel) {
+        if (LineRows(r) == 0) break;
+        skipped += LineRows(r);
+        r = NextLineRecord(r);
+        index++;
+    }
+    int32_t runRow = firstRow + skipped;
+    int skip = int(rel - skipped);
+    int32_t lineNumber = firstLine + index;
+    if (entryOut) *entryOut = e;
+    bool more = true;
+    while (more) {
+        for (; index < lines && more; index++, lineNumber++, skip = 0) {
+            if (LineRows(r) == 0) {
+                LOG_ERROR("%ld %d", long(lineNumber), index);
+                for (int i = filled; i < count; i++) info[i].Text = nullptr;
+                return 1;
+            }
+            more = FillLineRows(doc, r, lineNumber, &runRow, skip, info, count, &filled);
+            r = NextLineRecord(r);
+        }
+        if (!more) break;
+        int next = int(e - doc->BlockTable) + 1;
+        if (next >= doc->BlockCount) break;
+        e = &doc->BlockTable[next];
+        block = TouchBlock(doc, e);
+        if (!block) break;
+        r = FirstLineRecord(block);
+        lines = EntryLines(*e);
+        index = 0;
+    }
+    if (filled == 0) {
+        LOG_ERROR("%ld %ld", long(row), long(doc->RowCount));
+        return 0;
+    }
+    for (int i = filled; i < count; i++) info[i].Text = nullptr;
+    return 1;
+}
+
+int32_t RowToLine(Document* doc, int32_t row)
+{
+    if (!EnsureRowLoaded(doc, row)) return -1;
+    int32_t rel = row, firstLine = 0;
+    BlockEntry* e = FindBlockByRow(doc, &rel, &firstLine, nullptr);
+    if (!e) return -1;
+    TextBlock* block = TouchBlock(doc, e);
+    if (!block) return -1;
+    LineRecord* r = FirstLineRecord(block);
+    int32_t rows = 0;
+    for (int i = 0; i < EntryLines(*e); i++, r = NextLineRecord(r)) {
+        rows += LineRows(r);
+        if (rows > rel) return firstLine + i;
+    }
+    LOG_ERROR("%ld", long(row));
+    return -1;
+}
+
+int32_t LineStartRow(Document* doc, int32_t row)
+{
+    if (!EnsureRowLoaded(doc, row)) return -1;
+    int32_t rel = row, firstRow = 0;
+    BlockEntry* e = FindBlockByRow(doc, &rel, nullptr, &firstRow);
+    if (!e) return -1;
+    TextBlock* block = TouchBlock(doc, e);
+    if (!block) return -1;
+    LineRecord* r = FirstLineRecord(block);
+    int32_t rows = 0;
+    for (int i = 0; i < EntryLines(*e); i++, r = NextLineRecord(r)) {
+        rows += LineRows(r);
+        if (rows > rel) return firstRow + rows - LineRows(r);
+    }
+    LOG_ERROR("%ld", long(row));
+    return -1;
+}
+
+int32_t LineToRow(Document* doc, int32_t line)
+{
+    if (line < 0) return -1;
+    EnsureRowLoaded(doc, line + 100);
+    for (;;) {
+        int32_t rows = 0, lines = 0;
+        for (int i = 0; i < doc->BlockCount; i++) {
+            BlockEntry* e = &doc->BlockTable[i];
+            if (lines + EntryLines(*e) > line) {
+                TextBlock* block = TouchBlock(doc, e);
+                if (!block) return -1;
+                LineRecord* r = FirstLineRecord(block);
+                for (int32_t n = line - lines; n > 0; n--, r = NextLineRecord(r)) rows += LineRows(r);
+                return rows;
+            }
+            rows += EntryRows(*e);
+            lines += EntryLines(*e);
+        }
+        if (doc->FullyLoaded) return line == lines ? rows : -1;
+        int32_t before = doc->RowCount;
+        ReadOn(doc, 1);
+        ReadOn(doc, 1);
+        int32_t target = rows + (line - lines);
+        if (target < doc->RowCount + 300) target = doc->RowCount + 300;
+        EnsureRowLoaded(doc, target);
+        if (doc->RowCount == before && !doc->FullyLoaded) return -1;
+    }
+}
+
+static LineRecord* StartIter(Document* doc, int32_t line, LineIter* it, bool forward)
+{
+    int32_t row = LineToRow(doc, line);
+    if (row < 0 || !EnsureRowLoaded(doc, row)) return nullptr;
+    int32_t rel = line;
+    BlockEntry* e = FindBlockByLine(doc, &rel);
+    if (!e) return nullptr;
+    TextBlock* block = TouchBlock(doc, e);
+    if (!block) return nullptr;
+    it->Entry = e;
+    it->Doc = doc;
+    it->LineNumber = forward ? line + 1 : line;
+    it->Left = int16_t(forward ? EntryLines(*e) - rel - 1 : rel);
+    it->Current = RecordAt(block, int(rel));
+    return it->Current;
+}
+
+LineRecord* LineIterBegin(Document* doc, int32_t line, LineIter* it) { return StartIter(doc, line, it, true); }
+
+LineRecord* LineIterBeginBack(Document* doc, int32_t line, LineIter* it)
+{
+    return StartIter(doc, line, it, false);
+}
+
+LineRecord* LineIterNext(LineIter* it)
+{
+    if (it->Left <= 0) return LineIterBegin(it->Doc, it->LineNumber, it);
+    it->LineNumber++;
+    it->Left--;
+    TextBlock* block = TouchBlock(it->Doc, it->Entry);
+    if (!block) return nullptr;
+    it->Current = RecordAt(block, EntryLines(*it->Entry) - it->Left - 1);
+    return it->Current;
+}
+
+LineRecord* LineIterPrev(LineIter* it)
+{
+    if (it->Left <= 0) {
+        if (it->LineNumber == 0) return nullptr;
+        return LineIterBeginBack(it->Doc, it->LineNumber - 1, it);
+    }
+    it->LineNumber--;
+    it->Left--;
+    TextBlock* block = TouchBlock(it->Doc, it->Entry);
+    if (!block) return nullptr;
+    it->Current = RecordAt(block, it->Left);
+    return it->Current;
+}
