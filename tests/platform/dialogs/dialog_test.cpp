@@ -188,13 +188,14 @@ TEST_F(DialogTest, TemplateBuiltInMemoryMakesItsControls)
     EXPECT_NE(SendMessage(d, WM_GETFONT, 0, 0), 0);
     EXPECT_EQ(SendDlgItemMessage(d, 11, WM_GETFONT, 0, 0), SendMessage(d, WM_GETFONT, 0, 0));
 
-    // A template cut short is refused.
+    // A template with a class byte that names no class is refused.
     HWND second = CreateDialogIndirect(0, t.bytes.data(), 0, proc);
     EXPECT_NE(second, 0);
     created.push_back(second);
-    std::vector<BYTE> cut(t.bytes.begin(), t.bytes.begin() + 20);
-    cut[4] = 5;   // claims more controls than it holds
-    EXPECT_EQ(DialogBoxIndirectParam(0, cut.data(), 0, proc, 0), -1);
+    plat::TemplateWriter bad;
+    bad.Begin(WS_POPUP, 0, 0, 10, 10, "");
+    bad.Item(0x8F, nullptr, "x", 1, WS_CHILD, 0, 0, 5, 5);
+    EXPECT_EQ(DialogBoxIndirectParam(0, bad.bytes.data(), 0, proc, 0), -1);
 }
 
 BOOL ColorProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
