@@ -14,7 +14,6 @@ namespace {
 
 class LoaderTest : public FileStoreTest {
   protected:
-
     // Loads bytes from a file (whole, unless a row is given).
     void Load(const std::string& bytes, int forced = 0, int32_t row = -1) {
         path = dir + "/DOC.TXT";
