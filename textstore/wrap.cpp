@@ -5,7 +5,7 @@
 // than the whole row stays on a row of its own).
 //
 // The installed line-breaking sets are program-wide copies; the quote marks
-// are the working list of the editor-wide quote settings.
+// are the working list of the settings (QuoteMarks).
 #include "textstore/wrap.h"
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "common/wstr.h"
 #include "display/heading.h"
 #include "display/widthcache.h"
+#include "textstore/settings.h"
 
 const char DEFAULT_TOP_KINSOKU[] =
     "、。，．？！）〕］｝〉》」』】､｡,.?!)]}｣ﾞﾟ";
@@ -25,7 +26,6 @@ static char EndSetBuffer[KINSOKU_SET_SIZE];
 static const char* StartSet;  // null: no set installed
 static const char* EndSet;
 
-static char QuoteMarks[QUOTE_MARK_COUNT][QUOTE_MARK_SIZE] = {">"};
 
 struct MailHeaderName {
     uint8_t Length;
@@ -53,8 +53,11 @@ static void CopySet(char* buffer, const char* text)
 
 void SetKinsokuChars(const char* lineStart, const char* lineEnd)
 {
-    CopySet(StartSetBuffer, lineStart ? lineStart : DEFAULT_TOP_KINSOKU);
-    CopySet(EndSetBuffer, lineEnd ? lineEnd : DEFAULT_BOTTOM_KINSOKU);
+    // Without a string, the [Mode] settings; an empty setting means its default.
+    if (!lineStart) lineStart = CommonSettings.TopKinsoku[0] ? CommonSettings.TopKinsoku : DEFAULT_TOP_KINSOKU;
+    if (!lineEnd) lineEnd = CommonSettings.BottomKinsoku[0] ? CommonSettings.BottomKinsoku : DEFAULT_BOTTOM_KINSOKU;
+    CopySet(StartSetBuffer, lineStart);
+    CopySet(EndSetBuffer, lineEnd);
     StartSet = StartSetBuffer;
     EndSet = EndSetBuffer;
 }
@@ -63,17 +66,6 @@ void FreeKinsokuChars()
 {
     StartSet = nullptr;
     EndSet = nullptr;
-}
-
-void SetQuoteMarks(const char* const marks[QUOTE_MARK_COUNT])
-{
-    for (int i = 0; i < QUOTE_MARK_COUNT; i++) {
-        const char* m = marks[i] ? marks[i] : "";
-        if (i == 0 && !*m) m = ">";
-        std::strncpy(QuoteMarks[i], m, QUOTE_MARK_SIZE - 1);
-        QuoteMarks[i][QUOTE_MARK_SIZE - 1] = 0;
-        StrTruncateDbcs(QuoteMarks[i], QUOTE_MARK_SIZE - 1);
-    }
 }
 
 static int InSet(const char* set, const char* p)

@@ -14,9 +14,6 @@
 extern const char DEFAULT_TOP_KINSOKU[];
 extern const char DEFAULT_BOTTOM_KINSOKU[];
 
-inline constexpr int QUOTE_MARK_COUNT = 5;
-inline constexpr int QUOTE_MARK_SIZE = 4;  // up to 3 bytes and NUL
-
 // WrapLine's line argument for a text that is itself a whole line.
 inline const LineRecord* const WRAP_WHOLE_LINE = reinterpret_cast<const LineRecord*>(uintptr_t(1));
 
@@ -24,8 +21,6 @@ enum : int { WRAP_COUNT_ROWS = 0, WRAP_ROW_LENGTH = 1 };
 
 void SetKinsokuChars(const char* lineStart, const char* lineEnd);
 void FreeKinsokuChars();
-// The working list of quote marks; an empty first entry is taken as ">".
-void SetQuoteMarks(const char* const marks[QUOTE_MARK_COUNT]);
 
 int IsLineStartForbidden(const char* p);
 int IsLineEndForbidden(const char* p);

@@ -1,6 +1,7 @@
 // Row breaks: widths, line-breaking rules at row starts and ends, word wrap,
 // mail headers and quotes, stepped widths.
 #include "textstore/wrap.h"
+#include "textstore/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,7 @@ Document MakeDoc(int width)
 class WrapTest : public ::testing::Test {
 protected:
     void SetUp() override { SetKinsokuChars(nullptr, nullptr); }
-    void TearDown() override
-    {
-        const char* marks[QUOTE_MARK_COUNT] = {">", "", "", "", ""};
-        SetQuoteMarks(marks);
-    }
+    void TearDown() override { ResetCommonSettings(); }
     static int Rows(Document& d, const std::string& s, uint32_t first = 0)
     {
         return CountLineRows(&d, s.data(), int(s.size()), first);
@@ -155,10 +152,10 @@ TEST_F(WrapTest, QuoteAndHeaderLines)
         d.QuoteName = uint8_t(c.quoteName);
         EXPECT_EQ(IsQuoteOrHeaderLine(&d, c.line, int(std::strlen(c.line)), 1), c.expected) << c.line;
     }
-    const char* marks[QUOTE_MARK_COUNT] = {"", "｜", "#", "", ""};
-    SetQuoteMarks(marks);
+    std::strcpy(QuoteMarks[1], "｜");
+    std::strcpy(QuoteMarks[2], "#");
     Document d = MakeDoc(40);
-    EXPECT_EQ(IsQuoteOrHeaderLine(&d, ">x", 2, 0), 1);    // empty first mark means ">"
+    EXPECT_EQ(IsQuoteOrHeaderLine(&d, ">x", 2, 0), 1);
     EXPECT_EQ(IsQuoteOrHeaderLine(&d, "｜x", 3, 0), 1);
     EXPECT_EQ(IsQuoteOrHeaderLine(&d, "＃x", 3, 0), 0);  // same lead byte, other character
 }
