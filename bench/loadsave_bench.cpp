@@ -10,12 +10,22 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <cstdlib>
 #include <vector>
 
 #include "common/wjis.h"
 #include "common/wstr.h"
+#include "shell/globals.h"
+#include "textstore/document.h"
 #include "textstore/kanjiconv.h"
 #include "textstore/linereader.h"
+#include "textstore/loader.h"
+#include "textstore/msgbox.h"
+#include "textstore/save.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
+#include "textstore/swapfile.h"
+#include "textstore/textpool.h"
 
 namespace {
 
@@ -85,81 +95,92 @@ const Sample& GetSample(int code, int mb) {
     return Samples[key] = std::move(s);
 }
 
-// Load: the reader, the conversion by code, the line ends, and the lines
-// appended to a store of 8 KB blocks.
-void Load(benchmark::State& state, int code, int mb) {
-    const Sample& s = GetSample(code, mb);
+// The text store as the program sets it up, in a scratch directory.
+std::string WorkDir;
+bool StoreReady = false;
+int AnswerYes(const char*, const char*, unsigned, bool) { return IDYES; }
+
+void StartStore() {
+    if (StoreReady) return;
+    char tmpl[] = "/tmp/vjbenchXXXXXX";
+    WorkDir = mkdtemp(tmpl);
+    std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", WorkDir.c_str());
+    ResetCommonSettings();
+    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", WorkDir.c_str());
+    CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
+    CommonSettings.Backupn = 0;
+    SetMessageAnswerHook(AnswerYes);
+    AllocScratchBuffers();
+    AllocSmallBuffers();
+    AllocDocumentBuffers();
     AllocReadBuffers();
-    std::vector<std::vector<uint8_t>> blocks;
-    for (auto _ : state) {
-        blocks.clear();
-        ResetLineReader();
-        SetReaderText(s.file.data(), uint32_t(s.file.size()), false);
-        uint8_t jis = JIS_ROMAN;
-        char* out;
-        GetLoaderLineBuffers(&out, nullptr);
-        std::vector<uint8_t>* block = nullptr;
-        for (;;) {
-            int used;
-            int n = ReadConvertedPiece(READ_SOURCE_TEXT, code, &jis, false, &used);
-            if (n == 0) break;
-            int len = n;
-            int end = TakeLineEnd(reinterpret_cast<uint8_t*>(out), &len);
-            if (!block || block->size() + size_t(len) + 6 > 8064) {
-                blocks.emplace_back();
-                block = &blocks.back();
-                block->reserve(8192);
-            }
-            uint8_t head[6] = {uint8_t(end), 0, uint8_t(len), uint8_t(len >> 8), 1, 0};
-            block->insert(block->end(), head, head + 6);
-            block->insert(block->end(), out, out + len);
-        }
-        benchmark::DoNotOptimize(blocks.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.file.size()));
+    InitTextPool(CommonSettings.TextBuffer);
+    CreateSwapFile();
+    StoreReady = true;
 }
 
-// Save: every line converted into the output buffer and written to a
-// temporary file in 32 KB pieces, flushed to disk at the end.
-void Save(benchmark::State& state, int code, int mb) {
+std::string SamplePath(int code, int mb) {
+    return WorkDir + "/" + CodeName(code) + std::to_string(mb) + ".TXT";
+}
+
+void WriteSample(int code, int mb) {
     const Sample& s = GetSample(code, mb);
-    char path[] = "/tmp/vjbenchXXXXXX";
-    int fd = mkstemp(path);
-    std::vector<uint8_t> buf(65408), conv(65408);
+    FILE* f = std::fopen(SamplePath(code, mb).c_str(), "wb");
+    std::fwrite(s.file.data(), 1, s.file.size(), f);
+    std::fclose(f);
+}
+
+Document* OpenSample(int code, int mb) {
+    Document* doc = &DocumentTable[0];
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    FreeDocumentBlocks(doc);
+    doc->KanjiCode = uint8_t(code);
+    if (!LoadDocument(SamplePath(code, mb).c_str(), doc)) return nullptr;
+    return doc;
+}
+
+long ResidentKB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+std::map<int, long> ResidentAfterLoad;  // by size in MB, the largest over the codes
+
+// Load: opening the file, detection, the reader, the conversion and the
+// lines stored into the pool (and the swap file past its size).
+void Load(benchmark::State& state, int code, int mb) {
+    StartStore();
+    WriteSample(code, mb);
     for (auto _ : state) {
-        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) state.SkipWithError("truncate");
-        size_t pos = 0, waiting = 0;
-        const auto* t = reinterpret_cast<const uint8_t*>(s.internal.data());
-        while (pos < s.internal.size()) {
-            const void* nl = std::memchr(t + pos, '\n', s.internal.size() - pos);
-            size_t end = nl ? size_t(static_cast<const uint8_t*>(nl) - t) - 1 : s.internal.size();
-            int len = int(end - pos);
-            uint8_t* o = buf.data() + waiting;
-            int m;
-            if (code == KANJI_EUC) {
-                m = SjisToEucText(o, t + pos, len);
-            } else if (code == KANJI_JIS) {
-                m = SjisToJisText(o, t + pos, len);
-            } else {
-                std::memcpy(o, t + pos, size_t(len));
-                m = RemoveEscapes(o, len);
-            }
-            waiting += size_t(m);
-            buf[waiting++] = '\r';
-            buf[waiting++] = '\n';
-            pos = end + 2;
-            if (waiting > 32768) {
-                if (write(fd, buf.data(), 32768) != 32768) state.SkipWithError("write");
-                std::memmove(buf.data(), buf.data() + 32768, waiting - 32768);
-                waiting -= 32768;
-            }
-        }
-        if (write(fd, buf.data(), waiting) != ssize_t(waiting)) state.SkipWithError("write");
-        fsync(fd);
+        Document* doc = OpenSample(code, mb);
+        if (!doc || !LoadUpToRow(doc, -1) || !doc->FullyLoaded) state.SkipWithError("load failed");
     }
-    close(fd);
-    unlink(path);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.internal.size()));
+    long rss = ResidentKB();
+    if (rss > ResidentAfterLoad[mb]) ResidentAfterLoad[mb] = rss;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSample(code, mb).file.size()));
+}
+
+// Save: the writer's conversion into the temporary file beside the target,
+// flushed to disk, and the renames of a save.
+void Save(benchmark::State& state, int code, int mb) {
+    StartStore();
+    WriteSample(code, mb);
+    Document* doc = OpenSample(code, mb);
+    if (!doc || !LoadUpToRow(doc, -1)) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    for (auto _ : state)
+        if (SaveDocumentCore(doc, nullptr) != SAVE_DONE) state.SkipWithError("save failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSample(code, mb).internal.size()));
+    FreeDocumentBlocks(doc);
+    _unlink(SamplePath(code, mb).c_str());
 }
 
 void Iconv(benchmark::State& state, const char* to, const char* from, const std::string& bytes) {
@@ -246,6 +267,11 @@ int main(int argc, char** argv) {
             std::printf("%-6s %4dMB %8.2f %8.2f\n", CodeName(code), mb, ratio("load", "iconv_load"),
                         ratio("save", "iconv_save"));
         }
+    std::printf("\nresident memory after loading (pool %u KB)\n", unsigned(CommonSettings.TextBuffer));
+    for (auto& [mb, kb] : ResidentAfterLoad) std::printf("%4dMB file: %ld KB resident\n", mb, kb);
+    CloseSwapFile();
+    std::string cmd = "rm -rf '" + WorkDir + "'";
+    if (!WorkDir.empty() && std::system(cmd.c_str()) != 0) std::printf("could not remove %s\n", WorkDir.c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -3,29 +3,44 @@
 // file and colour dialogs, program start and window activation that macros
 // call.
 //
-// Stand-in: the error boxes write their caption and text to the debug output
-// (or to the hook a test host sets); the message box, input box, list box,
-// dialogs, shell and activation functions are not available yet.
+// The error boxes are owned by the editor frame while it exists and is
+// visible; a test host may take them instead (SetMacroBoxHook).
+//
+// Stand-in: until the platform's message box is there, the error boxes go to
+// the debug output; the msgbox, input box, list box, file and colour dialog,
+// shell and activation functions are not available yet.
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
 static const char kVersionMarker[] = "@(#)services.cpp version=1";
 
+// Weak: the dialog manager brings the message box; without it the text goes
+// to the debug output.
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) __attribute__((weak));
+
 static MacroBoxHook boxHook;
 
 void SetMacroBoxHook(MacroBoxHook hook) { boxHook = hook; }
 
-static void ShowBox(const char* caption, const char* text) {
+static void ShowBox(const char* caption, const char* text, bool hideDialog) {
     (void)kVersionMarker;
     if (boxHook) {
         boxHook(caption, text);
         return;
     }
-    MacroTrace("%s: %s", caption, text);
+    if (!MessageBox) {
+        MacroTrace("%s: %s", caption, text);
+        return;
+    }
+    HWND owner = MacroOwnerWindow();
+    if (owner && !(IsWindow(owner) && IsWindowVisible(owner))) owner = 0;
+    HWND dialog = Ctx().Dialog;
+    if (hideDialog && dialog && IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
+    MessageBox(owner, text, caption, MB_ICONINFORMATION);
 }
 
-void ShowRuntimeErrorBox(const char* text) { ShowBox("ＶＪ：マクロエラー", text); }
-void ShowCompileErrorBox(const char* text) { ShowBox("ＶＪ：マクロ 解析エラー", text); }
+void ShowRuntimeErrorBox(const char* text) { ShowBox("ＶＪ：マクロエラー", text, true); }
+void ShowCompileErrorBox(const char* text) { ShowBox("ＶＪ：マクロ 解析エラー", text, false); }
 
 intptr_t CallServiceFunction(uint8_t code, int16_t*) {
     RaiseNotAvailable(KeywordName(code));

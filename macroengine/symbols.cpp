@@ -610,7 +610,15 @@ bool CompileProcedureHeader(const char*& p, bool isFunction) {
         rec[PROC_KIND] = (uint8_t)kind;
         PutU16(rec + PROC_RESULT, (uint16_t)result);
     }
-    return CheckLineEnd(p);
+    // The entry is the end byte of the header line, which a run passes over
+    // as an empty record; a statement after the header would sit where the
+    // run expects a line, so the header stands alone on its line.
+    SkipBlanks(p);
+    if (*p != 0 && *p != '\'') {
+        RaiseCompileError(kSyntax);
+        return false;
+    }
+    return true;
 }
 
 // ---- const

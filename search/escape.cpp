@@ -3,7 +3,6 @@
 #include "search/services.h"
 
 #include "shell/globals.h"
-#include "textstore/uicalls.h"
 #include "textstore/swapfile.h"
 #include "win.h"
 
@@ -11,10 +10,10 @@ int IsEscapePressed()
 {
     if (SwapSpaceWarning || SwapErrorPending) return 1;
     if (!MdiClientWindow) return 0;
-    HWND active = HWND(UiSendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+    HWND active = HWND(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
     if (!active) return 0;
     MSG msg{};
-    UiPeekMessage(&msg, active, WM_KEYUP, WM_KEYUP, PM_REMOVE);
-    if (!UiPeekMessage(&msg, active, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return 0;
+    PeekMessage(&msg, active, WM_KEYUP, WM_KEYUP, PM_REMOVE);
+    if (!PeekMessage(&msg, active, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return 0;
     return msg.wParam == 27 ? 1 : 0;
 }

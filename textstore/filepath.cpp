@@ -11,7 +11,6 @@
 
 #include "common/wstr.h"
 #include "textstore/msgbox.h"
-#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)filepath.cpp version=1";
 
@@ -204,12 +203,12 @@ int IsFixedDrive(int drive)
 
 void GetFontCharSize(HWND window, HDC dc, HFONT font, int* width, int* height)
 {
-    HDC use = dc ? dc : UiGetDC(window);
+    HDC use = dc ? dc : GetDC(window);
     HGDIOBJ old = SelectObject(use, font);
     TEXTMETRIC tm{};
     GetTextMetrics(use, &tm);
     SelectObject(use, old);
-    if (!dc) UiReleaseDC(window, use);
+    if (!dc) ReleaseDC(window, use);
     if (width) *width = tm.tmAveCharWidth;
     if (height) *height = tm.tmHeight;
 }

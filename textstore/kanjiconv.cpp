@@ -18,8 +18,11 @@ static bool EscapeOn = true;  // the escape switch
 void SetEscapeSwitch(bool on) { EscapeOn = on; }
 bool EscapeSwitchOn() { return EscapeOn; }
 
-bool IsSjisLead(uint8_t b) { return (CharClass[b] & CC_LEAD) != 0; }
-bool IsSjisTrail(uint8_t b) { return (CharClass[b] & CC_TRAIL) != 0; }
+static inline bool Lead(uint8_t b) { return (CharClass[b] & CC_LEAD) != 0; }
+static inline bool Trail(uint8_t b) { return (CharClass[b] & CC_TRAIL) != 0; }
+
+bool IsSjisLead(uint8_t b) { return Lead(b); }
+bool IsSjisTrail(uint8_t b) { return Trail(b); }
 
 const char KANA_TO_FULLWIDTH[] =
     "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
@@ -33,8 +36,8 @@ int DetectKanjiCodeInBytes(const uint8_t* data, size_t n) {
 
     bool sjis = true;
     for (size_t i = 0; i + 1 < n;) {
-        if (IsSjisLead(data[i])) {
-            if (!IsSjisTrail(data[i + 1])) {
+        if (Lead(data[i])) {
+            if (!Trail(data[i + 1])) {
                 sjis = false;
                 break;
             }
@@ -106,9 +109,9 @@ PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* ou
             i = CopyAsciiRun(in, i, n, out, &o);
             continue;
         }
-        if (IsSjisLead(b)) {
+        if (Lead(b)) {
             if (i + 1 < n) {
-                if (IsSjisTrail(in[i + 1])) {
+                if (Trail(in[i + 1])) {
                     out[o++] = b;
                     out[o++] = in[i + 1];
                     i += 2;
@@ -302,7 +305,7 @@ int SjisToEucText(uint8_t* dst, const uint8_t* src, int n) {
             dst[o++] = 0x8E;
             dst[o++] = b;
             ++i;
-        } else if (IsSjisLead(b) && i + 1 < n) {
+        } else if (Lead(b) && i + 1 < n) {
             uint16_t j = SjisToJis(b, src[i + 1]);
             dst[o++] = uint8_t((j >> 8) | 0x80);
             dst[o++] = uint8_t(j | 0x80);
@@ -367,7 +370,7 @@ int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
                 ++i;
             }
             putJis(c);
-        } else if (IsSjisLead(b) && i + 1 < n) {
+        } else if (Lead(b) && i + 1 < n) {
             enter();
             putJis(uint16_t((b << 8) | src[i + 1]));
             i += 2;

@@ -118,20 +118,19 @@ int ReadRawLine(int source, uint8_t* buffer, int room) {
         // First line end among the buffered bytes.
         int end = -1;
         bool crLast = false;
-        for (int k = 0; k < Remaining; ++k) {
-            if (p[k] == '\n') {
+        const void* lf = std::memchr(p, '\n', size_t(Remaining));
+        int limit = lf ? int(static_cast<const uint8_t*>(lf) - p) : Remaining;
+        const void* cr = std::memchr(p, '\r', size_t(limit));
+        if (cr) {
+            int k = int(static_cast<const uint8_t*>(cr) - p);
+            if (k + 1 < Remaining) {
+                end = p[k + 1] == '\n' ? k + 2 : k + 1;
+            } else {
+                crLast = true;
                 end = k + 1;
-                break;
             }
-            if (p[k] == '\r') {
-                if (k + 1 < Remaining) {
-                    end = p[k + 1] == '\n' ? k + 2 : k + 1;
-                } else {
-                    crLast = true;
-                    end = k + 1;
-                }
-                break;
-            }
+        } else if (lf) {
+            end = limit + 1;
         }
         if (end >= 0) {
             if (crLast) {

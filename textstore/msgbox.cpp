@@ -32,7 +32,7 @@ char* FormatBoxCaption(const char* title, char* out, size_t size)
 
 static HWND BoxOwner()
 {
-    return FrameWindow ? UiGetLastActivePopup(FrameWindow) : HWND(0);
+    return FrameWindow ? GetLastActivePopup(FrameWindow) : HWND(0);
 }
 
 int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT style)

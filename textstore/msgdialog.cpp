@@ -115,7 +115,6 @@ LRESULT ExStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int RegisterExStaticClass(int onlyFetch)
 {
-    if (!GetClassInfo || !RegisterClass) return 1;  // no window manager: nothing to show text in
     WNDCLASS wc{};
     if (!GetClassInfo(0, "EDIT", &wc)) {
         LogInternalError("@(#)error.cpp version=299", 746, nullptr);
@@ -125,7 +124,7 @@ int RegisterExStaticClass(int onlyFetch)
     if (onlyFetch) return 1;
     wc.lpfnWndProc = ExStaticProc;
     wc.hInstance = plat::ProgramInstance();
-    wc.hCursor = LoadCursor ? LoadCursor(0, IDC_ARROW) : HCURSOR(0);
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.lpszClassName = "ExStatic";
     if (!RegisterClass(&wc)) {
         LogInternalError("@(#)error.cpp version=299", 759, nullptr);

@@ -13,7 +13,6 @@
 #include "textstore/msgbox.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)scratch.cpp version=1";
 
@@ -172,9 +171,9 @@ void SetProductCaption(HWND window)
 {
     char title[129];
     char caption[160];
-    UiGetWindowText(window, title, sizeof title);
+    GetWindowText(window, title, sizeof title);
     FormatBoxCaption(title, caption, sizeof caption);
-    UiSetWindowText(window, caption);
+    SetWindowText(window, caption);
 }
 
 void DialogInitHook(HWND) {}

@@ -13,7 +13,6 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)swapfile.cpp version=1";
 
@@ -186,7 +185,7 @@ static bool AskRetry()
         SwapErrorPending = 0;
         return true;
     }
-    if (answer == IDNO && FrameWindow) UiShowWindow(FrameWindow, SW_MINIMIZE);
+    if (answer == IDNO && FrameWindow) ShowWindow(FrameWindow, SW_MINIMIZE);
     return false;
 }
 
@@ -276,8 +275,8 @@ void CheckSwapSpace()
             BeepUnlessMuted();
             SwapSpaceWarning = 1;
             ShowLowSpaceBox();
-            if (FrameWindow && UiGetLastActivePopup(FrameWindow) == FrameWindow) {
-                UiShowWindow(FrameWindow, SW_MINIMIZE);
+            if (FrameWindow && GetLastActivePopup(FrameWindow) == FrameWindow) {
+                ShowWindow(FrameWindow, SW_MINIMIZE);
             } else {
                 SwapSpaceWarning = 0;
             }

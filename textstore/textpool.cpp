@@ -18,7 +18,6 @@
 #include "textstore/scratch.h"
 #include "textstore/swapfile.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
 #include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)textpool.cpp version=1";
@@ -366,7 +365,7 @@ int CheckDocument(Document* doc, int tag)
         return 0;
     }
     if (SetDebugLevel(-1) == 0 || doc->Window == 0) return 1;
-    HWND active = MdiClientWindow ? HWND(UiSendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
+    HWND active = MdiClientWindow ? HWND(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0)) : HWND(0);
     bool perLine = WholeProgramCheck && active && active == doc->Window;
     int32_t all = 0, row = 0;
     for (int i = 0; i < doc->BlockCount; i++) {

@@ -13,7 +13,6 @@
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
 #include "textstore/scratch.h"
-#include "textstore/uicalls.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)trace.cpp version=1";
 
@@ -32,9 +31,9 @@ int SetDebugLevel(int level)
 
 int AttachDebugMonitor()
 {
-    if (MonitorWindow && UiIsWindow(MonitorWindow)) return 1;
-    MonitorWindow = UiFindWindow("ZumiDebugWClass", nullptr);
-    if (MonitorWindow && UiSendMessage(MonitorWindow, WM_USER, 0, 0)) return 1;
+    if (MonitorWindow && IsWindow(MonitorWindow)) return 1;
+    MonitorWindow = FindWindow("ZumiDebugWClass", nullptr);
+    if (MonitorWindow && SendMessage(MonitorWindow, WM_USER, 0, 0)) return 1;
     MonitorWindow = 0;
     return 0;
 }
@@ -57,9 +56,9 @@ static void WriteTraceLine(int level, const char* line)
 {
     if (level <= 0) return;
     if (level == 1) {
-        if (!MonitorWindow || !UiIsWindow(MonitorWindow)) return;
+        if (!MonitorWindow || !IsWindow(MonitorWindow)) return;
         lstrcpyn(MonitorLine, line, sizeof MonitorLine);
-        UiSendMessage(MonitorWindow, WM_USER + 1, 0, LPARAM(MonitorLine));
+        SendMessage(MonitorWindow, WM_USER + 1, 0, LPARAM(MonitorLine));
         return;
     }
     WriteDebuggerOutput(line);
@@ -231,7 +230,7 @@ LRESULT ImeSetOpen(HWND window, int open)
     ime->fnc = IME_SETOPEN;
     ime->wParam = WPARAM(open);
     GlobalUnlock(mem);
-    LRESULT result = UiSendIMEMessageEx(window, LPARAM(mem));
+    LRESULT result = SendIMEMessageEx(window, LPARAM(mem));
     GlobalFree(mem);
     return result;
 }

@@ -419,7 +419,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
         return 0;
     }
     if (!w->sysMenu)
-        w->sysMenu = MakeSystemMenu(hwnd, (w->exStyle & 0x40000000) != 0 || ((w->style & WS_CHILD) && (w->style & WS_SYSMENU)));
+        w->sysMenu = MakeSystemMenu(hwnd, IsMdiChild(w));
     return w->sysMenu;
 }
 

@@ -712,5 +712,8 @@ BOOL HideCaret(HWND hwnd) {
     return TRUE;
 }
 
-void SetCaretBlinkTime(UINT ms) { caret.blink = ms ? ms : 500; }
+void SetCaretBlinkTime(UINT ms) {
+    caret.blink = ms ? ms : 500;
+    caret.nextToggle = Now() + caret.blink;
+}
 UINT GetCaretBlinkTime() { return caret.blink; }

@@ -200,6 +200,7 @@ bool MenuLoopActive();
 // ---- mdi.cpp
 void RegisterMdiClientClass();
 void MdiChildClicked(HWND hwnd);
+bool IsMdiChild(const Window* w);
 void RegisterScrollBarClass();
 HWND WindowAtForMouse(POINT point);
 void DropEvent(const InputEvent& e);

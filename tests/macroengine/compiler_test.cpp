@@ -194,6 +194,7 @@ TEST(Compiler, Errors) {
         {"sub main\nprint `\nend sub\n", 2, "文法エラー"},
         {"dim x as nosuchtype\n", 1, "文法エラー"},
         {"sub main\nexit function\nend sub\n", 2, "文法エラー"},
+        {"sub main : print \"x\"\nend sub\n", 1, "文法エラー"},
         {"dim a[6000]\n", 1, "メモリが足りないため、これ以上定義できません"},
         {"dim s as string[30000]\n", 1, "メモリが足りないため、これ以上定義できません"},
         {dlls, 11, "メモリが足りないため、これ以上定義できません"},
@@ -266,6 +267,17 @@ TEST(Compiler, AMissingEntryProcedureGivesPcZero) {
     Compiled k("sub other\nend sub\n");
     EXPECT_EQ(k.result, 1);
     EXPECT_EQ(k.ctx.Pc, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Compiler, JapaneseNamesAndFullWidthIndent) {
+    EXPECT_EQ(testhost::RunSource("dim 名前$, ｶﾅ\nsub 表示\n　　名前$ = \"値\" ' 全角の字下げ\n　ｶﾅ = 3\n"
+                                  "print 名前$ & str$(ｶﾅ)\nend sub\n",
+                                  "表示"),
+              "値 3\n");
 }
 
 }  // namespace
