@@ -37,4 +37,11 @@ void GdiSetScreenSize(int width, int height);
 // Asked of the window manager by GDI (ScrollDC, GetDCOrg and the like).
 bool UserWindowDrawArea(HWND hwnd, bool client, Surface** surface, POINT* origin, RECT* visible);
 
+// Asked of the window layer by DrawIcon: an icon's pixels (width x height
+// colours 0x00RRGGBB, and an AND mask of one byte a pixel, nonzero where
+// the screen shows through).  Until the layer answers, DrawIcon draws
+// nothing and fails.
+bool UserIconImage(HICON icon, int* width, int* height, const uint32_t** colour, const uint8_t** mask)
+    __attribute__((weak));
+
 }  // namespace plat
