@@ -12,25 +12,8 @@ using namespace vjtest;
 
 namespace {
 
-class LoaderTest : public TextStoreTest {
+class LoaderTest : public FileStoreTest {
   protected:
-    void SetUp() override {
-        poolKB = 2048;
-        TextStoreTest::SetUp();
-        ASSERT_TRUE(AllocReadBuffers());
-        ResetCommonSettings();
-        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
-        CommonSettings.QueryOpenBinary = 0;
-        CommonSettings.QueryOpenNew = 0;
-        CommonSettings.FileUsedOtherApp = 0;
-        doc = &DocumentTable[0];
-    }
-    void TearDown() override {
-        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-        doc->FileHandle = -1;
-        TextStoreTest::TearDown();
-    }
-
     // Loads bytes from a file (whole, unless a row is given).
     void Load(const std::string& bytes, int forced = 0, int32_t row = -1) {
         path = dir + "/DOC.TXT";
@@ -53,7 +36,6 @@ class LoaderTest : public TextStoreTest {
     }
 
     std::string path;
-    Document* doc = nullptr;
 };
 
 TEST_F(LoaderTest, GoldenFilesLoadAndWriteBack) {
