@@ -22,8 +22,17 @@ static const MacroPropertyEntry kTable[] = {
     {nullptr, 0, 0},
 };
 
+// The one source file of this process, removed at its end.
+struct SourceFile {
+    std::string path;
+    ~SourceFile() {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path;
+    static SourceFile file;
+    std::string& path = file.path;
     if (path.empty()) {
         path = "/tmp/vjmac-fuzz-" + std::to_string(::getpid()) + ".mac";
         InitMacro(1, Callback, kTable);
