@@ -22,17 +22,8 @@ static const MacroPropertyEntry kTable[] = {
     {nullptr, 0, 0},
 };
 
-// The one source file of this process, removed at its end.
-struct SourceFile {
-    std::string path;
-    ~SourceFile() {
-        if (!path.empty()) std::remove(path.c_str());
-    }
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SourceFile file;
-    std::string& path = file.path;
+    static std::string path;
     if (path.empty()) {
         path = "/tmp/vjmac-fuzz-" + std::to_string(::getpid()) + ".mac";
         InitMacro(1, Callback, kTable);
@@ -46,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MacroCompile(2);
     MacroContext ctx{};
     toicmain(path.c_str(), "main", &ctx);
+    std::remove(path.c_str());  // libFuzzer ends the process without destructors
     std::string text(reinterpret_cast<const char*>(data), size);
     for (char& c : text) c = (char)std::tolower((unsigned char)c);
     if (ctx.Pc && text.find("for") == std::string::npos && text.find("do") == std::string::npos) {
