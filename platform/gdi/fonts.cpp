@@ -13,10 +13,9 @@
 //   Times New Roman                             -> IPAPMincho  (proportional)
 //
 // A leading '@' asks for the same face laid out for vertical writing.  Any
-// other name goes to fontconfig as it stands (Japanese preferred); when
-// fontconfig has no such family, the pitch and family asked for choose one
-// of the four above.  A family that is not installed falls back through
-// fontconfig's own choice for Japanese text.
+// other name goes to fontconfig as it stands; when fontconfig has no such
+// family, or the family has no Japanese and SHIFTJIS_CHARSET was asked for,
+// the pitch and family asked for choose one of the four above.
 //
 // Metrics are whole pixels: the cell height is the requested height (a
 // positive height) or the em plus the internal leading (a negative one);
@@ -153,6 +152,7 @@ struct FontFile {
     std::string path;
     int index = 0;
     std::string family;   // UTF-8
+    bool japanese = false;
 };
 
 // The installed file for a family; empty path when fontconfig has none.
@@ -181,6 +181,9 @@ static FontFile MatchFamily(const std::string& familyUtf8, bool exact) {
         file.index = index;
         FcChar8* first = nullptr;
         if (FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch) file.family = (const char*)first;
+        FcLangSet* langs = nullptr;
+        file.japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                        FcLangSetHasLang(langs, (const FcChar8*)"ja") == FcLangEqual;
     }
     FcPatternDestroy(match);
     return file;
@@ -237,6 +240,9 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     } else if (!asked.empty()) {
         std::string utf8;
         if (SjisToUtf8Text(asked, &utf8)) file = MatchFamily(utf8, true);
+        // Asked for Shift-JIS text, a face without Japanese gives way to a
+        // Japanese one, as the character set weighs more than the name.
+        if (!file.path.empty() && charSet == SHIFTJIS_CHARSET && !file.japanese) file = FontFile{};
     }
     if (file.path.empty()) {
         file = MatchFamily(DefaultFamily(lf.lfPitchAndFamily), false);

@@ -283,6 +283,32 @@ TEST(Text, BoldUnderlineAndItalicChangeThePixels) {
     EXPECT_GT(darkOf(FW_NORMAL, 0, 1, upperRight), darkOf(FW_NORMAL, 0, 0, upperRight));
 }
 
+TEST(Text, ShiftJisFontsOfFacesWithoutJapaneseBecomeJapanese) {
+    Window w(10, 10);
+    LOGFONT lf{};
+    lf.lfHeight = 16;
+    strcpy(lf.lfFaceName, "DejaVu Sans Mono");
+    lf.lfCharSet = ANSI_CHARSET;
+    HFONT latin = CreateFontIndirect(&lf);
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    HFONT japanese = CreateFontIndirect(&lf);
+    char face[LF_FACESIZE] = {};
+    SelectObject(w.dc, latin);
+    GetTextFace(w.dc, sizeof face, face);
+    if (strcmp(face, "DejaVu Sans Mono") != 0) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    SelectObject(w.dc, japanese);
+    GetTextFace(w.dc, sizeof face, face);
+    EXPECT_STREQ(face, "IPAGothic");
+    SIZE full{};
+    GetTextExtentPoint(w.dc, "漢", 2, &full);
+    TEXTMETRIC tm{};
+    GetTextMetrics(w.dc, &tm);
+    EXPECT_EQ(full.cx, 2 * tm.tmAveCharWidth);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(latin);
+    DeleteObject(japanese);
+}
+
 TEST(Text, UnknownFaceStillGivesAFont) {
     Window w(10, 10);
     HFONT font = MakeFont("Nonexistent Face", 16);

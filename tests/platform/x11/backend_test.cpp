@@ -49,7 +49,8 @@ const char* Utf8(const char8_t* s) {
 TEST_F(X11, WindowShowsWhatItsSurfaceHolds) {
     const HWND hwnd = 0x4001;
     RECT place{20, 30, 20 + 320, 30 + 80};
-    backend->createTopLevel(hwnd, place, true, "日本語のウィンドウ");
+    // Unframed, so that it takes no focus from tests running beside it.
+    backend->createTopLevel(hwnd, place, false, "日本語のウィンドウ");
     plat::Surface* surface = plat::SurfaceCreate(320, 80);
     // A child drawn into the top-level surface at its offset.
     HDC frame = plat::GdiCreateWindowDC(hwnd, surface, POINT{0, 0}, RECT{0, 0, 320, 80});
