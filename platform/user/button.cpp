@@ -224,6 +224,8 @@ void SetPushed(HWND hwnd, bool pushed)
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     unsigned kind = KindOf(hwnd);
+    LRESULT fontResult;
+    if (FontMessage(hwnd, msg, wParam, lParam, &fontResult)) return fontResult;
     switch (msg) {
     case WM_CREATE:
         States()[hwnd] = ButtonState{};
@@ -249,13 +251,9 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintWith(hwnd, Paint);
         return 0;
-    }
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
         Redraw(hwnd);
@@ -264,12 +262,6 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
         Redraw(hwnd);
         return 0;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (LOWORD(lParam)) Redraw(hwnd);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case BM_GETCHECK:
         return IsCheckKind(kind) || IsRadioKind(kind) ? States()[hwnd].check : 0;
     case BM_SETCHECK: {
@@ -381,14 +373,6 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterButtonClass()
-{
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = ButtonProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "BUTTON";
-    wm::RegisterSystemClass(&wc);
-}
+void RegisterButtonClass() { RegisterControl("BUTTON", ButtonProc, IDC_ARROW); }
 
 }  // namespace plat::dlg

@@ -546,14 +546,6 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterComboBoxClass()
-{
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = ComboProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "COMBOBOX";
-    wm::RegisterSystemClass(&wc);
-}
+void RegisterComboBoxClass() { RegisterControl("COMBOBOX", ComboProc, IDC_ARROW); }
 
 }  // namespace plat::dlg

@@ -284,6 +284,9 @@ int RunModal(HWND dialog, HWND owner, int filter)
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
+    HWND sysModalBefore = 0;
+    bool sysModal = (GetWindowLong(dialog, GWL_STYLE) & DS_SYSMODAL) != 0;
+    if (sysModal) sysModalBefore = SetSysModalWindow(dialog);
     wm::ModalEnter();
     MSG msg;
     for (;;) {
@@ -307,6 +310,7 @@ int RunModal(HWND dialog, HWND owner, int filter)
         }
     }
     wm::ModalLeave();
+    if (sysModal) SetSysModalWindow(IsWindow(sysModalBefore) ? sysModalBefore : 0);
     DialogState* s = StateOf(dialog);
     int result = s ? s->result : -1;
     if (s && !s->ended) result = -1;

@@ -140,6 +140,37 @@ HFONT ControlFont(HWND control)
 
 void SetControlFont(HWND control, HFONT font) { Fonts()[control] = font; }
 
+void PaintWith(HWND control, void (*paint)(HWND, HDC))
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(control, &ps);
+    paint(control, dc);
+    EndPaint(control, &ps);
+}
+
+bool FontMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (msg == WM_GETFONT) {
+        *result = (LRESULT)ControlFont(control);
+        return true;
+    }
+    if (msg != WM_SETFONT) return false;
+    SetControlFont(control, (HFONT)wParam);
+    if (LOWORD(lParam)) InvalidateRect(control, nullptr, TRUE);
+    *result = 0;
+    return true;
+}
+
+void RegisterControl(const char* name, WNDPROC proc, LPCSTR cursor, UINT moreStyle)
+{
+    WNDCLASS wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | moreStyle;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursor(0, cursor);
+    wc.lpszClassName = name;
+    wm::RegisterSystemClass(&wc);
+}
+
 void FillSolid(HDC dc, const RECT& r, COLORREF color)
 {
     HBRUSH b = CreateSolidBrush(color);

@@ -35,6 +35,14 @@ HBRUSH DefaultControlColor(HDC dc, int kind);
 HFONT ControlFont(HWND control);
 void SetControlFont(HWND control, HFONT font);
 
+// WM_PAINT of a control: BeginPaint, paint, EndPaint.
+void PaintWith(HWND control, void (*paint)(HWND, HDC));
+// WM_SETFONT (kept, redrawn when lParam asks) and WM_GETFONT of a control;
+// false for other messages.
+bool FontMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Registers a control class of the layer: global, with double clicks.
+void RegisterControl(const char* name, WNDPROC proc, LPCSTR cursor, UINT moreStyle = 0);
+
 // Drawing of the era's look.
 void DrawBevel(HDC dc, RECT r, bool pressed);     // raised or pressed button face edges
 void DrawSunken(HDC dc, RECT r);                  // sunken field edge

@@ -559,13 +559,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintWith(hwnd, Paint);
         return 0;
-    }
     case WM_SETFONT:
         SetControlFont(hwnd, (HFONT)wParam);
         if (s.focus) {
@@ -820,14 +816,6 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterEditClass()
-{
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = EditProc;
-    wc.hCursor = LoadCursor(0, IDC_IBEAM);
-    wc.lpszClassName = "EDIT";
-    wm::RegisterSystemClass(&wc);
-}
+void RegisterEditClass() { RegisterControl("EDIT", EditProc, IDC_IBEAM); }
 
 }  // namespace plat::dlg

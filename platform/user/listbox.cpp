@@ -525,6 +525,17 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         FontHeight(hwnd, States()[hwnd]);
         DWORD style = StyleOf(hwnd);
         if (style & LBS_OWNERDRAWFIXED) States()[hwnd].itemHeight = Measure(hwnd, States()[hwnd], 0, 0);
+        // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
+        if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
+            RECT client, window;
+            GetClientRect(hwnd, &client);
+            GetWindowRect(hwnd, &window);
+            int h = States()[hwnd].itemHeight;
+            int extra = client.bottom % std::max(1, h);
+            if (extra && client.bottom > h)
+                SetWindowPos(hwnd, 0, 0, 0, window.right - window.left, window.bottom - window.top - extra,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         return 0;
     }
     auto found = States().find(hwnd);
@@ -546,13 +557,9 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintWith(hwnd, Paint);
         return 0;
-    }
     case WM_SETREDRAW:
         s.redraw = wParam != 0;
         if (s.redraw) InvalidateRect(hwnd, nullptr, TRUE);
@@ -836,15 +843,8 @@ void ListBoxSetComboOwner(HWND list, HWND combo)
 
 void RegisterListBoxClass()
 {
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = ListProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "LISTBOX";
-    wm::RegisterSystemClass(&wc);
-    wc.style = CS_DBLCLKS | CS_SAVEBITS;
-    wc.lpszClassName = "ComboLBox";
-    wm::RegisterSystemClass(&wc);
+    RegisterControl("LISTBOX", ListProc, IDC_ARROW);
+    RegisterControl("ComboLBox", ListProc, IDC_ARROW, CS_SAVEBITS);
 }
 
 }  // namespace plat::dlg

@@ -88,6 +88,8 @@ void Paint(HWND hwnd, HDC dc)
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT fontResult;
+    if (FontMessage(hwnd, msg, wParam, lParam, &fontResult)) return fontResult;
     switch (msg) {
     case WM_CREATE:
         if (KindOf(hwnd) == SS_ICON) {
@@ -112,13 +114,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintWith(hwnd, Paint);
         return 0;
-    }
     case WM_SETTEXT: {
         if (KindOf(hwnd) == SS_ICON) {
             LoadIconOfText(hwnd, (LPCSTR)lParam);
@@ -132,12 +130,6 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case STM_SETICON: {
         HICON old = Icons()[hwnd];
         Icons()[hwnd] = (HICON)wParam;
@@ -154,14 +146,6 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterStaticClass()
-{
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = StaticProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "STATIC";
-    wm::RegisterSystemClass(&wc);
-}
+void RegisterStaticClass() { RegisterControl("STATIC", StaticProc, IDC_ARROW); }
 
 }  // namespace plat::dlg
