@@ -493,9 +493,11 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
         brush = &system;
     }
     if (!brush) return FALSE;
-    RECT d = ToDeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    if (rect->right <= rect->left || rect->bottom <= rect->top) return TRUE;
-    FillWithBrush(dc, d, brush, PATCOPY);
+    // Empty unless it covers pixels in device space: in the metric modes
+    // y grows upwards, so a logical top above the bottom is the usual case.
+    POINT a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
+    if (b.x <= a.x || b.y <= a.y) return TRUE;
+    FillWithBrush(dc, RECT{a.x, a.y, b.x, b.y}, brush, PATCOPY);
     return TRUE;
 }
 
@@ -649,15 +651,30 @@ BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sr
     bool pattern = RopUsesPattern(rop);
     if (pattern && (!brush || brush->style == BS_NULL)) pattern = false;
     RECT sr = SurfaceRect(dc, dr);
+    // Shrinking drops source pixels; the stretch mode says how the dropped
+    // ones count: ANDed in (black on white survives), ORed in (white on
+    // black survives), or not at all.
+    int mode = dc->state.stretchMode;
+    bool combine = (asw > aw || ash > ah) && (mode == BLACKONWHITE || mode == WHITEONBLACK);
     ForEachPixel(dc, sr, [&](uint32_t* px, int sx, int sy) {
-        int i = (int)((int64_t)(sx - sr.left) * asw / aw), j = (int)((int64_t)(sy - sr.top) * ash / ah);
-        if (flipX) i = asw - 1 - i;
-        if (flipY) j = ash - 1 - j;
-        size_t k = (size_t)j * asw + i;
-        if (!valid[k]) return;
+        int i0 = (int)((int64_t)(sx - sr.left) * asw / aw), j0 = (int)((int64_t)(sy - sr.top) * ash / ah);
+        int i1 = combine ? std::max(i0 + 1, (int)((int64_t)(sx - sr.left + 1) * asw / aw)) : i0 + 1;
+        int j1 = combine ? std::max(j0 + 1, (int)((int64_t)(sy - sr.top + 1) * ash / ah)) : j0 + 1;
+        bool any = false;
+        uint32_t source = mode == WHITEONBLACK ? 0 : 0xFFFFFF;
+        for (int j = j0; j < j1; ++j)
+            for (int i = i0; i < i1; ++i) {
+                int ii = flipX ? asw - 1 - i : i, jj = flipY ? ash - 1 - j : j;
+                size_t k = (size_t)jj * asw + ii;
+                if (!valid[k]) continue;
+                if (!any || !combine) source = copy[k];
+                else source = mode == WHITEONBLACK ? (source | copy[k]) : (source & copy[k]);
+                any = true;
+            }
+        if (!any) return;
         uint32_t p = 0;
         if (pattern) BrushAt(dc, brush, sx, sy, &p);
-        uint32_t r = Rop3Apply(rop, p, copy[k], *px);
+        uint32_t r = Rop3Apply(rop, p, source, *px);
         *px = dstMono ? MonoOf(ColorOf(r)) : r;
     });
     return TRUE;

@@ -31,6 +31,14 @@ HDC GdiCreateWindowDC(HWND hwnd, Surface* surface, POINT origin, RECT clip);
 void GdiDestroyWindowDC(HDC dc);
 HWND GdiWindowOfDC(HDC dc);   // 0 for a DC that is not a window's
 
+// Printer DCs, made by the printing layer: they draw into a page surface
+// at the printer's resolution and answer device queries as that printer.
+// record is the printing layer's own, kept for it.  DeleteDC frees only the
+// DC; the page and the record stay the printing layer's.
+HDC GdiCreatePrinterDC(Surface* page, int dpi, void* record);
+void* GdiPrinterOfDC(HDC dc);                    // null for other DCs
+void GdiSetPrinterPage(HDC dc, Surface* page);   // the next page to draw into
+
 // The size of the screen that device queries report (the backend's screen).
 void GdiSetScreenSize(int width, int height);
 
