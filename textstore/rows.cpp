@@ -134,6 +134,11 @@ int GetRowInfo(Document* doc, int32_t row, int count, RowInfo* info, BlockEntry*
     }
     int32_t runRow = firstRow + skipped;
     int skip = int(rel - skipped);
+    if (index >= lines) {
+        // The block's lines hold fewer rows than its entry says.
+        LOG_ERROR("%ld %ld %d %d", long(row), long(runRow), index, lines);
+        return 0;
+    }
     int32_t lineNumber = firstLine + index;
     if (entryOut) *entryOut = e;
     bool more = true;

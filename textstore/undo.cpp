@@ -370,6 +370,7 @@ void UndoRedoStep(Document* doc, int direction)
     int16_t changes = doc->ChangeCount;
     int applied = 0, finished = 0, chain = -1;
     bool waitShown = false, redrawOff = false;
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) HideCaret(doc->Window);
     for (;;) {
         int g = direction == 1 ? doc->UndoPosition - 1 : doc->UndoPosition;
         if (g < 0 || g >= doc->UndoCount) break;
@@ -455,6 +456,7 @@ void UndoRedoStep(Document* doc, int direction)
         SetDocumentMouseCursor(doc);
         CompactBlocks(doc);
     }
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) ShowCaret(doc->Window);
     if (InvalidateOutline) InvalidateOutline();
 }
 
