@@ -330,6 +330,12 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (s.dropped) code |= DLGC_WANTMESSAGE;
         return code;
     }
+    case WM_CTLCOLOR:
+        // The field and the list take their colours from the combo's parent.
+        if (HWND parent = GetParent(hwnd)) {
+            if (LRESULT brush = SendMessage(parent, WM_CTLCOLOR, wParam, lParam)) return brush;
+        }
+        return (LRESULT)DefaultControlColor((HDC)wParam, HIWORD(lParam));
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

@@ -112,3 +112,21 @@ TEST_F(DialogTest, ImeStringArrivesWholeInTheFocusedField)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleResources, ALibraryFindsItsOwnResourcesFirst)
+{
+    HINSTANCE lib = LoadLibrary("VJDTEST.DLL");
+    ASSERT_GT(lib, 32);
+    char buf[64];
+    EXPECT_GT(LoadString(lib, 1, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "library string");
+    EXPECT_GT(LoadString(0, IDS_HELLO, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "こんにちは");
+    // Numbers the library lacks come from the program's tables.
+    EXPECT_GT(LoadString(lib, IDS_QUOTE, buf, sizeof buf), 0);
+    FreeLibrary(lib);
+}
+
+}  // namespace
