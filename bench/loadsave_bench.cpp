@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <vector>
@@ -150,7 +152,6 @@ long ResidentKB() {
     std::fclose(f);
     return kb;
 }
-std::map<int, long> ResidentAfterLoad;  // by size in MB, the largest over the codes
 
 // Load: opening the file, detection, the reader, the conversion and the
 // lines stored into the pool (and the swap file past its size).
@@ -161,8 +162,6 @@ void Load(benchmark::State& state, int code, int mb) {
         Document* doc = OpenSample(code, mb);
         if (!doc || !LoadUpToRow(doc, -1) || !doc->FullyLoaded) state.SkipWithError("load failed");
     }
-    long rss = ResidentKB();
-    if (rss > ResidentAfterLoad[mb]) ResidentAfterLoad[mb] = rss;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSample(code, mb).file.size()));
 }
 
@@ -229,7 +228,31 @@ std::string Name(const char* what, int code, int mb) {
 
 }  // namespace
 
+// Run in a fresh process: loads one file whole and reports the resident
+// memory before and after, so that the samples of the benchmark do not count.
+int ResidentRun(const char* path, int code) {
+    StartStore();
+    long before = ResidentKB();
+    Document* doc = &DocumentTable[0];
+    doc->KanjiCode = uint8_t(code);
+    if (!LoadDocument(path, doc) || !LoadUpToRow(doc, -1)) {
+        std::printf("could not load %s\n", path);
+        return 1;
+    }
+    long after = ResidentKB();
+    struct stat st;
+    stat(path, &st);
+    std::printf("%-5s %4lld MB file open: %6ld KB resident (%+ld KB for the document; pool %u KB)\n",
+                CodeName(code), (long long)(st.st_size >> 20), after, after - before,
+                unsigned(CommonSettings.TextBuffer));
+    FreeDocumentBlocks(doc);
+    CloseSwapFile();
+    std::string cmd = "rm -rf '" + WorkDir + "'";
+    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--resident") == 0) return ResidentRun(argv[2], std::atoi(argv[3]));
     for (int mb : SIZES_MB)
         for (int code : CODES) {
             int iters = mb >= 16 ? 3 : 20;
@@ -267,8 +290,19 @@ int main(int argc, char** argv) {
             std::printf("%-6s %4dMB %8.2f %8.2f\n", CodeName(code), mb, ratio("load", "iconv_load"),
                         ratio("save", "iconv_save"));
         }
-    std::printf("\nresident memory after loading (pool %u KB)\n", unsigned(CommonSettings.TextBuffer));
-    for (auto& [mb, kb] : ResidentAfterLoad) std::printf("%4dMB file: %ld KB resident\n", mb, kb);
+    std::printf("\nresident memory while the largest file is open, each in a fresh process\n");
+    std::fflush(stdout);
+    int largest = SIZES_MB[sizeof SIZES_MB / sizeof SIZES_MB[0] - 1];
+    char self[PATH_MAX] = "";
+    ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (selfLength > 0) self[selfLength] = 0;
+    for (int code : CODES) {
+        StartStore();
+        WriteSample(code, largest);
+        std::string cmd = "'" + std::string(self) + "' --resident '" + SamplePath(code, largest) + "' " + std::to_string(code);
+        if (std::system(cmd.c_str()) != 0) std::printf("resident run failed\n");
+        _unlink(SamplePath(code, largest).c_str());
+    }
     CloseSwapFile();
     std::string cmd = "rm -rf '" + WorkDir + "'";
     if (!WorkDir.empty() && std::system(cmd.c_str()) != 0) std::printf("could not remove %s\n", WorkDir.c_str());

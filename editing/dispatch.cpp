@@ -381,11 +381,8 @@ static int16_t ExecuteInputCore(HWND window, unsigned code, int kind)
     if (doc && ViewUpkeepPending && !doc->DeferPaint && doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN)
         UpdateWindow(doc->Window);
     if (doc && EditMode != EDIT_UNDOING && EditMode != EDIT_REDOING && doc->ChangeCount > 100 &&
-        doc->ChangeCount % 50 == 0 && doc->LastCompactCount != uint16_t(doc->ChangeCount)) {
-        // Compacting twice for the same count would only move the blocks again.
-        doc->LastCompactCount = uint16_t(doc->ChangeCount);
-        CompactBlocks(doc);
-    }
+        doc->ChangeCount % 50 == 0)
+        CompactBlocks(doc);  // at most once per count: it remembers the count itself
     if (CloseRequested && !MacroRunning) {
         CloseRequested = 0;
         if (FrameWindow) SendMessage(FrameWindow, WM_CLOSE, 0, 0);

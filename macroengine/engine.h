@@ -96,7 +96,7 @@ int RunNestedFunction(uint16_t entry);
 // A user function met inside an expression (cursor after its record offset).
 intptr_t CallUserFunction(uint16_t procOffset, int16_t* type);
 
-// ---- members.cpp: editor members and declared library functions
+// ---- members.cpp: editor members; dllcall.cpp: declared library functions
 intptr_t GetEditorProperty(uint16_t id, int16_t* type);
 uint8_t* ExecEditorPropertyStatement(uint16_t id, uint8_t* cursor);
 uint8_t* CallDeclaredDllFunction(uint8_t* cursor, int32_t* result);

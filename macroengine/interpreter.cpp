@@ -686,6 +686,7 @@ static uint8_t* ExecToken(uint8_t token, uint8_t* p) {
 extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     (void)kVersionMarker;
     MacroContext& ctx = Ctx();
+    if (!pc) return 1;
     if (!noPoll) {
         int before = pollCounter++;
         if (before > 50) {

@@ -73,7 +73,10 @@ VJ_EXPORT void InitMacro(HWND owner, MACROFUNC callback, const MacroPropertyEntr
     propertyTable = table;
 }
 
-VJ_EXPORT intptr_t MacroCalc(uint8_t** cursor, int16_t* type) { return EvalExpression(cursor, type); }
+VJ_EXPORT intptr_t MacroCalc(uint8_t** cursor, int16_t* type) {
+    if (!cursor || !*cursor) return 0;
+    return EvalExpression(cursor, type);
+}
 
 VJ_EXPORT intptr_t MacroFunction(int16_t code, void* arg, void* out) {
     switch (code) {

@@ -199,16 +199,18 @@ bool IsIdentPart(uint8_t c) { return charClass[c] & 2; }
 const char* ScanWord(const char** cursor, char* buffer) {
     const uint8_t* p = (const uint8_t*)*cursor;
     int n = 0;
+    bool full = false;  // once a character does not fit, the rest is dropped
     for (;;) {
-        if (IsLeadByte(p[0]) && IsTrailByte(p[1])) {
-            if (n + 2 <= MAX_NAME) { buffer[n++] = (char)p[0]; buffer[n++] = (char)p[1]; }
-            p += 2;
-        } else if (p[0] && IsIdentPart(p[0])) {
-            if (n < MAX_NAME) buffer[n++] = (char)p[0];
-            p++;
+        int size;
+        if (IsLeadByte(p[0]) && IsTrailByte(p[1])) size = 2;
+        else if (p[0] && IsIdentPart(p[0])) size = 1;
+        else break;
+        if (!full && n + size <= MAX_NAME) {
+            for (int i = 0; i < size; i++) buffer[n++] = (char)p[i];
         } else {
-            break;
+            full = true;
         }
+        p += size;
     }
     buffer[n] = 0;
     while (*p == ' ' || *p == '\t') p++;

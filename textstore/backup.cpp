@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "plat/kernel.h"
+#include "textstore/winutil.h"
 #include "win.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)backup.cpp version=1";
@@ -44,8 +44,9 @@ static int Fits(int n) { return n > 0 && n < PATH_BUFFER_SIZE; }
 static bool UsableBackupDir(const char* dir, const char* path) {
     char pattern[PATH_BUFFER_SIZE + 8];
     std::snprintf(pattern, sizeof pattern, "%s*.*", dir);
-    char canon[PATH_BUFFER_SIZE];
-    if (plat::CanonicalName(pattern, canon, sizeof canon) != 0) return false;
+    char canon[PATH_BUFFER_SIZE + 8];
+    std::snprintf(canon, sizeof canon, "%s", pattern);
+    if (CanonicalizePath(canon) != 0) return false;
     find_t found;
     if (_dos_findfirst(pattern, _A_NORMAL | _A_RDONLY | _A_HIDDEN | _A_SUBDIR | _A_ARCH, &found) != 0)
         return false;
@@ -55,9 +56,8 @@ static bool UsableBackupDir(const char* dir, const char* path) {
     SplitName(path, &name, &ext);
     char own[PATH_BUFFER_SIZE + 8];
     std::snprintf(own, sizeof own, "%.*s*.*", name, path);
-    char ownCanon[PATH_BUFFER_SIZE];
-    if (plat::CanonicalName(own, ownCanon, sizeof ownCanon) != 0) return true;
-    return std::strcmp(canon, ownCanon) != 0;
+    if (CanonicalizePath(own) != 0) return true;
+    return std::strcmp(canon, own) != 0;
 }
 
 void MakeAutoBackupExtension(char* nameExt, int size) {

@@ -11,6 +11,7 @@
 #include "editing/caret.h"
 #include "editing/insert.h"
 #include "editing/jump.h"
+#include "editing/mouse.h"
 #include "editing/view.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
@@ -28,12 +29,6 @@ const char LINE_TOO_LONG_TEXT[] = "１行の長さは約2000文字までです";
 // Splits tried for one edit before giving up; each moves at least one line.
 static constexpr int MAX_SPLIT_ATTEMPTS = 8;
 
-// Mouse cursor calls of the mouse-editing code, bound weakly until it is
-// linked in.
-void ShowMousePointer(int always) __attribute__((weak));
-void SetDocumentMouseCursor(Document* doc) __attribute__((weak));
-void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) __attribute__((weak));
-
 void ShowLineTooLong()
 {
     MessageDialogPrintf("編集", MD_OK | MD_ESCAPE | MD_ICON, 403, "%s", LINE_TOO_LONG_TEXT);
@@ -41,7 +36,7 @@ void ShowLineTooLong()
 
 static void InvalidateNoErase(HWND window)
 {
-    if (InvalidateRect && window && window != BUFFER_WINDOW_HIDDEN) InvalidateRect(window, nullptr, FALSE);
+    if (window && window != BUFFER_WINDOW_HIDDEN) InvalidateRect(window, nullptr, FALSE);
 }
 
 static int BlockIndex(Document* doc, BlockEntry* e) { return int(e - doc->BlockTable); }
@@ -500,7 +495,10 @@ void ToggleLineFlags(Document* doc, LineRecord* line, uint16_t bits)
 
 void RewrapRows(Document* doc, int32_t limit)
 {
-    if (limit == -1 && ShowMousePointer) ShowMousePointer(1);
+    if (limit == -1) {
+        ShowMousePointer();
+        SetCursor(LoadCursor(0, IDC_WAIT));
+    }
     int32_t row = 0;
     for (int i = 0; i < doc->BlockCount; i++) {
         BlockEntry* e = &doc->BlockTable[i];
@@ -523,7 +521,7 @@ void RewrapRows(Document* doc, int32_t limit)
         if (limit != -1 && row > limit) break;
     }
     if (limit == -1) {
-        if (SetDocumentMouseCursor) SetDocumentMouseCursor(doc);
+        SetDocumentMouseCursor(doc);
         doc->SelectState = 0;
         if (doc->SecondView) doc->SecondView->SelectState = 0;
     }

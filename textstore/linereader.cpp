@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "textstore/errorlog.h"
 #include "textstore/kanjiconv.h"
 
-[[maybe_unused]] static const char VersionMarker[] = "@(#)linereader.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)linereader.cpp version=1";
 
 static uint8_t* ReadBuffer;     // READ_BUFFER_SIZE bytes and room to give a CR back
 static int Remaining;           // unreturned bytes in ReadBuffer
@@ -197,6 +198,8 @@ int ReadTextLine(HFILE file, char* buffer, int n) {
     if (n < 2) return 0;
     int len = ReadRawLine(int(file), reinterpret_cast<uint8_t*>(buffer), n - 1);
     buffer[len] = 0;
+    // A line longer than the buffer: the rest comes with the next read.
+    if (PieceCut) LOG_ERROR("%d %d", len, n);
     return len;
 }
 

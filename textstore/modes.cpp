@@ -15,6 +15,7 @@
 #include "textstore/errorlog.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
+#include "textstore/winutil.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)modes.cpp version=1";
 
@@ -205,48 +206,6 @@ static const char* ModeFile() {
     return ModeFilePath;
 }
 
-// TAB as "\t" and '\' as "\\"; double-byte characters copied whole.
-static void EscapeText(char* out, const char* in) {
-    while (*in) {
-        uint8_t c = uint8_t(*in);
-        if (IsLeadByte(c) && in[1]) {
-            *out++ = *in++;
-            *out++ = *in++;
-        } else if (c == '\t') {
-            *out++ = '\\';
-            *out++ = 't';
-            ++in;
-        } else if (c == '\\') {
-            *out++ = '\\';
-            *out++ = '\\';
-            ++in;
-        } else {
-            *out++ = *in++;
-        }
-    }
-    *out = 0;
-}
-
-static void UnescapeText(char* s) {
-    char* out = s;
-    while (*s) {
-        uint8_t c = uint8_t(*s);
-        if (IsLeadByte(c) && s[1]) {
-            *out++ = *s++;
-            *out++ = *s++;
-        } else if (c == '\\' && s[1] == 't') {
-            *out++ = '\t';
-            s += 2;
-        } else if (c == '\\' && s[1] == '\\') {
-            *out++ = '\\';
-            s += 2;
-        } else {
-            *out++ = *s++;
-        }
-    }
-    *out = 0;
-}
-
 static void DropOneComma(char* s) {
     size_t n = std::strlen(s);
     if (n && s[n - 1] == ',') s[n - 1] = 0;
@@ -309,9 +268,10 @@ int LoadModeFile() {
             std::snprintf(key, sizeof key, "Caption%d", i);
             GetString(p, "", key, value, sizeof value);
             DropOneComma(value);
-            UnescapeText(value);
-            StrTruncateDbcs(value, CAPTION_SIZE - 1);
-            std::strcpy(m.Caption[i], value);
+            char plain[PROFILE_LINE_SIZE];
+            UnescapeTabsBackslashes(plain, sizeof plain, value);
+            StrTruncateDbcs(plain, CAPTION_SIZE - 1);
+            std::strcpy(m.Caption[i], plain);
             std::snprintf(key, sizeof key, "Article%d", i);
             GetString(p, "", key, value, sizeof value);
             DropOneComma(value);
@@ -360,7 +320,7 @@ int SaveModeRecord(int mode) {
         }
         for (int i = 0; i < CAPTION_COUNT; ++i) {
             std::snprintf(key, sizeof key, "Caption%d", i);
-            EscapeText(value, m->Caption[i]);
+            EscapeTabsBackslashes(value, sizeof value - 1, m->Caption[i]);
             std::strcat(value, ",");
             ProfileSetString(p, section, key, value);
             std::snprintf(key, sizeof key, "Article%d", i);
@@ -374,35 +334,6 @@ int SaveModeRecord(int mode) {
         return 0;
     }
     return 1;
-}
-
-// The 8.3 match of a file name against a name and an extension pattern,
-// both sides in capitals.
-static bool MatchName83(const char* file, const char* namePattern, const char* extPattern) {
-    char copy[PATH_BUFFER_SIZE];
-    const char* base = file;
-    for (const char* q = file; *q; ++q)
-        if (*q == '/' || *q == '\\' || *q == ':') base = q + 1;
-    std::snprintf(copy, sizeof copy, "%s", base);
-    size_t n = std::strlen(copy);
-    while (n && copy[n - 1] == ' ') copy[--n] = 0;
-    char name[9], ext[5];
-    const char* dot = copy[0] == '.' ? nullptr : std::strrchr(copy, '.');
-    size_t nameLen = dot ? size_t(dot - copy) : n;
-    std::snprintf(name, sizeof name, "%-8.*s", int(nameLen < 8 ? nameLen : 8), copy);
-    std::snprintf(ext, sizeof ext, "%-4.4s", dot && dot[1] ? dot : ".");
-    auto match = [](const char* s, const char* pattern, int width) {
-        for (int i = 0; i < width; ++i) {
-            char c = pattern[i];
-            if (c == '*') return true;
-            if (c == 0) return s[i] == ' ' || s[i] == 0;
-            if (c != '?' && c != s[i]) return false;
-        }
-        return true;
-    };
-    char extPat[5];
-    std::snprintf(extPat, sizeof extPat, "%s", extPattern[0] ? extPattern : ".");
-    return match(name, namePattern, 8) && match(ext, extPat, 4);
 }
 
 int FindModeForFile(const char* path) {
@@ -428,7 +359,7 @@ int FindModeForFile(const char* path) {
                 std::strcpy(extPattern, ".");
             }
             if (std::strlen(namePattern) <= 8 && std::strlen(extPattern) <= 4 &&
-                MatchName83(file, namePattern, extPattern))
+                MatchFileName83(file, namePattern, extPattern))
                 return m;
             item = next;
         }

@@ -5,6 +5,7 @@
 
 #include "plat/kernel.h"
 #include "shell/globals.h"
+#include "textstore/dialogrun.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"
@@ -24,8 +25,7 @@ MessageDialogState GetMessageDialogState() { return State; }
 int RunMessageDialogTemplate(HWND owner)
 {
     if (!DialogBoxParam) return 0;
-    return DialogBoxParam(plat::ProgramInstance(), MAKEINTRESOURCE(MESSAGE_DIALOG), owner,
-                          MessageDialogProc, 0);
+    return RunDialog(MessageDialogProc, MESSAGE_DIALOG, owner);
 }
 
 static void PlaceButtons(HWND dialog)

@@ -370,6 +370,8 @@ int SaveDocumentCore(Document* doc, const char* name) {
         name = doc->Pathname;
     }
     if (!CopyPathBounded(target, name)) return SAVE_FAILED;
+    // Text lost in the swap file is never written over the file that holds it.
+    if (!CheckLostTextBeforeSave(doc, target)) return SAVE_FAILED;
     uint64_t freeBytes = 0, totalBytes = 0;
     if (GetDiskFreeSpace64(target, &freeBytes, &totalBytes) &&
         freeBytes < uint64_t(DocumentByteSize(doc)) + 32768 &&

@@ -13,6 +13,7 @@ void SetDlgItemText(HWND dialog, int id, LPCSTR text) __attribute__((weak));
 HWND GetDlgItem(HWND dialog, int id) __attribute__((weak));
 void EndDialog(HWND dialog, int result) __attribute__((weak));
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) __attribute__((weak));
+int GetDlgCtrlID(HWND hwnd) __attribute__((weak));
 
 // Window-manager calls under the names other modules took while the window
 // manager was not yet linked in; they now call it directly.

@@ -12,9 +12,11 @@
 #include <cstring>
 
 #include "editing/caret.h"
+#include "display/status.h"
 #include "editing/cutcopy.h"
 #include "editing/insert.h"
 #include "editing/jump.h"
+#include "editing/mouse.h"
 #include "editing/paste.h"
 #include "editing/select.h"
 #include "textstore/edit.h"
@@ -35,9 +37,6 @@ static bool StepRecordFailed;
 // Services of neighbouring subsystems, bound weakly until they are linked in.
 extern int MacroRunning __attribute__((weak));
 void InvalidateOutline() __attribute__((weak));
-void ShowMousePointer(int always) __attribute__((weak));
-void SetDocumentMouseCursor(Document* doc) __attribute__((weak));
-void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) __attribute__((weak));
 
 static const uint16_t CURSOR_MOVE_FLAGS = 0x8005;
 
@@ -69,7 +68,7 @@ static void DropOldestGroups(Document* doc, int count)
 
 static void InvalidateNoErase(HWND window)
 {
-    if (InvalidateRect && window && window != BUFFER_WINDOW_HIDDEN) InvalidateRect(window, nullptr, FALSE);
+    if (window && window != BUFFER_WINDOW_HIDDEN) InvalidateRect(window, nullptr, FALSE);
 }
 
 // A change ends the selection and search highlight of the other view.
@@ -339,15 +338,43 @@ int ApplyUndoRecord(Document* doc, const uint8_t* record, int groupSaved)
     return payload + int(sizeof header);
 }
 
+// Groups of the chain that a step starts with, for the progress text.
+static int ChainLength(const Document* doc, int g, int direction)
+{
+    const UndoGroup* groups = doc->UndoGroups;
+    int n = 0;
+    if (direction == 1) {
+        for (int i = g; i >= 0; i--) {
+            n++;
+            if (!(groups[i].Flags & UNDO_LINKED)) break;
+        }
+    } else {
+        n = 1;
+        for (int i = g + 1; i < doc->UndoCount && (groups[i].Flags & UNDO_LINKED); i++) n++;
+    }
+    return n;
+}
+
+static void ShowStepProgress(int finished, int chain)
+{
+    if (chain)
+        ShowStatusMessageF("処理中 %u%%", unsigned(finished * 100 / chain));
+    else
+        ShowStatusMessage("処理中");
+    UpdateStatusBar();
+}
+
 void UndoRedoStep(Document* doc, int direction)
 {
     if (!doc->UndoGroups) return;
     int16_t changes = doc->ChangeCount;
-    int applied = 0;
-    bool waitShown = false;
+    int applied = 0, finished = 0, chain = -1;
+    bool waitShown = false, redrawOff = false;
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) HideCaret(doc->Window);
     for (;;) {
         int g = direction == 1 ? doc->UndoPosition - 1 : doc->UndoPosition;
         if (g < 0 || g >= doc->UndoCount) break;
+        if (chain < 0) chain = ChainLength(doc, g, direction);
         UndoGroup& group = doc->UndoGroups[g];
         uint16_t size = group.Size;
         int saved = (group.Flags & UNDO_SAVED) ? 1 : 0;
@@ -364,6 +391,14 @@ void UndoRedoStep(Document* doc, int direction)
         if (group.Data) FreeZeroed(group.Data);
         group.Data = nullptr;
         group.Size = 0;
+        if (size >= sizeof(UndoRecord) && !redrawOff) {
+            UndoRecord first;
+            std::memcpy(&first, copy, sizeof first);
+            if (first.Info & UNDO_CONTINUED) {
+                UiSendMessage(doc->Window, WM_SETREDRAW, 0, 0);
+                redrawOff = true;
+            }
+        }
 
         bool failed = false;
         for (uint16_t off = 0; off < size;) {
@@ -382,8 +417,11 @@ void UndoRedoStep(Document* doc, int direction)
             doc->UndoContinue = 1;
             applied++;
             if (applied == 10) {
-                if (ShowMousePointer) ShowMousePointer(1);
+                ShowMousePointer();
+                SetCursor(LoadCursor(0, IDC_WAIT));
                 waitShown = true;
+                ShowStatusMessage("処理中");
+                UpdateStatusBar();
             }
             if (applied % 150 == 0) CompactBlocks(doc);
         }
@@ -391,22 +429,34 @@ void UndoRedoStep(Document* doc, int direction)
         EditMode = EDIT_NORMAL;
         if (copy) FreeZeroed(copy);
         if (failed) break;
+        finished++;
         if (direction == 1) {
             doc->UndoPosition--;
-            if (CountUndoSteps(doc) > 0 && (doc->UndoGroups[g].Flags & UNDO_LINKED)) continue;
+            if (CountUndoSteps(doc) > 0 && (doc->UndoGroups[g].Flags & UNDO_LINKED)) {
+                ShowStepProgress(finished, chain);
+                continue;
+            }
             if (doc->ChangeCount != changes) doc->ChangeCount = int16_t(changes - 1);
         } else {
             doc->UndoPosition++;
-            if (CountRedoSteps(doc) > 0 && (doc->UndoGroups[doc->UndoPosition].Flags & UNDO_LINKED))
+            if (CountRedoSteps(doc) > 0 && (doc->UndoGroups[doc->UndoPosition].Flags & UNDO_LINKED)) {
+                ShowStepProgress(finished, chain);
                 continue;
+            }
             if (doc->ChangeCount != changes) doc->ChangeCount = int16_t(changes + 1);
         }
         break;
     }
+    if (redrawOff) {
+        UiSendMessage(doc->Window, WM_SETREDRAW, 1, 0);
+        InvalidateDocument(doc);
+    }
+    ClearStatusMessage();
     if (waitShown) {
-        if (SetDocumentMouseCursor) SetDocumentMouseCursor(doc);
+        SetDocumentMouseCursor(doc);
         CompactBlocks(doc);
     }
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) ShowCaret(doc->Window);
     if (InvalidateOutline) InvalidateOutline();
 }
 

@@ -306,6 +306,16 @@ void LabelCancelAsClose(HWND dialog)
     if (SetDlgItemText) SetDlgItemText(dialog, IDCANCEL, "終了");
 }
 
+static HBITMAP Wallpaper;
+
+HBITMAP LoadMdiWallpaper()
+{
+    if (!MdiClientWindow) return 0;
+    Wallpaper = HBITMAP(SendMessage(MdiClientWindow, WM_WALLPAPER, WALLPAPER_LOAD,
+                                    LPARAM(CommonSettings.WallPaper)));
+    return Wallpaper;
+}
+
 // Compares a field padded with blanks against a pattern over width bytes.
 static bool MatchField(const char* field, const char* pattern, int width)
 {
@@ -378,7 +388,7 @@ int GetNewFocusId(HWND dialog, HWND* remembered)
         HWND parent = GetParent(focus);
         if (parent && GetClassName(parent, cls, sizeof cls) && EqualNoCase(cls, "combobox")) focus = parent;
     }
-    return GetParent(focus) == dialog && GetDlgCtrlID ? GetDlgCtrlID(focus) : 0;
+    return GetParent(focus) == dialog ? GetDlgCtrlID(focus) : 0;
 }
 
 int TextTopOffset(const Document* doc) { return doc->HeaderHeight + doc->InterLinePixels; }

@@ -11,6 +11,10 @@
 // A caption holds a path and ":1" or ":2".
 inline constexpr int CAPTION_TEXT_SIZE = PATH_BUFFER_SIZE + 3;
 inline constexpr int PRINTF_BUFFER_SIZE = 1024;
+// Sent to the MDI client: wParam 0x1234 loads the bitmap file named in
+// lParam as the wallpaper and answers the bitmap.
+inline constexpr UINT WM_WALLPAPER = WM_USER + 3000;
+inline constexpr WPARAM WALLPAPER_LOAD = 0x1234;
 
 char* FormatDocumentCaption(const Document* doc, char* out, int kind);  // out: CAPTION_TEXT_SIZE
 void SetDocumentCaption(HWND window, Document* doc);
@@ -41,6 +45,8 @@ char* StrCopyN(char* out, const char* in, int n);
 char* StrCopyNDbcs(char* out, const char* in, int n);
 char* TakeQuotedString(char** cursor);
 void LabelCancelAsClose(HWND dialog);
+// Loads the WallPaper setting into the MDI client; the bitmap it answers.
+HBITMAP LoadMdiWallpaper();
 int MatchFileName83(const char* file, const char* namePattern, const char* extPattern);
 unsigned CanonicalizePath(char* path);
 int GetNewFocusId(HWND dialog, HWND* rememberedFocus);

@@ -68,13 +68,14 @@ void FreeKinsokuChars()
     EndSet = nullptr;
 }
 
-static int InSet(const char* set, const char* p)
+// Whether the character at p, of which avail bytes may be read, is in set.
+static int InSet(const char* set, const char* p, int avail)
 {
-    if (!set) return 0;
+    if (!set || avail <= 0) return 0;
     uint8_t first = uint8_t(p[0]);
     if (IsAsciiAlnum(first)) return 0;
     if (!std::strchr(set, char(first)) || !first) return 0;
-    bool dbcs = IsLeadByte(first) && p[1];
+    bool dbcs = IsLeadByte(first) && avail > 1 && p[1];
     for (const char* s = set; *s;) {
         bool sDbcs = IsLeadByte(uint8_t(*s)) && s[1];
         if (sDbcs == dbcs && s[0] == p[0] && (!dbcs || s[1] == p[1])) return 1;
@@ -83,8 +84,8 @@ static int InSet(const char* set, const char* p)
     return 0;
 }
 
-int IsLineStartForbidden(const char* p) { return InSet(StartSet, p); }
-int IsLineEndForbidden(const char* p) { return InSet(EndSet, p); }
+int IsLineStartForbidden(const char* p) { return InSet(StartSet, p, 2); }
+int IsLineEndForbidden(const char* p) { return InSet(EndSet, p, 2); }
 
 int IsMailHeaderLine(const char* text, int length)
 {
@@ -171,7 +172,7 @@ static int WalkLineEndZone(const uint8_t* text, int from, int to, int length, bo
     int brk = from;
     for (int p = from; p <= to && p < length;) {
         int w = CharBytes(text, p, length, escapes);
-        if (!IsLineEndForbidden(reinterpret_cast<const char*>(text + p))) brk = p + w;
+        if (!InSet(EndSet, reinterpret_cast<const char*>(text + p), length - p)) brk = p + w;
         p += w;
     }
     return brk;
@@ -329,7 +330,7 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
             return rowIndex;
         }
         if (startRule && hang < 2 * doc->cntTopKinsoku && t != length - 1
-            && IsLineStartForbidden(textIn + t + 1)) {
+            && InSet(StartSet, textIn + t + 1, length - t - 1)) {
             hang += CharBytes(text, t + 1, length, escapes);
             continue;
         }
@@ -338,7 +339,7 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
         columns = 0;
         pixels = 0;
         hang = 0;
-        if (endRule && zoneStart >= 0 && IsLineEndForbidden(textIn + currentStart)) {
+        if (endRule && zoneStart >= 0 && InSet(EndSet, textIn + currentStart, length - currentStart)) {
             int brk = WalkLineEndZone(text, zoneStart, t, length, escapes);
             if (brk > rowStart) t = brk - 1;
         } else if (doc->Wordwrap && lastDbcsEnd <= t && t < length - 1 && halfMark >= 0
@@ -363,6 +364,9 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
             }
         }
         if (mode == WRAP_ROW_LENGTH) return t + 1;
+        // A row that was full to the last byte (only a character wider than
+        // the row does this): what follows is at most the line end's row.
+        if (t + 1 >= length) return (!hangLineEnd && fixed) ? rowIndex : rowIndex - 1;
         halfMark = -1;
         zoneStart = -1;
         rowSet = false;

@@ -22,6 +22,7 @@ enum : int { WRAP_COUNT_ROWS = 0, WRAP_ROW_LENGTH = 1 };
 void SetKinsokuChars(const char* lineStart, const char* lineEnd);
 void FreeKinsokuChars();
 
+// The character at p (at least two readable bytes, or a NUL after one).
 int IsLineStartForbidden(const char* p);
 int IsLineEndForbidden(const char* p);
 int IsMailHeaderLine(const char* text, int length);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "display/heading.h"
 #include "display/status.h"
 #include "editing/mouse.h"
 #include "shell/services.h"
@@ -16,6 +17,7 @@
 #include "textstore/kanjiconv.h"
 #include "textstore/settings.h"
 #include "textstore/textpool.h"
+#include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)writer.cpp version=1";
 
@@ -63,6 +65,45 @@ int RemoveMemoText(char* buffer, int length) {
     }
     buffer[length] = 0;
     return length;
+}
+
+// Room for a line with its hard line breaks and indents.
+constexpr int BREAK_BUFFER_SIZE = WRITE_BUFFER_SIZE - WRITE_PIECE - 256;
+static char BreakBuffer[BREAK_BUFFER_SIZE];
+
+int BreakWrappedLine(Document* doc, char* text, int length, const LineRecord* line, LineRecord* scratch) {
+    scratch->Flags = line ? line->Flags : 0;
+    scratch->Length = uint16_t(length);
+    scratch->Rows = 1;
+    std::memcpy(LineText(scratch), text, size_t(length));
+    int rows = CountLineRows(doc, text, length, -1);
+    if (rows <= 1) return length;
+    int indent = GetLineHangingIndent(doc, text, length);
+    static const char* const Ends[4] = {"", "\r\n", "\n", "\r"};
+    const char* end = doc->SaveLineEnd >= 1 && doc->SaveLineEnd <= 3 ? Ends[doc->SaveLineEnd]
+                      : doc->KanjiCode == KANJI_EUC || doc->KanjiCode == KANJI_JIS ? "\n"
+                                                                                   : "\r\n";
+    int endLength = int(std::strlen(end));
+    int pos = 0, o = 0;
+    for (int r = 0; r < rows - 1 && pos < length; ++r) {
+        int n = NextRowLength(doc, text + pos, length - pos, r == 0 ? WRAP_WHOLE_LINE : scratch, -1);
+        if (n <= 0 || n >= length - pos) break;
+        if (o + n + endLength + indent + (length - pos) >= BREAK_BUFFER_SIZE) break;
+        std::memcpy(BreakBuffer + o, text + pos, size_t(n));
+        o += n;
+        pos += n;
+        std::memcpy(BreakBuffer + o, end, size_t(endLength));
+        o += endLength;
+        if (indent > 0) {
+            std::memset(BreakBuffer + o, ' ', size_t(indent));
+            o += indent;
+        }
+    }
+    std::memcpy(BreakBuffer + o, text + pos, size_t(length - pos));
+    o += length - pos;
+    std::memcpy(text, BreakBuffer, size_t(o));
+    doc->SavedConverted = 1;
+    return o;
 }
 
 // Appends the forced or own line end of a line.
@@ -168,6 +209,9 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
             std::memcpy(dst + n, text, size_t(len));
             n += len;
             if (doc->StripMemos) n = RemoveMemoText(reinterpret_cast<char*>(dst), n);
+            if (doc->MailTextNeedCr && doc->FixedPitch &&
+                !IsQuoteOrHeaderLine(doc, reinterpret_cast<char*>(dst), n, 1))
+                n = BreakWrappedLine(doc, reinterpret_cast<char*>(dst), n, r, reinterpret_cast<LineRecord*>(conv));
             if (doc->KanjiCode == KANJI_EUC || doc->KanjiCode == KANJI_JIS) {
                 std::memcpy(conv, dst, size_t(n));
                 n = doc->KanjiCode == KANJI_EUC ? SjisToEucText(dst, conv, n) : SjisToJisText(dst, conv, n);

@@ -19,6 +19,11 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
 
 int RemoveMemoText(char* buffer, int length);
 
+// Hard line breaks at the row ends of a wrapped line (with the hanging
+// indent at the start of each continuation row); scratch holds a record of
+// the line.  Answers the new length.
+int BreakWrappedLine(Document* doc, char* text, int length, const LineRecord* line, LineRecord* scratch);
+
 // Trailing blanks, full-width blanks and tabs removed by the switches,
 // repeated until nothing more goes; answers the new length.
 int TrimLineEnd(const char* text, int length, bool blanks, bool fullWidth, bool tabs);

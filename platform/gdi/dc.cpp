@@ -176,6 +176,30 @@ HWND GdiWindowOfDC(HDC hdc) {
     return dc ? dc->hwnd : 0;
 }
 
+HDC GdiCreatePrinterDC(Surface* page, int dpi, void* record) {
+    if (dpi <= 0) return 0;
+    HDC h = NewDC(DCKind::Printer);
+    if (!h) return 0;
+    DC* dc = DCOf(h);
+    dc->printer = record;
+    dc->logPixels = dpi;
+    GdiSetPrinterPage(h, page);
+    return h;
+}
+
+void* GdiPrinterOfDC(HDC hdc) {
+    DC* dc = DCOf(hdc);
+    return dc && dc->kind == DCKind::Printer ? dc->printer : nullptr;
+}
+
+void GdiSetPrinterPage(HDC hdc, Surface* page) {
+    DC* dc = DCOf(hdc);
+    if (!dc || dc->kind != DCKind::Printer) return;
+    dc->surface = page;
+    dc->visible = page ? RECT{0, 0, page->width, page->height} : RECT{0, 0, 0, 0};
+    ClipChanged(dc);
+}
+
 void GdiSetScreenSize(int width, int height) {
     if (width > 0 && height > 0) {
         screenWidth = width;
@@ -259,10 +283,19 @@ int GetDeviceCaps(HDC hdc, int index) {
             if (b && b->bitsPixel == 1) bits = 1;
         }
     }
+    bool printer = dc->kind == DCKind::Printer;
+    if (printer) {
+        width = dc->surface ? dc->surface->width : 0;
+        height = dc->surface ? dc->surface->height : 0;
+        bits = 24;
+    }
     int dpi = dc->logPixels;
     switch (index) {
     case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return DT_RASDISPLAY;
+    case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case ASPECTX: case ASPECTY: return printer ? dpi : 36;
+    case ASPECTXY: return printer ? (int)(dpi * 1.41421356 + 0.5) : 51;
+    case NUMRESERVED: return printer ? 0 : 20;
     case HORZSIZE: return Scale(width, 254, dpi * 10);
     case VERTSIZE: return Scale(height, 254, dpi * 10);
     case HORZRES: return width;
@@ -281,13 +314,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     case RASTERCAPS:
         return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
                RC_STRETCHBLT | RC_STRETCHDIB;
-    case ASPECTX: return 36;
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
     case LOGPIXELSX: return dpi;
     case LOGPIXELSY: return dpi;
     case SIZEPALETTE: return 0;
-    case NUMRESERVED: return 20;
     case COLORRES: return 24;
     case PHYSICALWIDTH: return width;
     case PHYSICALHEIGHT: return height;

@@ -13,10 +13,9 @@
 //   Times New Roman                             -> IPAPMincho  (proportional)
 //
 // A leading '@' asks for the same face laid out for vertical writing.  Any
-// other name goes to fontconfig as it stands (Japanese preferred); when
-// fontconfig has no such family, the pitch and family asked for choose one
-// of the four above.  A family that is not installed falls back through
-// fontconfig's own choice for Japanese text.
+// other name goes to fontconfig as it stands; when fontconfig has no such
+// family, or the family has no Japanese and SHIFTJIS_CHARSET was asked for,
+// the pitch and family asked for choose one of the four above.
 //
 // Metrics are whole pixels: the cell height is the requested height (a
 // positive height) or the em plus the internal leading (a negative one);
@@ -153,6 +152,7 @@ struct FontFile {
     std::string path;
     int index = 0;
     std::string family;   // UTF-8
+    bool japanese = false;
 };
 
 // The installed file for a family; empty path when fontconfig has none.
@@ -181,6 +181,9 @@ static FontFile MatchFamily(const std::string& familyUtf8, bool exact) {
         file.index = index;
         FcChar8* first = nullptr;
         if (FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch) file.family = (const char*)first;
+        FcLangSet* langs = nullptr;
+        file.japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                        FcLangSetHasLang(langs, (const FcChar8*)"ja") == FcLangEqual;
     }
     FcPatternDestroy(match);
     return file;
@@ -237,6 +240,9 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     } else if (!asked.empty()) {
         std::string utf8;
         if (SjisToUtf8Text(asked, &utf8)) file = MatchFamily(utf8, true);
+        // Asked for Shift-JIS text, a face without Japanese gives way to a
+        // Japanese one, as the character set weighs more than the name.
+        if (!file.path.empty() && charSet == SHIFTJIS_CHARSET && !file.japanese) file = FontFile{};
     }
     if (file.path.empty()) {
         file = MatchFamily(DefaultFamily(lf.lfPitchAndFamily), false);
@@ -335,16 +341,17 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     return f;
 }
 
-const Glyph& GlyphOf(FontFace* f, char32_t cp) {
-    auto found = f->glyphs.find(cp);
-    if (found != f->glyphs.end()) return found->second;
+// Glyphs are cached by code point; vertical forms, which have none, by
+// their glyph index with this bit set.
+constexpr uint32_t verticalKey = 0x80000000u;
+
+static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
     Glyph g;
     FT_Face ft = (FT_Face)f->ft;
     FT_Activate_Size((FT_Size)f->size);
     // Italics lean by a fifth of the height.
     FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
     FT_Set_Transform(ft, f->italic ? &shear : nullptr, nullptr);
-    FT_UInt index = FT_Get_Char_Index(ft, cp);
     int natural = 0;
     if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT) == 0) {
         natural = (int)((ft->glyph->advance.x + 32) >> 6);
@@ -374,7 +381,22 @@ const Glyph& GlyphOf(FontFace* f, char32_t cp) {
     // Fixed-pitch text advances by its bytes (text.cpp); this is the
     // advance of a proportional face.
     g.advance = natural;
-    return f->glyphs.emplace(cp, std::move(g)).first->second;
+    return f->glyphs.emplace(key, std::move(g)).first->second;
+}
+
+const Glyph& GlyphOf(FontFace* f, char32_t cp) {
+    auto found = f->glyphs.find(cp);
+    if (found != f->glyphs.end()) return found->second;
+    return Render(f, cp, FT_Get_Char_Index((FT_Face)f->ft, cp));
+}
+
+const Glyph* VerticalGlyphOf(FontFace* f, char32_t cp) {
+    FT_UInt index = FT_Get_Char_Index((FT_Face)f->ft, cp);
+    uint16_t vertical = 0;
+    if (!index || !VerticalForm(f->ft, (uint16_t)index, &vertical)) return nullptr;
+    auto found = f->glyphs.find(verticalKey | vertical);
+    if (found != f->glyphs.end()) return &found->second;
+    return &Render(f, verticalKey | vertical, vertical);
 }
 
 void FaceRelease(FontFace*) {

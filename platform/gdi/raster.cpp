@@ -493,9 +493,11 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
         brush = &system;
     }
     if (!brush) return FALSE;
-    RECT d = ToDeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    if (rect->right <= rect->left || rect->bottom <= rect->top) return TRUE;
-    FillWithBrush(dc, d, brush, PATCOPY);
+    // Empty unless it covers pixels in device space: in the metric modes
+    // y grows upwards, so a logical top above the bottom is the usual case.
+    POINT a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
+    if (b.x <= a.x || b.y <= a.y) return TRUE;
+    FillWithBrush(dc, RECT{a.x, a.y, b.x, b.y}, brush, PATCOPY);
     return TRUE;
 }
 
@@ -600,6 +602,34 @@ BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sr
     int aw = std::abs(dw), ah = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
     LogBlit(dc, dr, rop);
 
+    bool srcMonoFast = IsMono(src), dstMonoFast = IsMono(dc);
+    if (aw == asw && ah == ash && !flipX && !flipY && ((rop >> 16) & 0xFF) == 0xCC && srcMonoFast == dstMonoFast) {
+        // A plain copy of the same size: row by row, through a copy of the
+        // source so that a DC may blit onto itself with overlap.
+        RECT sourceRect{sl, st, sl + asw, st + ash};
+        RECT bounds{0, 0, src->surface->width, src->surface->height};
+        RECT valid{};
+        if (!IntersectRect(&valid, &sourceRect, &bounds)) return TRUE;
+        int w = valid.right - valid.left, h = valid.bottom - valid.top;
+        std::vector<uint32_t> rows((size_t)w * h);
+        for (int j = 0; j < h; ++j)
+            memcpy(&rows[(size_t)j * w], src->surface->pixels + (size_t)(valid.top + j) * src->surface->width + valid.left,
+                   (size_t)w * 4);
+        RECT sr = SurfaceRect(dc, dr);
+        RECT target{sr.left + (valid.left - sl), sr.top + (valid.top - st), 0, 0};
+        target.right = target.left + w;
+        target.bottom = target.top + h;
+        if (!dc->surface->pixels) return TRUE;
+        for (const RECT& c : ClipRects(dc)) {
+            RECT part{};
+            if (!IntersectRect(&part, &c, &target)) continue;
+            for (int y = part.top; y < part.bottom; ++y)
+                memcpy(dc->surface->pixels + (size_t)y * dc->surface->width + part.left,
+                       &rows[(size_t)(y - target.top) * w + (part.left - target.left)], (size_t)(part.right - part.left) * 4);
+        }
+        return TRUE;
+    }
+
     // The source is read before anything is written, so a DC may blit onto
     // itself with overlap.
     std::vector<uint32_t> copy((size_t)asw * ash);
@@ -621,15 +651,30 @@ BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sr
     bool pattern = RopUsesPattern(rop);
     if (pattern && (!brush || brush->style == BS_NULL)) pattern = false;
     RECT sr = SurfaceRect(dc, dr);
+    // Shrinking drops source pixels; the stretch mode says how the dropped
+    // ones count: ANDed in (black on white survives), ORed in (white on
+    // black survives), or not at all.
+    int mode = dc->state.stretchMode;
+    bool combine = (asw > aw || ash > ah) && (mode == BLACKONWHITE || mode == WHITEONBLACK);
     ForEachPixel(dc, sr, [&](uint32_t* px, int sx, int sy) {
-        int i = (int)((int64_t)(sx - sr.left) * asw / aw), j = (int)((int64_t)(sy - sr.top) * ash / ah);
-        if (flipX) i = asw - 1 - i;
-        if (flipY) j = ash - 1 - j;
-        size_t k = (size_t)j * asw + i;
-        if (!valid[k]) return;
+        int i0 = (int)((int64_t)(sx - sr.left) * asw / aw), j0 = (int)((int64_t)(sy - sr.top) * ash / ah);
+        int i1 = combine ? std::max(i0 + 1, (int)((int64_t)(sx - sr.left + 1) * asw / aw)) : i0 + 1;
+        int j1 = combine ? std::max(j0 + 1, (int)((int64_t)(sy - sr.top + 1) * ash / ah)) : j0 + 1;
+        bool any = false;
+        uint32_t source = mode == WHITEONBLACK ? 0 : 0xFFFFFF;
+        for (int j = j0; j < j1; ++j)
+            for (int i = i0; i < i1; ++i) {
+                int ii = flipX ? asw - 1 - i : i, jj = flipY ? ash - 1 - j : j;
+                size_t k = (size_t)jj * asw + ii;
+                if (!valid[k]) continue;
+                if (!any || !combine) source = copy[k];
+                else source = mode == WHITEONBLACK ? (source | copy[k]) : (source & copy[k]);
+                any = true;
+            }
+        if (!any) return;
         uint32_t p = 0;
         if (pattern) BrushAt(dc, brush, sx, sy, &p);
-        uint32_t r = Rop3Apply(rop, p, copy[k], *px);
+        uint32_t r = Rop3Apply(rop, p, source, *px);
         *px = dstMono ? MonoOf(ColorOf(r)) : r;
     });
     return TRUE;
@@ -696,15 +741,16 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
         std::vector<uint32_t> copy((size_t)w * h);
         Surface* s = dc->surface;
         for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                int sx = target.left + i - ddx, sy = target.top + j - ddy;
-                copy[(size_t)j * w + i] = s->pixels[(size_t)sy * s->width + sx];
-            }
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                int x = target.left + i, y = target.top + j;
-                if (InClip(dc, x, y)) s->pixels[(size_t)y * s->width + x] = copy[(size_t)j * w + i];
-            }
+            memcpy(&copy[(size_t)j * w], s->pixels + (size_t)(target.top + j - ddy) * s->width + target.left - ddx,
+                   (size_t)w * 4);
+        for (const RECT& c : ClipRects(dc)) {
+            RECT part{};
+            if (!IntersectRect(&part, &c, &target)) continue;
+            for (int y = part.top; y < part.bottom; ++y)
+                memcpy(s->pixels + (size_t)y * s->width + part.left,
+                       &copy[(size_t)(y - target.top) * w + (part.left - target.left)],
+                       (size_t)(part.right - part.left) * 4);
+        }
     }
     // What the move did not fill within the limit needs painting.
     Region uncovered;
@@ -732,12 +778,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
 }
 
 // Icons belong to the window layer and its resources; it hands their
-// pixels over for drawing.
-namespace plat {
-bool UserIconImage(HICON icon, int* width, int* height, const uint32_t** colour, const uint8_t** mask)
-    __attribute__((weak));
-}
-
+// pixels over for drawing (plat::UserIconImage).
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     DC* dc = Drawable(hdc);
     if (!dc || !icon || !plat::UserIconImage) return FALSE;

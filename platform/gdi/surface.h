@@ -31,10 +31,25 @@ HDC GdiCreateWindowDC(HWND hwnd, Surface* surface, POINT origin, RECT clip);
 void GdiDestroyWindowDC(HDC dc);
 HWND GdiWindowOfDC(HDC dc);   // 0 for a DC that is not a window's
 
+// Printer DCs, made by the printing layer: they draw into a page surface
+// at the printer's resolution and answer device queries as that printer.
+// record is the printing layer's own, kept for it.  DeleteDC frees only the
+// DC; the page and the record stay the printing layer's.
+HDC GdiCreatePrinterDC(Surface* page, int dpi, void* record);
+void* GdiPrinterOfDC(HDC dc);                    // null for other DCs
+void GdiSetPrinterPage(HDC dc, Surface* page);   // the next page to draw into
+
 // The size of the screen that device queries report (the backend's screen).
 void GdiSetScreenSize(int width, int height);
 
 // Asked of the window manager by GDI (ScrollDC, GetDCOrg and the like).
 bool UserWindowDrawArea(HWND hwnd, bool client, Surface** surface, POINT* origin, RECT* visible);
+
+// Asked of the window layer by DrawIcon: an icon's pixels (width x height
+// colours 0x00RRGGBB, and an AND mask of one byte a pixel, nonzero where
+// the screen shows through).  Until the layer answers, DrawIcon draws
+// nothing and fails.
+bool UserIconImage(HICON icon, int* width, int* height, const uint32_t** colour, const uint8_t** mask)
+    __attribute__((weak));
 
 }  // namespace plat

@@ -27,6 +27,9 @@ struct MdiClient {
     HMENU barMenu = 0;            // the frame menu that holds them
     std::string frameTitle;
     int cascade = 0;
+    bool vertical = false;        // the client may show scroll bars
+    bool horizontal = false;
+    bool calculating = false;
 };
 
 MdiClient* ClientOf(HWND client) {
@@ -34,6 +37,62 @@ MdiClient* ClientOf(HWND client) {
     if (!w || strcasecmp(w->cls->name.c_str(), "MDIClient") != 0)
         return nullptr;
     return static_cast<MdiClient*>(w->mdi);
+}
+
+// Scroll bars show only while some child lies outside the client area.
+void CalcScroll(HWND client) {
+    MdiClient* c = ClientOf(client);
+    Window* w = Get(client);
+    if (!c || !w || c->calculating || (!c->vertical && !c->horizontal))
+        return;
+    c->calculating = true;
+    RECT ext = {0, 0, 0, 0};
+    GetClientRect(client, &ext);
+    RECT view = ext;
+    if (!Get(c->maximized))
+        for (HWND h : w->children)
+            if (Window* cw = Get(h); cw && (cw->style & WS_VISIBLE))
+                UnionRect(&ext, &ext, &cw->window);
+    if (c->vertical) {
+        int lo = std::min(0, int(ext.top)), hi = std::max(0, int(ext.bottom - view.bottom));
+        SetScrollRange(client, SB_VERT, lo, hi, FALSE);
+        SetScrollPos(client, SB_VERT, 0, TRUE);
+    }
+    if (c->horizontal) {
+        int lo = std::min(0, int(ext.left)), hi = std::max(0, int(ext.right - view.right));
+        SetScrollRange(client, SB_HORZ, lo, hi, FALSE);
+        SetScrollPos(client, SB_HORZ, 0, TRUE);
+    }
+    if ((c = ClientOf(client)))
+        c->calculating = false;
+}
+
+void Scroll(HWND client, int bar, UINT code, int thumb) {
+    int pos = GetScrollPos(client, bar), lo, hi;
+    GetScrollRange(client, bar, &lo, &hi);
+    RECT r;
+    GetClientRect(client, &r);
+    int page = bar == SB_VERT ? r.bottom : r.right;
+    int next = pos;
+    switch (code) {
+    case SB_LINEUP: next -= 16; break;
+    case SB_LINEDOWN: next += 16; break;
+    case SB_PAGEUP: next -= page; break;
+    case SB_PAGEDOWN: next += page; break;
+    case SB_TOP: next = lo; break;
+    case SB_BOTTOM: next = hi; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: next = thumb; break;
+    case SB_ENDSCROLL: CalcScroll(client); return;
+    }
+    next = std::clamp(next, lo, hi);
+    if (next == pos)
+        return;
+    SetScrollPos(client, bar, next, TRUE);
+    if (bar == SB_VERT)
+        ScrollWindow(client, 0, pos - next, nullptr, nullptr);
+    else
+        ScrollWindow(client, pos - next, 0, nullptr, nullptr);
 }
 
 HWND ClientOfChild(HWND child) {
@@ -330,6 +389,7 @@ HWND CreateChild(HWND client, const MDICREATESTRUCT* mcs) {
     if (Get(h) && (Get(h)->style & WS_VISIBLE))
         Activate(client, h);
     UpdateWindowMenu(client);
+    CalcScroll(client);
     return h;
 }
 
@@ -356,6 +416,7 @@ void DestroyChild(HWND client, HWND child) {
     Renumber(c);
     UpdateWindowMenu(client);
     UpdateFrameText(client);
+    CalcScroll(client);
 }
 
 LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -376,7 +437,11 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         char title[256];
         GetWindowText(w->parent, title, sizeof title);
         mc->frameTitle = title;
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        mc->vertical = w->style & WS_VSCROLL;
+        mc->horizontal = w->style & WS_HSCROLL;
+        LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+        w->style &= ~(WS_VSCROLL | WS_HSCROLL);   // shown when children go outside
+        return r;
     }
     case WM_NCDESTROY:
         delete c;
@@ -422,9 +487,11 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MDITILE:
         Tile(hwnd, UINT(wParam));
+        CalcScroll(hwnd);
         return TRUE;
     case WM_MDICASCADE:
         Cascade(hwnd);
+        CalcScroll(hwnd);
         return TRUE;
     case WM_MDIICONARRANGE:
         ArrangeIcons(w);
@@ -470,7 +537,12 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(c->maximized, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
+        CalcScroll(hwnd);
         return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        Scroll(hwnd, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, UINT(wParam), int16_t(LOWORD(lParam)));
+        return 0;
     case WM_PARENTNOTIFY:
         return 0;
     }
@@ -630,6 +702,10 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             RemoveBarButtons(client);
             UpdateFrameText(client);
         }
+        CalcScroll(client);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_MOVE:
+        CalcScroll(client);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         if (c->maximized == hwnd) {

@@ -667,8 +667,16 @@ UINT TrackMenu(HWND owner, HMENU menu, bool bar, int startIndex, bool openPopup,
         switch (msg.message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            TranslateMessage(&msg);
-            Key(loop, UINT(msg.wParam));
+            // Keys the menu acts on make no characters; others may be mnemonics.
+            switch (msg.wParam) {
+            case VK_ESCAPE: case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT:
+            case VK_RETURN: case VK_MENU: case VK_F10:
+                Key(loop, UINT(msg.wParam));
+                break;
+            default:
+                TranslateMessage(&msg);
+                break;
+            }
             break;
         case WM_CHAR:
         case WM_SYSCHAR:

@@ -355,21 +355,48 @@ bool UserWindowDrawArea(HWND hwnd, bool client, Surface** surface, POINT* origin
 
 // ---------------------------------------------------------------- DCs
 
+// The screen's DC answers queries (metrics, fonts) and draws nowhere: the
+// screen outside this program's windows is not the program's.
+static std::vector<HDC>& ScreenDcs() {
+    static std::vector<HDC> d;
+    return d;
+}
+
+static HDC ScreenDC() {
+    HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    if (dc)
+        ScreenDcs().push_back(dc);
+    return dc;
+}
+
 HDC GetDC(HWND hwnd) {
-    Window* w = hwnd ? Get(hwnd) : nullptr;
+    if (!hwnd || hwnd == Desktop())
+        return ScreenDC();
+    Window* w = Get(hwnd);
     if (!w)
-        return 0;   // the screen itself has no surface of its own here
+        return 0;
     return MakeDC(w, true, nullptr);
 }
 
 HDC GetWindowDC(HWND hwnd) {
+    if (!hwnd || hwnd == Desktop())
+        return ScreenDC();
     Window* w = Get(hwnd);
     if (!w)
         return 0;
     return MakeDC(w, false, nullptr);
 }
 
-int ReleaseDC(HWND, HDC dc) { return FreeDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+    auto& s = ScreenDcs();
+    auto it = std::find(s.begin(), s.end(), dc);
+    if (it != s.end()) {
+        s.erase(it);
+        DeleteDC(dc);
+        return 1;
+    }
+    return FreeDC(dc) ? 1 : 0;
+}
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     Window* w = Get(hwnd);

@@ -9,6 +9,7 @@
 #include "user/resources.h"
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,17 @@ bool RegisterResourceTable(const ResourceTable* table)
     return true;
 }
 
+void UnregisterResourceTable(const ResourceTable* table)
+{
+    auto& tables = Tables();
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (tables[i] == table) {
+            tables.erase(tables.begin() + (long)i);
+            return;
+        }
+    }
+}
+
 void BindResourceInstance(HINSTANCE instance, const char* module)
 {
     for (Binding& b : Bindings()) {
@@ -108,9 +120,23 @@ HRSRC FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type)
     WORD t = (WORD)(uintptr_t)type;
     const char* module = nullptr;
     for (const Binding& b : Bindings()) if (b.instance == instance) module = b.module.c_str();
+    std::string fromFile;
+    if (!module && instance) {
+        // A loaded library's tables carry its name: "libvjwmac.so" is "vjwmac".
+        char path[512];
+        if (GetModuleFileName(instance, path, sizeof path) > 0) {
+            fromFile = path;
+            size_t slash = fromFile.rfind('/');
+            if (slash != std::string::npos) fromFile = fromFile.substr(slash + 1);
+            if (fromFile.compare(0, 3, "lib") == 0) fromFile = fromFile.substr(3);
+            size_t dot = fromFile.find('.');
+            if (dot != std::string::npos) fromFile.resize(dot);
+            module = fromFile.c_str();
+        }
+    }
     if (module) {
         for (const plat::ResourceTable* table : Tables()) {
-            if (std::strcmp(table->module, module) == 0) {
+            if (strcasecmp(table->module, module) == 0) {
                 if (HRSRC r = FindIn(table, name, t)) return r;
             }
         }

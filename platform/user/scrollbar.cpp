@@ -15,8 +15,6 @@ namespace {
 constexpr UINT RepeatTimer = 0xFFF0;
 constexpr int MaxRange = 32767;
 
-bool IsControl(const Window* w) { return strcasecmp(w->cls->name.c_str(), "ScrollBar") == 0; }
-
 bool Vertical(const Window* w, int bar) {
     if (bar == SB_CTL)
         return (w->style & SBS_VERT) != 0;
@@ -269,7 +267,7 @@ ScrollBar* WindowScrollBar(Window* w, int bar) {
     if (!w)
         return nullptr;
     if (bar == SB_CTL)
-        return IsControl(w) ? &w->vscroll : nullptr;
+        return &w->vscroll;   // a scroll bar control (or a superclass of one) keeps its state here
     if (bar == SB_VERT)
         return &w->vscroll;
     if (bar == SB_HORZ)

@@ -752,7 +752,8 @@ bool WriteOutput(const std::string& path, const std::string& module)
     o << "};\n\n}  // namespace\n\n";
     o << "extern \"C\" const plat::ResourceTable vj_resources_" << module << " = {\"" << module
       << "\", entries, " << resources.size() << "};\n\n";
-    o << "namespace {\n[[maybe_unused]] const bool registered = plat::RegisterResourceTable(&vj_resources_" << module << ");\n}\n";
+    o << "namespace {\nstruct Registration {\n    Registration() { plat::RegisterResourceTable(&vj_resources_" << module
+      << "); }\n    ~Registration() { plat::UnregisterResourceTable(&vj_resources_" << module << "); }\n};\nconst Registration registration;\n}\n";
     std::ofstream f(path, std::ios::binary);
     f << o.str();
     return (bool)f;

@@ -5,13 +5,20 @@
 #include <cstring>
 #include <string>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "textstore/profile.h"
 
+// Files live in a directory of their own: name look-ups stay short.
 static std::string TempPath(const char* name)
 {
-    return "/tmp/vj-ini-fuzz-" + std::to_string(getpid()) + "-" + name;
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/vj-ini-fuzz-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir + "/" + name;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MacroCompile(2);
     MacroContext ctx{};
     toicmain(path.c_str(), "main", &ctx);
+    std::remove(path.c_str());  // libFuzzer ends the process without destructors
     std::string text(reinterpret_cast<const char*>(data), size);
     for (char& c : text) c = (char)std::tolower((unsigned char)c);
     if (ctx.Pc && text.find("for") == std::string::npos && text.find("do") == std::string::npos) {

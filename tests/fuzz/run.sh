@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time; a crash fails the run.
-set -eu
+# Runs every fuzz target for a bounded time, side by side; a crash fails the run.
+set -u
 bin=$1
 seconds=${VJ_FUZZ_SECONDS:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-status=0
+work=$(mktemp -d)
+pids=()
+names=()
 for f in "$bin"/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
-  corpus=$(mktemp -d)
+  corpus="$work/$name"
+  mkdir -p "$corpus"
   [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$corpus/"
   echo "fuzzing $name for ${seconds}s"
-  if ! "$f" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$corpus/" "$corpus" >"$corpus.log" 2>&1; then
-    tail -n 60 "$corpus.log"; status=1
+  "$f" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$corpus/" "$corpus" >"$work/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+status=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "${names[$i]} failed:"; tail -n 60 "$work/${names[$i]}.log"; status=1
   fi
 done
 exit $status

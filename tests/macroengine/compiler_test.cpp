@@ -18,8 +18,7 @@ struct Compiled {
     std::string output;
     explicit Compiled(const std::string& source) {
         testhost::Start();
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vjmacc-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        std::filesystem::path dir = testhost::Scratch();
         std::string path = (dir / "t.mac").string();
         std::ofstream(path, std::ios::binary) << source;
         testhost::BoxDirectory() = dir.string() + "/";

@@ -105,3 +105,69 @@ TEST(Evaluator, MacroCalcFromAMethodKeepsTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The argument readers on hand-made token streams.
+struct Reader {
+    uint8_t* saved;
+    explicit Reader(uint8_t* code) : saved(EvalCursor()) {
+        EvalCursor() = code;
+        SetCalcError(0);
+    }
+    ~Reader() { EvalCursor() = saved; }
+};
+
+TEST(Evaluator, ArgumentReaders) {
+    uint8_t gaps[] = {'(', ',', 0x11, ',', ')', 0};
+    {
+        Reader r(gaps);
+        intptr_t v[10];
+        int16_t t[11];
+        EXPECT_EQ(ParseOptionalArgs(v, t), 3);
+        EXPECT_EQ(t[0], 0);
+        EXPECT_EQ(t[1], TYPE_INT);
+        EXPECT_EQ(v[1], 1);
+        EXPECT_EQ(t[2], 0);
+        EXPECT_EQ(EvalCursor(), gaps + 5);
+    }
+    uint8_t optional[] = {'(', 0x12, ')', 0};
+    {
+        Reader r(optional);
+        intptr_t v[3];
+        const int types[] = {TYPE_INT, 10, 11, 0};
+        EXPECT_EQ(ParseTypedArgs(v, types), 1);
+        EXPECT_EQ(v[0], 2);
+        EXPECT_EQ((int32_t)v[1], FAIL_MARKER);
+        EXPECT_EQ((int32_t)v[2], FAIL_MARKER);
+    }
+    uint8_t many[] = {'(', 0x11, ',', 0x12, ')', 0};
+    {
+        Reader r(many);
+        intptr_t v[1];
+        const int types[] = {TYPE_INT, 0};
+        EXPECT_EQ(ParseTypedArgs(v, types), 0);
+        EXPECT_EQ(CalcError(), 2);
+    }
+    uint8_t open[] = {'(', 0x11, 0};
+    {
+        Reader r(open);
+        SkipEmptyParens();
+        EXPECT_EQ(CalcError(), 2);
+    }
+    uint8_t noBracket[] = {0x11, ']', 0};
+    {
+        Reader r(noBracket);
+        uint16_t index;
+        EXPECT_EQ(ReadSubscript(&index), 0);
+        EXPECT_EQ(CalcError(), 7);
+    }
+    uint8_t other[] = {';', 0};
+    {
+        Reader r(other);
+        EXPECT_EQ(ExpectChar(','), 0);
+        EXPECT_EQ(CalcError(), 19);
+    }
+}
+
+}  // namespace

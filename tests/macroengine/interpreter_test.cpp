@@ -88,8 +88,7 @@ TEST(Interpreter, EmptyPrintAndEntryByName) {
 
 TEST(Interpreter, ContextRunsAgainAndKeepsVariables) {
     testhost::Start();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vjmaci-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = testhost::Scratch();
     std::string path = (dir / "again.mac").string();
     std::ofstream(path, std::ios::binary) << "dim n\nsub main\nn = n + 1\nprint str$(n)\nprint 1\nend sub\n";
     testhost::BoxDirectory() = dir.string() + "/";
@@ -119,8 +118,7 @@ TEST(Interpreter, CorruptOffsetsStopTheRun) {
     testhost::Start();
     testhost::RunSource("dim n\nsub main\nn = 1\nprint str$(n)\nend sub\n");
     // Compile again and break the data offset of "n = 1" (line 3).
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vjmacx-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = testhost::Scratch();
     std::string path = (dir / "t.mac").string();
     std::ofstream(path, std::ios::binary) << "dim n\nsub main\nn = 1\nfor n = 1 to 2\nnext\nend sub\n";
     testhost::BoxDirectory() = dir.string() + "/";

@@ -7,13 +7,19 @@
 
 namespace {
 
+// A bound export as the type it has (through void (*)() for the cast).
+template <class F>
+F Bind(HINSTANCE lib, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(lib, name)));
+}
+
 TEST(Library, LoadsAndAnswersItsVersion) {
     HINSTANCE lib = LoadLibrary("VJWMAC.DLL");
     ASSERT_GT(lib, 32);
     const char* names[] = {"ExecMacro1", "toicmain", "InitMacro", "MacroCalc",
                            "MacroFunction", "MacroExec", "MacroCompile", "MacroGetExecPtr"};
     for (const char* name : names) EXPECT_NE(GetProcAddress(lib, name), nullptr) << name;
-    auto function = reinterpret_cast<MACROFUNCTIONPROC>(GetProcAddress(lib, "MacroFunction"));
+    auto function = Bind<MACROFUNCTIONPROC>(lib, "MacroFunction");
     ASSERT_NE(function, nullptr);
     EXPECT_GE(function(6, nullptr, nullptr), 500);
     char version[32];
@@ -28,11 +34,11 @@ TEST(Library, LoadsAndAnswersItsVersion) {
 TEST(Library, RunsAMacroThroughTheLoadedLibrary) {
     HINSTANCE lib = LoadLibrary("VJWMAC.DLL");
     ASSERT_GT(lib, 32);
-    auto init = reinterpret_cast<INITMACROPROC>(GetProcAddress(lib, "InitMacro"));
-    auto compile = reinterpret_cast<MACROCOMPILEPROC>(GetProcAddress(lib, "MacroCompile"));
-    auto toic = reinterpret_cast<TOICMAINPROC>(GetProcAddress(lib, "toicmain"));
-    auto exec = reinterpret_cast<MACROEXECPROC>(GetProcAddress(lib, "MacroExec"));
-    auto step = reinterpret_cast<EXECMACRO1PROC>(GetProcAddress(lib, "ExecMacro1"));
+    auto init = Bind<INITMACROPROC>(lib, "InitMacro");
+    auto compile = Bind<MACROCOMPILEPROC>(lib, "MacroCompile");
+    auto toic = Bind<TOICMAINPROC>(lib, "toicmain");
+    auto exec = Bind<MACROEXECPROC>(lib, "MacroExec");
+    auto step = Bind<EXECMACRO1PROC>(lib, "ExecMacro1");
     testhost::Start();
     init(1, testhost::Callback, testhost::Table().data());
     ASSERT_EQ(compile(1), 1);

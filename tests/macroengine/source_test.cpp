@@ -8,8 +8,7 @@
 namespace {
 
 std::vector<std::string> ReadLines(const std::string& bytes) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vjmacs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = testhost::Scratch();
     std::string path = (dir / "s.mac").string();
     std::ofstream(path, std::ios::binary) << bytes;
     HFILE file = OpenMacroSource(path.c_str(), OF_READ, 1);

@@ -176,12 +176,29 @@ inline std::string RunFile(const std::string& path, const char* proc = "main") {
     return Host().output;
 }
 
-// Writes source (UTF-8 in the test, Shift-JIS at run time) to a file
-// "t.mac" in a temporary directory and runs it.
+// A directory of this test process for the macro files it writes, removed
+// when the process ends.
+struct ScratchDirectory {
+    std::filesystem::path path;
+    ScratchDirectory() {
+        path = std::filesystem::temp_directory_path() / ("vjmac-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline const std::filesystem::path& Scratch() {
+    static ScratchDirectory dir;
+    return dir.path;
+}
+
+// Writes source (a Shift-JIS literal of the test) to a file "t.mac" in the
+// scratch directory and runs it.
 inline std::string RunSource(const std::string& source, const char* proc = "main") {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vjmac-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "t.mac").string();
+    std::string path = (Scratch() / "t.mac").string();
     std::ofstream(path, std::ios::binary) << source;
     return RunFile(path, proc);
 }

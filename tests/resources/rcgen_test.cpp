@@ -9,7 +9,7 @@
 #include <string>
 
 #include "win.h"
-#include "platform/user/dlgtemplate.h"
+#include "platform/user/dialogtemplate.h"
 #include "data/resources/testids.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(Rcgen, DialogTemplateHasEveryControlWithItsDefaults)
         {IDC_GROUP, "BUTTON", cv | BS_GROUPBOX, "種類"},
         {IDC_RADIO1, "BUTTON", cv | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, "一(&1)"},
         {IDC_RADIO2, "BUTTON", cv | BS_AUTORADIOBUTTON, "二(&2)"},
-        {IDC_CHECK, "BUTTON", cv | BS_AUTOCHECKBOX | WS_TABSTOP, "確認(&C)"},
+        {IDC_CHECK, "BUTTON", cv | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, "確認(&C)"},
         {IDC_STATE3, "BUTTON", cv | BS_3STATE | WS_TABSTOP, "三値"},
         {IDC_LIST, "LISTBOX", cv | LBS_NOTIFY | LBS_SORT | WS_BORDER | WS_VSCROLL | WS_TABSTOP, ""},
         {IDC_COMBO, "COMBOBOX", cv | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, ""},

@@ -15,30 +15,21 @@ using namespace vjtest;
 
 namespace {
 
-class HistoryTest : public TextStoreTest {
+class HistoryTest : public FileStoreTest {
   protected:
     void SetUp() override {
-        poolKB = 2048;
-        TextStoreTest::SetUp();
-        ASSERT_TRUE(AllocReadBuffers());
-        ResetCommonSettings();
-        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
-        CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
+        FileStoreTest::SetUp();
         for (int i = 0; i < FILE_HISTORY_COUNT; ++i) FileHistoryAt(i)->Path[0] = 0;
-        doc = &DocumentTable[0];
     }
     void TearDown() override {
-        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-        doc->FileHandle = -1;
         UpdateVersion = UpdateTime = 0;
-        TextStoreTest::TearDown();
+        FileStoreTest::TearDown();
     }
     void Touch(int n) {
         std::snprintf(doc->Pathname, PATH_BUFFER_SIZE, "/F/%d.TXT", n);
         ASSERT_EQ(FileHistoryAdd(doc, true), 1);
     }
     std::string At(int i) { return FileHistoryAt(i)->Path; }
-    Document* doc = nullptr;
 };
 
 TEST_F(HistoryTest, OrderLimitAndDeletion) {

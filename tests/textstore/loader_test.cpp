@@ -1,6 +1,7 @@
 // Loading files into documents and writing them back with the text writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "textstore/loader.h"
@@ -12,25 +13,8 @@ using namespace vjtest;
 
 namespace {
 
-class LoaderTest : public TextStoreTest {
+class LoaderTest : public FileStoreTest {
   protected:
-    void SetUp() override {
-        poolKB = 2048;
-        TextStoreTest::SetUp();
-        ASSERT_TRUE(AllocReadBuffers());
-        ResetCommonSettings();
-        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
-        CommonSettings.QueryOpenBinary = 0;
-        CommonSettings.QueryOpenNew = 0;
-        CommonSettings.FileUsedOtherApp = 0;
-        doc = &DocumentTable[0];
-    }
-    void TearDown() override {
-        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-        doc->FileHandle = -1;
-        TextStoreTest::TearDown();
-    }
-
     // Loads bytes from a file (whole, unless a row is given).
     void Load(const std::string& bytes, int forced = 0, int32_t row = -1) {
         path = dir + "/DOC.TXT";
@@ -53,7 +37,6 @@ class LoaderTest : public TextStoreTest {
     }
 
     std::string path;
-    Document* doc = nullptr;
 };
 
 TEST_F(LoaderTest, GoldenFilesLoadAndWriteBack) {
@@ -197,6 +180,29 @@ TEST_F(LoaderTest, DetectionByDriveAndForcedCode) {
     EXPECT_EQ(DetectKanjiCode(("C:" + p).c_str(), h, KANJI_JIS), KANJI_JIS);
     EXPECT_EQ(DetectKanjiCode(p.c_str(), h, 0), KANJI_SJIS);
     _lclose(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, MailTextGetsHardLineBreaks) {
+    std::string line(50, 'a');
+    Load(line + "\r\n> " + line + "\r\n");
+    doc->Width = 20;
+    doc->FixedPitch = 1;
+    doc->MailTextNeedCr = 1;
+    std::string out = Write();
+    // The first line is broken at its row ends; the quoted line is not.
+    size_t quote = out.find("> ");
+    ASSERT_NE(quote, std::string::npos);
+    std::string first = out.substr(0, quote);
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 1);
+    first.erase(std::remove(first.begin(), first.end(), '\r'), first.end());
+    first.erase(std::remove(first.begin(), first.end(), '\n'), first.end());
+    EXPECT_EQ(first, line);
+    EXPECT_EQ(out.substr(quote), "> " + line + "\r\n");
+    EXPECT_EQ(doc->SavedConverted, 1);
 }
 
 }  // namespace

@@ -19,25 +19,12 @@ using namespace vjtest;
 
 namespace {
 
-class SaveTest : public TextStoreTest {
+class SaveTest : public FileStoreTest {
   protected:
     void SetUp() override {
-        poolKB = 2048;
-        TextStoreTest::SetUp();
-        ASSERT_TRUE(AllocReadBuffers());
-        ResetCommonSettings();
-        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
-        CommonSettings.QueryOpenBinary = 0;
-        CommonSettings.QueryOpenNew = 0;
-        CommonSettings.FileUsedOtherApp = 0;
-        doc = &DocumentTable[0];
+        FileStoreTest::SetUp();
         path = dir + "/DOC.TXT";
         backup = dir + "/DOC.BAK";
-    }
-    void TearDown() override {
-        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-        doc->FileHandle = -1;
-        TextStoreTest::TearDown();
     }
 
     void Open(const std::string& bytes, int32_t row = -1) {
@@ -68,7 +55,6 @@ class SaveTest : public TextStoreTest {
         return false;
     }
 
-    Document* doc = nullptr;
     std::string path, backup;
 };
 

@@ -239,3 +239,26 @@ TEST_F(TextPoolTest, RefusedSwapReadRebuildsTheBlockAndFreesItsNumber)
     // The lost block's number is free for the next block that goes out.
     EXPECT_EQ(AllocSwapBlock(), number);
 }
+
+#include <fstream>
+#include <sstream>
+
+#include "textstore/save.h"
+
+TEST_F(TextPoolTest, DocumentWithLostTextIsNotSavedOverItsFile)
+{
+    std::string file = dir + "/ORIG.TXT";
+    std::ofstream(file, std::ios::binary) << "original text\r\n";
+    Document* d = OpenEmpty(0, file.c_str());
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    ASSERT_TRUE(AppendLine(d, 0, "?", LINE_CHANGED));
+    d->TextLost = 1;
+    d->Modified = 1;
+    EXPECT_EQ(SaveDocumentCore(d, nullptr), SAVE_FAILED);
+    ASSERT_FALSE(answers.shown.empty());
+    EXPECT_NE(answers.shown.back().text.find("上書き保存できません"), std::string::npos);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "original text\r\n");
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "storefixture.h"
 #include "textstore/document.h"
 #include "textstore/linereader.h"
 #include "textstore/textpool.h"
@@ -58,5 +59,30 @@ inline ::testing::AssertionResult SameBytes(const std::string& got, const std::s
     return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
                                          << ", first difference at " << i;
 }
+
+// A text store that opens and saves real files: the pool of 2 MB, the
+// reader's buffers, default settings, no questions when opening, and slot
+// 0's file closed at the end.
+class FileStoreTest : public TextStoreTest {
+  protected:
+    void SetUp() override {
+        poolKB = 2048;
+        TextStoreTest::SetUp();
+        ASSERT_TRUE(AllocReadBuffers());
+        ResetCommonSettings();
+        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir.c_str());
+        CommonSettings.QueryOpenBinary = 0;
+        CommonSettings.QueryOpenNew = 0;
+        CommonSettings.FileUsedOtherApp = 0;
+        doc = &DocumentTable[0];
+    }
+    void TearDown() override {
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        ResetCommonSettings();
+        TextStoreTest::TearDown();
+    }
+    Document* doc = nullptr;
+};
 
 }  // namespace vjtest

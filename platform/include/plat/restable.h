@@ -26,6 +26,9 @@ struct ResourceTable {
 // Adds a module's table; the first table registered by the program itself is
 // also the one that instance 0 and unbound instances find.  Returns true.
 bool RegisterResourceTable(const ResourceTable* table);
+// Removes a table when its module is unloaded (the generated code does this
+// from a static destructor, so a freed library leaves no dangling table).
+void UnregisterResourceTable(const ResourceTable* table);
 
 // Makes FindResource of instance look in the table of module first (the
 // kernel binds a library's instance when it loads it).

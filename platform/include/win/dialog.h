@@ -25,7 +25,9 @@
 
 // Window words of a dialog
 #define DWL_MSGRESULT 0
-#define DWL_DLGPROC 4
+// The procedure is a native pointer: it takes a pointer-wide slot after
+// DWL_USER instead of the original offset 4 (GetWindowLongPtr reads it).
+#define DWL_DLGPROC 16
 #define DWL_USER 8
 #define DLGWINDOWEXTRA 30
 

@@ -24,3 +24,10 @@ DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
 // Copies string id into buffer (at most size - 1 bytes, never splitting a
 // double-byte character) and returns its length; 0 when there is no such string.
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+
+// Icons of a module's resources, or the system icons (IDI_*) with instance 0.
+// Icons of resources are shared: DestroyIcon leaves them.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DestroyIcon(HICON icon);
+// A bitmap resource as a device-dependent bitmap of the screen.
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "win.h"
+#include "platform/gdi/surface.h"
 
 namespace {
 
@@ -185,6 +186,17 @@ TEST(Raster, StretchDoublesPixels) {
     EXPECT_EQ(dst.Picture(), Rows({"##..", "##.."}));
 }
 
+TEST(Raster, ShrinkingKeepsBlackOnWhiteByDefault) {
+    Canvas src(4, 1), dst(2, 1);
+    SetPixel(src.dc, 1, 0, 0);   // a thin black line in every other column
+    StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(dst.Picture(), "#.\n");
+    SetStretchBltMode(dst.dc, COLORONCOLOR);   // dropped pixels do not count
+    PatBlt(dst.dc, 0, 0, 2, 1, WHITENESS);
+    StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(dst.Picture(), "..\n");
+}
+
 TEST(Raster, HatchAndPatternBrushes) {
     Canvas c(8, 8);
     WORD bits[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
@@ -303,6 +315,25 @@ TEST(Raster, ScrollDCMovesPixelsAndReportsWhatIsUncovered) {
     EXPECT_EQ(update.left, 2);
     EXPECT_EQ(update.top, 1);
     DeleteObject(region);
+}
+
+TEST(Raster, PrinterDCsDrawIntoTheirPage) {
+    plat::Surface* page = plat::SurfaceCreate(850, 1100);   // letter at 100 dpi
+    int record = 0;
+    HDC dc = plat::GdiCreatePrinterDC(page, 100, &record);
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(plat::GdiPrinterOfDC(dc), &record);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 850);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 100);
+    SetMapMode(dc, MM_LOMETRIC);   // 0.1 mm: 254 units an inch
+    RECT r{254, -254, 508, -508};
+    FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(page->pixels[150 * 850 + 150], 0u);
+    EXPECT_EQ(page->pixels[99 * 850 + 150], 0xFFFFFFu);
+    EXPECT_EQ(page->pixels[200 * 850 + 199], 0xFFFFFFu);
+    DeleteDC(dc);
+    plat::SurfaceDestroy(page);
 }
 
 TEST(Raster, LineDDAVisitsEachPixelButTheLast) {

@@ -81,7 +81,7 @@ TEST_F(MdiTest, ClientFillsTheFrameAndChildrenAreListed) {
     RECT fr, cr;
     GetClientRect(frame, &fr);
     GetClientRect(client, &cr);
-    EXPECT_EQ(cr.right, fr.right - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(cr.right, fr.right);   // no scroll bars while nothing lies outside
     HWND a = NewDoc("a.txt");
     HWND b = NewDoc("b.txt");
     ASSERT_TRUE(a && b);
@@ -90,11 +90,20 @@ TEST_F(MdiTest, ClientFillsTheFrameAndChildrenAreListed) {
     EXPECT_EQ(Active(), b);
     EXPECT_EQ(GetFocus(), b);
     EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 a.txt", "&2 b.txt *"}));
-    // The child's CREATESTRUCT carries the MDICREATESTRUCT.
-    auto creates = Entries(WM_CREATE);
-    ASSERT_FALSE(creates.empty());
-    auto* cs = reinterpret_cast<CREATESTRUCT*>(creates.back().lParam);
-    (void)cs;
+    // A child moved out of view brings the scroll bar.
+    MoveWindow(a, 0, cr.bottom + 50, 100, 100, TRUE);
+    EXPECT_TRUE(GetWindowLong(client, GWL_STYLE) & WS_VSCROLL);
+    int lo, hi;
+    GetScrollRange(client, SB_VERT, &lo, &hi);
+    RECT now;
+    GetClientRect(client, &now);
+    EXPECT_EQ(hi, cr.bottom + 150 - now.bottom);
+    SendMessage(client, WM_VSCROLL, SB_BOTTOM, 0);
+    RECT ar;
+    GetWindowRect(a, &ar);
+    POINT p = {ar.left, ar.top};
+    ScreenToClient(client, &p);
+    EXPECT_EQ(p.y, now.bottom - 100);
 }
 
 TEST_F(MdiTest, ActivationSendsMdiActivateToBothChildren) {

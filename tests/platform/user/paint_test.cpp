@@ -119,6 +119,16 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheOpenedStrip) {
     EXPECT_EQ(r.bottom, 80);
 }
 
+TEST_F(PaintTest, ScreenDCAnswersQueries) {
+    HDC dc = GetDC(0);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    TEXTMETRIC tm;
+    EXPECT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(ReleaseDC(0, dc), 1);
+    EXPECT_EQ(ReleaseDC(0, dc), 0);
+}
+
 TEST_F(PaintTest, CaretHideCountsAndBlinkOnTheClock) {
     ASSERT_TRUE(CreateCaret(frame, 0, 2, 16));
     HWND owner;

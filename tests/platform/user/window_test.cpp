@@ -255,3 +255,53 @@ TEST_F(WindowTest, StaleHandlesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+WNDPROC baseProc = nullptr;
+int superSeen = 0;
+LRESULT SuperProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_USER)
+        ++superSeen;
+    return CallWindowProc(baseProc, h, m, w, l);
+}
+
+TEST_F(WindowTest, SuperclassFromGetClassInfo) {
+    WNDCLASS wc;
+    ASSERT_TRUE(GetClassInfo(0, "ScrollBar", &wc));
+    baseProc = wc.lpfnWndProc;
+    wc.lpfnWndProc = SuperProc;
+    wc.lpszClassName = "MyBar";
+    wc.hInstance = 1;
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND p = CreateWindow("LogWindow", "", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    HWND b = CreateWindow("MyBar", "", WS_CHILD | SBS_VERT, 0, 0, 17, 80, p, 0, 1, nullptr);
+    ASSERT_TRUE(b);
+    SendMessage(b, WM_USER, 0, 0);
+    EXPECT_EQ(superSeen, 1);
+    SetScrollRange(b, SB_CTL, 0, 9, FALSE);   // still a scroll bar underneath
+    SetScrollPos(b, SB_CTL, 20, FALSE);
+    EXPECT_EQ(GetScrollPos(b, SB_CTL), 9);
+    EXPECT_FALSE(GetClassInfo(0, "NoSuchClass", &wc));
+}
+
+bool RefuseEnd(HWND, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+    if (msg != WM_QUERYENDSESSION)
+        return false;
+    *r = FALSE;
+    return true;
+}
+
+TEST_F(WindowTest, EndingTheSessionAsksEveryWindow) {
+    HWND a = CreateWindow("LogWindow", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    Clear();
+    TestAnswer() = RefuseEnd;
+    ExitWindows(0, 0);
+    auto ends = Entries(WM_ENDSESSION);
+    ASSERT_EQ(Entries(WM_QUERYENDSESSION).size(), 1u);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].wParam, WPARAM(FALSE));
+    EXPECT_EQ(ends[0].hwnd, a);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // clicks as the server delivers them, and the CLIPBOARD selection.
 // Skipped when no display is set.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,7 +49,8 @@ const char* Utf8(const char8_t* s) {
 TEST_F(X11, WindowShowsWhatItsSurfaceHolds) {
     const HWND hwnd = 0x4001;
     RECT place{20, 30, 20 + 320, 30 + 80};
-    backend->createTopLevel(hwnd, place, true, "日本語のウィンドウ");
+    // Unframed, so that it takes no focus from tests running beside it.
+    backend->createTopLevel(hwnd, place, false, "日本語のウィンドウ");
     plat::Surface* surface = plat::SurfaceCreate(320, 80);
     // A child drawn into the top-level surface at its offset.
     HDC frame = plat::GdiCreateWindowDC(hwnd, surface, POINT{0, 0}, RECT{0, 0, 320, 80});
@@ -156,6 +158,20 @@ TEST_F(X11, ClipboardTextCrossesToOtherPrograms) {
     ASSERT_TRUE(backend->getClipboardText(&inside));
     EXPECT_EQ(inside, "外から\r\nok");
     plat::X11ClipboardPeerStop();
+}
+
+TEST(X11Open, NoUsableDisplaySaysSoInOneLine) {
+    const char* old = getenv("DISPLAY");
+    std::string keep = old ? old : "";
+    setenv("DISPLAY", ":9876", 1);   // no server there
+    testing::internal::CaptureStderr();
+    bool opened = plat::X11Backend()->open();
+    std::string said = testing::internal::GetCapturedStderr();
+    if (old) setenv("DISPLAY", keep.c_str(), 1);
+    else unsetenv("DISPLAY");
+    EXPECT_FALSE(opened);
+    EXPECT_NE(said.find(":9876"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

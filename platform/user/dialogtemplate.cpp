@@ -1,7 +1,7 @@
 // Reading dialog templates: the original byte layout (see win/dialog.h) into
 // plain records.  Every read is bounded, so a template cut short or made
 // wrongly at run time is refused instead of read past its end.
-#include "user/dlgtemplate.h"
+#include "user/dialogtemplate.h"
 
 #include <cstring>
 
@@ -91,6 +91,63 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out)
         out->items.push_back(std::move(item));
     }
     return r.ok;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+namespace {
+void Put16(std::vector<BYTE>& b, unsigned v)
+{
+    b.push_back((BYTE)(v & 0xFF));
+    b.push_back((BYTE)((v >> 8) & 0xFF));
+}
+void Put32(std::vector<BYTE>& b, DWORD v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+void PutStr(std::vector<BYTE>& b, const char* s)
+{
+    if (s) b.insert(b.end(), s, s + std::strlen(s));
+    b.push_back(0);
+}
+}  // namespace
+
+void TemplateWriter::Begin(DWORD style, int x, int y, int cx, int cy, const char* caption, int pointSize, const char* face)
+{
+    bytes.clear();
+    if (pointSize >= 0) style |= DS_SETFONT;
+    Put32(bytes, style);
+    countAt = bytes.size();
+    bytes.push_back(0);
+    Put16(bytes, (unsigned)x);
+    Put16(bytes, (unsigned)y);
+    Put16(bytes, (unsigned)cx);
+    Put16(bytes, (unsigned)cy);
+    bytes.push_back(0);   // no menu
+    bytes.push_back(0);   // the dialog class
+    PutStr(bytes, caption);
+    if (pointSize >= 0) {
+        Put16(bytes, (unsigned)pointSize);
+        PutStr(bytes, face);
+    }
+}
+
+void TemplateWriter::Item(BYTE cls, const char* className, const char* text, WORD id, DWORD style, int x, int y, int cx, int cy)
+{
+    Put16(bytes, (unsigned)x);
+    Put16(bytes, (unsigned)y);
+    Put16(bytes, (unsigned)cx);
+    Put16(bytes, (unsigned)cy);
+    Put16(bytes, id);
+    Put32(bytes, style);
+    if (cls) bytes.push_back(cls);
+    else PutStr(bytes, className);
+    PutStr(bytes, text);
+    bytes.push_back(0);
+    ++bytes[countAt];
 }
 
 }  // namespace plat

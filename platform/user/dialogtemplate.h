@@ -34,4 +34,15 @@ struct DialogTemplate {
 // Reads a template of at most size bytes; false when it is cut short.
 bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out);
 
+// Writes a template in the same layout, for the layer's own dialogs.
+struct TemplateWriter {
+    std::vector<BYTE> bytes;
+    size_t countAt = 0;
+
+    void Begin(DWORD style, int x, int y, int cx, int cy, const char* caption, int pointSize = -1,
+               const char* face = nullptr);
+    // cls: a predefined class code (0x80 button ... 0x85 combo box), or 0 with className.
+    void Item(BYTE cls, const char* className, const char* text, WORD id, DWORD style, int x, int y, int cx, int cy);
+};
+
 }  // namespace plat
