@@ -152,8 +152,8 @@ void HeadlessType(const char* sjis) {
             continue;
         }
         UINT scan = VkKeyScan(*p);
-        if (scan == 0xFFFF) {
-            // No key gives it (half-width kana): it arrives as a typed character.
+        if (scan == 0xFFFF || (scan & 0x800)) {
+            // Kana, and characters no key gives, arrive as typed characters.
             InputEvent e = Key(InputEvent::Char, 0);
             e.text = std::string(1, char(*p));
             Post(e);
