@@ -209,7 +209,7 @@ static bool Wait() {
         if (timeout < 0 || d < timeout)
             timeout = d;
     }
-    bool got = b->waitEvents(timeout);
+    bool got = b->waitEvents(timeout == 0 ? 1 : timeout);
     if (!got && b == HeadlessBackend())
         return false;
     return true;

@@ -32,8 +32,10 @@ void ShowTopLevel(HWND, bool) {}
 void SetTitle(HWND, const char*) {}
 void Present(HWND, Surface*, RECT) {}
 
-bool WaitEvents(int) {
-    if (!modalCallback || inCallback)
+// A poll (timeout 0) finds nothing: injected input is already in the queue.
+// A real wait runs the test's callback, which plays the person.
+bool WaitEvents(int timeoutMs) {
+    if (timeoutMs == 0 || !modalCallback || inCallback)
         return false;
     unsigned long before = injected;
     uint32_t clockBefore = clockMs;
