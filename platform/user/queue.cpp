@@ -210,8 +210,11 @@ static bool Wait() {
             timeout = d;
     }
     bool got = b->waitEvents(timeout == 0 ? 1 : timeout);
-    if (!got && b == HeadlessBackend())
-        return false;
+    if (!got && b == HeadlessBackend()) {
+        // The test's callback may have posted or sent something instead.
+        MSG m;
+        return PeekOnce(&m, 0, 0, 0, false);
+    }
     return true;
 }
 
