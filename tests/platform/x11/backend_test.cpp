@@ -160,6 +160,21 @@ TEST_F(X11, ClipboardTextCrossesToOtherPrograms) {
     plat::X11ClipboardPeerStop();
 }
 
+TEST_F(X11, LargeClipboardTextGoesInPieces) {
+    // A megabyte of lines is more than one request carries.
+    std::string sjis, expected;
+    for (int i = 0; i < 40000; ++i) {
+        sjis += "行の中身です\r\n";
+        expected += Utf8(u8"行の中身です\n");
+    }
+    ASSERT_TRUE(backend->setClipboardText(sjis));
+    std::string outside;
+    ASSERT_TRUE(plat::X11ClipboardPeerRead(&outside));
+    EXPECT_EQ(outside.size(), expected.size());
+    EXPECT_TRUE(outside == expected);
+    plat::X11ClipboardPeerStop();
+}
+
 TEST(X11Open, NoUsableDisplaySaysSoInOneLine) {
     const char* old = getenv("DISPLAY");
     std::string keep = old ? old : "";
