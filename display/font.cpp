@@ -7,5 +7,11 @@
 // Stand-in: does not make the document's font yet.
 void ApplyDocumentFont(Document*) {}
 
+// Stand-in: documents keep the fixed system font.
+void SetDocumentFont(Document*) {}
+
+// Stand-in: documents keep the fixed system font.
+void SetDocumentFontNoRedraw(Document*) {}
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void Font(Document*) { CommandErrorFlag = 1; }

@@ -651,3 +651,4 @@ int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n)
     }
     return count;
 }
+

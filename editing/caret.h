@@ -56,3 +56,4 @@ void DocumentHScroll(Document* doc, int code, int position);
 // The marked lines of a document for its file-history entry: at most n in
 // ascending order, ended by -1; none for documents above MarkSaveSize KB.
 int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n);
+

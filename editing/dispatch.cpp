@@ -3,6 +3,7 @@
 // its record taken before each command, the one-entry look-up caches, the
 // two-stroke prefix state and the record that Repeat replays.
 #include "editing/commands.h"
+#include "editing/dispatch.h"
 
 #include <cstdlib>
 #include <utility>
@@ -233,6 +234,13 @@ void ExchangeViewFields(Document* doc, Document* view)
 }  // namespace
 
 const Document* GetCommandSnapshot() { return CommandSnapshot; }
+
+Document* MakeActiveDocumentCurrent()
+{
+    if (!ActiveDocumentWindow) return nullptr;
+    ExecuteInput(ActiveDocumentWindow, 0, INPUT_SELECT);
+    return CurrentDocument;
+}
 
 int IsKeyPrefixPending() { return Prefix.Pending; }
 

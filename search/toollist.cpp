@@ -7,6 +7,9 @@
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}
 
+// Stand-in: there is no outline list yet.
+void InvalidateOutline(Document*) {}
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ModePrintToolList(Document*) { CommandErrorFlag = 1; }
 void ModeToolListActive(Document*) { CommandErrorFlag = 1; }

@@ -352,3 +352,28 @@ TEST_F(DialogTest, MultiLineEditWithoutSidewaysScrollWrapsAtBlanks)
 }
 
 }  // namespace
+
+#include "platform/gdi/surface.h"
+
+namespace {
+
+TEST_F(DialogTest, ControlsPaintTheirTextsWithoutMnemonicMarks)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    ASSERT_NE(d, 0);
+    SendDlgItemMessage(d, IDC_LIST, LB_ADDSTRING, 0, (LPARAM) "りんご");
+    SetDlgItemText(d, IDC_NAME, "日本語");
+    plat::Surface* surface = nullptr;
+    POINT origin;
+    RECT visible;
+    ASSERT_TRUE(plat::UserWindowDrawArea(d, false, &surface, &origin, &visible));
+    plat::DrawLog* log = plat::DrawLogStart(surface);
+    RedrawWindow(d, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::string painted = plat::DrawLogText(log);
+    plat::DrawLogStop(surface);
+    for (const char* text : {"名前", "確認", "三値", "りんご", "日本語", "ＯＫ", "ｷｬﾝｾﾙ"})
+        EXPECT_NE(painted.find(text), std::string::npos) << text;
+    EXPECT_EQ(painted.find("(&C)"), std::string::npos);
+}
+
+}  // namespace
