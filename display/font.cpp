@@ -4,3 +4,9 @@
 
 // Stand-in: does not make the document's font yet.
 void ApplyDocumentFont(Document*) {}
+
+// Stand-in: documents keep the fixed system font.
+void SetDocumentFont(Document*) {}
+
+// Stand-in: documents keep the fixed system font.
+void SetDocumentFontNoRedraw(Document*) {}

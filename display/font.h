@@ -4,3 +4,8 @@
 #include "textstore/document.h"
 
 void ApplyDocumentFont(Document* doc);
+
+// Makes the document's font from its face and size, with and without
+// repainting its windows.
+void SetDocumentFont(Document* doc);
+void SetDocumentFontNoRedraw(Document* doc);
