@@ -11,14 +11,6 @@ using namespace dlgtest;
 
 namespace {
 
-// The client point of a list's item, for clicks.
-POINT ItemPoint(HWND list, int index)
-{
-    RECT r;
-    SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-    return POINT{r.left + 4, (r.top + r.bottom) / 2};
-}
-
 std::string ItemText(HWND list, int index)
 {
     char buf[256] = "";

@@ -17,13 +17,6 @@ std::vector<int> Selected(HWND list)
     return std::vector<int>(items, items + (n > 0 ? n : 0));
 }
 
-POINT ItemPoint(HWND list, int index)
-{
-    RECT r;
-    SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-    return POINT{r.left + 4, (r.top + r.bottom) / 2};
-}
-
 HWND MakeList(HWND parent, DWORD style)
 {
     HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | style, 0, 0, 120, 120, parent,
