@@ -9,3 +9,6 @@ void ApplyDocumentFont(Document* doc);
 // repainting its windows.
 void SetDocumentFont(Document* doc);
 void SetDocumentFontNoRedraw(Document* doc);
+
+// Command handlers.
+void Font(Document* doc);
