@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -292,10 +293,13 @@ int main(int argc, char** argv) {
     std::printf("\nresident memory while the largest file is open, each in a fresh process\n");
     std::fflush(stdout);
     int largest = SIZES_MB[sizeof SIZES_MB / sizeof SIZES_MB[0] - 1];
+    char self[PATH_MAX] = "";
+    ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (selfLength > 0) self[selfLength] = 0;
     for (int code : CODES) {
         StartStore();
         WriteSample(code, largest);
-        std::string cmd = "/proc/self/exe --resident '" + SamplePath(code, largest) + "' " + std::to_string(code);
+        std::string cmd = "'" + std::string(self) + "' --resident '" + SamplePath(code, largest) + "' " + std::to_string(code);
         if (std::system(cmd.c_str()) != 0) std::printf("resident run failed\n");
         _unlink(SamplePath(code, largest).c_str());
     }

@@ -37,3 +37,6 @@ int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n)
     }
     return count;
 }
+
+// Stand-in: there are no document windows to lay out yet.
+void LayoutDocumentWindow(Document*) {}

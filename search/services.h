@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct Document;
+
 // 1 at once while a swap problem is pending; otherwise removes one queued
 // key-up and one key-down of the active document window and answers 1 when
 // that key-down was Esc.
@@ -16,3 +18,6 @@ const char* FindTextInRange(const char* text, int length, const char* pattern);
 
 // Asks the resident list to refresh itself (reason 1: the file history).
 void PostToolListRefresh(int reason);
+
+// Marks the outline list of a document stale.
+void InvalidateOutline(Document* doc);

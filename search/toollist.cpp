@@ -3,3 +3,6 @@
 
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}
+
+// Stand-in: there is no outline list yet.
+void InvalidateOutline(Document*) {}

@@ -24,6 +24,28 @@ static inline bool Trail(uint8_t b) { return (CharClass[b] & CC_TRAIL) != 0; }
 bool IsSjisLead(uint8_t b) { return Lead(b); }
 bool IsSjisTrail(uint8_t b) { return Trail(b); }
 
+// Tables of the double-byte conversions, filled once from the shared
+// routines: JIS X 0208 rows and cells 0x21-0x7E to Shift-JIS, and every
+// lead and trail byte pair to JIS.
+static uint16_t JisTable[94 * 94];
+static uint16_t SjisTable[256 * 256];
+static bool TablesReady;
+
+static void MakeTables() {
+    for (int h = 0; h < 94; ++h)
+        for (int l = 0; l < 94; ++l) JisTable[h * 94 + l] = JisToSjis(uint8_t(h + 0x21), uint8_t(l + 0x21));
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) SjisTable[a * 256 + b] = SjisToJis(uint8_t(a), uint8_t(b));
+    TablesReady = true;
+}
+
+static inline uint16_t JisPairToSjis(uint8_t high, uint8_t low) {
+    if (high >= 0x21 && high <= 0x7E && low >= 0x21 && low <= 0x7E) return JisTable[(high - 0x21) * 94 + (low - 0x21)];
+    return JisToSjis(high, low);
+}
+
+static inline uint16_t SjisPairToJis(uint8_t lead, uint8_t trail) { return SjisTable[lead * 256 + trail]; }
+
 const char KANA_TO_FULLWIDTH[] =
     "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
     "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
@@ -139,6 +161,7 @@ PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* ou
 static inline bool InEucRange(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    if (!TablesReady) MakeTables();
     int o = 0;
     int i = 0;
     while (i < n && o <= PIECE_LIMIT) {
@@ -159,7 +182,7 @@ PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out
             out[o++] = next;
             i += 2;
         } else if (InEucRange(b) && InEucRange(next)) {
-            uint16_t s = JisToSjis(b & 0x7F, next & 0x7F);
+            uint16_t s = JisPairToSjis(b & 0x7F, next & 0x7F);
             out[o++] = uint8_t(s >> 8);
             out[o++] = uint8_t(s);
             i += 2;
@@ -187,7 +210,7 @@ static inline int JisShift(const uint8_t* in, int i, int n, uint8_t* state) {
 
 // Puts the Shift-JIS form of a JIS pair.
 static inline int PutJisPair(uint8_t* out, int o, uint8_t high, uint8_t low) {
-    uint16_t s = JisToSjis(high, low);
+    uint16_t s = JisPairToSjis(high, low);
     out[o++] = uint8_t(s >> 8);
     out[o++] = uint8_t(s);
     return o;
@@ -195,6 +218,7 @@ static inline int PutJisPair(uint8_t* out, int o, uint8_t high, uint8_t low) {
 
 PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,
                                 uint8_t* jisState, bool jis1Kana) {
+    if (!TablesReady) MakeTables();
     (void)cut;  // a JIS piece decides its last byte by its length
     uint8_t state = *jisState;
     int o = 0;
@@ -295,6 +319,7 @@ int RemoveEscapes(uint8_t* text, int n) {
 }
 
 int SjisToEucText(uint8_t* dst, const uint8_t* src, int n) {
+    if (!TablesReady) MakeTables();
     int o = 0;
     for (int i = 0; i < n;) {
         uint8_t b = src[i];
@@ -306,7 +331,7 @@ int SjisToEucText(uint8_t* dst, const uint8_t* src, int n) {
             dst[o++] = b;
             ++i;
         } else if (Lead(b) && i + 1 < n) {
-            uint16_t j = SjisToJis(b, src[i + 1]);
+            uint16_t j = SjisPairToJis(b, src[i + 1]);
             dst[o++] = uint8_t((j >> 8) | 0x80);
             dst[o++] = uint8_t(j | 0x80);
             i += 2;
@@ -328,6 +353,7 @@ static inline uint16_t FullWidthKana(uint8_t k) {
 }
 
 int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
+    if (!TablesReady) MakeTables();
     bool kanji = false;
     int o = 0;
     auto enter = [&] {
@@ -343,7 +369,7 @@ int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
         }
     };
     auto putJis = [&](uint16_t sjis) {
-        uint16_t j = SjisToJis(uint8_t(sjis >> 8), uint8_t(sjis));
+        uint16_t j = SjisPairToJis(uint8_t(sjis >> 8), uint8_t(sjis));
         dst[o++] = uint8_t(j >> 8);
         dst[o++] = uint8_t(j);
     };

@@ -10,6 +10,14 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "display/comment.h"
+#include "display/font.h"
+#include "editing/dispatch.h"
+#include "search/services.h"
+#include "textstore/edit.h"
+#include "textstore/modedlg.rh"
+#include "textstore/msgbox.h"
+#include "textstore/scratch.h"
 #include "editing/caret.h"
 #include "shell/globals.h"
 #include "textstore/errorlog.h"
@@ -460,4 +468,109 @@ void CopyModeToDocument(Document* doc, int mode) {
     }
     CopyText(doc->Fontname, record->Fontname[0] ? record->Fontname : "FixedSys", FONT_NAME_SIZE);
     doc->Fontsize = s.Fontsize < 10 ? 10 : s.Fontsize;
+}
+
+static bool InUse(int mode) {
+    ModeRecord* m = GetModeRecord(mode);
+    return m && m->File[0];
+}
+
+int ApplyMode(Document* doc, int mode) {
+    if (!doc || !InUse(mode)) return 0;
+    RememberViewLines(doc);
+    CopyModeToDocument(doc, mode);
+    SetDocumentFont(doc, doc->Fontname, doc->Fontsize);
+    UpdateTextTopOffset(doc);
+    LayoutDocumentWindow(doc);
+    RewrapDocument(doc);
+    RestoreViewLines(doc);
+    InvalidateOutline(doc);
+    LoadAllForCommentState(doc);
+    return 1;
+}
+
+int ApplyModeLight(Document* doc, int mode) {
+    if (!doc || !InUse(mode)) return 0;
+    CopyModeToDocument(doc, mode);
+    SetDocumentFontNoRedraw(doc, doc->Fontname, doc->Fontsize);
+    UpdateTextTopOffset(doc);
+    LayoutDocumentWindow(doc);
+    return 1;
+}
+
+int StoreDocumentSettingsAsMode(Document* doc, const char* comment, const char* patterns, int mode) {
+    ModeRecord* m = GetModeRecord(mode);
+    if (!doc || !m) return 0;
+    if (!comment) comment = "";
+    if (!patterns) patterns = "";
+    if (doc->StyleNo != SelectedModeIndex && patterns[0] && m->File[0] &&
+        MessageDialogPrintf("設定の保存", MD_YES | MD_NO | MD_ESCAPE | MD_ICON, 404,
+                            "書式設定 %u に上書き保存します\n以前の内容は失われます\nよろしいですか？",
+                            unsigned(SelectedModeIndex + 1)) != IDYES)
+        return 0;
+    doc->StyleNo = int16_t(SelectedModeIndex);
+    m->Settings = *doc;
+    std::snprintf(m->File, sizeof m->File, "%s", patterns);
+    StrTruncateDbcs(m->File, sizeof m->File - 1);
+    std::snprintf(m->Comment, sizeof m->Comment, "%s", comment);
+    StrTruncateDbcs(m->Comment, sizeof m->Comment - 1);
+    auto copy = [](char* to, size_t size, const char* from) {
+        std::snprintf(to, size, "%s", from ? from : "");
+        StrTruncateDbcs(to, uint16_t(size - 1));
+    };
+    for (int i = 0; i < HELP_FILE_COUNT; ++i) copy(m->Help[i], sizeof m->Help[i], doc->HelpFileName[i]);
+    for (int i = 0; i < CAPTION_COUNT; ++i) {
+        copy(m->Caption[i], sizeof m->Caption[i], doc->Caption[i]);
+        copy(m->Article[i], sizeof m->Article[i], doc->Article[i]);
+    }
+    copy(m->Fontname, sizeof m->Fontname, doc->Fontname);
+    SaveModeRecord(mode);
+    return 1;
+}
+
+int StoreDocumentAsMode(HWND, const char* comment, const char* patterns, int mode) {
+    Document* doc = MakeActiveDocumentCurrent();
+    if (!doc) return 0;
+    return StoreDocumentSettingsAsMode(doc, comment, patterns, mode);
+}
+
+BOOL SaveModeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetProductCaption(dialog);
+        char text[64];
+        std::snprintf(text, sizeof text, "設定番号 %d に保存します", SelectedModeIndex + 1);
+        SetDlgItemText(dialog, IDC_SAVE_MODE_TITLE, text);
+        ModeRecord* m = GetModeRecord(SelectedModeIndex);
+        SendMessage(GetDlgItem(dialog, IDC_SAVE_MODE_COMMENT), EM_LIMITTEXT, 20, 0);
+        SendMessage(GetDlgItem(dialog, IDC_SAVE_MODE_FILES), EM_LIMITTEXT, 64, 0);
+        SetDlgItemText(dialog, IDC_SAVE_MODE_COMMENT, m ? m->Comment : "");
+        SetDlgItemText(dialog, IDC_SAVE_MODE_FILES, m ? m->File : "");
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == IDOK) {
+            char comment[32], patterns[80];
+            GetDlgItemText(dialog, IDC_SAVE_MODE_COMMENT, comment, 21);
+            GetDlgItemText(dialog, IDC_SAVE_MODE_FILES, patterns, 65);
+            if (!patterns[0]) {
+                MessageBeep(0);
+                return TRUE;
+            }
+            if (StoreDocumentAsMode(GetParent(dialog), comment, patterns, SelectedModeIndex)) {
+                LastDialogResult = uint16_t(id);
+                EndDialog(dialog, 1);
+            }
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            LastDialogResult = uint16_t(id);
+            EndDialog(dialog, 2);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
 }

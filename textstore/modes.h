@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "textstore/document.h"
+#include "win.h"
 
 inline constexpr int MODE_COUNT = 10;
 
@@ -28,3 +29,17 @@ int SaveModeRecord(int mode);
 ModeRecord* GetModeRecord(int mode);
 int FindModeForFile(const char* path);
 void CopyModeToDocument(Document* doc, int mode);
+
+// Full application of a mode (with re-wrapping) and the light one; 0 when
+// the mode is not in use.
+int ApplyMode(Document* doc, int mode);
+int ApplyModeLight(Document* doc, int mode);
+
+// Stores the active document's settings as the mode (no comment and no
+// patterns: deletes it); 0 when refused.
+int StoreDocumentAsMode(HWND owner, const char* comment, const char* patterns, int mode);
+// The same for a given document.
+int StoreDocumentSettingsAsMode(Document* doc, const char* comment, const char* patterns, int mode);
+
+// Dialog 245: the comment and patterns of the mode to store.
+BOOL SaveModeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -87,8 +87,10 @@ static bool FillLineRows(Document* doc, LineRecord* r, int32_t lineNumber, int32
     char* text = LineText(r);
     int left = LineLength(r);
     for (int i = 0; i < rows; i++) {
-        int n = rows == 1 ? left : NextRowLength(doc, text, left, r, *runRow);
-        if (n > left || i == rows - 1) n = n > left ? left : n;
+        // The last row takes whatever is left, so that no text is lost from
+        // view even when the stored row count is stale.
+        int n = rows == 1 || i == rows - 1 ? left : NextRowLength(doc, text, left, r, *runRow);
+        if (n > left) n = left;
         if (i >= skip) {
             RowInfo& ri = info[(*filled)++];
             ri.Text = text;

@@ -341,16 +341,17 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     return f;
 }
 
-const Glyph& GlyphOf(FontFace* f, char32_t cp) {
-    auto found = f->glyphs.find(cp);
-    if (found != f->glyphs.end()) return found->second;
+// Glyphs are cached by code point; vertical forms, which have none, by
+// their glyph index with this bit set.
+constexpr uint32_t verticalKey = 0x80000000u;
+
+static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
     Glyph g;
     FT_Face ft = (FT_Face)f->ft;
     FT_Activate_Size((FT_Size)f->size);
     // Italics lean by a fifth of the height.
     FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
     FT_Set_Transform(ft, f->italic ? &shear : nullptr, nullptr);
-    FT_UInt index = FT_Get_Char_Index(ft, cp);
     int natural = 0;
     if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT) == 0) {
         natural = (int)((ft->glyph->advance.x + 32) >> 6);
@@ -380,7 +381,22 @@ const Glyph& GlyphOf(FontFace* f, char32_t cp) {
     // Fixed-pitch text advances by its bytes (text.cpp); this is the
     // advance of a proportional face.
     g.advance = natural;
-    return f->glyphs.emplace(cp, std::move(g)).first->second;
+    return f->glyphs.emplace(key, std::move(g)).first->second;
+}
+
+const Glyph& GlyphOf(FontFace* f, char32_t cp) {
+    auto found = f->glyphs.find(cp);
+    if (found != f->glyphs.end()) return found->second;
+    return Render(f, cp, FT_Get_Char_Index((FT_Face)f->ft, cp));
+}
+
+const Glyph* VerticalGlyphOf(FontFace* f, char32_t cp) {
+    FT_UInt index = FT_Get_Char_Index((FT_Face)f->ft, cp);
+    uint16_t vertical = 0;
+    if (!index || !VerticalForm(f->ft, (uint16_t)index, &vertical)) return nullptr;
+    auto found = f->glyphs.find(verticalKey | vertical);
+    if (found != f->glyphs.end()) return &found->second;
+    return &Render(f, verticalKey | vertical, vertical);
 }
 
 void FaceRelease(FontFace*) {

@@ -43,6 +43,13 @@ struct FontFace {
 // The realisation of a font for a pixel height and width (0: natural).
 FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth);
 const Glyph& GlyphOf(FontFace* face, char32_t cp);
+// The glyph a vertical line uses for a character when the face has one of
+// its own for it (brackets, small kana, punctuation); null otherwise.
+const Glyph* VerticalGlyphOf(FontFace* face, char32_t cp);
+
+// vertical.cpp: the vertical forms of a font file (its 'vert' and 'vrt2'
+// substitutions); false when the glyph has none.
+bool VerticalForm(void* ftFace, uint16_t glyph, uint16_t* vertical);
 void FaceMetrics(const FontFace* face, TEXTMETRIC* metrics);   // device units
 
 // Decodes one Shift-JIS character (1 or 2 bytes; a broken pair counts as

@@ -6,9 +6,10 @@
 // half-width cell a byte, so a double-byte character is exactly two cells;
 // in a proportional one by its glyph.  Given advances count per byte: a
 // double-byte character moves by the sum of its two entries.  A vertical
-// ('@') face draws double-byte characters upright in their cells and turns
-// the others with the line; punctuation that follows the line's direction
-// (brackets, long vowel marks, dashes) turns too.
+// ('@') face draws double-byte characters upright in their cells, in the
+// face's vertical forms where it has them, and turns the others with the
+// line; without a vertical form, punctuation that follows the line's
+// direction (brackets, long vowel marks, dashes) turns too.
 #include <algorithm>
 #include <cstring>
 #include "win.h"
@@ -222,8 +223,10 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
         POINT surfaceRef{ref.x + dc->origin.x, ref.y + dc->origin.y};
         int pen = a0;
         for (const TextChar& c : chars) {
-            const Glyph& g = GlyphOf(f, c.cp);
-            bool upright = f->vertical && f->escapement != 0 && c.bytes == 2 && !TurnsWithLine(c.cp);
+            bool lineVertical = f->vertical && f->escapement != 0 && c.bytes == 2;
+            const Glyph* form = lineVertical ? VerticalGlyphOf(f, c.cp) : nullptr;
+            const Glyph& g = form ? *form : GlyphOf(f, c.cp);
+            bool upright = lineVertical && (form || !TurnsWithLine(c.cp));
             if (upright) {
                 // Drawn unturned, centred in the cell the character covers.
                 RECT box = BoxAt(fr, surfaceRef, pen, b0, pen + c.advance, b0 + f->height);
@@ -231,8 +234,9 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
                 int natural = g.advance > 0 ? g.advance : bw;
                 int left = box.left + (bw - natural) / 2;
                 int baseline = box.top + (bh - f->height) / 2 + f->ascent;
-                // Small marks (、。) sit at the upper right of a vertical cell.
-                if (c.cp == 0x3001 || c.cp == 0x3002 || c.cp == 0xFF0C || c.cp == 0xFF0E) {
+                // Without a vertical form of their own, small marks (、。)
+                // are moved to the upper right of the cell.
+                if (!form && (c.cp == 0x3001 || c.cp == 0x3002 || c.cp == 0xFF0C || c.cp == 0xFF0E)) {
                     left += bw / 2 + bw / 8;
                     baseline -= bh / 2 + bh / 8;
                 }

@@ -77,11 +77,19 @@ BOOL IsCharLower(char c) { return c >= 'a' && c <= 'z'; }
 // at most 1024 bytes with the NUL, the original's limit.  Values without 'l'
 // are ints, with 'l' 32-bit longs.
 int wsprintf(LPSTR buffer, LPCSTR format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int n = wvsprintf(buffer, format, ap);
+    va_end(ap);
+    return n;
+}
+
+int wvsprintf(LPSTR buffer, LPCSTR format, va_list args) {
     constexpr size_t Limit = 1024;
     if (!buffer || !format)
         return 0;
     va_list ap;
-    va_start(ap, format);
+    va_copy(ap, args);
     size_t out = 0;
     auto put = [&](char c) {
         if (out + 1 < Limit)

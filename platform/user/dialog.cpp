@@ -503,7 +503,9 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
 {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
-    LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, 0, (LPARAM)msg);
+    // Only keys and characters are the dialog's to steer; the rest is dispatched.
+    bool key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+    LRESULT code = key ? SendMessage(msg->hwnd, WM_GETDLGCODE, 0, (LPARAM)msg) : 0;
     if (code & DLGC_WANTMESSAGE) {
         TranslateMessage(msg);
         DispatchMessage(msg);

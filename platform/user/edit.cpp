@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "user/dialogctl.h"
@@ -48,19 +49,13 @@ bool ReadOnly(HWND hwnd) { return (StyleOf(hwnd) & ES_READONLY) != 0; }
 
 // ---- lines -------------------------------------------------------------
 
-std::vector<size_t> LineStarts(const EditState& s, bool multi)
-{
-    std::vector<size_t> starts{0};
-    if (!multi) return starts;
-    for (size_t i = 0; i + 1 < s.text.size(); ++i) {
-        if (s.text[i] == '\r' && s.text[i + 1] == '\n') starts.push_back(i + 2);
-    }
-    return starts;
-}
-
+// The end of a line: before the CR LF that ends it, or at a soft break.
 size_t LineEnd(const EditState& s, const std::vector<size_t>& starts, size_t line)
 {
-    if (line + 1 < starts.size()) return starts[line + 1] - 2;
+    if (line + 1 < starts.size()) {
+        size_t next = starts[line + 1];
+        return (next >= 2 && s.text.compare(next - 2, 2, "\r\n") == 0) ? next - 2 : next;
+    }
     return s.text.size();
 }
 
@@ -124,6 +119,58 @@ Metrics MetricsOf(HWND hwnd, HDC dc)
     return m;
 }
 
+// The starts of the lines a field shows.  A multi-line field breaks at CR LF
+// and, without ES_AUTOHSCROLL, also wraps: after the last blank that fits,
+// or before the character that does not fit (double-byte text breaks
+// anywhere between characters).
+std::vector<size_t> LineStarts(HWND hwnd, const EditState& s)
+{
+    std::vector<size_t> starts{0};
+    DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+    if (!(style & ES_MULTILINE)) return starts;
+    bool wrap = !(style & ES_AUTOHSCROLL);
+    std::unique_ptr<MeasureDC> m;
+    int width = 0;
+    if (wrap) {
+        m = std::make_unique<MeasureDC>(hwnd);
+        Metrics mt = MetricsOf(hwnd, m->dc);
+        width = std::max(1, (int)(mt.format.right - mt.format.left));
+    }
+    size_t lineStart = 0;
+    for (size_t i = 0;;) {
+        size_t hardEnd = s.text.find("\r\n", i);
+        if (hardEnd == std::string::npos) hardEnd = s.text.size();
+        if (wrap) {
+            size_t rowStart = lineStart, lastBlank = std::string::npos;
+            int x = 0;
+            for (size_t k = lineStart; k < hardEnd;) {
+                size_t n = NextChar(s.text, k);
+                int w = Width(m->dc, Shown(s, k, n));
+                bool blank = s.text[k] == ' ';
+                // Blanks may hang past the edge; the next word starts the row.
+                if (!blank && x + w > width && k > rowStart) {
+                    size_t at = lastBlank != std::string::npos ? lastBlank : k;
+                    starts.push_back(at);
+                    rowStart = at;
+                    lastBlank = std::string::npos;
+                    x = Width(m->dc, Shown(s, at, k));
+                }
+                x += w;
+                if (blank) lastBlank = n;
+                k = n;
+            }
+        }
+        if (hardEnd >= s.text.size()) break;
+        lineStart = hardEnd + 2;
+        starts.push_back(lineStart);
+        i = lineStart;
+    }
+    return starts;
+}
+
+// How far ES_CENTER or ES_RIGHT moves a line that is narrower than the field.
+int AlignShift(HWND hwnd, HDC dc, const EditState& s, const std::vector<size_t>& starts, size_t line, const Metrics& mt);
+
 // Pixel x of offset within its line (before scrolling).
 int XOf(HDC dc, const EditState& s, size_t lineStart, size_t offset)
 {
@@ -146,6 +193,15 @@ size_t OffsetAtX(HDC dc, const EditState& s, size_t lineStart, size_t lineEnd, i
     return best;
 }
 
+int AlignShift(HWND hwnd, HDC dc, const EditState& s, const std::vector<size_t>& starts, size_t line, const Metrics& mt)
+{
+    DWORD align = (DWORD)GetWindowLong(hwnd, GWL_STYLE) & (ES_CENTER | ES_RIGHT);
+    if (!align) return 0;
+    int room = (mt.format.right - mt.format.left) - Width(dc, Shown(s, starts[line], LineEnd(s, starts, line)));
+    if (room <= 0) return 0;
+    return (align & ES_RIGHT) ? room - 1 : room / 2;
+}
+
 int VisibleLines(const Metrics& m)
 {
     return std::max(1, (int)(m.format.bottom - m.format.top) / m.lineHeight);
@@ -156,7 +212,7 @@ int VisibleLines(const Metrics& m)
 void UpdateScrollBars(HWND hwnd, EditState& s)
 {
     if (!(StyleOf(hwnd) & WS_VSCROLL) || !Multi(hwnd)) return;
-    int lines = (int)LineStarts(s, true).size();
+    int lines = (int)LineStarts(hwnd, s).size();
     SetScrollRange(hwnd, SB_VERT, 0, std::max(0, lines - 1), FALSE);
     SetScrollPos(hwnd, SB_VERT, s.firstLine, TRUE);
 }
@@ -166,9 +222,9 @@ void PlaceCaret(HWND hwnd, EditState& s)
     if (!s.focus) return;
     MeasureDC m(hwnd);
     Metrics mt = MetricsOf(hwnd, m.dc);
-    auto starts = LineStarts(s, Multi(hwnd));
+    auto starts = LineStarts(hwnd, s);
     size_t line = LineOf(starts, s.caret);
-    int x = mt.format.left + XOf(m.dc, s, starts[line], s.caret) - s.xOffset;
+    int x = mt.format.left + AlignShift(hwnd, m.dc, s, starts, line, mt) + XOf(m.dc, s, starts[line], s.caret) - s.xOffset;
     int y = mt.format.top + ((int)line - s.firstLine) * mt.lineHeight;
     SetCaretPos(x, y);
 }
@@ -179,7 +235,7 @@ bool ScrollToCaret(HWND hwnd, EditState& s)
     MeasureDC m(hwnd);
     Metrics mt = MetricsOf(hwnd, m.dc);
     bool multi = Multi(hwnd);
-    auto starts = LineStarts(s, multi);
+    auto starts = LineStarts(hwnd, s);
     size_t line = LineOf(starts, s.caret);
     bool moved = false;
     int width = mt.format.right - mt.format.left;
@@ -220,7 +276,7 @@ void Paint(HWND hwnd, HDC dc)
     COLORREF backColor = GetBkColor(dc);
     Metrics mt = MetricsOf(hwnd, dc);
     bool multi = Multi(hwnd);
-    auto starts = LineStarts(s, multi);
+    auto starts = LineStarts(hwnd, s);
     size_t selFrom = std::min(s.anchor, s.caret), selTo = std::max(s.anchor, s.caret);
     bool showSel = s.focus || (StyleOf(hwnd) & ES_NOHIDESEL);
     int visible = multi ? VisibleLines(mt) + 1 : 1;
@@ -231,7 +287,7 @@ void Paint(HWND hwnd, HDC dc)
         if (line >= starts.size()) break;
         size_t from = starts[line], to = LineEnd(s, starts, line);
         int y = mt.format.top + row * mt.lineHeight;
-        int x0 = mt.format.left - s.xOffset;
+        int x0 = mt.format.left + AlignShift(hwnd, dc, s, starts, line, mt) - s.xOffset;
         // Three runs: before, inside and after the selection.
         size_t cuts[4] = {from, std::clamp(selFrom, from, to), std::clamp(selTo, from, to), to};
         for (int k = 0; k < 3; ++k) {
@@ -405,7 +461,7 @@ void KeyDown(HWND hwnd, EditState& s, UINT vk)
 {
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     bool multi = Multi(hwnd);
-    auto starts = LineStarts(s, multi);
+    auto starts = LineStarts(hwnd, s);
     size_t line = LineOf(starts, s.caret);
     size_t caret = s.caret;
     auto moveTo = [&](size_t p) { SetSelection(hwnd, s, shift ? s.anchor : p, p, true); };
@@ -511,16 +567,17 @@ void Mouse(HWND hwnd, EditState& s, POINT p, bool extend)
 {
     MeasureDC m(hwnd);
     Metrics mt = MetricsOf(hwnd, m.dc);
-    auto starts = LineStarts(s, Multi(hwnd));
+    auto starts = LineStarts(hwnd, s);
     long line = Multi(hwnd) ? s.firstLine + (p.y - mt.format.top) / mt.lineHeight : 0;
     line = std::clamp(line, 0L, (long)starts.size() - 1);
-    size_t off = OffsetAtX(m.dc, s, starts[(size_t)line], LineEnd(s, starts, (size_t)line), p.x - mt.format.left + s.xOffset);
+    int shift = AlignShift(hwnd, m.dc, s, starts, (size_t)line, mt);
+    size_t off = OffsetAtX(m.dc, s, starts[(size_t)line], LineEnd(s, starts, (size_t)line), p.x - mt.format.left - shift + s.xOffset);
     SetSelection(hwnd, s, extend ? s.anchor : off, off, true);
 }
 
 LRESULT LineIndex(HWND hwnd, EditState& s, long line)
 {
-    auto starts = LineStarts(s, Multi(hwnd));
+    auto starts = LineStarts(hwnd, s);
     if (line < 0) line = (long)LineOf(starts, s.caret);
     if ((size_t)line >= starts.size()) return -1;
     return (LRESULT)starts[(size_t)line];
@@ -658,7 +715,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!Multi(hwnd)) return 0;
         MeasureDC m(hwnd);
         int page = VisibleLines(MetricsOf(hwnd, m.dc));
-        int lines = (int)LineStarts(s, true).size();
+        int lines = (int)LineStarts(hwnd, s).size();
         int first = s.firstLine;
         switch (LOWORD(wParam)) {
         case SB_LINEUP: --first; break;
@@ -728,16 +785,16 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         s.limit = wParam ? (size_t)(WORD)wParam : 65535;
         return 0;
     case EM_GETLINECOUNT:
-        return (LRESULT)LineStarts(s, Multi(hwnd)).size();
+        return (LRESULT)LineStarts(hwnd, s).size();
     case EM_LINEINDEX:
         return LineIndex(hwnd, s, (long)(int16_t)(WORD)wParam);
     case EM_LINEFROMCHAR: {
-        auto starts = LineStarts(s, Multi(hwnd));
+        auto starts = LineStarts(hwnd, s);
         long off = (int16_t)(WORD)wParam;
         return (LRESULT)LineOf(starts, off < 0 ? std::min(s.anchor, s.caret) : (size_t)(WORD)wParam);
     }
     case EM_LINELENGTH: {
-        auto starts = LineStarts(s, Multi(hwnd));
+        auto starts = LineStarts(hwnd, s);
         long off = (int16_t)(WORD)wParam;
         if (off < 0) {
             // The unselected part of the lines the selection touches.
@@ -749,7 +806,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return (LRESULT)(LineEnd(s, starts, line) - starts[line]);
     }
     case EM_GETLINE: {
-        auto starts = LineStarts(s, Multi(hwnd));
+        auto starts = LineStarts(hwnd, s);
         size_t line = Multi(hwnd) ? (size_t)(WORD)wParam : 0;
         char* buf = (char*)lParam;
         if (!buf || line >= starts.size()) return 0;
@@ -786,7 +843,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         // Win16 packing: lines in the low word, characters in the high word.
         int lines = (int16_t)LOWORD(lParam), chars = (int16_t)HIWORD(lParam);
         if (Multi(hwnd)) {
-            int count = (int)LineStarts(s, true).size();
+            int count = (int)LineStarts(hwnd, s).size();
             s.firstLine = std::clamp(s.firstLine + lines, 0, std::max(0, count - 1));
         }
         MeasureDC m(hwnd);

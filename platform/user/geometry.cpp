@@ -19,6 +19,8 @@ void SetScreenSize(int width, int height) {
     if (width > 0 && height > 0) {
         screenWidth = width;
         screenHeight = height;
+        wm::Window* d = wm::DesktopWindow();
+        d->window = d->client = RECT{0, 0, width, height};
     }
 }
 }  // namespace plat

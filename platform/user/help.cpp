@@ -1,5 +1,5 @@
-// WinHelp and ShellExecute: handing a help file or a document to the
-// desktop's viewer.  The file is looked up as the file layer finds names;
+// WinHelp, ShellExecute and ExtractIcon: handing a help file or a document
+// to the desktop's viewer, and icons of program files.  The file is looked up as the file layer finds names;
 // a missing file is reported to the user, as the original's help program
 // did; a viewer is started without a shell, so a name can never become a
 // command.
@@ -99,8 +99,20 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
 }
 
 HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, int) {
+    if (!file)
+        return 2;
+    // '\' separators become '/'; a trail byte 0x5C stays what it is.
+    std::string name = file;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsDBCSLeadByte(BYTE(name[i]))) {
+            ++i;
+            continue;
+        }
+        if (name[i] == '\\')
+            name[i] = '/';
+    }
     std::string path;
-    if (!FindFile(file, &path))
+    if (!FindFile(name.c_str(), &path))
         return 2;    // file not found
     if (plat::CurrentBackend() == plat::HeadlessBackend())
         return 33;
@@ -109,3 +121,6 @@ HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, int) {
         return 31;   // no association
     return Launch(viewer, path) ? 33 : 31;
 }
+
+// Program files here carry no icons (stand-in: icon files are not read yet).
+HICON ExtractIcon(HINSTANCE, LPCSTR, UINT) { return 0; }

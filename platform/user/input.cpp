@@ -126,6 +126,21 @@ constexpr CharKey charKeys[] = {
     {VK_DIVIDE, '/', '/'},
 };
 
+// Half-width katakana of the keys while Kana is locked (JIS layout).
+constexpr CharKey kanaKeys[] = {
+    {'1', '\xC7', 0}, {'2', '\xCC', 0}, {'3', '\xB1', '\xA7'}, {'4', '\xB3', '\xA9'}, {'5', '\xB4', '\xAA'},
+    {'6', '\xB5', '\xAB'}, {'7', '\xD4', '\xAC'}, {'8', '\xD5', '\xAD'}, {'9', '\xD6', '\xAE'},
+    {'0', '\xDC', '\xA6'}, {VK_OEM_MINUS, '\xCE', 0}, {VK_OEM_7, '\xCD', 0}, {VK_OEM_5, '\xB0', 0},
+    {'Q', '\xC0', 0}, {'W', '\xC3', 0}, {'E', '\xB2', '\xA8'}, {'R', '\xBD', 0}, {'T', '\xB6', 0},
+    {'Y', '\xDD', 0}, {'U', '\xC5', 0}, {'I', '\xC6', 0}, {'O', '\xD7', 0}, {'P', '\xBE', 0},
+    {VK_OEM_3, '\xDE', 0}, {VK_OEM_4, '\xDF', '\xA2'}, {'A', '\xC1', 0}, {'S', '\xC4', 0}, {'D', '\xBC', 0},
+    {'F', '\xCA', 0}, {'G', '\xB7', 0}, {'H', '\xB8', 0}, {'J', '\xCF', 0}, {'K', '\xC9', 0},
+    {'L', '\xD8', 0}, {VK_OEM_PLUS, '\xDA', 0}, {VK_OEM_1, '\xB9', 0}, {VK_OEM_6, '\xD1', '\xA3'},
+    {'Z', '\xC2', '\xAF'}, {'X', '\xBB', 0}, {'C', '\xBF', 0}, {'V', '\xCB', 0}, {'B', '\xBA', 0},
+    {'N', '\xD0', 0}, {'M', '\xD3', 0}, {VK_OEM_COMMA, '\xC8', '\xA4'}, {VK_OEM_PERIOD, '\xD9', '\xA1'},
+    {VK_OEM_2, '\xD2', '\xA5'}, {VK_OEM_102, '\xDB', 0},
+};
+
 bool AsyncDown(UINT vk) { return S().async[vk & 0xFF] & 0x80; }
 
 UINT KeyFlags() {
@@ -778,6 +793,12 @@ static int CharOfKey(UINT vk, const BYTE* state) {
     bool shift = state[VK_SHIFT] & 0x80;
     bool ctrl = state[VK_CONTROL] & 0x80;
     bool caps = state[VK_CAPITAL] & 0x01;
+    if ((state[VK_KANA] & 0x01) && !ctrl)
+        for (const CharKey& k : kanaKeys)
+            if (k.vk == vk) {
+                char c = shift && k.shifted ? k.shifted : k.plain;
+                return BYTE(c);
+            }
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl)
             return int(vk - 'A' + 1);
@@ -824,8 +845,17 @@ int ToAscii(UINT vk, UINT, BYTE* keyState, DWORD* result, UINT) {
 
 namespace plat::wm {
 // VkKeyScan's answer: the key in the low byte, the shift state (1 Shift,
-// 2 Ctrl) in the high byte; 0xFFFF for a character no key gives.
+// 2 Ctrl, 8 Kana) in the high byte; 0xFFFF for a character no key gives.
 UINT KeyScanOf(unsigned char ch) {
+    if (ch >= 0xA1 && ch <= 0xDF) {
+        for (const CharKey& k : kanaKeys) {
+            if (BYTE(k.plain) == ch)
+                return 0x800 | k.vk;
+            if (k.shifted && BYTE(k.shifted) == ch)
+                return 0x900 | k.vk;
+        }
+        return 0xFFFF;
+    }
     if (ch >= 'a' && ch <= 'z')
         return UINT(ch - 'a' + 'A');
     if (ch >= 'A' && ch <= 'Z')

@@ -660,6 +660,12 @@ UINT TrackMenu(HWND owner, HMENU menu, bool bar, int startIndex, bool openPopup,
     MSG msg;
     bool cancelled = false;
     while (!loop.done && Get(owner) && !loop.levels.empty()) {
+        if (!PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
+            HWND top = loop.levels.back().wnd;
+            SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, LPARAM(top));
+            if (loop.done || !Get(owner))
+                break;
+        }
         if (!ModalGetMessage(&msg, &cancelled))
             break;
         if (CallMsgFilter(&msg, MSGF_MENU))

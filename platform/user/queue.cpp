@@ -209,9 +209,12 @@ static bool Wait() {
         if (timeout < 0 || d < timeout)
             timeout = d;
     }
-    bool got = b->waitEvents(timeout);
-    if (!got && b == HeadlessBackend())
-        return false;
+    bool got = b->waitEvents(timeout == 0 ? 1 : timeout);
+    if (!got && b == HeadlessBackend()) {
+        // The test's callback may have posted or sent something instead.
+        MSG m;
+        return PeekOnce(&m, 0, 0, 0, false);
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 // checked after each edit.
 #include "editfixture.h"
 
+#include "textstore/wrap.h"
+
 using EditPrimitives = EditTest;
 
 TEST_F(EditPrimitives, ReplaceKeepsCountsAndRewraps)
@@ -188,4 +190,55 @@ TEST_F(EditPrimitives, LineDeleteBuffer)
     EXPECT_EQ(ri.EndType, LINE_END_CRLF);
     EXPECT_EQ(LineDeleteBufferDrop(), 1);
     EXPECT_EQ(LineDeleteBufferDrop(), 0);
+}
+
+TEST_F(EditPrimitives, ReplaceWouldBreakLine)
+{
+    Document* d = Build({"a表b", std::string(2040, 'x')});
+    struct {
+        int32_t row;
+        int offset, d, i, broken;
+    } cases[] = {
+        {0, 0, 1, 1, 0}, {0, 1, 2, 0, 0}, {0, 2, 1, 0, 1},  // offset inside 表
+        {0, 1, 1, 0, 1},                                    // end inside 表
+        {0, 3, 2, 0, 1},                                    // past the end
+        {0, 0, -1, 0, 1}, {0, 0, 0, 2049, 1}, {1, 0, 0, 8, 0}, {1, 0, 0, 9, 1},
+        {99, 0, 0, 0, 1},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(ReplaceWouldBreakLine(d, c.row, c.offset, c.d, "", c.i), c.broken)
+            << c.row << " " << c.offset << " " << c.d << " " << c.i;
+}
+
+TEST_F(EditPrimitives, RewrapKeepsTheViewOnItsLines)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; i++) lines.push_back(std::string(size_t(10 + i * 7), char('a' + i)));
+    Document* d = Build(lines, 80);
+    d->TopRow = LineToRow(d, 12);
+    d->CursorRow = LineToRow(d, 15);
+    RememberViewLines(d);
+    d->Width = 20;
+    RewrapDocument(d);
+    RestoreViewLines(d);
+    EXPECT_EQ(CheckDocument(d, 1), 1);
+    EXPECT_EQ(RowToLine(d, d->TopRow), 12);
+    EXPECT_EQ(RowToLine(d, d->CursorRow), 15);
+    int32_t rows = 0;
+    for (const std::string& s : lines) rows += CountLineRows(d, s.data(), int(s.size()), rows);
+    EXPECT_EQ(d->RowCount, rows);
+}
+
+TEST_F(EditPrimitives, SteppedWidthsRewrapTheRowsNearTheSteps)
+{
+    Document* d = Build(std::vector<std::string>(30, std::string(50, 's')), 60);
+    EXPECT_EQ(d->RowCount, 30);
+    d->Dangake = 1;
+    d->DangakeSteps[0] = {5, 40};
+    // An edit near the steps re-wraps the first rows at 40 columns.
+    ASSERT_EQ(ReplaceInLine(d, 0, 0, 1, "S", 1, -1), 1);
+    EXPECT_EQ(CheckDocument(d, 1), 1);
+    RowInfo ri = Row(d, 0);
+    EXPECT_EQ(ri.Length, 40);
+    EXPECT_GT(d->RowCount, 30);
 }

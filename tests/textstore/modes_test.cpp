@@ -128,3 +128,75 @@ TEST_F(ModesTest, CaptionsSurviveSavingAndLoading) {
 }
 
 }  // namespace
+
+#include "plat/headless.h"
+#include "plat/kernel.h"
+#include "shell/globals.h"
+#include "textstore/dialogrun.h"
+#include "textstore/modedlg.rh"
+
+namespace {
+
+TEST_F(ModesTest, StoringApplyingAndDeletingAMode) {
+    ASSERT_EQ(LoadModeFile(), 1);
+    Document* d = &DocumentTable[2];
+    ResetDocument(d);
+    d->TabStop = 4;
+    d->Width = 72;
+    std::snprintf(d->Caption[0], CAPTION_SIZE, "第");
+    SelectedModeIndex = 4;
+    d->StyleNo = 4;
+    ASSERT_EQ(StoreDocumentSettingsAsMode(d, "memo", "*.MEM", 4), 1);
+    EXPECT_NE(ReadFile(modeFile).find("[MODE5]"), std::string::npos);
+    Document* e = &DocumentTable[3];
+    ResetDocument(e);
+    EXPECT_EQ(ApplyModeLight(e, 4), 1);
+    EXPECT_EQ(e->TabStop, 4);
+    EXPECT_EQ(e->Width, 72);
+    EXPECT_STREQ(e->Caption[0], "第");
+    EXPECT_EQ(ApplyModeLight(e, 5), 0);  // not in use
+    // Another document storing over mode 5 is asked first; No keeps it.
+    e->StyleNo = 0;
+    answers.Queue(IDNO);
+    EXPECT_EQ(StoreDocumentSettingsAsMode(e, "x", "*.X", 4), 0);
+    EXPECT_STREQ(GetModeRecord(4)->File, "*.MEM");
+    // No comment and no patterns: the mode is deleted.
+    ASSERT_EQ(StoreDocumentSettingsAsMode(d, nullptr, nullptr, 4), 1);
+    EXPECT_EQ(FindModeForFile("/A/B.MEM"), -1);
+}
+
+TEST_F(ModesTest, SaveModeDialogNeedsPatterns) {
+    plat::HeadlessUse();
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hInstance = plat::ProgramInstance();
+        wc.lpszClassName = "VJExEdit";
+        RegisterClass(&wc);
+        registered = true;
+    }
+    ASSERT_EQ(LoadModeFile(), 1);
+    SelectedModeIndex = 1;
+    std::string title;
+    int step = 0;
+    plat::HeadlessSetModalCallback([&] {
+        HWND dlg = GetActiveWindow();
+        if (step == 0) {
+            char text[64];
+            GetDlgItemText(dlg, IDC_SAVE_MODE_TITLE, text, sizeof text);
+            title = text;
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);  // empty patterns: stays open
+        } else if (step == 1) {
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        }
+        ++step;
+    });
+    EXPECT_EQ(RunDialog(SaveModeDlgProc, IDD_SAVE_MODE, 0), 2);
+    plat::HeadlessSetModalCallback(nullptr);
+    EXPECT_EQ(title, "設定番号 2 に保存します");
+    EXPECT_GE(step, 2);
+    EXPECT_EQ(LastDialogResult, IDCANCEL);
+}
+
+}  // namespace

@@ -75,3 +75,23 @@ TEST(Ctl3d, MissingLibraryLeavesThePlainLook)
     DisableCtl3d(0);
     EXPECT_EQ(Ctl3dInUse, 0);
 }
+
+#include "answers.h"
+
+TEST(DebugHeapCheck, ListsBlocksLeftBehind)
+{
+    SetDebugLevel(2);
+    DebugHeapCheck(1);
+    HGLOBAL kept = GlobalAlloc(GMEM_MOVEABLE, 10000);
+    ASSERT_NE(kept, 0);
+    MessageAnswers answers;
+    DebuggerOutput out;
+    DebugHeapCheck(0);
+    std::string lines = out.Take();
+    SetDebugLevel(0);
+    GlobalFree(kept);
+    EXPECT_NE(lines.find(" 10000B "), std::string::npos) << lines;
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0].text, "メモリ");
+    EXPECT_EQ(answers.shown[0].caption, "残り");
+}

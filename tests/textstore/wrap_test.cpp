@@ -122,6 +122,18 @@ TEST_F(WrapTest, RowLengthsCoverTheTextExactly)
     }
 }
 
+TEST_F(WrapTest, ProportionalRowsBreakByPixels)
+{
+    Document d = MakeDoc(20);
+    d.FixedPitch = 0;  // measured: 8 pixels a byte, 160 pixels a row
+    EXPECT_EQ(First(d, std::string(25, 'a')), 20);
+    EXPECT_EQ(Rows(d, std::string(25, 'a')), 2);
+    EXPECT_EQ(Rows(d, std::string(20, 'a')), 1);  // no row of its own for the line end
+    EXPECT_EQ(First(d, "\t" + std::string(30, 'b')), 13);  // the tab takes 64 pixels
+    d.CharHeight = 0;  // the limit is then Width pixels
+    EXPECT_EQ(First(d, std::string(25, 'a')), 2);
+}
+
 TEST_F(WrapTest, MailWidthsAndQuotes)
 {
     Document d = MakeDoc(40);

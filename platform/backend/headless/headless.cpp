@@ -32,8 +32,10 @@ void ShowTopLevel(HWND, bool) {}
 void SetTitle(HWND, const char*) {}
 void Present(HWND, Surface*, RECT) {}
 
-bool WaitEvents(int) {
-    if (!modalCallback || inCallback)
+// A poll (timeout 0) finds nothing: injected input is already in the queue.
+// A real wait runs the test's callback, which plays the person.
+bool WaitEvents(int timeoutMs) {
+    if (timeoutMs == 0 || !modalCallback || inCallback)
         return false;
     unsigned long before = injected;
     uint32_t clockBefore = clockMs;
@@ -152,8 +154,8 @@ void HeadlessType(const char* sjis) {
             continue;
         }
         UINT scan = VkKeyScan(*p);
-        if (scan == 0xFFFF) {
-            // No key gives it (half-width kana): it arrives as a typed character.
+        if (scan == 0xFFFF || (scan & 0x800)) {
+            // Kana, and characters no key gives, arrive as typed characters.
             InputEvent e = Key(InputEvent::Char, 0);
             e.text = std::string(1, char(*p));
             Post(e);

@@ -4,14 +4,16 @@
 //
 // Writing takes ownership of the selection and answers other clients'
 // requests (TARGETS, UTF8_STRING, STRING, TEXT) from a copy.  Reading asks
-// the owner for UTF8_STRING and waits for the answer at most two seconds;
-// an answer in pieces (INCR) or text that Shift-JIS cannot hold is refused
+// the owner for UTF8_STRING and waits for the answer at most two seconds
+// (and as long again for each piece of a large one).  Large text goes in
+// pieces (INCR) both ways.  Text that Shift-JIS cannot hold is refused
 // rather than cut, so nothing is pasted partly.
 #include "backend/x11/x11int.h"
 #include <X11/Xatom.h>
 #include <poll.h>
 #include <time.h>
 #include <cstring>
+#include <vector>
 #include "win.h"
 #include "gdi/fonts.h"
 
@@ -26,6 +28,7 @@ static ::Display* peer = nullptr;
 static Window peerWindow = 0;
 static std::string peerText;
 static void PeerServe();
+static void ServeOthers(::Display* waiting);
 
 // Shift-JIS with CR LF -> UTF-8 with LF, and back.
 static bool ToOutside(const std::string& sjis, std::string* utf8) {
@@ -45,6 +48,43 @@ static bool ToInside(const std::string& utf8, std::string* sjis) {
         crlf += utf8[i];
     }
     return gdi::Utf8ToSjisText(crlf, sjis);
+}
+
+// Transfers in pieces under way: what each requestor still has to get.
+struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    std::string text;
+    size_t sent;
+};
+static std::vector<Transfer> transfers;
+
+// The largest piece one request carries, with room for the request itself.
+static size_t Piece() {
+    long words = XExtendedMaxRequestSize(X().display);
+    if (words == 0) words = XMaxRequestSize(X().display);
+    size_t bytes = (size_t)words * 4;
+    return std::min<size_t>(bytes > 1024 ? bytes - 1024 : 1024, 256 * 1024);
+}
+
+bool ServeTransfer(XPropertyEvent* e) {
+    if (e->state != PropertyDelete) return false;
+    for (size_t i = 0; i < transfers.size(); ++i) {
+        Transfer& t = transfers[i];
+        if (t.requestor != e->window || t.property != e->atom) continue;
+        size_t n = std::min(Piece(), t.text.size() - t.sent);
+        XChangeProperty(X().display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                        (const unsigned char*)t.text.data() + t.sent, (int)n);
+        t.sent += n;
+        if (n == 0) {
+            XSelectInput(X().display, t.requestor, NoEventMask);
+            transfers.erase(transfers.begin() + (long)i);
+        }
+        XFlush(X().display);
+        return true;
+    }
+    return false;
 }
 
 bool SetClipboardText(const std::string& sjis) {
@@ -82,8 +122,19 @@ void AnswerSelectionRequest(XSelectionRequestEvent* r) {
                             (const unsigned char*)offered, 4);
             reply.property = property;
         } else if (r->target == x.utf8 || r->target == XA_STRING || r->target == x.text) {
-            XChangeProperty(x.display, r->requestor, property, r->target == XA_STRING ? XA_STRING : x.utf8, 8,
-                            PropModeReplace, (const unsigned char*)owned.data(), (int)owned.size());
+            Atom type = r->target == XA_STRING ? XA_STRING : x.utf8;
+            if (owned.size() > Piece()) {
+                // Too large for one request: handed over in pieces as the
+                // requestor deletes each.
+                long size = (long)owned.size();
+                XSelectInput(x.display, r->requestor, PropertyChangeMask);
+                XChangeProperty(x.display, r->requestor, property, x.incr, 32, PropModeReplace,
+                                (const unsigned char*)&size, 1);
+                transfers.push_back(Transfer{r->requestor, property, type, owned, 0});
+            } else {
+                XChangeProperty(x.display, r->requestor, property, type, 8, PropModeReplace,
+                                (const unsigned char*)owned.data(), (int)owned.size());
+            }
             reply.property = property;
         }
     }
@@ -112,7 +163,7 @@ static bool ReadSelection(::Display* display, Window window, Atom selection, Ato
             AnswerSelectionRequest(&e.xselectionrequest);
             continue;
         }
-        PeerServe();
+        ServeOthers(display);
         long long left = deadline - NowMs();
         if (left <= 0) return false;
         pollfd p{ConnectionNumber(display), POLLIN, 0};
@@ -126,7 +177,49 @@ static bool ReadSelection(::Display* display, Window window, Atom selection, Ato
     if (XGetWindowProperty(display, window, property, 0, 0x7FFFFFF, True, AnyPropertyType, &type, &format, &count,
                            &after, &data) != Success)
         return false;
-    bool ok = type != incr && format == 8 && after == 0;
+    bool ok = format == 8 && after == 0;
+    if (type == incr) {
+        // In pieces: each comes as a new value of the property, which we
+        // delete to ask for the next; an empty piece ends the text.
+        if (data) XFree(data);
+        data = nullptr;
+        out->clear();
+        XFlush(display);
+        for (;;) {
+            XEvent n;
+            if (!XCheckTypedWindowEvent(display, window, PropertyNotify, &n)) {
+                ServeOthers(display);
+                if (NowMs() > deadline + 8000) return false;
+                pollfd p{ConnectionNumber(display), POLLIN, 0};
+                poll(&p, 1, 50);
+                continue;
+            }
+            if (n.xproperty.atom != property || n.xproperty.state != PropertyNewValue) continue;
+            if (XGetWindowProperty(display, window, property, 0, 0x7FFFFFF, True, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) != Success)
+                return false;
+            // A notice may be stale (the property was already read): no
+            // property at all is not the empty piece that ends the text.
+            if (type == None) {
+                if (data) XFree(data);
+                data = nullptr;
+                continue;
+            }
+            if (format != 8 && count) {
+                if (data) XFree(data);
+                return false;
+            }
+            if (count == 0) {
+                if (data) XFree(data);
+                return true;
+            }
+            out->append((const char*)data, count);
+            XFree(data);
+            data = nullptr;
+            XFlush(display);
+            deadline = NowMs();
+        }
+    }
     if (ok) out->assign((const char*)data, count);
     if (data) XFree(data);
     return ok;
@@ -142,6 +235,18 @@ bool GetClipboardText(std::string* sjis) {
 }
 
 // ---- A second client, for tests ---------------------------------------------------
+
+// While one side of this process waits for a selection, the other answers:
+// the layer's display when the peer reads, the peer when the layer reads.
+static void ServeOthers(::Display* waiting) {
+    Display_& x = X();
+    if (waiting != x.display && x.display) {
+        XEvent mine;
+        while (XCheckTypedEvent(x.display, SelectionRequest, &mine)) AnswerSelectionRequest(&mine.xselectionrequest);
+        while (XCheckTypedEvent(x.display, PropertyNotify, &mine)) ServeTransfer(&mine.xproperty);
+    }
+    if (waiting != peer) PeerServe();
+}
 
 static void PeerServe() {
     // Answers requests until none is pending.
@@ -192,36 +297,9 @@ bool X11ClipboardPeerRead(std::string* utf8) {
         if (!peer) return false;
         peerWindow = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
     }
-    // The owner is this process: its answers come while the peer waits, so
-    // the layer's display is served from here too.
-    Atom clip = XInternAtom(peer, "CLIPBOARD", False), u = XInternAtom(peer, "UTF8_STRING", False);
-    Atom prop = XInternAtom(peer, "VJ_PEER", False);
-    XConvertSelection(peer, clip, u, prop, peerWindow, CurrentTime);
-    XFlush(peer);
-    long long deadline = NowMs() + 2000;
-    XEvent e;
-    for (;;) {
-        Display_& x = X();
-        if (x.display) {
-            XEvent mine;
-            while (XCheckTypedEvent(x.display, SelectionRequest, &mine)) AnswerSelectionRequest(&mine.xselectionrequest);
-        }
-        if (XCheckTypedWindowEvent(peer, peerWindow, SelectionNotify, &e)) break;
-        if (NowMs() > deadline) return false;
-        pollfd p{ConnectionNumber(peer), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    if (e.xselection.property == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(peer, peerWindow, prop, 0, 0x7FFFFFF, True, AnyPropertyType, &type, &format, &count,
-                           &after, &data) != Success)
-        return false;
-    utf8->assign((const char*)data, count);
-    if (data) XFree(data);
-    return true;
+    XSelectInput(peer, peerWindow, PropertyChangeMask);
+    return ReadSelection(peer, peerWindow, XInternAtom(peer, "CLIPBOARD", False), XInternAtom(peer, "UTF8_STRING", False),
+                         XInternAtom(peer, "VJ_PEER", False), XInternAtom(peer, "INCR", False), utf8);
 }
 
 void X11ClipboardPeerStop() {

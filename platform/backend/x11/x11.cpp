@@ -237,6 +237,7 @@ static bool Handle(XEvent& e) {
     switch (e.type) {
     case SelectionRequest: AnswerSelectionRequest(&e.xselectionrequest); return false;
     case SelectionClear: SelectionCleared(); return false;
+    case PropertyNotify: ServeTransfer(&e.xproperty); return false;
     default: break;
     }
     HWND hwnd = WindowOf(e.xany.window);

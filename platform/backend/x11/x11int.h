@@ -50,5 +50,6 @@ bool SetClipboardText(const std::string& sjis);
 bool GetClipboardText(std::string* sjis);
 void AnswerSelectionRequest(XSelectionRequestEvent* request);
 void SelectionCleared();
+bool ServeTransfer(XPropertyEvent* event);   // a piece of a large text was taken
 
 }  // namespace plat::x11

@@ -10,6 +10,11 @@ UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, LPPOINT point);
 void DragFinish(HDROP drop);
 
-// Returns a value above 32 on success, as the original platform did.
+// Returns a value above 32 on success, as the original platform did.  The
+// file may be written with '\' separators.
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters,
                        LPCSTR directory, int showCmd);
+
+// The icon of the given index in a program or icon file; index -1 gives the
+// number of icons.  0: none.
+HICON ExtractIcon(HINSTANCE instance, LPCSTR file, UINT index);

@@ -3,6 +3,7 @@
 // clipboard.  Values of constants are those of the original platform.
 #pragma once
 
+#include <cstdarg>
 #include "win/types.h"
 #include "win/messages.h"
 
@@ -939,3 +940,4 @@ BOOL IsCharAlphaNumeric(char c);
 BOOL IsCharUpper(char c);
 BOOL IsCharLower(char c);
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
+int wvsprintf(LPSTR buffer, LPCSTR format, va_list args);

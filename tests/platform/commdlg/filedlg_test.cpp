@@ -285,3 +285,69 @@ TEST_F(DialogTest, PrintDialogReturnsTheDefaultPrinterNames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, PrintSetupDialogHandsBackThePrinterChosen)
+{
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_PRINTSETUP;
+    std::string caption;
+    plat::HeadlessSetModalCallback([&] {
+        char text[64];
+        GetWindowText(GetActiveWindow(), text, sizeof text);
+        caption = text;
+        plat::HeadlessKey(VK_RETURN);
+    });
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_EQ(caption, "プリンタの設定");
+    ASSERT_NE(pd.hDevNames, 0);
+    const char* b = (const char*)GlobalLock(pd.hDevNames);
+    DEVNAMES dn;
+    std::memcpy(&dn, b, sizeof dn);
+    EXPECT_EQ(dn.wDriverOffset, sizeof(DEVNAMES));
+    EXPECT_GT(std::strlen(b + dn.wDeviceOffset), 0u);
+    GlobalUnlock(pd.hDevNames);
+    GlobalFree(pd.hDevNames);
+    // Cancelled: FALSE and no extended error.
+    PRINTDLG again{};
+    again.lStructSize = sizeof again;
+    again.Flags = PD_PRINTSETUP;
+    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_ESCAPE); });
+    EXPECT_FALSE(PrintDlg(&again));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+UINT seenInit = 0;
+UINT OpenHook(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
+{
+    static UINT fileOk = RegisterWindowMessage(FILEOKSTRING);
+    if (msg == WM_INITDIALOG) seenInit = (UINT)((OPENFILENAME*)lParam)->lCustData;
+    // The hook refuses the first name offered to it.
+    if (msg == fileOk) {
+        static int offers = 0;
+        SetWindowText(dialog, "refused");
+        return ++offers == 1;
+    }
+    return 0;
+}
+
+TEST_F(DialogTest, OpenDialogHookSeesItsRecordAndMayRefuseTheName)
+{
+    char file[256] = "note.txt";
+    OPENFILENAME ofn = Open(file, sizeof file);
+    ofn.Flags |= OFN_ENABLEHOOK;
+    ofn.lpfnHook = OpenHook;
+    ofn.lCustData = 4242;
+    int waits = 0;
+    plat::HeadlessSetModalCallback([&] {
+        ++waits;
+        plat::HeadlessKey(VK_RETURN);
+    });
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(seenInit, 4242u);
+    EXPECT_EQ(waits, 2);   // refused once, taken the second time
+}
+
+}  // namespace

@@ -11,14 +11,6 @@ using namespace dlgtest;
 
 namespace {
 
-// The client point of a list's item, for clicks.
-POINT ItemPoint(HWND list, int index)
-{
-    RECT r;
-    SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-    return POINT{r.left + 4, (r.top + r.bottom) / 2};
-}
-
 std::string ItemText(HWND list, int index)
 {
     char buf[256] = "";
@@ -306,6 +298,74 @@ TEST_F(DialogTest, DialogOfEveryControlIsWrittenAsPng)
     Pump(d);
     std::string path = std::string(VJ_BIN_DIR) + "/dialog-every-control.png";
     EXPECT_TRUE(plat::HeadlessWritePng(d, path.c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, MultiLineEditWithoutSidewaysScrollWrapsAtBlanks)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    HWND e = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 60, 200, d, (HMENU)78, 0, nullptr);
+    ASSERT_NE(e, 0);
+    // As many words fit in a row as the field is wide for, trailing blank not counted.
+    HDC dc = GetDC(e);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessage(e, WM_GETFONT, 0, 0));
+    int perRow = 0;
+    for (std::string row = "abc";; row += " abc") {
+        SIZE size{};
+        GetTextExtentPoint(dc, row.c_str(), (int)row.size(), &size);
+        if (size.cx > 60 - 4) break;
+        ++perRow;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    ASSERT_GT(perRow, 0);
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "abc ";
+    SetWindowText(e, text.c_str());
+    LRESULT lines = SendMessage(e, EM_GETLINECOUNT, 0, 0);
+    EXPECT_EQ(lines, (12 + perRow - 1) / perRow);
+    // Rows start after a blank, never inside a word.
+    for (LRESULT i = 1; i < lines; ++i) {
+        LRESULT at = SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0);
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(text[(size_t)at - 1], ' ');
+    }
+    // Double-byte text wraps between characters and keeps every byte.
+    std::string kanji;
+    for (int i = 0; i < 20; ++i) kanji += "漢";
+    SetWindowText(e, kanji.c_str());
+    lines = SendMessage(e, EM_GETLINECOUNT, 0, 0);
+    EXPECT_GT(lines, 1);
+    for (LRESULT i = 1; i < lines; ++i) EXPECT_EQ(SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0) % 2, 0);
+    EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 40);
+}
+
+}  // namespace
+
+#include "platform/gdi/surface.h"
+
+namespace {
+
+TEST_F(DialogTest, ControlsPaintTheirTextsWithoutMnemonicMarks)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    ASSERT_NE(d, 0);
+    SendDlgItemMessage(d, IDC_LIST, LB_ADDSTRING, 0, (LPARAM) "りんご");
+    SetDlgItemText(d, IDC_NAME, "日本語");
+    plat::Surface* surface = nullptr;
+    POINT origin;
+    RECT visible;
+    ASSERT_TRUE(plat::UserWindowDrawArea(d, false, &surface, &origin, &visible));
+    plat::DrawLog* log = plat::DrawLogStart(surface);
+    RedrawWindow(d, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::string painted = plat::DrawLogText(log);
+    plat::DrawLogStop(surface);
+    for (const char* text : {"名前", "確認", "三値", "りんご", "日本語", "ＯＫ", "ｷｬﾝｾﾙ"})
+        EXPECT_NE(painted.find(text), std::string::npos) << text;
+    EXPECT_EQ(painted.find("(&C)"), std::string::npos);
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ inline void Pump(HWND dialog)
     }
 }
 
+// The client point of a list box's item, for clicks.
+inline POINT ItemPoint(HWND list, int index)
+{
+    RECT r;
+    SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+    return POINT{r.left + 4, (r.top + r.bottom) / 2};
+}
+
 // The window of a class whose title is text, or 0.
 inline HWND FindShown(const char* className, const char* title = nullptr)
 {

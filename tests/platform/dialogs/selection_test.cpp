@@ -2,6 +2,8 @@
 // and a child dialog inside another dialog, as the settings pages are.
 #include "platform/dialogs/dlgtest.h"
 
+#include <cstdio>
+
 #include "platform/user/dialogtemplate.h"
 
 using namespace dlgtest;
@@ -13,13 +15,6 @@ std::vector<int> Selected(HWND list)
     int items[16];
     int n = (int)SendMessage(list, LB_GETSELITEMS, 16, (LPARAM)items);
     return std::vector<int>(items, items + (n > 0 ? n : 0));
-}
-
-POINT ItemPoint(HWND list, int index)
-{
-    RECT r;
-    SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-    return POINT{r.left + 4, (r.top + r.bottom) / 2};
 }
 
 HWND MakeList(HWND parent, DWORD style)
@@ -146,6 +141,41 @@ TEST_F(DialogTest, ChildDialogLivesInsideItsHost)
     plat::HeadlessKey(VK_TAB);
     Pump(page);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, MultiColumnListFillsColumnsAndMovesSidewaysByRows)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_MULTICOLUMN | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0,
+                             200, 60, d, (HMENU)63, 0, nullptr);
+    ASSERT_NE(list, 0);
+    SendMessage(list, LB_SETCOLUMNWIDTH, 50, 0);
+    for (int i = 0; i < 12; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%02d", i);
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)name);
+    }
+    int rows = 60 / (int)SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(rows, 0);
+    RECT first, next;
+    SendMessage(list, LB_GETITEMRECT, 0, (LPARAM)&first);
+    SendMessage(list, LB_GETITEMRECT, (WPARAM)rows, (LPARAM)&next);
+    EXPECT_EQ(next.left - first.left, 50);
+    EXPECT_EQ(next.top, first.top);
+    SetFocus(list);
+    plat::HeadlessKey(VK_HOME);
+    plat::HeadlessKey(VK_RIGHT);
+    Pump(d);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), rows);
+    // A click in the second column picks its item.
+    POINT p = ItemPoint(list, rows + 1);
+    plat::HeadlessClick(list, p.x, p.y);
+    Pump(d);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), rows + 1);
 }
 
 }  // namespace

@@ -189,6 +189,35 @@ TEST(Text, VerticalFaceDrawsDownwards) {
     DeleteObject(font);
 }
 
+TEST(Text, PngOfVerticalWriting) {
+    Window w(100, 460);
+    RECT all{0, 0, 100, 460};
+    FillRect(w.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HFONT font = MakeFont("@ＭＳ ゴシック", 40, 2700);
+    SelectObject(w.dc, font);
+    TextOut(w.dc, 96, 4, "「縦書」、ちょ。", 16);
+    TextOut(w.dc, 48, 4, "ラー（ab）1", 11);
+    EXPECT_TRUE(plat::WritePng(w.surface, (testing::TempDir() + "gdi-vertical.png").c_str()));
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(Text, VerticalLinesUseTheVerticalForms) {
+    // An opening bracket in a vertical line is the face's vertical form
+    // (﹁), which sits in the lower half of its cell, next to the text it
+    // opens; turned or upright, the horizontal one would not.
+    Window w(40, 40);
+    HFONT font = MakeFont("@ＭＳ ゴシック", 32, 2700);
+    SelectObject(w.dc, font);
+    SetBkMode(w.dc, TRANSPARENT);
+    TextOut(w.dc, 36, 4, "「", 2);
+    int top = w.Dark(RECT{4, 4, 36, 20}), bottom = w.Dark(RECT{4, 20, 36, 36});
+    EXPECT_GT(bottom, 0);
+    EXPECT_EQ(top, 0);
+    SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
 TEST(Text, DrawTextLinesAndCalcRect) {
     Window w(200, 100);
     SelectObject(w.dc, GetStockObject(SYSTEM_FIXED_FONT));

@@ -162,6 +162,15 @@ TEST_F(ShellTest, StringCallsKnowDoubleByteCharacters) {
     EXPECT_STREQ(out, "-12|   42|7  |00ab|BEEF|70000");
     wsprintf(out, "%s=%.2s %c%%", "key", "value", 'z');
     EXPECT_STREQ(out, "key=va z%");
+    auto viaList = [](char* to, const char* f, ...) {
+        va_list ap;
+        va_start(ap, f);
+        int n = wvsprintf(to, f, ap);
+        va_end(ap);
+        return n;
+    };
+    EXPECT_EQ(viaList(out, "%s-%ld", "行", 123456L), 9);
+    EXPECT_STREQ(out, "行-123456");
     std::string big(2000, 'x');
     char large[1100];
     EXPECT_EQ(wsprintf(large, "%s", big.c_str()), 1023);

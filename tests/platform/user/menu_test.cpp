@@ -197,6 +197,9 @@ TEST_F(MenuTest, TrackPopupMenuEndsWithoutInputAsCancelled) {
     EXPECT_EQ(plat::HeadlessModalDepth(), 0);
     EXPECT_TRUE(Entries(WM_COMMAND).empty());
     EXPECT_EQ(MenuTrace().back(), "select end");
+    auto idle = Entries(WM_ENTERIDLE);
+    ASSERT_FALSE(idle.empty());   // the owner hears when the menu waits
+    EXPECT_EQ(idle[0].wParam, WPARAM(MSGF_MENU));
 }
 
 TEST_F(MenuTest, TrackPopupMenuByKeys) {

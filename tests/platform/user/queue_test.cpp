@@ -154,6 +154,23 @@ TEST_F(QueueTest, TranslateMessageMakesCharactersOfTheLayout) {
     EXPECT_EQ(chars, std::string("aB2@\"\x03\r"));
 }
 
+TEST_F(QueueTest, KanaLockTypesHalfWidthKatakana) {
+    SetFocus(frame);
+    plat::HeadlessKey(VK_KANA);
+    plat::HeadlessKey('A');
+    plat::HeadlessKey('Z', plat::ModShift);
+    plat::HeadlessKey(VK_KANA);
+    plat::HeadlessKey('A');
+    Clear();
+    Pump();
+    std::string chars;
+    for (const Entry& e : Entries(WM_CHAR))
+        chars.push_back(char(e.wParam));
+    EXPECT_EQ(chars, "\xC1\xAF" "a");
+    EXPECT_EQ(VkKeyScan(0xC1), 0x800u | 'A');
+    EXPECT_EQ(VkKeyScan(0xAF), 0x900u | 'Z');
+}
+
 TEST_F(QueueTest, DoubleByteCharacterComesAsTwoCharsLeadByteFirst) {
     SetFocus(frame);
     Clear();

@@ -93,7 +93,8 @@ TEST_F(X11, WindowShowsWhatItsSurfaceHolds) {
 
 TEST_F(X11, KeysAndClicksBecomeInputEvents) {
     const HWND hwnd = 0x4002;
-    RECT place{100, 50, 300, 150};
+    // Apart from the windows of the tests beside it, which capture theirs.
+    RECT place{20, 600, 220, 700};
     backend->createTopLevel(hwnd, place, false, "popup");
     backend->showTopLevel(hwnd, true);
     WaitFor(plat::InputEvent::Expose);
@@ -131,8 +132,8 @@ TEST_F(X11, KeysAndClicksBecomeInputEvents) {
     left = WaitFor(plat::InputEvent::ButtonDown);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->button, 1u);
-    EXPECT_EQ(left->x, 105);   // the layer's screen coordinates
-    EXPECT_EQ(left->y, 57);
+    EXPECT_EQ(left->x, 25);   // the layer's screen coordinates
+    EXPECT_EQ(left->y, 607);
     ASSERT_NE(WaitFor(plat::InputEvent::ButtonUp), nullptr);
     events.clear();
     ASSERT_TRUE(plat::X11SendClick(hwnd, 1, 1, 2));
@@ -157,6 +158,19 @@ TEST_F(X11, ClipboardTextCrossesToOtherPrograms) {
     backend->waitEvents(100);   // the layer hears it lost the selection
     ASSERT_TRUE(backend->getClipboardText(&inside));
     EXPECT_EQ(inside, "外から\r\nok");
+
+    // Large text goes in pieces: 760 KB is more than one request carries.
+    // (In this test and no other: the display has one CLIPBOARD, and the
+    // tests may run side by side.)
+    std::string sjis, expected;
+    for (int i = 0; i < 40000; ++i) {
+        sjis += "行の中身です\r\n";
+        expected += Utf8(u8"行の中身です\n");
+    }
+    ASSERT_TRUE(backend->setClipboardText(sjis));
+    ASSERT_TRUE(plat::X11ClipboardPeerRead(&outside));
+    EXPECT_EQ(outside.size(), expected.size());
+    EXPECT_TRUE(outside == expected);
     plat::X11ClipboardPeerStop();
 }
 

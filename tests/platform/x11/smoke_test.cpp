@@ -84,7 +84,8 @@ TEST(X11Smoke, FrameWithChildTakesInputAndShowsText) {
     childClass.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     childClass.lpszClassName = "SmokeChild";
     ASSERT_TRUE(RegisterClass(&childClass));
-    HWND frame = CreateWindow("SmokeFrame", "X11 の試験", WS_OVERLAPPEDWINDOW, 40, 40, 420, 200, 0, 0, 0, nullptr);
+    // Apart from the windows of the backend tests that may run beside it.
+    HWND frame = CreateWindow("SmokeFrame", "X11 の試験", WS_OVERLAPPEDWINDOW, 500, 200, 420, 200, 0, 0, 0, nullptr);
     ASSERT_NE(frame, 0);
     HWND child = CreateWindow("SmokeChild", "", WS_CHILD | WS_VISIBLE, 10, 10, 360, 100, frame, 0, 0, nullptr);
     ASSERT_NE(child, 0);
