@@ -11,6 +11,7 @@
 #include "display/glyphs.h"
 #include "display/widthcache.h"
 #include "editing/caret.h"
+#include "editing/commands.h"
 #include "shell/globals.h"
 #include "textstore/edit.h"
 #include "textstore/profile.h"
@@ -250,3 +251,6 @@ static void ChangeDocumentFont(Document* doc, const char* face, int size, bool r
 
 void SetDocumentFont(Document* doc, const char* face, int size) { ChangeDocumentFont(doc, face, size, true); }
 void SetDocumentFontNoRedraw(Document* doc, const char* face, int size) { ChangeDocumentFont(doc, face, size, false); }
+
+// Stand-in: the font dialog is not built yet; the command only sets the error flag.
+void Font(Document*) { CommandErrorFlag = 1; }

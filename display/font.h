@@ -30,3 +30,6 @@ int GetFontCharSet(HDC dc, const char* face);
 int FontExists(HDC dc, const char* face);
 int IsFixedPitchFont(HDC dc, const char* face);
 int IsScalableFont(HDC dc, const char* face);
+
+// Command handlers.
+void Font(Document* doc);

@@ -20,3 +20,5 @@ void ClearStatusMessage() { LastStatus[0] = 0; }
 
 // Stand-in: there is no status bar to repaint yet.
 void UpdateStatusBar() {}
+
+const char* GetStatusMessage() { return LastStatus; }

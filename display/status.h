@@ -5,3 +5,5 @@ void ShowStatusMessageF(const char* format, ...) __attribute__((format(printf, 1
 void ShowStatusMessage(const char* text);
 void ClearStatusMessage();
 void UpdateStatusBar();
+// The message waiting to be shown (empty when none).
+const char* GetStatusMessage();

@@ -22,3 +22,6 @@ void DrawStatusLineAndRuler(HDC dc, Document* doc, const char*, int)
     FillRect(dc, &band, brush);
     DeleteObject(brush);
 }
+
+// Stand-in: there is no position pane yet.
+void SetPositionPaneText(const char*) {}

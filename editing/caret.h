@@ -1,21 +1,59 @@
-// Caret, scroll bars and redraw requests of document windows.
+// Caret, scroll bars and redraw requests of document windows: the column
+// arithmetic between bytes and display columns, the caret's place and
+// shape, the horizontal scroll, the two scroll bars on a 0..1000 scale, the
+// window's row and column counts, and the invalidation every editing Part
+// asks for.
 #pragma once
 
 #include <cstdint>
 
-struct Document;
+#include "textstore/document.h"
+#include "textstore/rows.h"
+#include "win.h"
 
-// Recomputes HeaderHeight: the pixels above the text rows.
-void UpdateTextTopOffset(Document* doc);
+// Set by operations that move the cursor in several steps: UpdateCaret then
+// stops before placing the caret.
+extern int CaretHold;
+// Set by the mouse code: UpdateCaret does not scroll left to the cursor.
+extern int SuppressCaretScrollLeft;
+// Set while the window-switch commands run: no scrolling right.
+extern int WindowSwitching;
 
 // Redraw requests of both panes of a document.
 void InvalidateDocument(Document* doc);
+int16_t InvalidateRows(Document* doc, int32_t row, int mode);
 void RedrawCursorLine(Document* doc);
+void RedrawCursorLineTail(Document* doc);
 void RedrawFromCursorLine(Document* doc);
+
+// Column arithmetic.
+int CursorByteToColumn(const Document* doc, const RowInfo* row);
+int ByteIndexForColumn(const Document* doc, const RowInfo* row);
+int ByteIndexForColumnSingleByte(const Document* doc, const RowInfo* row);
+int ByteIndexForColumnInText(const Document* doc, const char* text, int length);
+int TextRunPixelWidth(Document* doc, const char* text, int n);
+
+// Caret and layout.
+void UpdateCaret(Document* doc, const RowInfo* row);
+void ShowDocumentCaret(HDC dc, Document* doc);
+void HideDocumentCaret(HDC dc, Document* doc);
+void HideDocumentCaretKeepUnderline(HDC dc, Document* doc);
+void UpdateTextTopOffset(Document* doc);
+void LayoutDocumentWindow(Document* doc);
+void RotateClientRect(const Document* doc, RECT* rect);
+int LineSpacingPixels(int index, int fontHeight);
+extern const char* const LineSpacingNames[10];
+int UpdateCursorCharCodes(Document* doc, const RowInfo* row);
+
+// Scroll bars.
+void ResetScrollRanges(Document* doc);
+void UpdateScrollPositions(Document* doc);
+int32_t EstimateRowCount(const Document* doc);
+int HorizontalScrollSpan(const Document* doc);
+void DocumentVScroll(Document* doc, int code, int position);
+void DocumentHScroll(Document* doc, int code, int position);
 
 // The marked lines of a document for its file-history entry: at most n in
 // ascending order, ended by -1; none for documents above MarkSaveSize KB.
 int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n);
 
-// Places the document window's parts after a change of its layout.
-void LayoutDocumentWindow(Document* doc);

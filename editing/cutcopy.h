@@ -4,3 +4,15 @@
 #include "textstore/document.h"
 
 int CutSelection(Document* doc, int append, int noCopy, int blank);
+
+// Command handlers.
+void BlockBoxSpace(Document* doc);
+void BlockClipboardCopy(Document* doc);
+void BlockClipboardCopyQ(Document* doc);
+void BlockClipboardCut(Document* doc);
+void BlockCopy(Document* doc);
+void BlockCopyAppend(Document* doc);
+void BlockCopyQ(Document* doc);
+void BlockCut(Document* doc);
+void BlockCutAppend(Document* doc);
+void BlockDelete(Document* doc);

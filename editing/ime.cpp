@@ -1,5 +1,15 @@
 // IME input.  Stand-in: there is no input method binding yet.
 #include "editing/ime.h"
 
+#include "editing/commands.h"
+
 // Stand-in: never opens an IME; it was never open.
 int SetDocumentImeOpen(Document*, int) { return 0; }
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void IMECompositionList(Document*) { CommandErrorFlag = 1; }
+void IMECompositionSet(Document*) { CommandErrorFlag = 1; }
+void IMERegisterWord(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no composition window to place yet.
+void RequestImeWindowPosition(Document*) {}

@@ -6,3 +6,11 @@
 // Opens (1) or closes (0) the IME of the document's window; answers whether
 // it was open before.
 int SetDocumentImeOpen(Document* doc, int open);
+
+// Command handlers.
+void IMECompositionList(Document* doc);
+void IMECompositionSet(Document* doc);
+void IMERegisterWord(Document* doc);
+
+// Asks for the input method's composition window to follow the caret.
+void RequestImeWindowPosition(Document* doc);

@@ -1,6 +1,8 @@
 // Jumps, jump history and go to line.
 #include "editing/jump.h"
 
+#include "editing/commands.h"
+
 #include "editing/insert.h"
 #include "textstore/rows.h"
 
@@ -26,3 +28,12 @@ int32_t GotoLineColumn(Document* doc, int32_t line, int column, uint16_t flags)
     doc->CursorByte = int16_t(byteInRow);
     return 1;
 }
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void MoveFileBottom(Document*) { CommandErrorFlag = 1; }
+void MoveFileTop(Document*) { CommandErrorFlag = 1; }
+void MoveLastJump(Document*) { CommandErrorFlag = 1; }
+void MoveLastJumpList(Document*) { CommandErrorFlag = 1; }
+void MoveLastModify(Document*) { CommandErrorFlag = 1; }
+void MoveLine(Document*) { CommandErrorFlag = 1; }
+void MoveLineX(Document*) { CommandErrorFlag = 1; }

@@ -7,3 +7,6 @@ void SetDocumentMouseCursor(Document*) {}
 
 // Stand-in: does not show a pointer hidden while typing yet.
 void ShowMousePointer() {}
+
+// Stand-in: there is no text drag yet.
+int IsTextDragActive() { return 0; }

@@ -5,3 +5,6 @@
 
 void SetDocumentMouseCursor(Document* doc);
 void ShowMousePointer();
+
+// 1 while a text drag is in progress.
+int IsTextDragActive();

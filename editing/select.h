@@ -4,3 +4,13 @@
 #include "textstore/document.h"
 
 void CancelSelection(Document* doc);
+
+// Command handlers.
+void BlockBoxEdit(Document* doc);
+void BlockBoxSelect(Document* doc);
+void BlockEdit(Document* doc);
+void BlockModeChange(Document* doc);
+void BlockSelect(Document* doc);
+void BlockSelectAll(Document* doc);
+void BlockSelectEnd(Document* doc);
+void BlockSelectStart(Document* doc);

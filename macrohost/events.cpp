@@ -2,6 +2,8 @@
 // macro runs.
 #include "macrohost/events.h"
 
+#include "editing/commands.h"
+
 uint16_t EventMacrosDisabled;
 
 // Stand-in: does not run AutoOpen yet.
@@ -12,3 +14,13 @@ void RunAutoOpenSeries(Document*, int) {}
 
 // Stand-in: does not run the registered AutoSaved macros yet.
 void RunRegisteredAutoSaved(Document*) {}
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void MacroDisableAuto(Document*) { CommandErrorFlag = 1; }
+void MacroEnableAuto(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: no event-macro file is loaded yet; the code comes back unchanged.
+int RunAutoKey(int code) { return code; }
+
+// Stand-in: no event-macro file is loaded yet; the key comes back unchanged.
+int RunAutoVKey(int key) { return key; }

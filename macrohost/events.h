@@ -11,3 +11,12 @@ extern uint16_t EventMacrosDisabled;
 void RunAutoOpen(Document* doc);
 void RunAutoOpenSeries(Document* doc, int flag);
 void RunRegisteredAutoSaved(Document* doc);
+
+// Command handlers.
+void MacroDisableAuto(Document* doc);
+void MacroEnableAuto(Document* doc);
+
+// The key hooks AutoKey and AutoVKey: the code, possibly changed; -1
+// swallows the input.
+int RunAutoKey(int code);
+int RunAutoVKey(int key);

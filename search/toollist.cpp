@@ -1,8 +1,17 @@
 // The resident list.  Stand-in: there is no resident list yet.
+#include "search/toollist.h"
 #include "search/services.h"
+
+#include "editing/commands.h"
 
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}
 
 // Stand-in: there is no outline list yet.
 void InvalidateOutline(Document*) {}
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void ModePrintToolList(Document*) { CommandErrorFlag = 1; }
+void ModeToolListActive(Document*) { CommandErrorFlag = 1; }
+void ModeToolListChange(Document*) { CommandErrorFlag = 1; }
+void ModeToolListMove(Document*) { CommandErrorFlag = 1; }

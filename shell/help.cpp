@@ -1,5 +1,32 @@
 // Help of the program.
+#include "shell/help.h"
 #include "shell/globals.h"
+
+#include "editing/commands.h"
 
 // Stand-in: does not start the help viewer yet.
 void OpenContextHelp(uint16_t) {}
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void Help(Document*) { CommandErrorFlag = 1; }
+void Help1(Document*) { CommandErrorFlag = 1; }
+void Help2(Document*) { CommandErrorFlag = 1; }
+void Help3(Document*) { CommandErrorFlag = 1; }
+void Help4(Document*) { CommandErrorFlag = 1; }
+void Help5(Document*) { CommandErrorFlag = 1; }
+void HelpAll1(Document*) { CommandErrorFlag = 1; }
+void HelpAll2(Document*) { CommandErrorFlag = 1; }
+void HelpAll3(Document*) { CommandErrorFlag = 1; }
+void HelpAll4(Document*) { CommandErrorFlag = 1; }
+void HelpAll5(Document*) { CommandErrorFlag = 1; }
+void HelpIndex(Document*) { CommandErrorFlag = 1; }
+void HelpKeyWord(Document*) { CommandErrorFlag = 1; }
+void HelpKeywordFile(Document*) { CommandErrorFlag = 1; }
+void HelpOnCursor1(Document*) { CommandErrorFlag = 1; }
+void HelpOnCursor2(Document*) { CommandErrorFlag = 1; }
+void HelpOnCursor3(Document*) { CommandErrorFlag = 1; }
+void HelpOnCursor4(Document*) { CommandErrorFlag = 1; }
+void HelpOnCursor5(Document*) { CommandErrorFlag = 1; }
+void HelpUser1(Document*) { CommandErrorFlag = 1; }
+void HelpUser2(Document*) { CommandErrorFlag = 1; }
+void HelpUser3(Document*) { CommandErrorFlag = 1; }

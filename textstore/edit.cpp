@@ -29,7 +29,7 @@ const char LINE_TOO_LONG_TEXT[] = "１行の長さは約2000文字までです";
 // Splits tried for one edit before giving up; each moves at least one line.
 static constexpr int MAX_SPLIT_ATTEMPTS = 8;
 
-static void ShowLineTooLong()
+void ShowLineTooLong()
 {
     MessageDialogPrintf("編集", MD_OK | MD_ESCAPE | MD_ICON, 403, "%s", LINE_TOO_LONG_TEXT);
 }

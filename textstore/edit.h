@@ -18,6 +18,8 @@ inline constexpr int COMPACT_TAKE_BELOW = 7936;
 inline constexpr int COMPACT_FILL = EDIT_BLOCK_LIMIT - 64;
 
 extern const char LINE_TOO_LONG_TEXT[];  // "１行の長さは約2000文字までです"
+// Tells the user that a line would grow beyond MAX_LINE_LENGTH.
+void ShowLineTooLong();
 
 int ReplaceInLine(Document* doc, int32_t row, int offset, int deleteCount, const char* bytes,
                   int insertCount, int flags);

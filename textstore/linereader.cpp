@@ -33,7 +33,9 @@ static uint8_t OutputLine[LINE_BUFFER_SIZE];
 BOOL AllocReadBuffers() {
     if (!ReadBuffer) ReadBuffer = static_cast<uint8_t*>(std::calloc(1, READ_BUFFER_SIZE + 16));
     if (!CarryBuffer) CarryBuffer = static_cast<uint8_t*>(std::calloc(1, LINE_BUFFER_SIZE));
-    return ReadBuffer && CarryBuffer;
+    if (ReadBuffer && CarryBuffer) return TRUE;
+    LOG_ERROR0();
+    return FALSE;
 }
 
 void FreeReadBuffers() {

@@ -27,6 +27,7 @@
 #include "textstore/swapfile.h"
 #include "textstore/textpool.h"
 #include "textstore/trace.h"
+#include "textstore/undo.h"
 #include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)loader.cpp version=1";
@@ -203,6 +204,9 @@ int LoadDocument(const char* path, Document* doc) {
         return 1;
     }
     CloseDocumentFile(doc);
+    ClearUndoBuffer(doc);
+    FreeZeroed(doc->UndoGroups);
+    doc->UndoGroups = nullptr;
     return 0;
 }
 

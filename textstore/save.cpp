@@ -64,6 +64,11 @@ static bool ReopenTarget(Document* doc, const char* path) {
     return true;
 }
 
+static void InvalidateWindows(Document* doc) {
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) InvalidateRect(doc->Window, nullptr, TRUE);
+    if (doc->SecondWindow) InvalidateRect(doc->SecondWindow, nullptr, TRUE);
+}
+
 static bool Exists(const char* path) { return _access(path, 0) == 0; }
 
 // The text of the document's first line (at most size - 1 bytes).
@@ -175,6 +180,7 @@ void UpdateStamps(Document* doc) {
     if (UpdateVersion) ReplaceStamp(doc, 10, true);
     if (UpdateTime) ReplaceStamp(doc, 1, false);
     doc->LastChangedLine = lastChanged;
+    InvalidateWindows(doc);
 }
 
 // Shift sequence that the JIS text of the unread rest starts in.
@@ -503,7 +509,10 @@ int SaveDocumentCore(Document* doc, const char* name) {
     doc->ConvertOnSave = 0;
     MarkUndoSaved(doc);
     ResetSwapSpaceCheck();
-    if (CommonSettings.ModifyResetSave) ResetModifyMarks(doc);
+    if (CommonSettings.ModifyResetSave) {
+        ResetModifyMarks(doc);
+        InvalidateWindows(doc);
+    }
     if (CommonSettings.Backup && CommonSettings.BackupDelSave) DeleteAutoBackup(doc);
     SetDocumentMouseCursor(doc);
     FileHistoryAdd(doc, true);

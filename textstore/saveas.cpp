@@ -2,5 +2,12 @@
 // untitled document is not saved.
 #include "textstore/saveas.h"
 
+#include "editing/commands.h"
+
 // Stand-in: does not ask for a name yet; nothing is saved.
 int SaveDocumentAs(Document*) { return 0; }
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void FileAppend(Document*) { CommandErrorFlag = 1; }
+void FileSaveAs(Document*) { CommandErrorFlag = 1; }
+void FileSaveAsDelMemo(Document*) { CommandErrorFlag = 1; }

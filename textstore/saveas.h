@@ -5,3 +5,8 @@
 
 // Asks for a name and saves the document under it; 1 saved, 0 not.
 int SaveDocumentAs(Document* doc);
+
+// Command handlers.
+void FileAppend(Document* doc);
+void FileSaveAs(Document* doc);
+void FileSaveAsDelMemo(Document* doc);

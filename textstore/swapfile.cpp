@@ -76,7 +76,7 @@ static bool MakeSwapFileIn(const char* directory)
         std::strcpy(SwapPath, path);
         if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
         std::strcpy(SwapPath, path);
-        HFILE f = _lcreat(SwapPath, 0);
+        HFILE f = _lcreat(SwapPath, _A_HIDDEN);
         if (f != HFILE_ERROR) {
             _lclose(f);
             _dos_setfileattr(SwapPath, _A_HIDDEN);

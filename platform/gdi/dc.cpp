@@ -23,41 +23,48 @@ static int screenWidth = 1024;
 static int screenHeight = 768;
 
 // value * numerator / denominator, rounded half away from zero.
-static int Scale(int value, int numerator, int denominator) {
+static int64_t Scale(int64_t value, int numerator, int denominator) {
     if (denominator == 0) return value;
-    int64_t n = (int64_t)value * numerator, d = denominator;
+    int64_t n = value * numerator, d = denominator;
     if (d < 0) {
         n = -n;
         d = -d;
     }
-    return (int)((n >= 0 ? n + d / 2 : n - d / 2) / d);
+    return (n >= 0 ? n + d / 2 : n - d / 2) / d;
+}
+
+// Device coordinates stay within +-2^29, so that sums and differences of
+// a few of them fit an int; nothing that far out is ever on a surface.
+static int Bound(int64_t v) {
+    constexpr int64_t limit = (int64_t)1 << 29;
+    return (int)std::clamp<int64_t>(v, -limit, limit);
 }
 
 POINT ToDevice(const DC* dc, int x, int y) {
     const DCState& s = dc->state;
     if (s.mapMode == MM_TEXT)
-        return POINT{x - s.windowOrg.x + s.viewportOrg.x, y - s.windowOrg.y + s.viewportOrg.y};
-    return POINT{Scale(x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x,
-                 Scale(y - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y};
+        return POINT{Bound((int64_t)x - s.windowOrg.x + s.viewportOrg.x), Bound((int64_t)y - s.windowOrg.y + s.viewportOrg.y)};
+    return POINT{Bound(Scale((int64_t)x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x),
+                 Bound(Scale((int64_t)y - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y)};
 }
 
 static POINT ToLogical(const DC* dc, int x, int y) {
     const DCState& s = dc->state;
     if (s.mapMode == MM_TEXT)
         return POINT{x - s.viewportOrg.x + s.windowOrg.x, y - s.viewportOrg.y + s.windowOrg.y};
-    return POINT{Scale(x - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x,
-                 Scale(y - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y};
+    return POINT{(int)(Scale((int64_t)x - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x),
+                 (int)(Scale((int64_t)y - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y)};
 }
 
 int ToDeviceWidth(const DC* dc, int width) {
     if (dc->state.mapMode == MM_TEXT) return width;
-    int w = Scale(width, dc->state.viewportExt.cx, dc->state.windowExt.cx);
+    int w = Bound(Scale(width, dc->state.viewportExt.cx, dc->state.windowExt.cx));
     return w < 0 ? -w : w;
 }
 
 int ToDeviceHeight(const DC* dc, int height) {
     if (dc->state.mapMode == MM_TEXT) return height;
-    int h = Scale(height, dc->state.viewportExt.cy, dc->state.windowExt.cy);
+    int h = Bound(Scale(height, dc->state.viewportExt.cy, dc->state.windowExt.cy));
     return h < 0 ? -h : h;
 }
 
@@ -296,8 +303,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     case ASPECTX: case ASPECTY: return printer ? dpi : 36;
     case ASPECTXY: return printer ? (int)(dpi * 1.41421356 + 0.5) : 51;
     case NUMRESERVED: return printer ? 0 : 20;
-    case HORZSIZE: return Scale(width, 254, dpi * 10);
-    case VERTSIZE: return Scale(height, 254, dpi * 10);
+    case HORZSIZE: return (int)Scale(width, 254, dpi * 10);
+    case VERTSIZE: return (int)Scale(height, 254, dpi * 10);
     case HORZRES: return width;
     case VERTRES: return height;
     case BITSPIXEL: return bits;

@@ -274,6 +274,28 @@ static void PenLine(DC* dc, POINT a, POINT b) {
     if (width < 1) width = 1;
     bool styled = pen->style != PS_SOLID && pen->style != PS_INSIDEFRAME && width == 1;
     int ox = dc->origin.x, oy = dc->origin.y;
+    // A line far longer than any surface is cut to the clip box first (it
+    // would otherwise walk millions of pixels that draw nothing); lines of
+    // ordinary length keep their exact pixels.
+    if (std::abs((int64_t)b.x - a.x) + std::abs((int64_t)b.y - a.y) > 65536) {
+        RECT box = ClipBox(dc);
+        double x0 = a.x, y0 = a.y, dx = (double)b.x - a.x, dy = (double)b.y - a.y, t0 = 0, t1 = 1;
+        double lo[2] = {box.left - ox - 2.0 - width, box.top - oy - 2.0 - width};
+        double hi[2] = {box.right - ox + 2.0 + width, box.bottom - oy + 2.0 + width};
+        double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - lo[0], hi[0] - x0, y0 - lo[1], hi[1] - y0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return;
+                continue;
+            }
+            double r = q[i] / p[i];
+            if (p[i] < 0) t0 = std::max(t0, r);
+            else t1 = std::min(t1, r);
+        }
+        if (t0 >= t1) return;
+        b = POINT{(int)std::lround(x0 + t1 * dx), (int)std::lround(y0 + t1 * dy)};
+        a = POINT{(int)std::lround(x0 + t0 * dx), (int)std::lround(y0 + t0 * dy)};
+    }
     WalkLine(a.x, a.y, b.x, b.y, [&](int x, int y, int step) {
         if (!styled || StyleOn(pen->style, step)) PlotPen(dc, x + ox, y + oy, c, width);
         else if (dc->state.bkMode == OPAQUE) Plot(dc, x + ox, y + oy, back, dc->state.rop2);
@@ -375,11 +397,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     uint32_t c = Device(dc, pen->color);
     RECT s = SurfaceRect(dc, d);
     RECT si = SurfaceRect(dc, inner);
-    for (int y = s.top; y < s.bottom; ++y)
-        for (int x = s.left; x < s.right; ++x) {
-            if (x >= si.left && x < si.right && y >= si.top && y < si.bottom) continue;
-            Plot(dc, x, y, c, dc->state.rop2);
-        }
+    ForEachPixel(dc, s, [&](uint32_t* px, int x, int y) {
+        if (x >= si.left && x < si.right && y >= si.top && y < si.bottom) return;
+        *px = Rop2Apply(dc->state.rop2, c, *px);
+    });
     return TRUE;
 }
 
@@ -399,6 +420,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     }
     int bw = d.right - d.left, bh = d.bottom - d.top;
     if (bw <= 0 || bh <= 0) return TRUE;
+    // Beyond the 16-bit coordinates of the original platform nothing is drawn.
+    if (bw > 65536 || bh > 65536) return FALSE;
     // For each row the span the ellipse covers (pixel centres inside it).
     double cx = d.left + bw / 2.0, cy = d.top + bh / 2.0, a = bw / 2.0, b = bh / 2.0;
     std::vector<int> from(bh), to(bh);
@@ -455,6 +478,10 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
         int top = p[0].y, bottom = p[0].y;
         for (const POINT& q : p) { top = std::min(top, q.y); bottom = std::max(bottom, q.y); }
         std::vector<double> xs;
+        // Rows outside the clip box draw nothing.
+        RECT box = ClipBox(dc);
+        top = std::max(top, box.top - dc->origin.y);
+        bottom = std::min(bottom, box.bottom - dc->origin.y);
         for (int y = top; y < bottom; ++y) {
             double yc = y + 0.5;
             xs.clear();

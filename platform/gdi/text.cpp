@@ -505,8 +505,10 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
                         if (rest[i - 1] == ' ') blank = i;
                         else if (n == 2) blank = i;
                     }
-                    size_t cut = blank != std::string::npos && blank > 0 ? blank : std::max<size_t>(fit, 1);
-                    if (cut < rest.size() && rest[cut] != ' ' && fit == 0) cut = 1;
+                    // At least the first character goes, whole, so that the
+                    // loop always moves on.
+                    size_t first = Lead((unsigned char)rest[0]) && rest.size() > 1 ? 2 : 1;
+                    size_t cut = blank != std::string::npos && blank > 0 ? blank : std::max(fit, first);
                     std::string head = rest.substr(0, cut);
                     while (!head.empty() && head.back() == ' ') head.pop_back();
                     wrapped.push_back(head);

@@ -241,8 +241,9 @@ unsigned _dos_getfileattr(LPCSTR path, unsigned* attributes) {
 }
 
 // Linux holds read-only (as the write permission); hidden belongs to the
-// name and archive and system have no place: those requests are accepted and
-// change nothing.
+// name, and archive and system have no place.  Asking for hidden makes the
+// file private to its owner: what the program hides (the swap file with the
+// user's text) must not be readable by other users of a shared directory.
 unsigned _dos_setfileattr(LPCSTR path, unsigned attributes) {
     kern::Resolved r;
     if (unsigned e = ResolveExisting(path, &r)) return e;
@@ -250,6 +251,7 @@ unsigned _dos_setfileattr(LPCSTR path, unsigned attributes) {
     mode_t wanted = mode;
     if (attributes & _A_RDONLY) wanted &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
     else if (kern::AttributesOf(LastName(r.canonical), r.st) & _A_RDONLY) wanted |= S_IWUSR;
+    if (attributes & _A_HIDDEN) wanted &= ~(mode_t)(S_IRWXG | S_IRWXO);
     if (wanted != mode && chmod(r.disk.c_str(), wanted) != 0) return kern::FailErrno();
     return 0;
 }

@@ -307,7 +307,7 @@ HFILE _lcreat(LPCSTR path, int attribute) {
     kern::Resolved r;
     if (kern::Resolve(path, &r)) return HFILE_ERROR;
     HFILE h = OpenResolved(r, OF_READWRITE, true);
-    if (h != HFILE_ERROR && (attribute & _A_RDONLY)) _dos_setfileattr(r.canonical.c_str(), (unsigned)attribute);
+    if (h != HFILE_ERROR && (attribute & (_A_RDONLY | _A_HIDDEN))) _dos_setfileattr(r.canonical.c_str(), (unsigned)attribute);
     return h;
 }
 

@@ -516,6 +516,9 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
         switch (msg->wParam) {
         case VK_TAB:
             if (code & DLGC_WANTTAB) break;
+            // Ctrl+Tab puts a tab into a multi-line field.
+            if (GetKeyState(VK_CONTROL) < 0 && (GetWindowLong(msg->hwnd, GWL_STYLE) & ES_MULTILINE) && (code & DLGC_HASSETSEL))
+                break;
             {
                 HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0);
                 if (next) FocusControl(dialog, next);
@@ -538,6 +541,10 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
             return TRUE;
         case VK_RETURN: {
             if (code & DLGC_WANTALLKEYS) break;
+            // Ctrl+Enter breaks the line in a multi-line field.
+            if (GetKeyState(VK_CONTROL) < 0 && (GetWindowLong(msg->hwnd, GWL_STYLE) & ES_MULTILINE) &&
+                (code & DLGC_HASSETSEL))
+                break;
             HWND focus = GetFocus();
             int id;
             HWND button;

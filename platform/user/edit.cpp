@@ -514,6 +514,10 @@ void KeyDown(HWND hwnd, EditState& s, UINT vk)
         if (ctrl) Copy(hwnd, s);
         else if (shift) Paste(hwnd, s);
         break;
+    case VK_TAB:
+        // Ctrl+Tab, which the dialog leaves to the field, gives no character.
+        if (ctrl && multi && !ReadOnly(hwnd)) ReplaceSelection(hwnd, s, "\t", true);
+        break;
     default:
         break;
     }
@@ -549,7 +553,7 @@ void Char(HWND hwnd, EditState& s, unsigned char c)
         if (Multi(hwnd) && !ReadOnly(hwnd)) ReplaceSelection(hwnd, s, "\r\n", true);
         return;
     case '\t':
-        if (Multi(hwnd) && !ReadOnly(hwnd)) ReplaceSelection(hwnd, s, "\t", true);
+        if (Multi(hwnd) && !ReadOnly(hwnd) && GetKeyState(VK_CONTROL) >= 0) ReplaceSelection(hwnd, s, "\t", true);
         return;
     default:
         break;

@@ -518,6 +518,12 @@ static void UpdateTree(HWND hwnd, bool children) {
     if (!w || !IsVisibleChain(w) || RedrawOffInChain(w))
         return;
     if ((w->updatePending || w->internalPaint) && !w->painting) {
+        if (w->frameNeeded) {
+            w->frameNeeded = false;
+            SendMessage(hwnd, WM_NCPAINT, 1, 0);
+            if (!(w = Get(hwnd)))
+                return;
+        }
         SendMessage(hwnd, WM_PAINT, 0, 0);
         w = Get(hwnd);
         if (!w)

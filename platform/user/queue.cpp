@@ -355,6 +355,13 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!w)
         return 0;
     if (msg->message == WM_PAINT) {
+        // The frame is drawn first, whether or not the window calls BeginPaint.
+        if (w->frameNeeded) {
+            w->frameNeeded = false;
+            SendMessage(msg->hwnd, WM_NCPAINT, 1, 0);
+            if (!Get(msg->hwnd))
+                return 0;
+        }
         LRESULT r = SendMessage(msg->hwnd, WM_PAINT, 0, 0);
         if (Window* after = Get(msg->hwnd))
             after->internalPaint = false;

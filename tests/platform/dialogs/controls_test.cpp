@@ -369,3 +369,29 @@ TEST_F(DialogTest, ControlsPaintTheirTextsWithoutMnemonicMarks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, CtrlEnterAndCtrlTabTypeIntoAMultiLineField)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    HWND e = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL, 0, 0, 200, 80, d,
+                          (HMENU)79, 0, nullptr);
+    SetFocus(e);
+    plat::HeadlessType("a");
+    plat::HeadlessKey(VK_RETURN, plat::ModCtrl);
+    plat::HeadlessKey(VK_TAB, plat::ModCtrl);
+    plat::HeadlessType("b");
+    Pump(d);
+    char text[32];
+    GetWindowText(e, text, sizeof text);
+    EXPECT_STREQ(text, "a\r\n\tb");
+    EXPECT_EQ(GetFocus(), e);
+    EXPECT_FALSE(Received(IDOK, BN_CLICKED));
+    // A plain Enter still presses the default button.
+    plat::HeadlessKey(VK_RETURN);
+    Pump(d);
+    EXPECT_TRUE(Received(IDOK, BN_CLICKED));
+}
+
+}  // namespace

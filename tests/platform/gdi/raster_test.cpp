@@ -336,6 +336,22 @@ TEST(Raster, PrinterDCsDrawIntoTheirPage) {
     plat::SurfaceDestroy(page);
 }
 
+TEST(Raster, HugeShapesDrawOnlyWhatIsVisible) {
+    Canvas c(4, 4);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(c.dc, -2000000000, -2000000000, 2000000000, 2000000000);   // the frame is far outside
+    EXPECT_EQ(c.Picture(), Rows({"####", "####", "####", "####"}));
+    PatBlt(c.dc, 0, 0, 4, 4, WHITENESS);
+    MoveTo(c.dc, -2000000000, 1);
+    LineTo(c.dc, 2000000000, 1);
+    EXPECT_EQ(c.Picture(), Rows({"....", "####", "....", "...."}));
+    POINT triangle[3] = {{0, 0}, {0, 1000000000}, {1000000000, 0}};
+    PatBlt(c.dc, 0, 0, 4, 4, WHITENESS);
+    Polygon(c.dc, triangle, 3);
+    EXPECT_EQ(GetPixel(c.dc, 3, 3), 0u);
+    EXPECT_FALSE(Ellipse(c.dc, -1000000000, 0, 1000000000, 4));
+}
+
 TEST(Raster, LineDDAVisitsEachPixelButTheLast) {
     std::vector<POINT> seen;
     LineDDA(0, 0, 3, 1, [](int x, int y, LPARAM data) { ((std::vector<POINT>*)data)->push_back(POINT{x, y}); },

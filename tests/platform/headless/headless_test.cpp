@@ -170,6 +170,8 @@ TEST_F(HeadlessTest, AFrameWithDocumentsMenusAndATimerRunsOnInjectedInput) {
         }
         case 4:
             plat::HeadlessAdvance(3000);
+            if (const char* dir = getenv("VJ_SHOT_DIR"))
+                plat::HeadlessWritePng(frame, (std::string(dir) + "/mdi.png").c_str());
             break;
         case 5:
             plat::HeadlessKey('F', plat::ModAlt);

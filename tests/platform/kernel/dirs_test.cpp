@@ -152,10 +152,22 @@ TEST_F(DirTree, AttributesAsLinuxHoldsThem) {
     ASSERT_EQ(_dos_setfileattr((root + "/memo.txt").c_str(), _A_ARCH), 0u);
     ASSERT_EQ(_dos_getfileattr((root + "/memo.txt").c_str(), &a), 0u);
     EXPECT_FALSE(a & _A_RDONLY);
-    // Hidden belongs to the name: asking for it is accepted and changes nothing.
+    // Hidden belongs to the name: asking for it keeps the name and makes the
+    // file private to its owner.
     ASSERT_EQ(_dos_setfileattr((root + "/memo.txt").c_str(), _A_HIDDEN), 0u);
     ASSERT_EQ(_dos_getfileattr((root + "/memo.txt").c_str(), &a), 0u);
     EXPECT_FALSE(a & _A_HIDDEN);
+    struct stat st;
+    HFILE h = _lcreat((root + "/~~VJW000.$$$").c_str(), _A_HIDDEN);
+    ASSERT_NE(h, HFILE_ERROR);
+    _lclose(h);
+    ASSERT_EQ(stat((root + "/~~VJW000.$$$").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & (S_IRWXG | S_IRWXO), 0u);
+    ASSERT_EQ(_dos_setfileattr((root + "/~~VJW000.$$$").c_str(), _A_NORMAL), 0u);
+    ASSERT_EQ(chmod((root + "/~~VJW000.$$$").c_str(), 0644), 0);
+    ASSERT_EQ(_dos_setfileattr((root + "/~~VJW000.$$$").c_str(), _A_HIDDEN), 0u);
+    ASSERT_EQ(stat((root + "/~~VJW000.$$$").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & (S_IRWXG | S_IRWXO), 0u);
     ASSERT_EQ(_dos_getfileattr((root + "/.hidden").c_str(), &a), 0u);
     EXPECT_TRUE(a & _A_HIDDEN);
     ASSERT_EQ(_dos_getfileattr((root + "/sub").c_str(), &a), 0u);

@@ -172,6 +172,10 @@ TEST_F(MenuTest, ClickOnTheBarAndOnAnItem) {
         if (answered)
             return;
         answered = true;
+        if (const char* dir = getenv("VJ_SHOT_DIR"))
+            for (const auto& w : plat::HeadlessListWindows())
+                if (w.className == "#32768")
+                    plat::HeadlessWritePng(w.hwnd, (std::string(dir) + "/popup.png").c_str());
         for (const auto& w : plat::HeadlessListWindows())
             if (w.className == "#32768" && w.visible) {
                 POINT p = {w.rect.left + 20, w.rect.top + 8};   // the first item

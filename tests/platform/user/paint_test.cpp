@@ -119,6 +119,28 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheOpenedStrip) {
     EXPECT_EQ(r.bottom, 80);
 }
 
+bool ValidateOnly(HWND h, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+    if (msg != WM_PAINT)
+        return false;
+    ValidateRect(h, nullptr);
+    *r = 0;
+    return true;
+}
+
+TEST_F(PaintTest, FrameIsDrawnEvenWithoutBeginPaint) {
+    TestAnswer() = ValidateOnly;
+    HWND h = CreateWindow("LogWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, 0, 0, 0, nullptr);
+    ShowWindow(h, SW_SHOWNA);
+    Clear();
+    Pump();
+    std::vector<UINT> got;
+    for (const Entry& e : Log())
+        if (e.hwnd == h && (e.msg == WM_NCPAINT || e.msg == WM_PAINT))
+            got.push_back(e.msg);
+    EXPECT_EQ(got, (std::vector<UINT>{WM_NCPAINT, WM_PAINT}));
+    EXPECT_EQ(Pump(), 0);
+}
+
 TEST_F(PaintTest, ScreenDCAnswersQueries) {
     HDC dc = GetDC(0);
     ASSERT_TRUE(dc);

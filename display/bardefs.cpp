@@ -1,0 +1,8 @@
+// Tool bar and status bar from definitions.  Stand-in: the commands are not built yet.
+#include "display/bardefs.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void ModeStatusBarPos(Document*) { CommandErrorFlag = 1; }
+void ModeSwitchToolBar(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,6 @@
+// The tool-bar settings dialog: the command handlers.
+#pragma once
+
+#include "textstore/document.h"
+
+void ToolBarSet(Document* doc);

@@ -1,0 +1,34 @@
+// Cursor movement.  Stand-in: the commands are not built yet.
+#include "editing/cursor.h"
+
+#include "editing/commands.h"
+#include "editing/view.h"
+#include "textstore/rows.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void MoveBeginningLine(Document*) { CommandErrorFlag = 1; }
+void MoveDownChar(Document*) { CommandErrorFlag = 1; }
+void MoveEndLine(Document*) { CommandErrorFlag = 1; }
+void MoveLeftChar(Document*) { CommandErrorFlag = 1; }
+void MoveLeftLine(Document*) { CommandErrorFlag = 1; }
+void MoveRightChar(Document*) { CommandErrorFlag = 1; }
+void MoveRightLine(Document*) { CommandErrorFlag = 1; }
+void MoveUpChar(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: moves one row without the margin scroll or the sticky column.
+int MoveCursorDownRow(Document* doc)
+{
+    if (!EnsureRowLoaded(doc, doc->CursorRow + 1)) return 0;
+    doc->CursorRow++;
+    KeepCursorInView(doc);
+    return 1;
+}
+
+// Stand-in: moves one row without the margin scroll or the sticky column.
+int MoveCursorUpRow(Document* doc)
+{
+    if (doc->CursorRow <= 0) return 0;
+    doc->CursorRow--;
+    KeepCursorInView(doc);
+    return 1;
+}

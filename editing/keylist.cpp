@@ -1,0 +1,8 @@
+// Key list and function list.  Stand-in: the commands are not built yet.
+#include "editing/keylist.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void ListEdit(Document*) { CommandErrorFlag = 1; }
+void ListKey(Document*) { CommandErrorFlag = 1; }

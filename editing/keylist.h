@@ -1,0 +1,7 @@
+// Key list and function list: the command handlers.
+#pragma once
+
+#include "textstore/document.h"
+
+void ListEdit(Document* doc);
+void ListKey(Document* doc);

@@ -1,0 +1,32 @@
+// Key macros.  Stand-in: the commands are not built yet.
+#include "editing/keymacro.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void KeyMacroExec(Document*) { CommandErrorFlag = 1; }
+void KeyMacroExecN(Document*) { CommandErrorFlag = 1; }
+void KeyMacroLoad(Document*) { CommandErrorFlag = 1; }
+void KeyMacroSave(Document*) { CommandErrorFlag = 1; }
+void KeyMacroStart(Document*) { CommandErrorFlag = 1; }
+
+int KeyMacroPlaying;
+int KeyMacroRecording;
+
+// Stand-in: no key macro is ever recorded yet.
+int KeyMacroExists() { return 0; }
+
+// Stand-in: plays nothing yet.
+void PlayKeyMacroStep() {}
+
+// Stand-in: plays nothing yet.
+void RunKeyMacroByName(const char*) {}
+
+// Stand-in: records nothing yet.
+void BeginCommandRecording(int) {}
+
+// Stand-in: records nothing yet.
+void RecordCommandInKeyMacro(int) {}
+
+// Stand-in: records nothing yet.
+void RecordTypedText(int, const char*, int) {}

@@ -1,0 +1,21 @@
+// Key macros: the command handlers.
+#pragma once
+
+#include "textstore/document.h"
+
+void KeyMacroExec(Document* doc);
+void KeyMacroExecN(Document* doc);
+void KeyMacroLoad(Document* doc);
+void KeyMacroSave(Document* doc);
+void KeyMacroStart(Document* doc);
+
+// Recording and playing (what the other Parts call).
+extern int KeyMacroPlaying;
+extern int KeyMacroRecording;
+int KeyMacroExists();
+void PlayKeyMacroStep();
+void RunKeyMacroByName(const char* name);
+void BeginCommandRecording(int row);
+void RecordCommandInKeyMacro(int row);
+// kind 1 typed text, 2 overwritten text.
+void RecordTypedText(int kind, const char* text, int length);

@@ -1,0 +1,12 @@
+// The key-definition editor and the key-name look-up the [Key] reader uses.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+
+// The virtual key of a name of the key-name table, compared exactly; 0 when
+// the name is not in the table.
+uint16_t KeyNameToVk(const char* name);
+
+void KeySet(Document* doc);

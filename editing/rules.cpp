@@ -1,0 +1,16 @@
+// Ruled lines.  Stand-in: the commands are not built yet.
+#include "editing/rules.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void CharRuleDown(Document*) { CommandErrorFlag = 1; }
+void CharRuleLeft(Document*) { CommandErrorFlag = 1; }
+void CharRuleRight(Document*) { CommandErrorFlag = 1; }
+void CharRuleUp(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: ruled-line protection never applies yet.
+int ProtectedInsert(Document*, const char*, int) { return -1; }
+
+// Stand-in: no ruled-line elements are recognised yet.
+int FindRuledLineElement(Document*, int) { return -1; }

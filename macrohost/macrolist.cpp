@@ -1,0 +1,8 @@
+// Macro list dialogs.  Stand-in: the commands are not built yet.
+#include "macrohost/macrolist.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void MacroExecMain(Document*) { CommandErrorFlag = 1; }
+void MacroList(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,7 @@
+// Text compare.  Stand-in: the commands are not built yet.
+#include "search/compare.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void TextCompare(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,15 @@
+// Word completion.  Stand-in: the commands are not built yet.
+#include "search/completion.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void CharCompletion1(Document*) { CommandErrorFlag = 1; }
+void CharCompletion2(Document*) { CommandErrorFlag = 1; }
+void CharCompletion3(Document*) { CommandErrorFlag = 1; }
+void CharCompletionDic1(Document*) { CommandErrorFlag = 1; }
+void CharCompletionDic2(Document*) { CommandErrorFlag = 1; }
+void CharCompletionDic3(Document*) { CommandErrorFlag = 1; }
+void CharCompletionDic4(Document*) { CommandErrorFlag = 1; }
+void CharCompletionDic5(Document*) { CommandErrorFlag = 1; }
+void CharCompletionMacro(Document*) { CommandErrorFlag = 1; }

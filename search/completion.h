@@ -1,0 +1,14 @@
+// Word completion: the command handlers.
+#pragma once
+
+#include "textstore/document.h"
+
+void CharCompletion1(Document* doc);
+void CharCompletion2(Document* doc);
+void CharCompletion3(Document* doc);
+void CharCompletionDic1(Document* doc);
+void CharCompletionDic2(Document* doc);
+void CharCompletionDic3(Document* doc);
+void CharCompletionDic4(Document* doc);
+void CharCompletionDic5(Document* doc);
+void CharCompletionMacro(Document* doc);

@@ -1,0 +1,11 @@
+// Dictionary look-up.  Stand-in: the commands are not built yet.
+#include "search/dictionary.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void Dictionary(Document*) { CommandErrorFlag = 1; }
+void DictionaryOnCursor(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: the dictionary library is never loaded yet.
+int IsDictionaryAvailable() { return 0; }

@@ -1,0 +1,13 @@
+// The Find dialog and the search commands.  Stand-in: the commands are not built yet.
+#include "search/finddlg.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void SearchRepeat(Document*) { CommandErrorFlag = 1; }
+void SearchRepeatDown(Document*) { CommandErrorFlag = 1; }
+void SearchRepeatUp(Document*) { CommandErrorFlag = 1; }
+void SearchString(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no find history yet.
+int HasLastFindString() { return 0; }

@@ -1,0 +1,10 @@
+// Headline tests and caption search.  Stand-in: the commands are not built yet.
+#include "search/headline.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void SearchBracketDown(Document*) { CommandErrorFlag = 1; }
+void SearchBracketUp(Document*) { CommandErrorFlag = 1; }
+void SearchCaptionDown(Document*) { CommandErrorFlag = 1; }
+void SearchCaptionUp(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,17 @@
+// Outline lists and the List commands.  Stand-in: the commands are not built yet.
+#include "search/outline.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void ListCaption(Document*) { CommandErrorFlag = 1; }
+void ListCase(Document*) { CommandErrorFlag = 1; }
+void ListCLanguage(Document*) { CommandErrorFlag = 1; }
+void ListComment(Document*) { CommandErrorFlag = 1; }
+void ListFunction(Document*) { CommandErrorFlag = 1; }
+void ListIncludeDefine(Document*) { CommandErrorFlag = 1; }
+void ListMark(Document*) { CommandErrorFlag = 1; }
+void ListPreprocessor(Document*) { CommandErrorFlag = 1; }
+void ListStruct(Document*) { CommandErrorFlag = 1; }
+void ListUser(Document*) { CommandErrorFlag = 1; }
+void ListUserInput(Document*) { CommandErrorFlag = 1; }

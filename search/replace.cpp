@@ -1,0 +1,15 @@
+// Replace.  Stand-in: the commands are not built yet.
+#include "search/replace.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void ReplaceRepeat(Document*) { CommandErrorFlag = 1; }
+void ReplaceString(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no replacement history yet.
+int FormatLastReplace(char* buffer)
+{
+    if (buffer) buffer[0] = 0;
+    return 0;
+}

@@ -1,0 +1,11 @@
+// Search services, the search box and memos.  Stand-in: the commands are not built yet.
+#include "search/searchsvc.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void ReplaceMemo(Document*) { CommandErrorFlag = 1; }
+void SearchComboDown(Document*) { CommandErrorFlag = 1; }
+void SearchComboUp(Document*) { CommandErrorFlag = 1; }
+void SearchMemoDown(Document*) { CommandErrorFlag = 1; }
+void SearchMemoUp(Document*) { CommandErrorFlag = 1; }

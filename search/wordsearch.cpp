@@ -1,0 +1,9 @@
+// Word and bracket search.  Stand-in: the commands are not built yet.
+#include "search/wordsearch.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void SearchPair(Document*) { CommandErrorFlag = 1; }
+void SearchWordDown(Document*) { CommandErrorFlag = 1; }
+void SearchWordUp(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,7 @@
+// The about box.  Stand-in: the commands are not built yet.
+#include "shell/about.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void VersionDialog(Document*) { CommandErrorFlag = 1; }

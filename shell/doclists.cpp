@@ -1,0 +1,8 @@
+// Document lists.  Stand-in: the commands are not built yet.
+#include "shell/doclists.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void FileLastList(Document*) { CommandErrorFlag = 1; }
+void FileList(Document*) { CommandErrorFlag = 1; }

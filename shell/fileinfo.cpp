@@ -1,0 +1,7 @@
+// File information.  Stand-in: the commands are not built yet.
+#include "shell/fileinfo.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void FileInformation(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,29 @@
+// Menus from the key-definition file.  Stand-in: the commands are not built yet.
+#include "shell/menus.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void MenuBar1(Document*) { CommandErrorFlag = 1; }
+void MenuBar2(Document*) { CommandErrorFlag = 1; }
+void MenuBar3(Document*) { CommandErrorFlag = 1; }
+void MenuBar4(Document*) { CommandErrorFlag = 1; }
+void MenuBar5(Document*) { CommandErrorFlag = 1; }
+void MenuBar6(Document*) { CommandErrorFlag = 1; }
+void MenuBar7(Document*) { CommandErrorFlag = 1; }
+void MenuBar8(Document*) { CommandErrorFlag = 1; }
+void MenuBar9(Document*) { CommandErrorFlag = 1; }
+void MenuKey1(Document*) { CommandErrorFlag = 1; }
+void MenuKey2(Document*) { CommandErrorFlag = 1; }
+void MenuKey3(Document*) { CommandErrorFlag = 1; }
+void MenuKey4(Document*) { CommandErrorFlag = 1; }
+void MenuKey5(Document*) { CommandErrorFlag = 1; }
+void MenuKey6(Document*) { CommandErrorFlag = 1; }
+void MenuKey7(Document*) { CommandErrorFlag = 1; }
+void MenuKey8(Document*) { CommandErrorFlag = 1; }
+void MenuKey9(Document*) { CommandErrorFlag = 1; }
+void MenuLine(Document*) { CommandErrorFlag = 1; }
+void MenuPopup(Document*) { CommandErrorFlag = 1; }
+void MenuStatusBar(Document*) { CommandErrorFlag = 1; }
+void MenuStatusLine(Document*) { CommandErrorFlag = 1; }
+void MenuToolBar(Document*) { CommandErrorFlag = 1; }

@@ -1,0 +1,7 @@
+// Printing.  Stand-in: the commands are not built yet.
+#include "shell/print.h"
+
+#include "editing/commands.h"
+
+// Stand-ins: these commands are not built yet; each only sets the error flag.
+void FilePrint(Document*) { CommandErrorFlag = 1; }

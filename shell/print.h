@@ -1,0 +1,6 @@
+// Printing: the command handlers.
+#pragma once
+
+#include "textstore/document.h"
+
+void FilePrint(Document* doc);
