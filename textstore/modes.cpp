@@ -22,6 +22,7 @@
 #include "shell/globals.h"
 #include "textstore/errorlog.h"
 #include "textstore/profile.h"
+#include "textstore/dialogrun.h"
 #include "textstore/settings.h"
 #include "textstore/winutil.h"
 
@@ -567,6 +568,80 @@ BOOL SaveModeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (id == IDCANCEL) {
             LastDialogResult = uint16_t(id);
             EndDialog(dialog, 2);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+// The mode-list page: fills the list with the ten modes.
+static void FillModeList(HWND page) {
+    HWND list = GetDlgItem(page, IDC_MODE_LIST);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < MODE_COUNT; ++i) {
+        const ModeRecord* m = GetModeRecord(i);
+        char line[96];
+        std::snprintf(line, sizeof line, "%d:%-20s %-40s", (i + 1) % 10, m ? m->Comment : "", m ? m->File : "");
+        SendMessage(list, LB_ADDSTRING, 0, LPARAM(line));
+    }
+    SendMessage(list, LB_SETCURSEL, WPARAM(SelectedModeIndex), 0);
+}
+
+static int ListSelection(HWND page) {
+    int sel = int(SendMessage(GetDlgItem(page, IDC_MODE_LIST), LB_GETCURSEL, 0, 0));
+    return sel >= 0 && sel < MODE_COUNT ? sel : SelectedModeIndex;
+}
+
+static void EnableModeButtons(HWND page, int mode, bool load) {
+    EnableWindow(GetDlgItem(page, IDC_MODE_DELETE), InUse(mode));
+    if (load) EnableWindow(GetDlgItem(page, IDC_MODE_LOAD), InUse(mode));
+}
+
+BOOL ModeListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetItemFixedFont(page, IDC_MODE_LIST);
+        FillModeList(page);
+        EnableModeButtons(page, SelectedModeIndex, false);
+        SubclassImeOffEdit(GetDlgItem(page, IDC_MODE_LIST));
+        return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        int sel = ListSelection(page);
+        if (id == IDC_MODE_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
+            EnableModeButtons(page, sel, true);
+            return TRUE;
+        }
+        if (id == IDC_MODE_SAVE) {
+            SelectedModeIndex = sel;
+            if (RunDialog(SaveModeDlgProc, IDD_SAVE_MODE, GetParent(page)) == 1) {
+                FillModeList(page);
+                LabelCancelAsClose(page);
+            }
+            return TRUE;
+        }
+        if (id == IDC_MODE_DELETE) {
+            if (MessageDialogPrintf("設定の削除", MD_YES | MD_NO | MD_ESCAPE | MD_ICON, 405,
+                                    "書式設定 %u を削除してもよろしいですか？", unsigned(sel + 1)) == IDYES) {
+                StoreDocumentAsMode(page, nullptr, nullptr, sel);
+                FillModeList(page);
+                SetFocus(GetDlgItem(page, IDC_MODE_LIST));
+                LabelCancelAsClose(page);
+            }
+            return TRUE;
+        }
+        if (id == IDC_MODE_LOAD) {
+            SelectedModeIndex = sel;
+            if (MessageDialogPrintf("設定の読み込み", MD_YES | MD_NO | MD_ESCAPE | MD_ICON, 0,
+                                    "%d 番の書式設定を読み込みます\nよろしいですか？", sel + 1) == IDYES) {
+                Document* doc = MakeActiveDocumentCurrent();
+                if (doc) {
+                    ApplyMode(doc, sel);
+                    LabelCancelAsClose(page);
+                }
+            }
             return TRUE;
         }
         return FALSE;

@@ -43,3 +43,7 @@ int StoreDocumentSettingsAsMode(Document* doc, const char* comment, const char* 
 
 // Dialog 245: the comment and patterns of the mode to store.
 BOOL SaveModeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Page 244 of the format settings: the list of modes with Save, Delete and
+// Load.
+BOOL ModeListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -200,3 +200,42 @@ TEST_F(ModesTest, SaveModeDialogNeedsPatterns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModesTest, ModeListPageShowsTheTenModes) {
+    plat::HeadlessUse();
+    WriteFile(modeFile, "[MODE2]\r\nFile=*.C\r\nComment=C source\r\n");
+    for (int i = 0; i < MODE_COUNT; ++i) GetModeRecord(i) ? (void)(GetModeRecord(i)->File[0] = 0) : (void)0;
+    ASSERT_EQ(LoadModeFile(), 1);
+    SelectedModeIndex = 1;
+    std::string second, tenth;
+    int count = 0;
+    bool deleteEnabled = false;
+    plat::HeadlessSetModalCallback([&] {
+        HWND page = GetDialogSlots()[0].Window;  // a child page is never the active window
+        HWND list = GetDlgItem(page, IDC_MODE_LIST);
+        count = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+        char text[128] = "";
+        SendMessage(list, LB_GETTEXT, 1, LPARAM(text));
+        second = text;
+        SendMessage(list, LB_GETTEXT, 9, LPARAM(text));
+        tenth = text;
+        deleteEnabled = IsWindowEnabled(GetDlgItem(page, IDC_MODE_DELETE));
+        EndDialog(page, 0);
+    });
+    // The page is a child: a popup stands in for the settings host.
+    HWND host = CreateWindow("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 320, 0, 0, plat::ProgramInstance(), nullptr);
+    ASSERT_NE(host, 0);
+    int r = RunDialog(ModeListPageProc, IDD_MODE_LIST, host);
+    DestroyWindow(host);
+    plat::HeadlessSetModalCallback(nullptr);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(count, 10);
+    EXPECT_EQ(second.substr(0, 11), "2:C source ");
+    EXPECT_NE(second.find("*.C"), std::string::npos);
+    EXPECT_EQ(tenth.substr(0, 2), "0:");
+    EXPECT_TRUE(deleteEnabled);
+}
+
+}  // namespace
