@@ -58,6 +58,7 @@ protected:
         d->PrintNumber = d->PrintUnderEOF = d->PrintWidthRule = d->LineRule = d->PrintModify = 0;
         d->HeaderHeight = d->InterLinePixels = d->ColorKeyword = d->Language = d->PrVertRule = 0;
         d->PrintPage = d->LineScr = d->ArticleFormat = d->PrQuote = d->PrintCaption = 0;
+        d->PrintStatusLine = d->PrintRuler = 0;
         d->XLeft = 0;
         d->xDotSpace = 0;
         CreateDocumentFonts(d, dc, "ＭＳ ゴシック", 16);
