@@ -171,11 +171,6 @@ bool IsScrollKeyName(const char* name)
     return false;
 }
 
-void WriteTerminators()
-{
-    memset(&KeyTable[KeyTableCount], 0, sizeof(KeyBinding));
-    memset(&CharTable[CharTableCount], 0, sizeof(CharKeyBinding));
-}
 
 }  // namespace
 
@@ -320,6 +315,7 @@ int ParseKeyTokens(char** tokens, int count)
     if (isChar) {
         CharKeyBinding& b = CharTable[CharTableCount++];
         b = CharKeyBinding{first, second, target, uint16_t(modifiers | kind), -1};
+        memset(&CharTable[CharTableCount], 0, sizeof(CharKeyBinding));
     } else {
         char* arg = nullptr;
         if (argument && argument[0] == '"') {
@@ -329,8 +325,8 @@ int ParseKeyTokens(char** tokens, int count)
         }
         KeyBinding& b = KeyTable[KeyTableCount++];
         b = KeyBinding{uint16_t(vk | modifiers | kind), target, arg, -1};
+        memset(&KeyTable[KeyTableCount], 0, sizeof(KeyBinding));
     }
-    WriteTerminators();
     return 1;
 }
 

@@ -372,8 +372,10 @@ static HWND ChildAt(Window* p, POINT screen, bool skipDisabled, bool hitTest) {
         RECT r = ScreenWindowRect(w);
         if (!PtInRect(&r, screen))
             continue;
+        // A disabled child is looked through: its parent gets the mouse.  A
+        // disabled top-level window is still found (its modal popup comes forward).
         if (skipDisabled && (w->style & WS_DISABLED))
-            return c;
+            return p->hwnd == Desktop() ? c : 0;
         if (hitTest) {
             LRESULT ht = SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
             if (!Get(c))

@@ -702,8 +702,13 @@ HWND GetLastActivePopup(HWND owner) {
     if (!w)
         return 0;
     Window* p = Get(w->lastActivePopup);
-    if (p && (p->owner == owner || p->hwnd == owner) && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
+    if (p && p->owner == owner && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
         return p->hwnd;
+    // A disabled owner points at the popup that took over from it.
+    if (w->style & WS_DISABLED)
+        for (HWND h : DesktopWindow()->children)
+            if (Window* o = Get(h); o && o->owner == owner && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED))
+                return h;
     return owner;
 }
 

@@ -11,6 +11,7 @@
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
+#include "shell/settingsio.h"
 #include "plat/headless.h"
 #include "shell/globals.h"
 #include "win.h"

@@ -137,6 +137,33 @@ TEST_F(FocusTest, DoubleClicksNeedTheClassStyle) {
     EXPECT_EQ(Entries(WM_LBUTTONDBLCLK).size(), 0u);
 }
 
+TEST_F(FocusTest, DisabledChildLetsItsParentHaveTheClick) {
+    HWND a = CreateWindow("LogWindow", "a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    HWND c = CreateWindow("LogWindow", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 10, 30, 30, a, 0, 0, nullptr);
+    Pump();
+    Clear();
+    plat::HeadlessClick(a, 20, 20);
+    Pump();
+    auto down = Entries(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].hwnd, a);
+    EXPECT_EQ(WindowFromPoint(POINT{20, 20}), a);
+    (void)c;
+}
+
+TEST_F(FocusTest, ClickOnADisabledOwnerBringsItsPopupForward) {
+    HWND a = CreateWindow("LogWindow", "a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    HWND p = CreateWindow("LogWindow", "p", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400, 0, 100, 100, a, 0, 0, nullptr);
+    EnableWindow(a, FALSE);
+    SetActiveWindow(a);
+    Pump();
+    Clear();
+    plat::HeadlessClick(a, 50, 50);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), p);
+    EXPECT_TRUE(Entries(WM_LBUTTONDOWN).empty());
+}
+
 TEST_F(FocusTest, CaptureTakesTheMouseOutsideTheWindow) {
     HWND a = CreateWindow("LogWindow", "a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
     HWND b = CreateWindow("LogWindow", "b", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, 0, 0, 0, nullptr);

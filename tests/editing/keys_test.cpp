@@ -1,0 +1,183 @@
+// Key bindings: defaults, the [Key] parser with its error lines, sorting
+// and the key texts.
+#include <gtest/gtest.h>
+
+#include "editingfixture.h"
+#include "editing/keyset.h"
+
+namespace {
+
+class KeysTest : public EditingTest {
+protected:
+    std::string Log() { return vjtest::ReadFile(dir + "/VJINIERR.LOG"); }
+
+    void Load(const std::vector<std::string>& lines)
+    {
+        std::string path = dir + "/VJWKEY.INI";
+        std::string text = "[Key]\r\n";
+        for (const std::string& l : lines) text += l + "\r\n";
+        text += "[ToolBar]\r\nx=1\r\n";
+        vjtest::WriteFile(path, text);
+        Profile* p = ProfileOpen(path.c_str());
+        ASSERT_NE(p, nullptr);
+        LoadKeySection(p, "VJWKEY.INI");
+        ProfileClose(p);
+        IniErrorLogPrintf(nullptr);
+        ResolveKeyCommands();
+    }
+
+    static int RowOf(const char* name) { return CommandRowFromId(CommandIdFromName(name)); }
+
+    static const KeyBinding* FindKey(uint16_t key)
+    {
+        for (const KeyBinding* b = KeyTable; b->Key; b++)
+            if ((b->Key & KEY_LOOKUP_MASK) == key) return b;
+        return nullptr;
+    }
+
+    static const CharKeyBinding* FindChar(uint8_t first, uint8_t second, uint16_t modifiers)
+    {
+        for (const CharKeyBinding* b = CharTable; b->First; b++)
+            if (b->First == first && b->Second == second && b->Modifiers == modifiers) return b;
+        return nullptr;
+    }
+
+    static int CountKeys()
+    {
+        int n = 0;
+        while (KeyTable[n].Key) n++;
+        return n;
+    }
+
+    static int CountChars()
+    {
+        int n = 0;
+        while (CharTable[n].First) n++;
+        return n;
+    }
+};
+
+TEST_F(KeysTest, DefaultsAreResolvedToTheirRows)
+{
+    EXPECT_EQ(CountKeys(), DEFAULT_KEY_BINDINGS);
+    EXPECT_EQ(CountChars(), DEFAULT_CHAR_BINDINGS);
+    ASSERT_NE(FindKey(VK_UP), nullptr);
+    EXPECT_EQ(FindKey(VK_UP)->Row, RowOf("MoveUpChar"));
+    EXPECT_EQ(FindKey(KEY_SCROLL | VK_PRIOR)->Row, RowOf("ScrollUpPage"));
+    EXPECT_EQ(FindKey(KEY_ALT | VK_BACK)->Row, RowOf("Undo"));
+    ASSERT_NE(FindChar('K', 'B', KEY_CTRL), nullptr);
+    EXPECT_EQ(FindChar('K', 'B', KEY_CTRL)->Row, RowOf("BlockSelect"));
+    EXPECT_EQ(FindChar('[', '5', KEY_CTRL)->Row, RowOf("MoveLineX"));
+    EXPECT_EQ(FindChar('1', 0, KEY_CTRL | KEY_SHIFT)->Row, RowOf("HelpOnCursor1"));
+    for (const KeyBinding* b = KeyTable; b->Key; b++) EXPECT_GE(b->Row, 0) << std::hex << b->Key;
+    for (const CharKeyBinding* b = CharTable; b->First; b++) EXPECT_GE(b->Row, 0) << b->First;
+}
+
+TEST_F(KeysTest, KeyNames)
+{
+    EXPECT_EQ(KeyNameToVk("F24"), 0x87);
+    EXPECT_EQ(KeyNameToVk("NUMPAD9"), 0x69);
+    EXPECT_EQ(KeyNameToVk("SCROLL"), 0x91);
+    EXPECT_EQ(KeyNameToVk("f1"), 0);
+    EXPECT_EQ(KeyNameToVk("F"), 0);
+    EXPECT_EQ(KeyNameToVk(""), 0);
+}
+
+TEST_F(KeysTest, KeyLinesAndTheirErrorLines)
+{
+    Load({
+        "ctrl KB = BlockSelect",          // 2: lower-case modifier
+        "CTRL KB = Blockselect",          // 3: binds Ctrl+K, B
+        "KB = BlockSelect",               // 4: no Ctrl or Alt
+        "SHIFT KB = BlockSelect",         // 5: Shift alone
+        "SCROLL HOME = ScrollUpPage",     // 6: not a scroll-bar key
+        "SCROLL PRIOR = ScrollDownPage",  // 7
+        "F5 = searchRepeatDown",          // 8: first letter in lower case
+        "F5 = SEARCHREPEATDOWN",          // 9
+        "F6 = \"a\"\"b\" \"arg x\"",      // 10: a string with a quoted argument
+        "F7 = BlockCut unquoted",         // 11: the argument is dropped
+        "F8 = NoSuchCommand",             // 12
+        "F9 BlockCut",                    // 13: no "="
+        "CTRL Q = #macro1 more",          // 14
+        "ALT SHIFT X = $tool.mac,main",   // 15
+    });
+    EXPECT_EQ(Log(),
+              "VJWKEY.INI 2:ctrl KB = BlockSelect\r\n"
+              "VJWKEY.INI 4:KB = BlockSelect\r\n"
+              "VJWKEY.INI 5:SHIFT KB = BlockSelect\r\n"
+              "VJWKEY.INI 6:SCROLL HOME = ScrollUpPage\r\n"
+              "VJWKEY.INI 8:F5 = searchRepeatDown\r\n"
+              "VJWKEY.INI 12:F8 = NoSuchCommand\r\n"
+              "VJWKEY.INI 13:F9 BlockCut\r\n");
+    EXPECT_EQ(KeyTableCount, 4);
+    EXPECT_EQ(CharTableCount, 3);
+    ASSERT_NE(FindChar('K', 'B', KEY_CTRL), nullptr);
+    EXPECT_EQ(FindChar('K', 'B', KEY_CTRL)->Row, RowOf("BlockSelect"));
+    EXPECT_EQ(FindKey(KEY_SCROLL | VK_PRIOR)->Row, RowOf("ScrollDownPage"));
+    EXPECT_EQ(FindKey(VK_F5)->Row, RowOf("SearchRepeatDown"));
+    const KeyBinding* s = FindKey(VK_F6);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Key & KEY_KIND_STRING);
+    EXPECT_STREQ(s->Target.Text, "a\"b");
+    EXPECT_STREQ(s->Argument, "arg x");
+    EXPECT_EQ(FindKey(VK_F7)->Argument, nullptr);
+    const CharKeyBinding* km = FindChar('Q', 0, KEY_CTRL | KEY_KIND_KEY_MACRO);
+    ASSERT_NE(km, nullptr);
+    EXPECT_STREQ(km->Target.Text, "macro1");
+    const CharKeyBinding* mac = FindChar('X', 0, KEY_ALT | KEY_SHIFT | KEY_KIND_MACRO);
+    ASSERT_NE(mac, nullptr);
+    EXPECT_STREQ(mac->Target.Text, "tool.mac,main");
+    // The file's bindings replaced both default tables.
+    EXPECT_EQ(FindKey(VK_UP), nullptr);
+    EXPECT_EQ(FindChar('A', 0, KEY_CTRL), nullptr);
+}
+
+TEST_F(KeysTest, OnlyCharacterBindingsKeepTheVirtualKeyDefaults)
+{
+    Load({"CTRL A = MoveRightChar"});
+    EXPECT_EQ(CountKeys(), DEFAULT_KEY_BINDINGS);
+    EXPECT_EQ(CountChars(), 1);
+    EXPECT_EQ(FindChar('A', 0, KEY_CTRL)->Row, RowOf("MoveRightChar"));
+}
+
+TEST_F(KeysTest, TheBindingAfterTheLastRowIsLogged)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < MAX_KEY_BINDINGS + 1; i++) lines.push_back("F1 = Dummy");
+    Load(lines);
+    EXPECT_EQ(KeyTableCount, MAX_KEY_BINDINGS);
+    EXPECT_EQ(Log(), "VJWKEY.INI 1026:F1 = Dummy\r\n");
+}
+
+TEST_F(KeysTest, SortPutsSingleKeysBeforeTheirTwoStrokeBindings)
+{
+    Load({"CTRL KB = BlockSelect", "CTRL B = FileSave", "CTRL K = FileClose", "SCROLL UP = Dummy", "UP = Dummy2",
+          "CTRL UP = Dummy"});
+    EXPECT_EQ(CharTable[0].First, 'B');
+    EXPECT_EQ(CharTable[1].First, 'K');
+    EXPECT_EQ(CharTable[1].Second, 0);
+    EXPECT_EQ(CharTable[2].Second, 'B');
+    EXPECT_EQ(KeyTable[0].Key, VK_UP);
+    EXPECT_EQ(KeyTable[1].Key, KEY_CTRL | VK_UP);
+    EXPECT_EQ(KeyTable[2].Key, KEY_SCROLL | VK_UP);
+}
+
+TEST_F(KeysTest, KeyTextsOfACommand)
+{
+    Load({"F2 = FileSave", "F3 = FileSave", "CTRL S = FileSave", "UP = FileClose"});
+    char text[256];
+    CommandKeysForRow(RowOf("FileSave"), text, -1);
+    std::string keys = text;
+    EXPECT_NE(keys.find("／"), std::string::npos);
+    EXPECT_EQ(keys.find("／", keys.find("／") + 1), std::string::npos);  // only two
+    CommandKeysForRow(RowOf("FileClose"), text, 95);
+    EXPECT_STREQ(text, "<↑>");
+    char help[96] = "";
+    EXPECT_EQ(CommandHelpText(IDM_FileClose, help), 1);
+    EXPECT_EQ(std::string(help), std::string(CommandDescriptionFromRow(RowOf("FileClose"))) + " <↑>");
+    char unchanged[96] = "keep";
+    EXPECT_EQ(CommandHelpText(1002, unchanged), 0);
+    EXPECT_STREQ(unchanged, "keep");
+}
+
+}  // namespace
