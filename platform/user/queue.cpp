@@ -178,10 +178,29 @@ static bool PeekOnce(MSG* msg, HWND filter, UINT first, UINT last, bool remove) 
     return TakeTimer(msg, filter, first, last, remove);
 }
 
+static bool IsKey(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
+
 static bool Peek(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     CaretTick();
-    if (!PeekOnce(msg, filter, first, last, remove))
-        return false;
+    for (;;) {
+        if (!PeekOnce(msg, filter, first, last, remove))
+            return false;
+        if (!IsKey(msg->message) || !HasHook(WH_KEYBOARD))
+            break;
+        // A keyboard hook may swallow the key.
+        bool called;
+        LRESULT r = CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg->wParam, msg->lParam, &called);
+        if (!r)
+            break;
+        if (!remove) {
+            MSG drop;
+            PeekOnce(&drop, filter, first, last, true);
+        }
+    }
+    if (remove && HasHook(WH_GETMESSAGE)) {
+        bool called;
+        CallHooks(WH_GETMESSAGE, HC_ACTION, 0, LPARAM(msg), &called);
+    }
     POINT p;
     CursorPos(&p);
     if (msg->message != WM_PAINT && msg->message != WM_TIMER && msg->message != WM_QUIT &&
@@ -463,9 +482,9 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 HHOOK SetWindowsHookEx(int type, HOOKPROC proc, HINSTANCE, HTASK) {
     if (!proc)
         return 0;
-    if (type != WH_MSGFILTER && type != WH_JOURNALPLAYBACK && type != WH_KEYBOARD &&
-        type != WH_GETMESSAGE && type != WH_CALLWNDPROC && type != WH_CBT && type != WH_SYSMSGFILTER &&
-        type != WH_MOUSE && type != WH_JOURNALRECORD)
+    // The hooks this layer calls; others are refused rather than never called.
+    if (type != WH_MSGFILTER && type != WH_SYSMSGFILTER && type != WH_JOURNALPLAYBACK && type != WH_KEYBOARD &&
+        type != WH_GETMESSAGE)
         return 0;
     Queue& q = Q();
     HHOOK h = q.nextHook++;

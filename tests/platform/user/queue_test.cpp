@@ -245,6 +245,26 @@ TEST_F(QueueTest, MessageFilterHookSeesWhatCallMsgFilterGets) {
     filtered = nullptr;
 }
 
+TEST_F(QueueTest, KeyboardHookCanSwallowKeysAndUnknownHooksAreRefused) {
+    static HHOOK kb = 0;
+    kb = SetWindowsHookEx(WH_KEYBOARD, [](int code, WPARAM vk, LPARAM lParam) -> LRESULT {
+        if (code >= 0 && vk == 'Q')
+            return 1;
+        return CallNextHookEx(kb, code, vk, lParam);
+    }, 0, GetCurrentTask());
+    ASSERT_TRUE(kb);
+    SetFocus(frame);
+    Clear();
+    plat::HeadlessType("qw");
+    Pump();
+    std::string chars;
+    for (const Entry& e : Entries(WM_CHAR))
+        chars.push_back(char(e.wParam));
+    EXPECT_EQ(chars, "w");
+    UnhookWindowsHookEx(kb);
+    EXPECT_EQ(SetWindowsHookEx(WH_CBT, Filter, 0, 0), 0);
+}
+
 // A journal that plays "hi" as key events and removes itself.
 static HHOOK journal = 0;
 static size_t journalAt = 0;
