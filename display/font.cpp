@@ -185,13 +185,14 @@ void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size)
     bool vertical = face && face[0] == '@';
     doc->UprightFont = vertical ? CreateEditorFont(dc, face + 1, size, &w, &h, nullptr, 0) : 0;
     doc->ScreenFont = CreateEditorFont(dc, face, size, &w, &h, &fixed, 0);
+    doc->InterLinePixels = uint8_t(LineSpacingPixels(doc->InterLine, h));
     doc->CharWidth = doc->DigitWidth = uint8_t(w);
     doc->CharHeight = uint8_t(h);
     doc->RowPitch = uint8_t(h + doc->InterLinePixels);
     doc->TateYoko = vertical;
     doc->FixedPitch = uint8_t(fixed);
     BuildWidthCache(doc);
-    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) UpdateTextTopOffset(doc);
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) LayoutDocumentWindow(doc);
 }
 
 static HWND FontWindow() { return FrameWindow; }
@@ -217,6 +218,7 @@ void ResetDocumentFont(Document* doc)
     doc->FixedPitch = 1;
     doc->CharWidth = doc->DigitWidth = uint8_t(SystemFontWidth);
     doc->CharHeight = uint8_t(SystemFontHeight);
+    doc->InterLinePixels = uint8_t(LineSpacingPixels(0, SystemFontHeight));
     doc->RowPitch = uint8_t(doc->CharHeight + doc->InterLinePixels);
     FreeWidthCache(doc);
 }
@@ -246,7 +248,9 @@ static void ChangeDocumentFont(Document* doc, const char* face, int size, bool r
         RewrapDocument(doc);
         RestoreViewLines(doc);
     }
-    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) InvalidateDocument(doc);
+    ResetScrollRanges(doc);
+    LayoutDocumentWindow(doc);
+    InvalidateDocument(doc);
 }
 
 void SetDocumentFont(Document* doc, const char* face, int size) { ChangeDocumentFont(doc, face, size, true); }
