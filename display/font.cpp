@@ -89,6 +89,66 @@ void SetToolbarFontSetting(const char* face, int size)
     SetFontValue(TOOLBAR_HEIGHT, number);
 }
 
+// ---- Bar and list fonts -------------------------------------------------------
+
+HFONT BarFont;
+int BarCharWidth = 8, BarCharHeight = 16;
+static HFONT ListFont;  // owned; 0 while the list uses the stock font
+
+static void MakeBarFont(HDC dc, const char* face, int size)
+{
+    if (BarFont) DeleteObject(BarFont);
+    BarFont = 0;
+    BarCharWidth = SystemFontWidth;
+    BarCharHeight = SystemFontHeight;
+    if (!face || !face[0]) return;
+    int w = 0, h = 0;
+    BarFont = CreateEditorFont(dc, face, size, &w, &h, nullptr, 0);
+    if (BarFont) {
+        BarCharWidth = w;
+        BarCharHeight = h;
+    }
+}
+
+void CreateToolBarFont(HDC dc) { MakeBarFont(dc, FontValue(TOOLBAR_NAME), std::atoi(FontValue(TOOLBAR_HEIGHT))); }
+
+void CreateToolbarFontNamed(const char* face, int size)
+{
+    HDC dc = GetDC(FrameWindow);
+    MakeBarFont(dc, face, size);
+    ReleaseDC(FrameWindow, dc);
+}
+
+HFONT CreateListFont()
+{
+    if (ListFont) DeleteObject(ListFont);
+    ListFont = 0;
+    if (FontValue(LIST_NAME)[0] == 0) return HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+    int w = 0, h = 0;
+    HDC dc = GetDC(FrameWindow);
+    ListFont = CreateEditorFont(dc, FontValue(LIST_NAME), std::atoi(FontValue(LIST_HEIGHT)), &w, &h, nullptr, 1);
+    ReleaseDC(FrameWindow, dc);
+    return ListFont ? ListFont : HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+}
+
+HFONT SetListFont(const char* face, int size)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", unsigned(size));
+    SetFontValue(LIST_NAME, face);
+    SetFontValue(LIST_HEIGHT, number);
+    return CreateListFont();
+}
+
+void DeleteBarAndListFonts()
+{
+    if (BarFont) DeleteObject(BarFont);
+    if (ListFont) DeleteObject(ListFont);
+    BarFont = ListFont = 0;
+    BarCharWidth = SystemFontWidth;
+    BarCharHeight = SystemFontHeight;
+}
+
 // ---- Font queries ------------------------------------------------------------
 
 namespace {
