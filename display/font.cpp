@@ -89,6 +89,66 @@ void SetToolbarFontSetting(const char* face, int size)
     SetFontValue(TOOLBAR_HEIGHT, number);
 }
 
+// ---- Bar and list fonts -------------------------------------------------------
+
+HFONT BarFont;
+int BarCharWidth = 8, BarCharHeight = 16;
+static HFONT ListFont;  // owned; 0 while the list uses the stock font
+
+static void MakeBarFont(HDC dc, const char* face, int size)
+{
+    if (BarFont) DeleteObject(BarFont);
+    BarFont = 0;
+    BarCharWidth = SystemFontWidth;
+    BarCharHeight = SystemFontHeight;
+    if (!face || !face[0]) return;
+    int w = 0, h = 0;
+    BarFont = CreateEditorFont(dc, face, size, &w, &h, nullptr, 0);
+    if (BarFont) {
+        BarCharWidth = w;
+        BarCharHeight = h;
+    }
+}
+
+void CreateToolBarFont(HDC dc) { MakeBarFont(dc, FontValue(TOOLBAR_NAME), std::atoi(FontValue(TOOLBAR_HEIGHT))); }
+
+void CreateToolbarFontNamed(const char* face, int size)
+{
+    HDC dc = GetDC(FrameWindow);
+    MakeBarFont(dc, face, size);
+    ReleaseDC(FrameWindow, dc);
+}
+
+HFONT CreateListFont()
+{
+    if (ListFont) DeleteObject(ListFont);
+    ListFont = 0;
+    if (FontValue(LIST_NAME)[0] == 0) return HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+    int w = 0, h = 0;
+    HDC dc = GetDC(FrameWindow);
+    ListFont = CreateEditorFont(dc, FontValue(LIST_NAME), std::atoi(FontValue(LIST_HEIGHT)), &w, &h, nullptr, 1);
+    ReleaseDC(FrameWindow, dc);
+    return ListFont ? ListFont : HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+}
+
+HFONT SetListFont(const char* face, int size)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", unsigned(size));
+    SetFontValue(LIST_NAME, face);
+    SetFontValue(LIST_HEIGHT, number);
+    return CreateListFont();
+}
+
+void DeleteBarAndListFonts()
+{
+    if (BarFont) DeleteObject(BarFont);
+    if (ListFont) DeleteObject(ListFont);
+    BarFont = ListFont = 0;
+    BarCharWidth = SystemFontWidth;
+    BarCharHeight = SystemFontHeight;
+}
+
 // ---- Font queries ------------------------------------------------------------
 
 namespace {
@@ -185,13 +245,14 @@ void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size)
     bool vertical = face && face[0] == '@';
     doc->UprightFont = vertical ? CreateEditorFont(dc, face + 1, size, &w, &h, nullptr, 0) : 0;
     doc->ScreenFont = CreateEditorFont(dc, face, size, &w, &h, &fixed, 0);
+    doc->InterLinePixels = uint8_t(LineSpacingPixels(doc->InterLine, h));
     doc->CharWidth = doc->DigitWidth = uint8_t(w);
     doc->CharHeight = uint8_t(h);
     doc->RowPitch = uint8_t(h + doc->InterLinePixels);
     doc->TateYoko = vertical;
     doc->FixedPitch = uint8_t(fixed);
     BuildWidthCache(doc);
-    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) UpdateTextTopOffset(doc);
+    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) LayoutDocumentWindow(doc);
 }
 
 static HWND FontWindow() { return FrameWindow; }
@@ -217,6 +278,7 @@ void ResetDocumentFont(Document* doc)
     doc->FixedPitch = 1;
     doc->CharWidth = doc->DigitWidth = uint8_t(SystemFontWidth);
     doc->CharHeight = uint8_t(SystemFontHeight);
+    doc->InterLinePixels = uint8_t(LineSpacingPixels(0, SystemFontHeight));
     doc->RowPitch = uint8_t(doc->CharHeight + doc->InterLinePixels);
     FreeWidthCache(doc);
 }
@@ -246,7 +308,9 @@ static void ChangeDocumentFont(Document* doc, const char* face, int size, bool r
         RewrapDocument(doc);
         RestoreViewLines(doc);
     }
-    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) InvalidateDocument(doc);
+    ResetScrollRanges(doc);
+    LayoutDocumentWindow(doc);
+    InvalidateDocument(doc);
 }
 
 void SetDocumentFont(Document* doc, const char* face, int size) { ChangeDocumentFont(doc, face, size, true); }

@@ -15,6 +15,18 @@ const char* GetToolBarFontSetting(int* size);
 const char* GetListFontSetting(int* size);
 void SetToolbarFontSetting(const char* face, int size);
 
+// The bar font (0: the bars use the system fixed font) and the cell every
+// bar layout is measured in.
+extern HFONT BarFont;
+extern int BarCharWidth, BarCharHeight;
+void CreateToolBarFont(HDC dc);
+void CreateToolbarFontNamed(const char* face, int size);
+// The resident list's font: the stock system fixed font (not owned) when no
+// face is set.
+HFONT CreateListFont();
+HFONT SetListFont(const char* face, int size);
+void DeleteBarAndListFonts();
+
 
 // A document-sized font of face (a leading '@' draws downwards); 0 and the
 // system font's metrics for a null or empty face.  fixed may be null.

@@ -20,6 +20,7 @@
 #include "display/vertical.h"
 #include "display/widthcache.h"
 #include "editing/caret.h"
+#include "editing/commands.h"
 #include "textstore/errorlog.h"
 #include "textstore/linereader.h"
 #include "textstore/settings.h"
@@ -289,13 +290,6 @@ void FormatGutterNumber(Document* doc, int32_t displayRow, int32_t logicalLine, 
     }
 }
 
-static Document* DocumentOfWindow(HWND window)
-{
-    for (Document& d : DocumentTable)
-        if (d.Window == window && window != 0 && window != BUFFER_WINDOW_HIDDEN) return &d;
-    return nullptr;
-}
-
 namespace {
 
 struct RowContext {
@@ -496,8 +490,9 @@ void DrawRow(RowContext& c, const RowInfo& r, int32_t displayRow, int y, uint16_
 void PaintEditWindow(HWND window, HDC dc, const RECT* paintRect)
 {
     RECT rect = *paintRect;
-    Document* doc = DocumentOfWindow(window);
+    Document* doc = DocumentFromWindow(window);
     if (!doc) return;
+    CurrentDocument = doc;
     if (UpdateCommentState(doc, doc->TopRow, doc->TopRow + doc->ScreenHeight + 1)) return;
     ResetRowCarry();
     if (!Paint.GlyphDc) CreatePaintObjects(dc);
@@ -508,7 +503,7 @@ void PaintEditWindow(HWND window, HDC dc, const RECT* paintRect)
     HGDIOBJ oldGlyph = SelectObject(Paint.GlyphDc, doc->MarkGlyphs);
     HGDIOBJ oldTab = SelectObject(Paint.TabDc, doc->TabGlyphs);
     bool focus = GetFocus() == window;
-    if (focus) HideCaret(window);
+    if (focus) HideDocumentCaret(dc, doc);
     doc->DeferPaint = 0;
     HGDIOBJ oldFont = SelectObject(dc, doc->ScreenFont ? doc->ScreenFont : GetStockObject(SYSTEM_FIXED_FONT));
     MapRectForVertical(doc, &rect);
@@ -593,7 +588,7 @@ void PaintEditWindow(HWND window, HDC dc, const RECT* paintRect)
 
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldFont);
-    if (focus) ShowCaret(window);
+    if (focus) ShowDocumentCaret(dc, doc);
     if (Paint.RowBuffer) {
         SelectObject(Paint.RowBuffer, oldRowFont);
         SelectObject(Paint.RowBuffer, oldRowBitmap);

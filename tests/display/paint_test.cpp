@@ -13,15 +13,26 @@
 #include "display/paint.h"
 #include "display/widthcache.h"
 #include "plat/drawlog.h"
+#include "plat/headless.h"
 #include "platform/gdi/surface.h"
 
 namespace {
 
-constexpr HWND PaintedWindow = HWND(0x7A01);
 constexpr int W = 480, H = 200;
+
+LRESULT CALLBACK PaintTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintEditWindow(hwnd, dc, &ps.rcPaint);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
 
 class PaintTest : public EditTest {
 protected:
+    HWND window = 0;
     plat::Surface* surface = nullptr;
     plat::DrawLog* log = nullptr;
     HDC dc = 0;
@@ -30,8 +41,19 @@ protected:
     void SetUp() override
     {
         EditTest::SetUp();
-        surface = plat::SurfaceCreate(W, H);
-        dc = plat::GdiCreateWindowDC(0, surface, POINT{0, 0}, RECT{0, 0, W, H});
+        plat::HeadlessUse();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = PaintTestProc;
+        wc.cbWndExtra = 2;
+        wc.lpszClassName = "PaintTestDocument";
+        RegisterClass(&wc);
+        window = CreateWindow("PaintTestDocument", "", WS_POPUP | WS_VISIBLE, 0, 0, W, H, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0);
+        SetWindowWord(window, 0, 0);
+        POINT origin{};
+        RECT visible{};
+        ASSERT_TRUE(plat::UserWindowDrawArea(window, true, &surface, &origin, &visible));
+        dc = GetDC(window);
         CommonSettings.FlashLess = 0;
         UseColorBitmap = 0;
         for (int i = 0; i < COLOR_ITEM_COUNT; ++i) CurrentColors[i] = DefaultColor(i);
@@ -45,8 +67,8 @@ protected:
             ResetDocumentFont(d);
         }
         DeletePaintObjects();
-        plat::GdiDestroyWindowDC(dc);
-        plat::SurfaceDestroy(surface);
+        ReleaseDC(window, dc);
+        if (window) DestroyWindow(window);
         CommonSettings.FlashLess = 1;
         DeleteMeasureDC();
         EditTest::TearDown();
@@ -56,24 +78,26 @@ protected:
     {
         d = Build(lines);
         d->PrintNumber = d->PrintUnderEOF = d->PrintWidthRule = d->LineRule = d->PrintModify = 0;
-        d->HeaderHeight = d->InterLinePixels = d->ColorKeyword = d->Language = d->PrVertRule = 0;
+        d->HeaderHeight = d->InterLine = d->ColorKeyword = d->Language = d->PrVertRule = 0;
         d->PrintPage = d->LineScr = d->ArticleFormat = d->PrQuote = d->PrintCaption = 0;
         d->PrintStatusLine = d->PrintRuler = 0;
         d->XLeft = 0;
         d->xDotSpace = 0;
-        CreateDocumentFonts(d, dc, "ＭＳ ゴシック", 16);
-        d->Window = PaintedWindow;
+        d->Window = window;
         d->VerticalExtent = W;
-        d->ScreenHeight = 10;
+        CreateDocumentFonts(d, dc, "ＭＳ ゴシック", 16);
         d->PrintReturn = d->PrintEOF = 1;
         BuildMarkGlyphs(d, dc);
         return d;
     }
 
+    // Paints the band through the window's own update cycle.
     void PaintRect(RECT r)
     {
+        UpdateWindow(window);
         log = plat::DrawLogStart(surface);
-        PaintEditWindow(PaintedWindow, dc, &r);
+        InvalidateRect(window, &r, FALSE);
+        UpdateWindow(window);
     }
     void PaintAll() { PaintRect(RECT{0, 0, W, H}); }
 
@@ -90,7 +114,7 @@ protected:
             if (r.kind == plat::DrawRecord::Text && r.text == text) return &r;
         return nullptr;
     }
-    // Blits copying a glyph cell, with their target's top-left corner.
+    // Blits whose target's top-left corner is (x, y).
     int BlitsAt(int x, int y) const
     {
         int n = 0;
@@ -249,6 +273,7 @@ TEST_F(PaintTest, WrapColumnRuleAndLineSpacingRule)
     PaintAll();
     int wrapX = TEXT_X + 20 * 8;
     EXPECT_EQ(BlitsAt(wrapX, 0), 1);
+    d->InterLine = 4;
     d->InterLinePixels = 4;
     d->RowPitch = 20;
     d->LineRule = 1;
@@ -300,7 +325,7 @@ TEST_F(PaintTest, RowBufferPaintsTheSameRowAndAPngShowsIt)
     EXPECT_EQ(TextAt("selected line"), nullptr);  // drawn into the buffer
     EXPECT_GT(BlitsAt(6 + 48, 16), 0);
     std::string png = std::string(VJ_BIN_DIR) + "/display_paint.png";
-    EXPECT_TRUE(plat::WritePng(surface, png.c_str()));
+    EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
 }
 
 }  // namespace
