@@ -7,6 +7,7 @@
 
 #include "common/wstr.h"
 #include "display/heading.h"
+#include "display/statusline.h"
 #include "display/widthcache.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
@@ -342,6 +343,16 @@ void UpdateCaret(Document* doc, const RowInfo* given)
         CreateCaret(doc->Window, 0, cw > 0 ? cw : 1, ch > 0 ? ch : 1);
         ShowDocumentCaret(0, doc);
         RequestImeWindowPosition(doc);
+    }
+    if (HasWindow(doc) && (doc->PrintStatusLine || doc->PrintRuler) && doc->HeaderHeight) {
+        // The window status line and the ruler show the cursor position.
+        char status[256];
+        BuildStatusLine(doc, status);
+        RECT rc;
+        GetClientRect(doc->Window, &rc);
+        if (doc->TateYoko) rc.left = rc.right - doc->HeaderHeight;  // the band stands at the right
+        else rc.bottom = doc->HeaderHeight;
+        InvalidateRect(doc->Window, &rc, FALSE);
     }
     UpdateScrollPositions(doc);
 }
