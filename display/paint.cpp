@@ -548,12 +548,17 @@ void PaintEditWindow(HWND window, HDC dc, const RECT* paintRect)
         FillInterLine(doc, dc, rect.left, doc->HeaderHeight, rect.right - rect.left);
     Paint.GapRule = doc->LineRule;
 
-    int hidden = 0;
+    SetTextAlign(dc, TA_UPDATECP);
+    // With keyword colouring the row above is expanded and drawn clipped
+    // away, so that colouring carried over the wrap is right on the first row.
+    int hidden = 0, savedDc = 0;
     if (doc->TopRow + first >= 1 && doc->ColorKeyword) {
-        ExcludeClipRect(dc, 0, 0, doc->TateYoko ? doc->VerticalExtent : rect.right, top + doc->RowPitch * first);
+        savedDc = SaveDC(dc);
+        RECT band{0, 0, rect.right, top + doc->RowPitch * first};
+        if (doc->TateYoko) band = {doc->VerticalExtent - band.bottom, 0, doc->VerticalExtent, rect.right};
+        ExcludeClipRect(dc, band.left, band.top, band.right, band.bottom);
         hidden = 1;
     }
-    SetTextAlign(dc, TA_UPDATECP);
     int end = 0;
     if (top < rect.bottom && doc->RowPitch) {
         end = (rect.bottom - 1 - top) / doc->RowPitch + 1;
@@ -581,7 +586,10 @@ void PaintEditWindow(HWND window, HDC dc, const RECT* paintRect)
         y = PaintRowGutter(doc, dc, y, flags);
         Paint.GapRule = gap;
         if (hidden && index == start) {
-            SelectClipRgn(dc, 0);
+            RestoreDC(dc, savedDc);
+            SelectObject(dc, Paint.Brushes[BRUSH_TEXT_BACK]);
+            SetItemColors(dc, CI_TEXT, CI_TEXT_BACK);
+            Paint.NormalColors = 1;
             hidden = 0;
         }
     }

@@ -415,10 +415,7 @@ void Key(Loop& loop, UINT vk) {
             BarMove(loop, 1);
         return;
     case VK_RETURN:
-        if (onBar)
-            OpenSub(loop, 0, true);
-        else
-            Choose(loop, top);
+        Choose(loop, top);   // on the bar a popup opens, a command is chosen
         return;
     case VK_MENU:
     case VK_F10:
@@ -448,10 +445,7 @@ void Char(Loop& loop, unsigned char c) {
         return;
     }
     Select(loop, top, i, false);
-    if (loop.bar && top == 0)
-        OpenSub(loop, 0, true);
-    else
-        Choose(loop, top);
+    Choose(loop, top);   // a popup opens, a command is chosen
 }
 
 // Which level and item the screen point is over; false when outside.
@@ -650,8 +644,13 @@ UINT TrackMenu(HWND owner, HMENU menu, bool bar, int startIndex, bool openPopup,
         loop.levels.push_back(l);
         int first = startIndex >= 0 ? startIndex : FirstSelectable(MenuOf(menu));
         Select(loop, 0, first, fromMouse);
-        if (openPopup && first >= 0)
-            OpenSub(loop, 0, !fromMouse);
+        if (openPopup && first >= 0) {
+            Menu* m = MenuOf(menu);
+            if (m && size_t(first) < m->items.size() && !(m->items[size_t(first)].flags & MF_POPUP) && !fromMouse)
+                Choose(loop, 0);   // Alt+letter of a command on the bar itself
+            else
+                OpenSub(loop, 0, !fromMouse);
+        }
         loop.mouseStarted = fromMouse;
     } else {
         Menu* m = MenuOf(menu);

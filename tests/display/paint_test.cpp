@@ -12,6 +12,7 @@
 #include "display/glyphs.h"
 #include "display/paint.h"
 #include "display/widthcache.h"
+#include "shell/globals.h"
 #include "plat/drawlog.h"
 #include "plat/headless.h"
 #include "platform/gdi/surface.h"
@@ -326,6 +327,56 @@ TEST_F(PaintTest, RowBufferPaintsTheSameRowAndAPngShowsIt)
     EXPECT_GT(BlitsAt(6 + 48, 16), 0);
     std::string png = std::string(VJ_BIN_DIR) + "/display_paint.png";
     EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, AnotherSchemeRebuildsTheMarksOfOpenWindows)
+{
+    Open({"ab", "cd"});
+    FrameWindow = window;
+    LoadColorSettings(nullptr);
+    WorkColors = CurrentColors;
+    WorkColors[CI_RETURN] = RGB(255, 0, 0);
+    SelectColorScheme(0, 0);
+    EXPECT_EQ(CurrentColors[CI_RETURN], RGB(255, 0, 0));
+    PaintAll();
+    bool red = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = TEXT_X + 16; x < TEXT_X + 24; ++x) red |= Pixel(x, y) == 0xFF0000;
+    EXPECT_TRUE(red);
+    FrameWindow = 0;
+    FreeColorSettings();
+}
+
+TEST_F(PaintTest, KeywordLookBackRowStaysInvisible)
+{
+    Open({"zero", "one", "two"});
+    d->ColorKeyword = 1;
+    d->TopRow = 1;
+    PaintRect(RECT{0, 0, W, 16});
+    std::vector<std::string> drawn;
+    for (const auto& r : Texts())
+        if (r.clip.bottom > r.rect.top && r.clip.top < r.rect.bottom) drawn.push_back(r.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"one"}));
+}
+
+TEST_F(PaintTest, ProportionalRowsScrollByPixels)
+{
+    Open({"abcdefghij"});
+    ResetDocumentFont(d);
+    FreeMarkGlyphs(d);
+    CreateDocumentFonts(d, dc, "ＭＳ Ｐゴシック", 16);
+    ASSERT_EQ(d->FixedPitch, 0);
+    BuildMarkGlyphs(d, dc);
+    d->XLeft = 3;
+    PaintAll();
+    bool shifted = false;
+    for (const auto& r : Texts())
+        if (!r.text.empty() && r.text[0] != 'a' && r.text.back() == 'j') shifted = true;
+    EXPECT_TRUE(shifted);
 }
 
 }  // namespace

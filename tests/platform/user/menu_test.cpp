@@ -99,6 +99,21 @@ TEST_F(MenuTest, HelpItemsStandAtTheRightOfTheBar) {
     EXPECT_EQ(cmds[0].wParam, 50u);
 }
 
+TEST_F(MenuTest, CommandsOnTheBarItselfAreChosenByKeys) {
+    AppendMenu(bar, MF_STRING, 60, "&Run");
+    DrawMenuBar(frame);
+    SetFocus(frame);
+    plat::HeadlessKey('R', plat::ModAlt);
+    plat::HeadlessKey(VK_MENU);
+    plat::HeadlessKey(VK_LEFT);   // wraps to Run
+    plat::HeadlessKey(VK_RETURN);
+    Pump();
+    auto cmds = Entries(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].wParam, 60u);
+    EXPECT_EQ(cmds[1].wParam, 60u);
+}
+
 TEST_F(MenuTest, TemplatesInMemoryLoad) {
     // File (popup: Open 10, separator, Exit 12 | END), Help 40 | END
     std::vector<BYTE> t = {0, 0, 0, 0};
