@@ -297,7 +297,7 @@ TEST_F(PaintTest, HorizontalScrollPastTheRowShowsNothing)
 
 TEST_F(PaintTest, VerticalWritingMapsRowsFromTheRightEdge)
 {
-    Open({"abc"});
+    Open({"abc", "\x8f\x63\x8f\x91\x82\xab"});  // 縦書き
     ResetDocumentFont(d);
     FreeMarkGlyphs(d);
     CreateDocumentFonts(d, dc, "@ＭＳ ゴシック", 16);
@@ -308,6 +308,8 @@ TEST_F(PaintTest, VerticalWritingMapsRowsFromTheRightEdge)
     EXPECT_EQ(t->from.x, W);
     EXPECT_EQ(t->from.y, TEXT_X);
     EXPECT_NE(TextAt("[\x8f\x49]"), nullptr);  // [終]
+    std::string png = std::string(VJ_BIN_DIR) + "/display_vertical.png";
+    EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
 }
 
 TEST_F(PaintTest, RowBufferPaintsTheSameRowAndAPngShowsIt)
