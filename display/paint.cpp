@@ -128,7 +128,7 @@ int DrawTextRun(Document* doc, HDC dc, int x, int y, const char* text, int count
         }
         TextOut(target, 0, 0, text, count);
         GetCurrentPositionEx(target, &after);
-        return doc->TateYoko && !buffer ? after.y - before.y : after.x - before.x;
+        return vertical ? after.y - before.y : after.x - before.x;
     };
     if (buffer && upright) {
         HGDIOBJ old = SelectObject(buffer, Paint.Brushes[BRUSH_TEXT_BACK]);

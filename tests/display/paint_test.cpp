@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../textstore/editfixture.h"
+#include "display/cellruns.h"
+#include "display/cells.h"
 #include "display/colors.h"
 #include "display/font.h"
 #include "display/glyphs.h"
@@ -297,7 +299,7 @@ TEST_F(PaintTest, HorizontalScrollPastTheRowShowsNothing)
 
 TEST_F(PaintTest, VerticalWritingMapsRowsFromTheRightEdge)
 {
-    Open({"abc"});
+    Open({"abc", "\x8f\x63\x8f\x91\x82\xab"});  // 縦書き
     ResetDocumentFont(d);
     FreeMarkGlyphs(d);
     CreateDocumentFonts(d, dc, "@ＭＳ ゴシック", 16);
@@ -308,6 +310,8 @@ TEST_F(PaintTest, VerticalWritingMapsRowsFromTheRightEdge)
     EXPECT_EQ(t->from.x, W);
     EXPECT_EQ(t->from.y, TEXT_X);
     EXPECT_NE(TextAt("[\x8f\x49]"), nullptr);  // [終]
+    std::string png = std::string(VJ_BIN_DIR) + "/display_vertical.png";
+    EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
 }
 
 TEST_F(PaintTest, RowBufferPaintsTheSameRowAndAPngShowsIt)
@@ -377,6 +381,80 @@ TEST_F(PaintTest, ProportionalRowsScrollByPixels)
     for (const auto& r : Texts())
         if (!r.text.empty() && r.text[0] != 'a' && r.text.back() == 'j') shifted = true;
     EXPECT_TRUE(shifted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, EqualTabsAreCopiedFromTheStripAtOnce)
+{
+    Open({"\t\t\tx", "y"});
+    d->PrintTab = 1;
+    PaintAll();
+    int copies = 0;
+    for (const auto& r : log->records)
+        if (r.kind == plat::DrawRecord::Blit && r.rect.left == TEXT_X && r.rect.top == 0) {
+            EXPECT_EQ(r.rect.right - r.rect.left, 24 * 8);
+            ++copies;
+        }
+    EXPECT_EQ(copies, 1);
+    const plat::DrawRecord* x = TextAt("x");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->rect.left, TEXT_X + 24 * 8);
+}
+
+TEST_F(PaintTest, SelectedRunColoursFollowBlockColorAndBoldFlags)
+{
+    Open({"kw"});
+    const char cells[] = "kw";
+    const uint8_t attributes[] = {CELL_KEYWORD, CELL_KEYWORD, CELL_END};
+    BoldFlags[CI_WORD1] = 1;
+    struct Case {
+        uint8_t blockColor;
+        int normal;
+        COLORREF text, back;
+        size_t runs;  // two runs when drawn bold
+    } cases[] = {
+        {0, 1, CurrentColors[CI_WORD1], CurrentColors[CI_WORD1_BACK], 2},
+        {0, 0, CurrentColors[CI_WORD1_BACK], CurrentColors[CI_WORD1], 2},
+        {1, 0, CurrentColors[CI_SELECT], CurrentColors[CI_SELECT_BACK], 1},
+    };
+    for (const Case& c : cases) {
+        CommonSettings.BlockColor = c.blockColor;
+        log = plat::DrawLogStart(surface);
+        Paint.NormalColors = 1;
+        SetItemColors(dc, CI_TEXT, CI_TEXT_BACK);
+        DrawCellRuns(d, dc, cells, attributes, TEXT_X, 0, 2, c.normal);
+        std::vector<plat::DrawRecord> texts = Texts();
+        ASSERT_EQ(texts.size(), c.runs);
+        EXPECT_EQ(texts[0].color, c.text);
+        EXPECT_EQ(texts[0].back, c.back);
+    }
+    CommonSettings.BlockColor = 0;
+}
+
+TEST_F(PaintTest, BoxSelectionLeavesContinuationRowsAlone)
+{
+    Open({"abcdef", "ghijkl"});
+    d->SelectState = 3;
+    d->SelectAnchor = {0, 1, 1};
+    d->CursorRow = 1;
+    d->CaretColumn = 3;
+    PaintAll();
+    const plat::DrawRecord* a = TextAt("bc");
+    const plat::DrawRecord* b = TextAt("hi");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->color, CurrentColors[CI_TEXT_BACK]);
+    int selected = 0;
+    char cells[] = "wrapped";
+    uint8_t attributes[8] = {10, 10, 10, 10, 10, 10, 10, CELL_END};
+    int glyphRow = 0, rest = 0;
+    log = plat::DrawLogStart(surface);
+    DrawCellRunsWithSelection(d, dc, cells, attributes, TEXT_X, 0, 7, 1, 1, &glyphRow, 0, &rest);
+    for (const auto& r : Texts()) selected += r.color == CurrentColors[CI_TEXT_BACK];
+    EXPECT_EQ(selected, 0);
 }
 
 }  // namespace
