@@ -32,12 +32,12 @@ int WindowSwitching;
 const char* const LineSpacingNames[10] = {"0 ドット", "1 ドット", "2 ドット", "3 ドット", "4 ドット",
                                           "5 ドット", "1/5 ﾌｫﾝﾄ", "1/4 ﾌｫﾝﾄ", "1/3 ﾌｫﾝﾄ", "1/2 ﾌｫﾝﾄ"};
 
-namespace {
-
 bool HasWindow(const Document* doc)
 {
     return doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN && IsWindow(doc->Window);
 }
+
+namespace {
 
 int RowPitch(const Document* doc) { return doc->RowPitch ? doc->RowPitch : 1; }
 
@@ -79,6 +79,22 @@ int ByteForColumn(const Document* doc, const char* text, int length, int target,
     return length;
 }
 
+
+// Runs a request on this pane, then on the second window's view.
+template <typename F> void BothPanes(Document* doc, F request)
+{
+    request();
+    HWND other = doc->SecondWindow;
+    if (!other || !doc->SecondView || !IsWindow(other)) return;
+    Document* saved = CurrentDocument;
+    ExecuteInput(other, 0, INPUT_SELECT);
+    request();
+    ExecuteInput(doc->SecondWindow, 0, INPUT_SELECT);
+    CurrentDocument = saved;
+}
+
+}  // namespace
+
 // The visible band of rows [top, bottom) of one pane, in client pixels.
 void InvalidateBand(Document* doc, int top, int bottom)
 {
@@ -97,21 +113,6 @@ void InvalidateBand(Document* doc, int top, int bottom)
     InvalidateRect(doc->Window, &band, FALSE);
     ShowCaret(doc->Window);
 }
-
-// Runs a request on this pane, then on the second window's view.
-template <typename F> void BothPanes(Document* doc, F request)
-{
-    request();
-    HWND other = doc->SecondWindow;
-    if (!other || !doc->SecondView || !IsWindow(other)) return;
-    Document* saved = CurrentDocument;
-    ExecuteInput(other, 0, INPUT_SELECT);
-    request();
-    ExecuteInput(doc->SecondWindow, 0, INPUT_SELECT);
-    CurrentDocument = saved;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Redraw requests
