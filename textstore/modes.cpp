@@ -485,7 +485,7 @@ int ApplyMode(Document* doc, int mode) {
     LayoutDocumentWindow(doc);
     RewrapDocument(doc);
     RestoreViewLines(doc);
-    InvalidateOutline(doc);
+    InvalidateOutline();
     LoadAllForCommentState(doc);
     return 1;
 }

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <deque>
 #include <strings.h>
+#include <unistd.h>
 
 #include "backend/backend.h"
 #include "plat/clock.h"
+#include "plat/kernel.h"
 
 namespace plat::wm {
 // input.cpp
@@ -219,8 +221,13 @@ static bool Peek(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 // headless backend ran out of input).
 static bool Wait() {
     PresentAll();
+    if (plat::PollTaskExits())
+        return true;
     Backend* b = CurrentBackend();
     int timeout = TimerTimeout();
+    // The end of a started program is seen only by looking for it.
+    if (plat::TasksRunning() && (timeout < 0 || timeout > 100))
+        timeout = 100;
     uint32_t caret = CaretNextTick();
     if (caret) {
         int d = int32_t(caret - Now());
@@ -229,6 +236,11 @@ static bool Wait() {
             timeout = d;
     }
     bool got = b->waitEvents(timeout == 0 ? 1 : timeout);
+    if (!got && b == HeadlessBackend() && plat::TasksRunning()) {
+        // A started program runs in real time even on the virtual clock.
+        usleep(10000);
+        return true;
+    }
     if (!got && b == HeadlessBackend()) {
         // The test's callback may have posted or sent something instead.
         MSG m;
@@ -335,6 +347,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
         return TRUE;
     // Nothing waiting: let the backend hand over what it has, then look again.
     PresentAll();
+    plat::PollTaskExits();
     plat::CurrentBackend()->waitEvents(0);
     return Peek(msg, hwnd, first, last, flags & PM_REMOVE) ? TRUE : FALSE;
 }

@@ -303,3 +303,32 @@ TEST_F(QueueTest, JournalPlaybackFeedsTheInputQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND noticeWindow;
+
+BOOL PostEnd(WORD id, DWORD data) {
+    if (id == NFY_EXITTASK) PostMessage(noticeWindow, WM_USER + 7, 0, LPARAM(data & 0xFF));
+    return FALSE;
+}
+
+// A program that waits in GetMessage hears of the end of a program it started.
+TEST_F(QueueTest, GetMessageDeliversTheEndOfAStartedProgram) {
+    noticeWindow = frame;
+    ASSERT_TRUE(NotifyRegister(0, PostEnd, NF_NORMAL));
+    ASSERT_GE(WinExec("/bin/sh -c \"exit 5\"", 1), 32u);
+    MSG m;
+    bool heard = false;
+    while (!heard && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_USER + 7) {
+            heard = true;
+            EXPECT_EQ(m.lParam, 5);
+        }
+        DispatchMessage(&m);
+    }
+    EXPECT_TRUE(heard);
+    NotifyUnRegister(0);
+}
+
+}  // namespace
