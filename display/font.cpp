@@ -243,6 +243,10 @@ void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size)
 {
     int w = 0, h = 0, fixed = 1;
     bool vertical = face && face[0] == '@';
+    // A document opened again keeps no font of its previous opening.
+    RestoreMeasureFont();
+    if (doc->ScreenFont) DeleteObject(doc->ScreenFont);
+    if (doc->UprightFont) DeleteObject(doc->UprightFont);
     doc->UprightFont = vertical ? CreateEditorFont(dc, face + 1, size, &w, &h, nullptr, 0) : 0;
     doc->ScreenFont = CreateEditorFont(dc, face, size, &w, &h, &fixed, 0);
     doc->InterLinePixels = uint8_t(LineSpacingPixels(doc->InterLine, h));
