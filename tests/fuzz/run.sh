@@ -5,6 +5,7 @@ bin=$1
 seconds=${VJ_FUZZ_SECONDS:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 pids=()
 names=()
 for f in "$bin"/*_fuzz; do
