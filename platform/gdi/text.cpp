@@ -29,8 +29,14 @@ static int Advance(FontFace* f, const TextChar& c) {
     return GlyphOf(f, c.cp).advance;
 }
 
-static std::vector<TextChar> Layout(FontFace* f, const DC* dc, const char* text, int count, const int* dx) {
+// The advances of the characters of a run; without explicit advances each
+// takes the character extra and, when `justify`, the spaces share the
+// justification extra.
+static std::vector<TextChar> Layout(FontFace* f, const DC* dc, const char* text, int count, const int* dx,
+                                    bool justify = true) {
     std::vector<TextChar> out;
+    int breaks = 0;
+    int breakExtra = justify && !dx ? dc->state.breakExtra : 0, breakCount = dc->state.breakCount;
     const unsigned char* s = (const unsigned char*)text;
     int i = 0;
     while (i < count) {
@@ -44,6 +50,12 @@ static std::vector<TextChar> Layout(FontFace* f, const DC* dc, const char* text,
             c.advance = dc->state.mapMode == MM_TEXT ? a : ToDeviceWidth(dc, a) * (a < 0 ? -1 : 1);
         } else {
             c.advance = Advance(f, c) + ToDeviceWidth(dc, dc->state.charExtra);
+            if (breakExtra && cp == ' ') {
+                int sign = breakExtra < 0 ? -1 : 1;
+                int share = std::abs(breakExtra) / breakCount + (breaks < std::abs(breakExtra) % breakCount ? 1 : 0);
+                c.advance += sign * ToDeviceWidth(dc, share);
+                ++breaks;
+            }
         }
         out.push_back(c);
         i += n;
@@ -344,7 +356,7 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
             bytes[0] = (unsigned char)c;
             n = 1;
         }
-        std::vector<TextChar> chars = Layout(f, dc, (const char*)bytes, n, nullptr);
+        std::vector<TextChar> chars = Layout(f, dc, (const char*)bytes, n, nullptr, false);
         widths[c - first] = LogicalWidth(dc, TotalAdvance(chars) - ToDeviceWidth(dc, dc->state.charExtra) *
                                                                        (int)chars.size());
     }
