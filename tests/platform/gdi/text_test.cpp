@@ -411,3 +411,30 @@ TEST(Text, JustificationSpreadsOverTheSpaces) {
     SelectObject(w.dc, old);
     DeleteObject(font);
 }
+
+TEST(Text, VerticalFaceAcrossTheLineLaysDoubleByteCharactersOnTheirSide) {
+    // Without escapement a '@' face draws 漢 a quarter turn anticlockwise in
+    // its own cell, and A as the plain face does.
+    auto draw = [](const char* face, const char* text, int n) {
+        Window w(16, 16);
+        HFONT font = MakeFont(face, 16);
+        HGDIOBJ old = SelectObject(w.dc, font);
+        SetBkMode(w.dc, TRANSPARENT);
+        TextOut(w.dc, 0, 0, text, n);
+        std::vector<uint32_t> pixels(w.surface->pixels, w.surface->pixels + 16 * 16);
+        SelectObject(w.dc, old);
+        DeleteObject(font);
+        return pixels;
+    };
+    std::vector<uint32_t> plain = draw("ＭＳ ゴシック", "漢", 2), turned = draw("@ＭＳ ゴシック", "漢", 2);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            differ += turned[y * 16 + x] != plain[x * 16 + (15 - y)];
+            ink += turned[y * 16 + x] != 0xFFFFFF;
+        }
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(turned, plain);
+    EXPECT_EQ(draw("@ＭＳ ゴシック", "A", 1), draw("ＭＳ ゴシック", "A", 1));
+}
