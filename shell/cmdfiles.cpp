@@ -57,7 +57,7 @@ void OpenCommandLineFiles()
     }
     for (int i = 1; i < ProgramArgumentCount(); i++) {
         const char* arg = ProgramArgument(i);
-        if (arg[0] == '-' || arg[0] == ',' || !arg[0]) continue;
+        if (IsOptionArgument(arg) || arg[0] == ',' || !arg[0]) continue;
         OpenOne(arg);
     }
 }

@@ -76,12 +76,18 @@ static int32_t ParseJumpLine(const char* value)
     return n;
 }
 
+int IsOptionArgument(const char* arg)
+{
+    if (arg[0] == '-') return arg[1] != 0;
+    if (arg[0] != '/' || !arg[1] || std::strchr(arg + 1, '/')) return 0;
+    return access(arg, F_OK) != 0;
+}
+
 void ParseCommandLine()
 {
     for (int i = 1; i < ArgCount; i++) {
         const char* arg = Args[i];
-        if (arg[0] != '-' && arg[0] != '/') continue;
-        if (!arg[1]) continue;
+        if (!IsOptionArgument(arg)) continue;
         const char* value = arg + 2;
         switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
         case '#': FrameIconOption = std::atoi(value); break;

@@ -11,6 +11,10 @@ void SetProgramArguments(int argc, char** argv);
 int ProgramArgumentCount();
 const char* ProgramArgument(int index);
 
+// Whether an argument is an option: '-' and a letter, or '/' and a letter
+// when the argument holds no other '/' and names no existing file (on this
+// system an absolute path also begins with '/').
+int IsOptionArgument(const char* argument);
 void ParseCommandLine();
 void SetupDirectories();
 void SetupProfilePaths();

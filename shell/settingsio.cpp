@@ -105,6 +105,7 @@ int LoadProfile()
 int LoadKeyFile()
 {
     char path[256];
+    KeyFilePath[0] = 0;
     if (KeyFileOptionGiven && !KeyFileOption[0]) return 1;
     int useDefault = !KeyFileOptionGiven;
     if (!useDefault) {

@@ -35,7 +35,7 @@ int AskSaveBeforeClose(HWND window)
     int answer = MessageDialogPrintf("保存の確認", 0x4E, 401, "%s\nこの文書は変更されています\n終了する前に保存しますか?",
                                      doc->Pathname ? doc->Pathname : "");
     if (answer == IDYES) {
-        if (SaveDocument(doc, nullptr) == 0) return 1;
+        if (SaveDocument(doc, nullptr)) return 1;
         CommandErrorFlag = 1;
         return 0;
     }

@@ -72,7 +72,9 @@ protected:
             char text[300] = "";
             if (active) GetWindowText(active, text, sizeof text);
             captions.push_back(text);
-            if (answer) answer(text);
+            // A dialog that ignores the answer is left with Esc, so that a
+            // test fails instead of hanging.
+            if (answer && captions.size() < 20) answer(text);
             else plat::HeadlessKey(VK_ESCAPE);
         });
     }

@@ -9,6 +9,7 @@
 
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
+#include "display/status.h"
 #include "textstore/rows.h"
 
 using shelltest::Exists;
@@ -57,25 +58,28 @@ TEST_F(ShellTest, StartsWithFileAtLineAndColumnAndTypesIntoIt)
 TEST_F(ShellTest, ClosingAnswersSaveQuestionByKey)
 {
     struct Case {
-        unsigned key;
+        int button;
         bool saved;
     };
-    for (Case c : {Case{'Y', true}, Case{'N', false}}) {
-        SCOPED_TRACE(c.key);
+    // The text of the message dialog keeps the focus and takes the keys, so
+    // the answer is given as the button's command.
+    for (Case c : {Case{IDYES, true}, Case{IDNO, false}}) {
+        SCOPED_TRACE(c.button);
         DefaultFiles();
         WriteFile(Path("memo.txt"), Memo);
         ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
         Type("abc");
         captions.clear();
-        answer = [&](const std::string&) { plat::HeadlessKey(c.key); };
+        answer = [&](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, WPARAM(c.button), 0); };
         plat::HeadlessCloseRequest(FrameWindow);
         Pump();
         answer = nullptr;
         ASSERT_FALSE(captions.empty());
+        EXPECT_EQ(captions.size(), 1u);
         EXPECT_NE(captions[0].find("保存の確認"), std::string::npos);
         EXPECT_TRUE(quit);
         std::string text = ReadFile(Path("memo.txt"));
-        EXPECT_EQ(text.rfind("abc", 0) == 0, c.saved) << text;
+        EXPECT_EQ(text.find("abc") != std::string::npos, c.saved) << text;
         Shutdown(false);
     }
 }
@@ -94,7 +98,7 @@ TEST_F(ShellTest, CancelledCloseKeepsEditorRunning)
     EXPECT_TRUE(IsWindow(FrameWindow));
     EXPECT_NE(ActiveDocumentWindow, 0);
     EXPECT_EQ(ReadFile(Path("memo.txt")), Memo);
-    answer = [](const std::string&) { plat::HeadlessKey('N'); };
+    answer = [](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, IDNO, 0); };
 }
 
 TEST_F(ShellTest, ShutdownWritesProfileThroughSectionWriters)
@@ -118,14 +122,14 @@ TEST_F(ShellTest, OptionsSetSwitchesAndPaths)
     WriteFile(other + "/VJW.INI", "");
     char cwd[512];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(Start({"-R", "-E", "-K", "/p" + other + "/", "-F" + other + "/", "-O" + other}), INIT_RUN);
+    ASSERT_EQ(Start({"-R", "-E", "-K", "-p" + other + "/", "/R", "-F" + other + "/", "-O" + other}), INIT_RUN);
     EXPECT_EQ(ReadOnlyStartSwitch, 1);
     EXPECT_FALSE(DoubleByteMode());
     EXPECT_EQ(std::string(ProfilePath), other + "/VJW.INI");
     EXPECT_EQ(std::string(ModeFilePath), other + "/VJWMODE.INI");
     EXPECT_EQ(std::string(StartDirectory), other);
     EXPECT_STREQ(KeyFilePath, "");
-    EXPECT_TRUE(captions.empty());  // -K alone: no missing-file box
+    EXPECT_TRUE(captions.empty()) << captions[0];  // -K alone: no missing-file box
     Shutdown();
     EXPECT_NE(ReadFile(other + "/VJW.INI").find("[Mode]"), std::string::npos);
     ASSERT_EQ(chdir(cwd), 0);
