@@ -1,14 +1,47 @@
-// Fonts of documents (what the other Parts call).
+// Fonts of documents, the bars and the resident list, and the [Font]
+// section of the main profile.
 #pragma once
 
 #include "textstore/document.h"
+#include "win.h"
 
+struct Profile;
+
+void LoadFontSettings(Profile* profile);
+void SaveFontSettings(Profile* profile);
+void FreeFontSettings();
+const char* GetTextFontSetting(int* size);
+const char* GetToolBarFontSetting(int* size);
+const char* GetListFontSetting(int* size);
+void SetToolbarFontSetting(const char* face, int size);
+
+// The bar font (0: the bars use the system fixed font) and the cell every
+// bar layout is measured in.
+extern HFONT BarFont;
+extern int BarCharWidth, BarCharHeight;
+void CreateToolBarFont(HDC dc);
+void CreateToolbarFontNamed(const char* face, int size);
+// The resident list's font: the stock system fixed font (not owned) when no
+// face is set.
+HFONT CreateListFont();
+HFONT SetListFont(const char* face, int size);
+void DeleteBarAndListFonts();
+
+
+// A document-sized font of face (a leading '@' draws downwards); 0 and the
+// system font's metrics for a null or empty face.  fixed may be null.
+HFONT CreateEditorFont(HDC dc, const char* face, int size, int* width, int* height, int* fixed,
+                       int keepShiftJis);
+void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size);
 void ApplyDocumentFont(Document* doc);
+void ResetDocumentFont(Document* doc);
+void SetDocumentFont(Document* doc, const char* face, int size);
+void SetDocumentFontNoRedraw(Document* doc, const char* face, int size);
 
-// Makes the document's font from its face and size, with and without
-// repainting its windows.
-void SetDocumentFont(Document* doc);
-void SetDocumentFontNoRedraw(Document* doc);
+int GetFontCharSet(HDC dc, const char* face);
+int FontExists(HDC dc, const char* face);
+int IsFixedPitchFont(HDC dc, const char* face);
+int IsScalableFont(HDC dc, const char* face);
 
 // Command handlers.
 void Font(Document* doc);

@@ -1,12 +1,26 @@
-// The window status line and the ruler.  Stand-in: there is no status line,
-// ruler or position pane yet.
+// The window status line and ruler above an edit window's text.
 #include "display/statusline.h"
 
-// Stand-in: builds no status text yet.
+#include "display/colors.h"
+
+// Stand-in: builds no position text yet.
 int BuildStatusLine(Document*, char* out)
 {
     if (out) out[0] = 0;
     return 0;
+}
+
+// Stand-in: fills the header band in StatusBack; no texts or ruler yet.
+void DrawStatusLineAndRuler(HDC dc, Document* doc, const char*, int)
+{
+    if (!doc->HeaderHeight) return;
+    RECT band{0, 0, 0, doc->HeaderHeight};
+    GetClipBox(dc, &band);
+    band.top = 0;
+    band.bottom = doc->HeaderHeight;
+    HBRUSH brush = CreateSolidBrush(CurrentColors[CI_STATUS_BACK]);
+    FillRect(dc, &band, brush);
+    DeleteObject(brush);
 }
 
 // Stand-in: there is no position pane yet.

@@ -7,6 +7,7 @@
 
 #include "common/wstr.h"
 #include "display/heading.h"
+#include "display/statusline.h"
 #include "display/widthcache.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
@@ -31,12 +32,12 @@ int WindowSwitching;
 const char* const LineSpacingNames[10] = {"0 ドット", "1 ドット", "2 ドット", "3 ドット", "4 ドット",
                                           "5 ドット", "1/5 ﾌｫﾝﾄ", "1/4 ﾌｫﾝﾄ", "1/3 ﾌｫﾝﾄ", "1/2 ﾌｫﾝﾄ"};
 
-namespace {
-
 bool HasWindow(const Document* doc)
 {
     return doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN && IsWindow(doc->Window);
 }
+
+namespace {
 
 int RowPitch(const Document* doc) { return doc->RowPitch ? doc->RowPitch : 1; }
 
@@ -78,6 +79,22 @@ int ByteForColumn(const Document* doc, const char* text, int length, int target,
     return length;
 }
 
+
+// Runs a request on this pane, then on the second window's view.
+template <typename F> void BothPanes(Document* doc, F request)
+{
+    request();
+    HWND other = doc->SecondWindow;
+    if (!other || !doc->SecondView || !IsWindow(other)) return;
+    Document* saved = CurrentDocument;
+    ExecuteInput(other, 0, INPUT_SELECT);
+    request();
+    ExecuteInput(doc->SecondWindow, 0, INPUT_SELECT);
+    CurrentDocument = saved;
+}
+
+}  // namespace
+
 // The visible band of rows [top, bottom) of one pane, in client pixels.
 void InvalidateBand(Document* doc, int top, int bottom)
 {
@@ -96,21 +113,6 @@ void InvalidateBand(Document* doc, int top, int bottom)
     InvalidateRect(doc->Window, &band, FALSE);
     ShowCaret(doc->Window);
 }
-
-// Runs a request on this pane, then on the second window's view.
-template <typename F> void BothPanes(Document* doc, F request)
-{
-    request();
-    HWND other = doc->SecondWindow;
-    if (!other || !doc->SecondView || !IsWindow(other)) return;
-    Document* saved = CurrentDocument;
-    ExecuteInput(other, 0, INPUT_SELECT);
-    request();
-    ExecuteInput(doc->SecondWindow, 0, INPUT_SELECT);
-    CurrentDocument = saved;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Redraw requests
@@ -342,6 +344,16 @@ void UpdateCaret(Document* doc, const RowInfo* given)
         CreateCaret(doc->Window, 0, cw > 0 ? cw : 1, ch > 0 ? ch : 1);
         ShowDocumentCaret(0, doc);
         RequestImeWindowPosition(doc);
+    }
+    if (HasWindow(doc) && (doc->PrintStatusLine || doc->PrintRuler) && doc->HeaderHeight) {
+        // The window status line and the ruler show the cursor position.
+        char status[256];
+        BuildStatusLine(doc, status);
+        RECT rc;
+        GetClientRect(doc->Window, &rc);
+        if (doc->TateYoko) rc.left = rc.right - doc->HeaderHeight;  // the band stands at the right
+        else rc.bottom = doc->HeaderHeight;
+        InvalidateRect(doc->Window, &rc, FALSE);
     }
     UpdateScrollPositions(doc);
 }

@@ -20,6 +20,10 @@ extern int SuppressCaretScrollLeft;
 extern int WindowSwitching;
 
 // Redraw requests of both panes of a document.
+// True when the document is shown in a window of its own.
+bool HasWindow(const Document* doc);
+// Invalidates the band of rows [top, bottom) of the window, in client pixels.
+void InvalidateBand(Document* doc, int top, int bottom);
 void InvalidateDocument(Document* doc);
 int16_t InvalidateRows(Document* doc, int32_t row, int mode);
 void RedrawCursorLine(Document* doc);

@@ -502,7 +502,9 @@ int16_t DispatchVirtualKey(HWND window, unsigned key, int kind, Document** docOu
     } else {
         KeyStatesFromRecord();
     }
-    Document* target = window ? DocumentFromWindow(window) : nullptr;
+    // Only a document window has a slot word to read.
+    bool documentWindow = window && window != FrameWindow && window != MdiClientWindow;
+    Document* target = documentWindow ? DocumentFromWindow(window) : nullptr;
     unsigned code = key;
     bool shiftRetry = false;
     if (kind != INPUT_SCROLL_KEY &&

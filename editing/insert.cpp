@@ -186,7 +186,6 @@ static int OverwriteText(Document* doc, const char* text, int length, const RowI
         covered = taken;
     }
     bool pad = lastDouble && (doc->FixedPitch ? count < covered : true);
-    if (!doc->FixedPitch && lastDouble && taken <= count) pad = true;
 
     if (count + (pad ? 1 : 0) > SCRATCH_BUFFER_SIZE) {
         ShowLineTooLong();

@@ -24,8 +24,6 @@ struct UnderlineState {
 };
 UnderlineState Underline;
 
-bool HasWindow(const Document* doc) { return doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN && IsWindow(doc->Window); }
-
 // Where the underline of the cursor row goes now.
 void UnderlinePlace(const Document* doc, int* y, int* left, int* right)
 {
@@ -58,24 +56,6 @@ void DrawUnderlineLine(HDC dc, const Document* doc, int y, int left, int right)
     DeleteObject(pen);
     SetROP2(dc, old);
     if (own) ReleaseDC(doc->Window, dc);
-}
-
-void InvalidateBand(Document* doc, int top, int bottom)
-{
-    if (!HasWindow(doc) || bottom <= top) return;
-    RECT rc;
-    GetClientRect(doc->Window, &rc);
-    RECT band = rc;
-    if (doc->TateYoko) {
-        band.left = rc.right - bottom;
-        band.right = rc.right - top;
-    } else {
-        band.top = top;
-        band.bottom = bottom;
-    }
-    HideCaret(doc->Window);
-    InvalidateRect(doc->Window, &band, FALSE);
-    ShowCaret(doc->Window);
 }
 
 }  // namespace

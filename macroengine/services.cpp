@@ -14,10 +14,6 @@
 
 static const char kVersionMarker[] = "@(#)services.cpp version=1";
 
-// Weak: the dialog manager brings the message box; without it the text goes
-// to the debug output.
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) __attribute__((weak));
-
 static MacroBoxHook boxHook;
 
 void SetMacroBoxHook(MacroBoxHook hook) { boxHook = hook; }
@@ -26,10 +22,6 @@ static void ShowBox(const char* caption, const char* text, bool hideDialog) {
     (void)kVersionMarker;
     if (boxHook) {
         boxHook(caption, text);
-        return;
-    }
-    if (!MessageBox) {
-        MacroTrace("%s: %s", caption, text);
         return;
     }
     HWND owner = MacroOwnerWindow();

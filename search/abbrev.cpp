@@ -1,10 +1,9 @@
 // Abbreviation input.  Stand-in: the commands are not built yet.
 #include "search/abbrev.h"
 
-#include "editing/commands.h"
-
 #include <cstring>
 
+#include "editing/commands.h"
 #include "editing/insert.h"
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.

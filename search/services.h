@@ -20,4 +20,4 @@ const char* FindTextInRange(const char* text, int length, const char* pattern);
 void PostToolListRefresh(int reason);
 
 // Marks the outline list of a document stale.
-void InvalidateOutline(Document* doc);
+void InvalidateOutline();

@@ -8,7 +8,7 @@
 void PostToolListRefresh(int) {}
 
 // Stand-in: there is no outline list yet.
-void InvalidateOutline(Document*) {}
+void InvalidateOutline() {}
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ModePrintToolList(Document*) { CommandErrorFlag = 1; }

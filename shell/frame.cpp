@@ -3,6 +3,7 @@
 // menus to the dispatcher.
 #include "shell/frame.h"
 
+#include "display/paint.h"
 #include "editing/commands.h"
 #include "shell/cmdfiles.h"
 #include "shell/cmdline.h"
@@ -53,6 +54,9 @@ static int CreateMdiClient(HWND frame)
         LOG_ERROR0();
         return 0;
     }
+    HDC dc = GetDC(frame);
+    CreatePaintObjects(dc);
+    ReleaseDC(frame, dc);
     return 1;
 }
 

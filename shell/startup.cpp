@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "display/paint.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
 #include "shell/cmdline.h"
@@ -147,6 +148,7 @@ void ExitApplication()
     FreeKeyTables();
     FreeReadBuffers();
     FreeKinsokuChars();
+    DeletePaintObjects();
     FreeDocumentBuffers();
     SetCursor(LoadCursor(0, IDC_ARROW));
     // The classes go with the instance, so that a new start in the same

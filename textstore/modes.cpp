@@ -480,12 +480,12 @@ int ApplyMode(Document* doc, int mode) {
     if (!doc || !InUse(mode)) return 0;
     RememberViewLines(doc);
     CopyModeToDocument(doc, mode);
-    SetDocumentFont(doc);
+    SetDocumentFont(doc, doc->Fontname, doc->Fontsize);
     UpdateTextTopOffset(doc);
     LayoutDocumentWindow(doc);
     RewrapDocument(doc);
     RestoreViewLines(doc);
-    InvalidateOutline(doc);
+    InvalidateOutline();
     LoadAllForCommentState(doc);
     return 1;
 }
@@ -493,7 +493,7 @@ int ApplyMode(Document* doc, int mode) {
 int ApplyModeLight(Document* doc, int mode) {
     if (!doc || !InUse(mode)) return 0;
     CopyModeToDocument(doc, mode);
-    SetDocumentFontNoRedraw(doc);
+    SetDocumentFontNoRedraw(doc, doc->Fontname, doc->Fontsize);
     UpdateTextTopOffset(doc);
     LayoutDocumentWindow(doc);
     return 1;

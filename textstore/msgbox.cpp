@@ -14,7 +14,7 @@
 #include "textstore/filepath.h"
 #include "textstore/scratch.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
+#include "win.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)msgbox.cpp version=1";
 
@@ -38,9 +38,7 @@ static HWND BoxOwner()
 int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT style)
 {
     if (AnswerHook) return AnswerHook(text, caption, style, false);
-    if (MessageBox) return MessageBox(owner, text, caption, style);
-    UINT kind = style & 0x0F;
-    return kind == MB_YESNO || kind == MB_YESNOCANCEL ? IDNO : IDOK;
+    return MessageBox(owner, text, caption, style);
 }
 
 int ShowMessageBox(HWND, const char* text, const char* title, UINT style)

@@ -10,7 +10,7 @@
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
+#include "win.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)msgdialog.cpp version=1";
 
@@ -24,7 +24,6 @@ MessageDialogState GetMessageDialogState() { return State; }
 
 int RunMessageDialogTemplate(HWND owner)
 {
-    if (!DialogBoxParam) return 0;
     return RunDialog(MessageDialogProc, MESSAGE_DIALOG, owner);
 }
 
@@ -58,7 +57,7 @@ BOOL MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_INITDIALOG:
         SetWindowText(dialog, State.Caption);
-        if ((State.Flags & MD_ICON) && LoadIcon)
+        if (State.Flags & MD_ICON)
             SendDlgItemMessage(dialog, IDC_MESSAGE_ICON, STM_SETICON,
                                WPARAM(LoadIcon(0, IDI_EXCLAMATION)), 0);
         SetDlgItemText(dialog, IDC_MESSAGE_TEXT, State.Text);

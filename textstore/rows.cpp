@@ -8,20 +8,17 @@
 #include "textstore/rows.h"
 
 #include "textstore/errorlog.h"
+#include "textstore/loader.h"
 #include "textstore/swapfile.h"
 #include "textstore/textpool.h"
 #include "textstore/wrap.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)rows.cpp version=1";
 
-// The loader reads the next part of a partly loaded file; bound weakly so
-// that the rows can be used before the loader is linked in (nothing is read
-// on then).
-int LoadUpToRow(Document* doc, int32_t row) __attribute__((weak));
-
+// The loader reads the next part of a partly loaded file.
 static int ReadOn(Document* doc, int32_t row)
 {
-    return LoadUpToRow ? LoadUpToRow(doc, row) : 0;
+    return LoadUpToRow(doc, row);
 }
 
 int EnsureRowLoaded(Document* doc, int32_t row)

@@ -25,7 +25,9 @@
 #include "textstore/scratch.h"
 #include "textstore/textpool.h"
 #include "textstore/trace.h"
-#include "textstore/uicalls.h"
+#include "win.h"
+#include "macrohost/engine.h"
+#include "search/services.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)undo.cpp version=1";
 
@@ -34,9 +36,6 @@ int16_t EditMode;
 // Set when a record could not be made while a step rewrote a group.
 static bool StepRecordFailed;
 
-// Services of neighbouring subsystems, bound weakly until they are linked in.
-extern int MacroRunning __attribute__((weak));
-void InvalidateOutline() __attribute__((weak));
 
 static const uint16_t CURSOR_MOVE_FLAGS = 0x8005;
 
@@ -124,7 +123,7 @@ uint8_t* AddUndoRecord(Document* doc, int32_t line, uint16_t lineFlags, int type
     }
 
     groups[doc->UndoPosition].Flags &= uint8_t(~UNDO_LINKED);
-    if (&MacroRunning && MacroRunning && doc->UndoBlock && doc->UndoPosition > 0
+    if (MacroRunning && doc->UndoBlock && doc->UndoPosition > 0
         && doc->UndoBlockStart < doc->UndoPosition)
         doc->UndoContinue = 1;
     if (doc->UndoContinue && doc->UndoPosition - 1 < 0) {
@@ -395,7 +394,7 @@ void UndoRedoStep(Document* doc, int direction)
             UndoRecord first;
             std::memcpy(&first, copy, sizeof first);
             if (first.Info & UNDO_CONTINUED) {
-                UiSendMessage(doc->Window, WM_SETREDRAW, 0, 0);
+                SendMessage(doc->Window, WM_SETREDRAW, 0, 0);
                 redrawOff = true;
             }
         }
@@ -448,7 +447,7 @@ void UndoRedoStep(Document* doc, int direction)
         break;
     }
     if (redrawOff) {
-        UiSendMessage(doc->Window, WM_SETREDRAW, 1, 0);
+        SendMessage(doc->Window, WM_SETREDRAW, 1, 0);
         InvalidateDocument(doc);
     }
     ClearStatusMessage();
@@ -457,7 +456,7 @@ void UndoRedoStep(Document* doc, int direction)
         CompactBlocks(doc);
     }
     if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) ShowCaret(doc->Window);
-    if (InvalidateOutline) InvalidateOutline();
+    InvalidateOutline();
 }
 
 int CountUndoSteps(const Document* doc)
@@ -542,7 +541,7 @@ void Undo(Document* doc)
     if (!CanUndoRedo(doc) || CountUndoSteps(doc) == 0) return;
     if (doc->SelectState) CancelSelection(doc);
     UndoRedoStep(doc, 1);
-    UiSendMessage(doc->Window, WM_SETREDRAW, 1, 0);
+    SendMessage(doc->Window, WM_SETREDRAW, 1, 0);
 }
 
 void UndoUndo(Document* doc)
@@ -550,7 +549,7 @@ void UndoUndo(Document* doc)
     if (!CanUndoRedo(doc) || CountRedoSteps(doc) == 0) return;
     if (doc->SelectState) CancelSelection(doc);
     UndoRedoStep(doc, 2);
-    UiSendMessage(doc->Window, WM_SETREDRAW, 1, 0);
+    SendMessage(doc->Window, WM_SETREDRAW, 1, 0);
 }
 
 void UndoClear(Document* doc)

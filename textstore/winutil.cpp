@@ -12,7 +12,7 @@
 #include "shell/globals.h"
 #include "textstore/filepath.h"
 #include "textstore/settings.h"
-#include "textstore/uicalls.h"
+#include "win.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)winutil.cpp version=1";
 
@@ -99,7 +99,7 @@ int ResetCurrentDir() { return WorkDirectory[0] ? SetCurrentDir(WorkDirectory) :
 
 int EnableDlgItem(HWND dialog, int id, int enable)
 {
-    HWND item = GetDlgItem ? GetDlgItem(dialog, id) : HWND(0);
+    HWND item = GetDlgItem(dialog, id);
     if (!item) return 0;
     if ((IsWindowEnabled(item) != 0) != (enable != 0)) EnableWindow(item, enable ? TRUE : FALSE);
     return 1;
@@ -122,7 +122,7 @@ void SetDlgItemPrintf(HWND dialog, int id, const char* format, ...)
     va_start(args, format);
     char* text = FormatShared(format, args);
     va_end(args);
-    if (text && SetDlgItemText) SetDlgItemText(dialog, id, text);
+    if (text) SetDlgItemText(dialog, id, text);
 }
 
 void SetWindowTextPrintf(HWND window, const char* format, ...)
@@ -303,7 +303,7 @@ char* TakeQuotedString(char** cursor)
 
 void LabelCancelAsClose(HWND dialog)
 {
-    if (SetDlgItemText) SetDlgItemText(dialog, IDCANCEL, "終了");
+    SetDlgItemText(dialog, IDCANCEL, "終了");
 }
 
 static HBITMAP Wallpaper;

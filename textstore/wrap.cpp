@@ -262,6 +262,16 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
     SelectMeasureFont(doc);
     const int baseLimit = columnLimit;
 
+    // Fixed pitch, no tab and no stepped widths: every byte is one column, so
+    // the walk below reaches columns == length without ever overflowing when
+    // the line is no longer than the row.  Most lines of a file take this.
+    if (fixed && !doc->Dangake && length <= columnLimit
+        && (length <= 0 || !std::memchr(textIn, '\t', size_t(length)))) {
+        if (mode == WRAP_ROW_LENGTH) return length;
+        int columnsAtEnd = length > 0 ? length : 0;
+        return (!hangLineEnd && columnsAtEnd >= columnLimit) ? 2 : 1;
+    }
+
     bool rowSet = false;
     int rowStart = 0;
     int previousStart = 0;

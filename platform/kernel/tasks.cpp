@@ -230,4 +230,10 @@ int PollTaskExits() {
     return delivered;
 }
 
+bool TasksRunning() {
+    for (const Task& t : tasks)
+        if (t.used) return true;
+    return false;
+}
+
 }  // namespace plat

@@ -98,6 +98,13 @@ BOOL CloseClipboard() {
     if (c.changed) {
         c.changed = false;
         Entry* e = Find(CF_TEXT);
+        if (e && !e->data && c.owner && Get(c.owner)) {
+            // Text promised for later: the outside end needs it now.
+            c.open = true;
+            SendMessage(c.owner, WM_RENDERFORMAT, CF_TEXT, 0);
+            c.open = false;
+            e = Find(CF_TEXT);
+        }
         std::string text;
         if (e && e->data) {
             const char* p = static_cast<const char*>(GlobalLock(e->data));
@@ -149,7 +156,7 @@ HANDLE GetClipboardData(UINT format) {
     if (format == CF_TEXT || format == CF_OEMTEXT)
         Refresh();
     Entry* e = Find(format == CF_OEMTEXT ? UINT(CF_TEXT) : format);
-    if (!e && c.owner && Get(c.owner)) {
+    if (e && !e->data && c.owner && Get(c.owner)) {
         // Delayed rendering: the owner makes the data now.
         SendMessage(c.owner, WM_RENDERFORMAT, format, 0);
         e = Find(format);

@@ -302,6 +302,8 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
             if (style & CBS_AUTOHSCROLL) editStyle |= ES_AUTOHSCROLL;
             if (style & CBS_OEMCONVERT) editStyle |= ES_OEMCONVERT;
+            if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
+            if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
             s.edit = CreateWindow("EDIT", "", editStyle, 0, 0, 10, s.fieldHeight, hwnd, (HMENU)editId, instance, nullptr);
             if (!s.edit) return -1;
             s.editProc = (WNDPROC)SetWindowLongPtr(s.edit, GWL_WNDPROC, (LONG_PTR)ComboEditProc);

@@ -559,6 +559,10 @@ void Char(HWND hwnd, EditState& s, unsigned char c)
         break;
     }
     if (c < 0x20 || ReadOnly(hwnd)) return;
+    if ((StyleOf(hwnd) & ES_NUMBER) && (c < '0' || c > '9')) {
+        MessageBeep(0);
+        return;
+    }
     if (IsLead(c)) {
         s.pendingLead = c;
         return;

@@ -39,6 +39,7 @@ struct ListState {
     int itemHeight = 16;
     int columnWidth = 0;
     int horizontalExtent = 0;
+    int xScroll = 0;          // pixels scrolled sideways (single-column lists)
     std::vector<int> tabs;
     bool focus = false;
     bool tracking = false;
@@ -236,9 +237,10 @@ void DrawItem(HWND hwnd, ListState& s, HDC dc, int index, UINT action)
         int base = LOWORD(GetDialogBaseUnits());
         for (int& t : tabs) t = t * base / 4;
         if (tabs.empty()) tabs.push_back(32 * base / 4);
-        TabbedTextOut(dc, r.left + 2, r.top, it.text.c_str(), (int)it.text.size(), (int)tabs.size(), tabs.data(), r.left + 2);
+        TabbedTextOut(dc, r.left + 2 - s.xScroll, r.top, it.text.c_str(), (int)it.text.size(), (int)tabs.size(), tabs.data(),
+                      r.left + 2 - s.xScroll);
     } else {
-        TextOut(dc, r.left + 2, r.top, it.text.c_str(), (int)it.text.size());
+        TextOut(dc, r.left + 2 - s.xScroll, r.top, it.text.c_str(), (int)it.text.size());
     }
     if (focused) DrawFocus(dc, r);
     SetTextColor(dc, text);
@@ -613,8 +615,35 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CHAR:
         CharKey(hwnd, s, (unsigned char)wParam);
         return 0;
-    case WM_VSCROLL:
-    case WM_HSCROLL: {
+    case WM_HSCROLL:
+        if (!(style & LBS_MULTICOLUMN)) {
+            // Sideways through the horizontal extent, a character width a line.
+            RECT r;
+            GetClientRect(hwnd, &r);
+            int limit = std::max(0, s.horizontalExtent - (int)r.right);
+            int step = std::max(1, (int)LOWORD(GetDialogBaseUnits()));
+            int x = s.xScroll;
+            switch (LOWORD(wParam)) {
+            case SB_LINELEFT: x -= step; break;
+            case SB_LINERIGHT: x += step; break;
+            case SB_PAGELEFT: x -= r.right; break;
+            case SB_PAGERIGHT: x += r.right; break;
+            case SB_LEFT: x = 0; break;
+            case SB_RIGHT: x = limit; break;
+            case SB_THUMBPOSITION:
+            case SB_THUMBTRACK: x = (int16_t)LOWORD(lParam); break;
+            default: break;
+            }
+            x = std::clamp(x, 0, limit);
+            if (x != s.xScroll) {
+                s.xScroll = x;
+                if (style & WS_HSCROLL) SetScrollPos(hwnd, SB_HORZ, x, TRUE);
+                Redraw(hwnd, s);
+            }
+            return 0;
+        }
+        [[fallthrough]];
+    case WM_VSCROLL: {
         int step = (style & LBS_MULTICOLUMN) ? RowsVisible(hwnd, s) : 1;
         int page = (style & LBS_MULTICOLUMN) ? step * Columns(hwnd, s) : RowsVisible(hwnd, s);
         int top = s.top;
@@ -806,6 +835,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return s.horizontalExtent;
     case LB_SETHORIZONTALEXTENT:
         s.horizontalExtent = (int)wParam;
+        s.xScroll = 0;
         if (style & WS_HSCROLL) {
             RECT r;
             GetClientRect(hwnd, &r);

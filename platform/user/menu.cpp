@@ -117,7 +117,8 @@ Menu* MenuOf(HMENU menu) {
     return M().menus[menu - FirstMenu].get();
 }
 
-std::string MenuItemLabel(const MenuItem& it) { return it.text.substr(0, it.text.find('\t')); }
+// The text before '\t' (or '\b', which right-aligns the rest).
+std::string MenuItemLabel(const MenuItem& it) { return it.text.substr(0, it.text.find_first_of("\t\b")); }
 
 char MnemonicOf(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {

@@ -72,7 +72,7 @@ void LayoutPopup(Level& l, int* width, int* height) {
     for (const MenuItem& it : m->items) {
         if (it.flags & MF_SEPARATOR)
             continue;
-        size_t tab = it.text.find('\t');
+        size_t tab = it.text.find_first_of("\t\b");
         labelW = std::max(labelW, TextWidth(it.text.substr(0, tab)));
         if (tab != std::string::npos)
             accelW = std::max(accelW, TextWidth(it.text.substr(tab + 1)));
@@ -144,7 +144,7 @@ void PaintPopup(HWND hwnd, HDC dc) {
             SelectObject(dc, oldPen);
             DeleteObject(pen);
         }
-        size_t tab = it.text.find('\t');
+        size_t tab = it.text.find_first_of("\t\b");
         RECT tr = {r.left + 16, r.top, r.right - 16, r.bottom};
         std::string label = it.text.substr(0, tab);
         DrawText(dc, label.c_str(), int(label.size()), &tr, 0x0000 | 0x0020 | 0x0004);   // left, one line, centred
@@ -415,10 +415,7 @@ void Key(Loop& loop, UINT vk) {
             BarMove(loop, 1);
         return;
     case VK_RETURN:
-        if (onBar)
-            OpenSub(loop, 0, true);
-        else
-            Choose(loop, top);
+        Choose(loop, top);   // on the bar a popup opens, a command is chosen
         return;
     case VK_MENU:
     case VK_F10:
@@ -448,10 +445,7 @@ void Char(Loop& loop, unsigned char c) {
         return;
     }
     Select(loop, top, i, false);
-    if (loop.bar && top == 0)
-        OpenSub(loop, 0, true);
-    else
-        Choose(loop, top);
+    Choose(loop, top);   // a popup opens, a command is chosen
 }
 
 // Which level and item the screen point is over; false when outside.
@@ -553,14 +547,19 @@ std::vector<BarItem> LayoutMenuBar(Window* w, RECT bar) {
         return out;
     int x = bar.left, y = bar.top;
     int rowH = GetSystemMetrics(SM_CYMENU);
-    std::vector<size_t> help;
-    for (size_t i = 0; i < m->items.size(); ++i) {
-        const MenuItem& it = m->items[i];
-        int width = (it.flags & MF_BITMAP) ? GetSystemMetrics(SM_CXSIZE) : TextWidth(MenuItemLabel(it)) + 16;
-        if ((it.flags & MF_HELP) && (it.flags & MF_BITMAP)) {
-            help.push_back(i);
-            continue;
+    auto widthOf = [](const MenuItem& it) {
+        return (it.flags & MF_BITMAP) ? GetSystemMetrics(SM_CXSIZE) : TextWidth(MenuItemLabel(it)) + 16;
+    };
+    // From the first MF_HELP item on, items stand at the right end of the bar.
+    size_t help = m->items.size();
+    for (size_t i = 0; i < m->items.size(); ++i)
+        if (m->items[i].flags & MF_HELP) {
+            help = i;
+            break;
         }
+    for (size_t i = 0; i < help; ++i) {
+        const MenuItem& it = m->items[i];
+        int width = widthOf(it);
         bool brk = (it.flags & (MF_MENUBREAK | MF_MENUBARBREAK)) && x > bar.left;
         if (brk || (x + width > bar.right && x > bar.left)) {
             x = bar.left;
@@ -569,12 +568,16 @@ std::vector<BarItem> LayoutMenuBar(Window* w, RECT bar) {
         out.push_back(BarItem{RECT{x, y, x + width, y + rowH}, i});
         x += width;
     }
-    // Right-justified buttons (a maximised MDI child's restore box).
-    int right = bar.right;
-    for (auto it = help.rbegin(); it != help.rend(); ++it) {
-        int width = GetSystemMetrics(SM_CXSIZE);
-        out.push_back(BarItem{RECT{right - width, bar.top, right, bar.top + rowH}, *it});
-        right -= width;
+    int rest = 0;
+    for (size_t i = help; i < m->items.size(); ++i)
+        rest += widthOf(m->items[i]);
+    if (help < m->items.size() && x + rest > bar.right && x > bar.left)
+        y += rowH;
+    int right = bar.right - rest;
+    for (size_t i = help; i < m->items.size(); ++i) {
+        int width = widthOf(m->items[i]);
+        out.push_back(BarItem{RECT{right, y, right + width, y + rowH}, i});
+        right += width;
     }
     return out;
 }
@@ -641,8 +644,13 @@ UINT TrackMenu(HWND owner, HMENU menu, bool bar, int startIndex, bool openPopup,
         loop.levels.push_back(l);
         int first = startIndex >= 0 ? startIndex : FirstSelectable(MenuOf(menu));
         Select(loop, 0, first, fromMouse);
-        if (openPopup && first >= 0)
-            OpenSub(loop, 0, !fromMouse);
+        if (openPopup && first >= 0) {
+            Menu* m = MenuOf(menu);
+            if (m && size_t(first) < m->items.size() && !(m->items[size_t(first)].flags & MF_POPUP) && !fromMouse)
+                Choose(loop, 0);   // Alt+letter of a command on the bar itself
+            else
+                OpenSub(loop, 0, !fromMouse);
+        }
         loop.mouseStarted = fromMouse;
     } else {
         Menu* m = MenuOf(menu);

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <deque>
 #include <strings.h>
+#include <unistd.h>
 
 #include "backend/backend.h"
 #include "plat/clock.h"
+#include "plat/kernel.h"
 
 namespace plat::wm {
 // input.cpp
@@ -178,10 +180,29 @@ static bool PeekOnce(MSG* msg, HWND filter, UINT first, UINT last, bool remove) 
     return TakeTimer(msg, filter, first, last, remove);
 }
 
+static bool IsKey(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
+
 static bool Peek(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     CaretTick();
-    if (!PeekOnce(msg, filter, first, last, remove))
-        return false;
+    for (;;) {
+        if (!PeekOnce(msg, filter, first, last, remove))
+            return false;
+        if (!IsKey(msg->message) || !HasHook(WH_KEYBOARD))
+            break;
+        // A keyboard hook may swallow the key.
+        bool called;
+        LRESULT r = CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg->wParam, msg->lParam, &called);
+        if (!r)
+            break;
+        if (!remove) {
+            MSG drop;
+            PeekOnce(&drop, filter, first, last, true);
+        }
+    }
+    if (remove && HasHook(WH_GETMESSAGE)) {
+        bool called;
+        CallHooks(WH_GETMESSAGE, HC_ACTION, 0, LPARAM(msg), &called);
+    }
     POINT p;
     CursorPos(&p);
     if (msg->message != WM_PAINT && msg->message != WM_TIMER && msg->message != WM_QUIT &&
@@ -200,8 +221,13 @@ static bool Peek(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 // headless backend ran out of input).
 static bool Wait() {
     PresentAll();
+    if (plat::PollTaskExits())
+        return true;
     Backend* b = CurrentBackend();
     int timeout = TimerTimeout();
+    // The end of a started program is seen only by looking for it.
+    if (plat::TasksRunning() && (timeout < 0 || timeout > 100))
+        timeout = 100;
     uint32_t caret = CaretNextTick();
     if (caret) {
         int d = int32_t(caret - Now());
@@ -210,6 +236,11 @@ static bool Wait() {
             timeout = d;
     }
     bool got = b->waitEvents(timeout == 0 ? 1 : timeout);
+    if (!got && b == HeadlessBackend() && plat::TasksRunning()) {
+        // A started program runs in real time even on the virtual clock.
+        usleep(10000);
+        return true;
+    }
     if (!got && b == HeadlessBackend()) {
         // The test's callback may have posted or sent something instead.
         MSG m;
@@ -316,6 +347,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
         return TRUE;
     // Nothing waiting: let the backend hand over what it has, then look again.
     PresentAll();
+    plat::PollTaskExits();
     plat::CurrentBackend()->waitEvents(0);
     return Peek(msg, hwnd, first, last, flags & PM_REMOVE) ? TRUE : FALSE;
 }
@@ -463,9 +495,9 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 HHOOK SetWindowsHookEx(int type, HOOKPROC proc, HINSTANCE, HTASK) {
     if (!proc)
         return 0;
-    if (type != WH_MSGFILTER && type != WH_JOURNALPLAYBACK && type != WH_KEYBOARD &&
-        type != WH_GETMESSAGE && type != WH_CALLWNDPROC && type != WH_CBT && type != WH_SYSMSGFILTER &&
-        type != WH_MOUSE && type != WH_JOURNALRECORD)
+    // The hooks this layer calls; others are refused rather than never called.
+    if (type != WH_MSGFILTER && type != WH_SYSMSGFILTER && type != WH_JOURNALPLAYBACK && type != WH_KEYBOARD &&
+        type != WH_GETMESSAGE)
         return 0;
     Queue& q = Q();
     HHOOK h = q.nextHook++;

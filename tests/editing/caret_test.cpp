@@ -180,3 +180,34 @@ TEST_F(CaretTest, AWindowShorterThanARowHasNoWholeRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CaretTest, ABoxSelectionWhoseWidthChangedRepaintsItsBand)
+{
+    Show(Numbered(40));
+    Document before = *doc;
+    doc->SelectState = 3;
+    doc->SelectAnchor.Row = 5;
+    doc->CursorRow = 8;
+    doc->CursorColumn = 4;
+    before.CursorColumn = 2;
+    UpdateWindow(window);
+    ValidateRect(window, nullptr);
+    doc->DeferPaint = 0;
+    RepaintSelectionChange(&before, doc);
+    EXPECT_EQ(doc->DeferPaint, 1);
+    int top = TextTopOffset(doc);
+    EXPECT_EQ(Invalid(window), std::make_pair(top + 3 * 16, top + 11 * 16));
+
+    // A stream selection extended by one row: the rows around the cursor.
+    ValidateRect(window, nullptr);
+    doc->SelectState = 1;
+    doc->DeferPaint = 1;
+    before.CursorRow = 7;
+    RepaintSelectionChange(&before, doc);
+    EXPECT_EQ(Invalid(window), std::make_pair(top + 7 * 16, top + 11 * 16));  // rows 7 to 10
+    doc->SelectState = 0;
+}
+
+}  // namespace

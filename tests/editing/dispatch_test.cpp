@@ -74,7 +74,9 @@ TEST_F(DispatchTest, EnabledTestReasons)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsCommandEnabled(doc, c.command, 1, reason), c.allowed) << c.command;
-        if (!c.allowed) EXPECT_STREQ(reason, c.phrase) << c.command;
+        if (!c.allowed) {
+            EXPECT_STREQ(reason, c.phrase) << c.command;
+        }
     }
     doc->Modified = 1;
     EXPECT_EQ(IsCommandEnabled(doc, IDM_FileSave, 1, reason), 1);

@@ -181,3 +181,19 @@ TEST_F(KeysTest, KeyTextsOfACommand)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeysTest, HelpAndMenuKeys)
+{
+    Load({"F1 = Help", "F11 = MenuBar3", "SHIFT F11 = FileSave"});
+    EXPECT_EQ(IsHelpKey(VK_F1), 1);
+    EXPECT_EQ(IsHelpKey(VK_F11), 0);
+    EXPECT_EQ(MenuKeyCommand(VK_F11), IDM_MenuBar3);
+    EXPECT_EQ(MenuKeyCommand(VK_F1), 0);
+    SetKeys(true, false, false);
+    EXPECT_EQ(MenuKeyCommand(VK_F11), 0);  // Shift+F11 is FileSave
+    SetKeys(false, false, false);
+}
+
+}  // namespace

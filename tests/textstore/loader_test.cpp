@@ -206,3 +206,41 @@ TEST_F(LoaderTest, MailTextGetsHardLineBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, RereadStartsAgainFromTheFile) {
+    Load("first\r\nsecond\r\n");
+    WriteFile(path, "changed\r\n");
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    ASSERT_EQ(RereadDocument(doc), 1);
+    EXPECT_EQ(doc->RowCount, 0);
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    auto lines = DocumentLines(doc);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "changed");
+}
+
+TEST_F(LoaderTest, MissingFileAndBinaryQuestions) {
+    CommonSettings.QueryOpenNew = 1;
+    CommonSettings.QueryOpenBinary = 1;
+    std::string missing = dir + "/NEW.TXT";
+    answers.Queue(IDNO);
+    EXPECT_EQ(OpenDocumentFile(missing.c_str(), doc, OPEN_NEW), OPEN_DECLINED_NEW);
+    answers.Queue(IDYES);
+    EXPECT_EQ(OpenDocumentFile(missing.c_str(), doc, OPEN_NEW), OPENED);
+    EXPECT_EQ(doc->NewFile, 1);
+    FreeDocumentBlocks(doc);
+    std::string binary = dir + "/BIN.DAT";
+    WriteFile(binary, std::string("ab\0cd", 5));
+    answers.Queue(IDNO);
+    EXPECT_EQ(OpenDocumentFile(binary.c_str(), doc, OPEN_NEW), OPEN_DECLINED_BINARY);
+    EXPECT_EQ(doc->FileHandle, -1);
+    answers.Queue(IDYES);
+    ASSERT_EQ(OpenDocumentFile(binary.c_str(), doc, OPEN_NEW), OPENED);
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    EXPECT_EQ(DocumentLines(doc)[0].text, std::string("ab\0cd", 5));
+}
+
+}  // namespace

@@ -22,6 +22,10 @@ HINSTANCE ProgramInstance();
 // ended; the message loop calls it.  Returns the number delivered.
 int PollTaskExits();
 
+// True while a started program has not been seen to end: the message loop
+// then waits in short steps so that the end is noticed.
+bool TasksRunning();
+
 // Parses a name the way OpenFile's OF_PARSE does (absolute, '/' separators,
 // "." and ".." folded, the spelling on disk for the parts that exist).
 // 0, or a DOS error code (3 for a path that does not fit in size bytes).

@@ -395,3 +395,35 @@ TEST_F(DialogTest, CtrlEnterAndCtrlTabTypeIntoAMultiLineField)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, FieldStylesFilterWhatIsTyped)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    struct { DWORD style; const char* typed; const char* expect; } rows[] = {
+        {ES_NUMBER, "1a2あ3", "123"},
+        {ES_UPPERCASE, "abcあ", "ABCあ"},
+        {ES_LOWERCASE, "ABC", "abc"},
+    };
+    for (auto& r : rows) {
+        HWND e = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | r.style, 0, 0, 200, 20, d, (HMENU)80, 0, nullptr);
+        SetFocus(e);
+        plat::HeadlessType(r.typed);
+        Pump(d);
+        char text[32];
+        GetWindowText(e, text, sizeof text);
+        EXPECT_STREQ(text, r.expect) << r.typed;
+        DestroyWindow(e);
+    }
+    HWND combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_UPPERCASE, 0, 0, 100, 80, d, (HMENU)81, 0,
+                              nullptr);
+    SetFocus(combo);
+    plat::HeadlessType("abc");
+    Pump(d);
+    char text[32];
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "ABC");
+}
+
+}  // namespace

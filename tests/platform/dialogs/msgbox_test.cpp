@@ -54,6 +54,9 @@ TEST_F(DialogTest, MessageBoxWithoutCancelIgnoresEscAndShowsItsText)
             char caption[64];
             GetWindowText(box, caption, sizeof caption);
             seen.push_back(caption);
+            // For a person to look at: the box as it is shown.
+            UpdateWindow(box);
+            plat::HeadlessWritePng(box, VJ_BIN_DIR "/message-box.png");
             HWND text = GetDlgItem(box, 0xFFFF);
             char body[64];
             GetWindowText(text, body, sizeof body);

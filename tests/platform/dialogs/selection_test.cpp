@@ -179,3 +179,25 @@ TEST_F(DialogTest, MultiColumnListFillsColumnsAndMovesSidewaysByRows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, HorizontalExtentLetsAListScrollSideways)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_NOTIFY, 0, 0, 100, 60, d, (HMENU)64, 0, nullptr);
+    SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "a long line that does not fit");
+    EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+    SendMessage(list, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 0);   // nothing to scroll yet
+    SendMessage(list, LB_SETHORIZONTALEXTENT, 300, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), 300);
+    SendMessage(list, WM_HSCROLL, SB_RIGHT, 0);
+    RECT r;
+    GetClientRect(list, &r);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 300 - r.right);
+    SendMessage(list, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 0);
+}
+
+}  // namespace

@@ -100,3 +100,14 @@ TEST(Cp932, WholeStringsReportTheFirstBadOffset) {
 }
 
 }  // namespace
+
+// Characters that Shift-JIS holds only as a sibling are converted to it, and
+// the sibling converts to the same bytes again.
+TEST(Unicode, OneWayCharactersSettleOnTheirShiftJisForm) {
+    std::string sjis, back, again;
+    ASSERT_TRUE(plat::Utf8ToSjis("\xC2\xA3", &sjis));   // U+00A3 POUND SIGN
+    EXPECT_EQ(sjis, "\x81\x92");
+    ASSERT_TRUE(plat::SjisToUtf8(sjis, &back));
+    ASSERT_TRUE(plat::Utf8ToSjis(back, &again));
+    EXPECT_EQ(again, sjis);
+}

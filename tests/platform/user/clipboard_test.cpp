@@ -55,6 +55,24 @@ TEST_F(ShellTest, TextGoesOutAndComesBackWithTheOwnerTold) {
     EXPECT_EQ(GetClipboardData(CF_TEXT), 0);   // not open
 }
 
+bool Render(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT* r) {
+    if (msg != WM_RENDERFORMAT || wParam != CF_TEXT)
+        return false;
+    SetClipboardData(CF_TEXT, ShellTest::Text("later"));
+    *r = 0;
+    return true;
+}
+
+TEST_F(ShellTest, PromisedTextIsRenderedWhenItLeavesTheProgram) {
+    TestAnswer() = Render;
+    ASSERT_TRUE(OpenClipboard(frame));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, 0);
+    CloseClipboard();
+    EXPECT_EQ(Entries(WM_RENDERFORMAT).size(), 1u);
+    EXPECT_EQ(plat::HeadlessClipboardText(), "later");
+}
+
 TEST_F(ShellTest, DroppedFilesReachTheWindowThatAcceptsThem) {
     HWND child = CreateWindow("LogWindow", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, frame, 0, 0, nullptr);
     DragAcceptFiles(frame, TRUE);

@@ -82,6 +82,38 @@ TEST_F(MenuTest, BuildingAndQuerying) {
     EXPECT_EQ(GetMenuItemCount(file), 4);
 }
 
+TEST_F(MenuTest, HelpItemsStandAtTheRightOfTheBar) {
+    AppendMenu(bar, MF_STRING | MF_HELP, 50, "&Help");
+    DrawMenuBar(frame);
+    Clear();
+    RECT wr;
+    GetWindowRect(frame, &wr);
+    // Just left of the frame's right border, on the bar: Help.
+    int y = -GetSystemMetrics(SM_CYMENU) / 2;
+    POINT p = {wr.right - GetSystemMetrics(SM_CXFRAME) - 4, 0};
+    ScreenToClient(frame, &p);
+    plat::HeadlessClick(frame, p.x, y);
+    Pump();
+    auto cmds = Entries(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].wParam, 50u);
+}
+
+TEST_F(MenuTest, CommandsOnTheBarItselfAreChosenByKeys) {
+    AppendMenu(bar, MF_STRING, 60, "&Run");
+    DrawMenuBar(frame);
+    SetFocus(frame);
+    plat::HeadlessKey('R', plat::ModAlt);
+    plat::HeadlessKey(VK_MENU);
+    plat::HeadlessKey(VK_LEFT);   // wraps to Run
+    plat::HeadlessKey(VK_RETURN);
+    Pump();
+    auto cmds = Entries(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].wParam, 60u);
+    EXPECT_EQ(cmds[1].wParam, 60u);
+}
+
 TEST_F(MenuTest, TemplatesInMemoryLoad) {
     // File (popup: Open 10, separator, Exit 12 | END), Help 40 | END
     std::vector<BYTE> t = {0, 0, 0, 0};

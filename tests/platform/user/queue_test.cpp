@@ -245,6 +245,26 @@ TEST_F(QueueTest, MessageFilterHookSeesWhatCallMsgFilterGets) {
     filtered = nullptr;
 }
 
+TEST_F(QueueTest, KeyboardHookCanSwallowKeysAndUnknownHooksAreRefused) {
+    static HHOOK kb = 0;
+    kb = SetWindowsHookEx(WH_KEYBOARD, [](int code, WPARAM vk, LPARAM lParam) -> LRESULT {
+        if (code >= 0 && vk == 'Q')
+            return 1;
+        return CallNextHookEx(kb, code, vk, lParam);
+    }, 0, GetCurrentTask());
+    ASSERT_TRUE(kb);
+    SetFocus(frame);
+    Clear();
+    plat::HeadlessType("qw");
+    Pump();
+    std::string chars;
+    for (const Entry& e : Entries(WM_CHAR))
+        chars.push_back(char(e.wParam));
+    EXPECT_EQ(chars, "w");
+    UnhookWindowsHookEx(kb);
+    EXPECT_EQ(SetWindowsHookEx(WH_CBT, Filter, 0, 0), 0);
+}
+
 // A journal that plays "hi" as key events and removes itself.
 static HHOOK journal = 0;
 static size_t journalAt = 0;
@@ -280,6 +300,35 @@ TEST_F(QueueTest, JournalPlaybackFeedsTheInputQueue) {
         chars.push_back(char(e.wParam));
     EXPECT_EQ(chars, "hi");
     EXPECT_EQ(journal, 0);
+}
+
+}  // namespace
+
+namespace {
+
+HWND noticeWindow;
+
+BOOL PostEnd(WORD id, DWORD data) {
+    if (id == NFY_EXITTASK) PostMessage(noticeWindow, WM_USER + 7, 0, LPARAM(data & 0xFF));
+    return FALSE;
+}
+
+// A program that waits in GetMessage hears of the end of a program it started.
+TEST_F(QueueTest, GetMessageDeliversTheEndOfAStartedProgram) {
+    noticeWindow = frame;
+    ASSERT_TRUE(NotifyRegister(0, PostEnd, NF_NORMAL));
+    ASSERT_GE(WinExec("/bin/sh -c \"exit 5\"", 1), 32u);
+    MSG m;
+    bool heard = false;
+    while (!heard && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_USER + 7) {
+            heard = true;
+            EXPECT_EQ(m.lParam, 5);
+        }
+        DispatchMessage(&m);
+    }
+    EXPECT_TRUE(heard);
+    NotifyUnRegister(0);
 }
 
 }  // namespace

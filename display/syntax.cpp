@@ -1,0 +1,8 @@
+// Syntax colouring of display rows.
+#include "display/syntax.h"
+
+// Stand-in: colours no strings, comments, keywords or URLs yet.
+void ColorLineSyntax(Document*, const char*, uint8_t*, int, int, int) {}
+
+// Stand-in: colours no macro source yet.
+void ColorMacroSource(Document*, const char*, uint8_t*, int) {}

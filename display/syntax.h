@@ -1,0 +1,9 @@
+// Syntax colouring of display rows by the document's text kind.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+
+void ColorLineSyntax(Document* doc, const char* text, uint8_t* attributes, int count, int language, int startState);
+void ColorMacroSource(Document* doc, const char* text, uint8_t* attributes, int count);
