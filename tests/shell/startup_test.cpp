@@ -49,6 +49,7 @@ TEST_F(ShellTest, StartsWithFileAtLineAndColumnAndTypesIntoIt)
     // Column 3 is the third half-width cell: after the first full-width character.
     EXPECT_EQ(RowText(doc, 1).substr(0, 9), std::string("二xyz行目"));
     EXPECT_TRUE(doc->Modified);
+    CommonSettings.FlashLess = 0;  // draw text runs straight into the window
     InvalidateRect(ActiveDocumentWindow, nullptr, FALSE);
     UpdateWindow(ActiveDocumentWindow);
     EXPECT_NE(plat::DrawLogText(log).find("xyz"), std::string::npos);
