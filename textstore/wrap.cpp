@@ -216,6 +216,35 @@ static int CharStartAt(const uint8_t* text, int rowStart, int p, int length, boo
     return s;
 }
 
+// The walk of WrapLine for fixed pitch without tabs, stepped or article
+// widths, word wrap or line-breaking rules: then every byte is one column and
+// an overflowing character only moves to the next row, so these few steps
+// are the whole of what the general walk does.
+static int WrapFixedPlain(const uint8_t* text, int length, int mode, int limit, bool hangLineEnd,
+                          bool escapes)
+{
+    int rowIndex = 1;
+    int columns = 0;
+    int rowStart = 0;
+    for (int t = 0; t < length; t++) {
+        int start = t;
+        int w = CharBytes(text, t, length, escapes);
+        columns += w;
+        t += w - 1;
+        if (columns <= limit) continue;
+        if (start > rowStart) t = start - 1;
+        if (hangLineEnd && t == length - 1) return mode == WRAP_ROW_LENGTH ? length : rowIndex;
+        rowIndex++;
+        columns = 0;
+        if (mode == WRAP_ROW_LENGTH) return t + 1;
+        if (t + 1 >= length) return hangLineEnd ? rowIndex - 1 : rowIndex;
+        rowStart = t + 1;
+    }
+    if (mode == WRAP_ROW_LENGTH) return length;
+    if (!hangLineEnd && columns >= limit) rowIndex++;
+    return rowIndex;
+}
+
 int WrapLine(Document* doc, const char* textIn, int length, int mode, const LineRecord* line,
              int32_t row)
 {
@@ -265,11 +294,14 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
     // Fixed pitch, no tab and no stepped widths: every byte is one column, so
     // the walk below reaches columns == length without ever overflowing when
     // the line is no longer than the row.  Most lines of a file take this.
-    if (fixed && !doc->Dangake && length <= columnLimit
-        && (length <= 0 || !std::memchr(textIn, '\t', size_t(length)))) {
-        if (mode == WRAP_ROW_LENGTH) return length;
-        int columnsAtEnd = length > 0 ? length : 0;
-        return (!hangLineEnd && columnsAtEnd >= columnLimit) ? 2 : 1;
+    if (fixed && !doc->Dangake && (length <= 0 || !std::memchr(textIn, '\t', size_t(length)))) {
+        if (length <= columnLimit) {
+            if (mode == WRAP_ROW_LENGTH) return length;
+            int columnsAtEnd = length > 0 ? length : 0;
+            return (!hangLineEnd && columnsAtEnd >= columnLimit) ? 2 : 1;
+        }
+        if (!doc->Wordwrap && !startRule && !endRule && !doc->ArticleFormat)
+            return WrapFixedPlain(text, length, mode, columnLimit, hangLineEnd, escapes);
     }
 
     bool rowSet = false;

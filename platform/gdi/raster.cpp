@@ -264,6 +264,68 @@ static void WalkLine(int x0, int y0, int x1, int y1, F f) {
     }
 }
 
+// A wide solid line: every pixel whose centre lies within width/2 of the
+// segment, so that both ends and the joins of a polyline are round. Each
+// pixel is drawn once per segment, row by row over the clip box only.
+static void WideLine(DC* dc, POINT a, POINT b, uint32_t c, int width) {
+    int ox = dc->origin.x, oy = dc->origin.y;
+    // The pen is centred where a square of `width` pixels around the 1-pixel
+    // line would be.
+    double off = -(width - 1) / 2 + width / 2.0;
+    double ax = a.x + ox + off, ay = a.y + oy + off, bx = b.x + ox + off, by = b.y + oy + off;
+    double r = width / 2.0;
+    RECT box = ClipBox(dc);
+    int top = std::max<int64_t>(box.top, (int64_t)std::floor(std::min(ay, by) - r));
+    int bottom = std::min<int64_t>(box.bottom, (int64_t)std::ceil(std::max(ay, by) + r));
+    double dx = bx - ax, dy = by - ay, len = std::sqrt(dx * dx + dy * dy);
+    for (int y = top; y < bottom; ++y) {
+        double yc = y + 0.5, lo = 1e300, hi = -1e300;
+        auto Disc = [&](double px, double py) {
+            double h = r * r - (yc - py) * (yc - py);
+            if (h < 0) return;
+            h = std::sqrt(h);
+            lo = std::min(lo, px - h);
+            hi = std::max(hi, px + h);
+        };
+        Disc(ax, ay);
+        Disc(bx, by);
+        if (len > 0 && dx != 0) {
+            // The body: 0 <= projection <= len and |distance| <= r, both
+            // linear in x along the row.
+            double ux = dx / len, uy = dy / len;
+            double t0 = (0 - (yc - ay) * uy) / ux, t1 = (len - (yc - ay) * uy) / ux;
+            double bl = std::min(t0, t1), bh = std::max(t0, t1);
+            // distance = (x - ax) * -uy + (yc - ay) * ux
+            double n0 = -uy, base = (yc - ay) * ux;
+            double d0, d1;
+            if (n0 != 0) {
+                d0 = (-r - base) / n0;
+                d1 = (r - base) / n0;
+                if (d0 > d1) std::swap(d0, d1);
+            } else if (std::fabs(base) <= r) {
+                d0 = -1e300;
+                d1 = 1e300;
+            } else {
+                d0 = 1;
+                d1 = 0;
+            }
+            double l = std::max(bl, d0), h = std::min(bh, d1);
+            if (l <= h) {
+                lo = std::min(lo, ax + l);
+                hi = std::max(hi, ax + h);
+            }
+        } else if (len > 0 && yc >= std::min(ay, by) && yc <= std::max(ay, by)) {
+            lo = std::min(lo, ax - r);
+            hi = std::max(hi, ax + r);
+        }
+        if (lo > hi) continue;
+        // Pixels whose centres fall in [lo, hi].
+        int64_t from = std::max<int64_t>(box.left, (int64_t)std::ceil(lo - 0.5));
+        int64_t to = std::min<int64_t>(box.right, (int64_t)std::floor(hi - 0.5) + 1);
+        for (int64_t x = from; x < to; ++x) Plot(dc, (int)x, y, c, dc->state.rop2);
+    }
+}
+
 static void PenLine(DC* dc, POINT a, POINT b) {
     Pen* pen = PenOf(dc->state.pen);
     if (!pen || pen->style == PS_NULL) return;
@@ -273,6 +335,10 @@ static void PenLine(DC* dc, POINT a, POINT b) {
     int width = ToDeviceWidth(dc, pen->width);
     if (width < 1) width = 1;
     bool styled = pen->style != PS_SOLID && pen->style != PS_INSIDEFRAME && width == 1;
+    if (width > 1) {
+        WideLine(dc, a, b, c, width);
+        return;
+    }
     int ox = dc->origin.x, oy = dc->origin.y;
     // A line far longer than any surface is cut to the clip box first (it
     // would otherwise walk millions of pixels that draw nothing); lines of
@@ -361,6 +427,43 @@ void LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data) {
     WalkLine(x1, y1, x2, y2, [&](int x, int y, int) { proc(x, y, data); });
 }
 
+// Fills and outlines a shape given as one span [from, to) of device x per
+// row of d. The outline of a row reaches to where the rows within the pen
+// width beside it begin, so that the curve has no gaps; inside it the brush
+// fills.
+static void DrawSpans(DC* dc, RECT d, const std::vector<int>& from, const std::vector<int>& to, int w) {
+    int bh = d.bottom - d.top;
+    Brush* brush = BrushOf(dc->state.brush);
+    Pen* pen = PenOf(dc->state.pen);
+    uint32_t c = pen ? Device(dc, pen->color) : 0;
+    if (brush && brush->style != BS_NULL) LogFill(dc, d, brush->color, PATCOPY);
+    int ox = dc->origin.x, oy = dc->origin.y;
+    for (int i = 0; i < bh; ++i) {
+        int outerFrom = from[i], outerTo = to[i];
+        int innerFrom = outerFrom, innerTo = outerTo;
+        if (w > 0) {
+            int nf = outerFrom, nt = outerTo;
+            for (int k = -w; k <= w; ++k) {
+                if (k == 0) continue;
+                int j = i + k;
+                if (j < 0 || j >= bh) { nf = outerTo; nt = outerFrom; break; }
+                nf = std::max(nf, from[j]);
+                nt = std::min(nt, to[j]);
+            }
+            innerFrom = std::max(outerFrom + w, nf);
+            innerTo = std::min(outerTo - w, nt);
+            if (innerTo < innerFrom) innerTo = innerFrom;
+        }
+        int y = d.top + i + oy;
+        if (innerTo > innerFrom) FillRop2(dc, RECT{innerFrom + ox, y, innerTo + ox, y + 1}, brush, dc->state.rop2);
+        if (w > 0) {
+            for (int x = outerFrom; x < innerFrom; ++x) Plot(dc, x + ox, y, c, dc->state.rop2);
+            for (int x = std::max(innerTo, innerFrom); x < outerTo; ++x) Plot(dc, x + ox, y, c, dc->state.rop2);
+        }
+    }
+}
+
+
 // ---- Shapes ---------------------------------------------------------------------------
 
 static int PenWidth(DC* dc) {
@@ -404,9 +507,38 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int, int) {
-    // Drawn with square corners: nothing the editor draws relies on them.
-    return Rectangle(hdc, left, top, right, bottom);
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+    DC* dc = Drawable(hdc);
+    if (!dc) return FALSE;
+    RECT d = ToDeviceRect(dc, left, top, right, bottom);
+    POINT o = ToDevice(dc, 0, 0), e = ToDevice(dc, ellipseWidth, ellipseHeight);
+    int ew = std::abs(e.x - o.x), eh = std::abs(e.y - o.y);
+    if (ew <= 1 || eh <= 1) return Rectangle(hdc, left, top, right, bottom);
+    int w = PenWidth(dc);
+    if (w == 0) {
+        d.right -= 1;
+        d.bottom -= 1;
+    }
+    int bw = d.right - d.left, bh = d.bottom - d.top;
+    if (bw <= 0 || bh <= 0) return TRUE;
+    if (bw > 65536 || bh > 65536) return FALSE;
+    // The corners are quarters of an ew x eh ellipse, no larger than the box.
+    double a = std::min(ew, bw) / 2.0, b = std::min(eh, bh) / 2.0;
+    std::vector<int> from(bh), to(bh);
+    for (int i = 0; i < bh; ++i) {
+        double yc = i + 0.5, inset = 0;
+        double dy = yc < b ? (b - yc) / b : yc > bh - b ? (yc - (bh - b)) / b : 0;
+        if (dy > 0) inset = a - (dy < 1 ? a * std::sqrt(1 - dy * dy) : 0);
+        from[i] = (int)std::lround(d.left + inset);
+        to[i] = (int)std::lround(d.right - inset);
+        if (to[i] <= from[i]) {
+            from[i] = (int)std::floor(d.left + bw / 2.0);
+            to[i] = from[i] + 1;
+        }
+    }
+    DrawSpans(dc, d, from, to, w);
+    return TRUE;
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
@@ -435,36 +567,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
             to[i] = from[i] + 1;
         }
     }
-    Brush* brush = BrushOf(dc->state.brush);
-    Pen* pen = PenOf(dc->state.pen);
-    uint32_t c = pen ? Device(dc, pen->color) : 0;
-    if (brush && brush->style != BS_NULL) LogFill(dc, d, brush->color, PATCOPY);
-    int ox = dc->origin.x, oy = dc->origin.y;
-    for (int i = 0; i < bh; ++i) {
-        // The outline of a row reaches to where the rows beside it begin, so
-        // that the curve has no gaps; inside it the brush fills.
-        int outerFrom = from[i], outerTo = to[i];
-        int innerFrom = outerFrom, innerTo = outerTo;
-        if (w > 0) {
-            int nf = outerFrom, nt = outerTo;
-            for (int k = -w; k <= w; ++k) {
-                if (k == 0) continue;
-                int j = i + k;
-                if (j < 0 || j >= bh) { nf = outerTo; nt = outerFrom; break; }
-                nf = std::max(nf, from[j]);
-                nt = std::min(nt, to[j]);
-            }
-            innerFrom = std::max(outerFrom + w, nf);
-            innerTo = std::min(outerTo - w, nt);
-            if (innerTo < innerFrom) innerTo = innerFrom;
-        }
-        int y = d.top + i + oy;
-        if (innerTo > innerFrom) FillRop2(dc, RECT{innerFrom + ox, y, innerTo + ox, y + 1}, brush, dc->state.rop2);
-        if (w > 0) {
-            for (int x = outerFrom; x < innerFrom; ++x) Plot(dc, x + ox, y, c, dc->state.rop2);
-            for (int x = std::max(innerTo, innerFrom); x < outerTo; ++x) Plot(dc, x + ox, y, c, dc->state.rop2);
-        }
-    }
+    DrawSpans(dc, d, from, to, w);
     return TRUE;
 }
 

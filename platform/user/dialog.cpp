@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "user/dialogctl.h"
 #include "user/dialogtemplate.h"
@@ -104,12 +105,21 @@ void UpdateDefaultButton(HWND dialog, HWND focus)
     }
 }
 
+// A child dialog inside a dialog (a settings page in its host): its controls
+// take part in the host's tab order and mnemonics in its place.
+bool IsChildDialog(HWND w)
+{
+    return StateOf(w) && (GetWindowLong(w, GWL_STYLE) & WS_CHILD);
+}
+
 void FocusControl(HWND dialog, HWND control)
 {
     if (!control) return;
     SetFocus(control);
     if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
     UpdateDefaultButton(dialog, control);
+    HWND parent = GetParent(control);
+    if (parent != dialog && IsChildDialog(parent)) UpdateDefaultButton(parent, control);
 }
 
 // A control the keyboard may reach: its own style says visible and enabled
@@ -120,12 +130,35 @@ bool Usable(HWND w)
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
+// The dialog's items in tab order, the items of visible and enabled child
+// dialogs in place of the child dialog itself.
+void FlatItems(HWND dialog, std::vector<HWND>& out, int depth = 0)
+{
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (depth < 8 && IsChildDialog(c)) {
+            if (Usable(c)) FlatItems(c, out, depth + 1);
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+// The index in items of control or of the item that holds it; -1 for none.
+int ItemIndex(const std::vector<HWND>& items, HWND control)
+{
+    if (!control) return -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == control || IsChild(items[i], control)) return (int)i;
+    return -1;
+}
+
 HWND FirstTabItem(HWND dialog)
 {
-    HWND first = GetWindow(dialog, GW_CHILD);
-    if (!first) return 0;
-    if ((GetWindowLong(first, GWL_STYLE) & WS_TABSTOP) && Usable(first)) return first;
-    return GetNextDlgTabItem(dialog, first, FALSE);
+    std::vector<HWND> items;
+    FlatItems(dialog, items);
+    for (HWND c : items)
+        if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && Usable(c)) return c;
+    return 0;
 }
 
 // Clicks a button as the keyboard does: push buttons send their command;
@@ -134,7 +167,8 @@ void PressButton(HWND dialog, HWND button)
 {
     LRESULT code = SendMessage(button, WM_GETDLGCODE, 0, 0);
     if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        SendMessage(dialog, WM_COMMAND, (WPARAM)GetDlgCtrlID(button), MAKELPARAM(button, BN_CLICKED));
+        HWND owner = GetParent(button) ? GetParent(button) : dialog;   // a child dialog's own button
+        SendMessage(owner, WM_COMMAND, (WPARAM)GetDlgCtrlID(button), MAKELPARAM(button, BN_CLICKED));
     } else if (code & DLGC_BUTTON) {
         SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, 0);
         SendMessage(button, WM_LBUTTONUP, 0, 0);
@@ -146,38 +180,29 @@ void PressButton(HWND dialog, HWND button)
 bool DoMnemonic(HWND dialog, unsigned char ch)
 {
     ch = (unsigned char)std::tolower(ch);
-    HWND focus = GetFocus();
-    HWND start = (focus && IsChild(dialog, focus)) ? focus : 0;
-    while (start && GetParent(start) != dialog) start = GetParent(start);
-    HWND c = start ? GetWindow(start, GW_HWNDNEXT) : GetWindow(dialog, GW_CHILD);
-    for (int guard = 0; guard < 2048; ++guard) {
-        if (!c) c = GetWindow(dialog, GW_CHILD);
-        if (!c) return false;
+    std::vector<HWND> items;
+    FlatItems(dialog, items);
+    if (items.empty()) return false;
+    int n = (int)items.size();
+    int start = ItemIndex(items, GetFocus());
+    for (int k = 1; k <= n; ++k) {
+        HWND c = items[(size_t)(((start < 0 ? -1 : start) + k) % n)];
         char text[256];
         LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
         DWORD style = GetWindowLong(c, GWL_STYLE);
         bool label = (code & DLGC_STATIC) && !(style & SS_NOPREFIX);
-        if ((label || (code & DLGC_BUTTON)) && Usable(c)) {
-            GetWindowText(c, text, sizeof text);
-            if (Mnemonic(text) == ch) {
-                if (code & DLGC_STATIC) {
-                    HWND next = GetNextDlgTabItem(dialog, c, FALSE);
-                    if (next) FocusControl(dialog, next);
-                } else {
-                    if ((style & 0x0F) != BS_GROUPBOX) {
-                        FocusControl(dialog, c);
-                        PressButton(dialog, c);
-                    } else {
-                        HWND next = GetNextDlgTabItem(dialog, c, FALSE);
-                        if (next) FocusControl(dialog, next);
-                    }
-                }
-                return true;
-            }
+        if (!(label || (code & DLGC_BUTTON)) || !Usable(c)) continue;
+        GetWindowText(c, text, sizeof text);
+        if (Mnemonic(text) != ch) continue;
+        if ((code & DLGC_STATIC) || (style & 0x0F) == BS_GROUPBOX) {
+            // A label or group box hands the focus on to the next tab item.
+            HWND next = GetNextDlgTabItem(dialog, c, FALSE);
+            if (next) FocusControl(dialog, next);
+        } else {
+            FocusControl(dialog, c);
+            PressButton(dialog, c);
         }
-        if (c == start) return false;
-        c = GetWindow(c, GW_HWNDNEXT);
-        if (!start && !c) return false;
+        return true;
     }
     return false;
 }
@@ -548,16 +573,18 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
             HWND focus = GetFocus();
             int id;
             HWND button;
+            HWND target = dialog;
             if (focus && IsChild(dialog, focus) && IsPushButton(focus)) {
                 id = GetDlgCtrlID(focus);
                 button = focus;
+                target = GetParent(focus);   // a child dialog's button commands its own dialog
             } else {
                 LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
                 id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
                 button = GetDlgItem(dialog, id);
             }
             if (button && !IsWindowEnabled(button)) MessageBeep(0);
-            else SendMessage(dialog, WM_COMMAND, (WPARAM)id, MAKELPARAM(button, BN_CLICKED));
+            else SendMessage(target, WM_COMMAND, (WPARAM)id, MAKELPARAM(button, BN_CLICKED));
             return TRUE;
         }
         case VK_ESCAPE: {
@@ -683,28 +710,23 @@ void CheckRadioButton(HWND dialog, int first, int last, int check)
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
-    while (control && GetParent(control) != dialog) control = GetParent(control);
-    HWND first = GetWindow(dialog, GW_CHILD);
-    if (!first) return 0;
-    HWND start = control ? control : first;
-    HWND c = start;
-    for (int guard = 0; guard < 4096; ++guard) {
-        if (previous) {
-            c = GetWindow(c, GW_HWNDPREV);
-            if (!c) c = GetWindow(first, GW_HWNDLAST);
-        } else {
-            c = GetWindow(c, GW_HWNDNEXT);
-            if (!c) c = first;
-        }
+    std::vector<HWND> items;
+    FlatItems(dialog, items);
+    if (items.empty()) return 0;
+    int n = (int)items.size();
+    int at = ItemIndex(items, control);
+    int start = at < 0 ? 0 : at;
+    for (int k = 1; k <= n; ++k) {
+        HWND c = items[(size_t)((start + (previous ? n - k : k)) % n)];
         if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && Usable(c)) return c;
-        if (c == start) break;
     }
-    return control;
+    return at < 0 ? 0 : items[(size_t)at];
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 {
-    while (control && GetParent(control) != dialog) control = GetParent(control);
+    // A group lies among the controls of one dialog, a child dialog's own.
+    while (control && GetParent(control) != dialog && !IsChildDialog(GetParent(control))) control = GetParent(control);
     if (!control) return 0;
     HWND first = GetWindow(dialog, GW_CHILD);
     // The group starts at the nearest WS_GROUP item at or before the control

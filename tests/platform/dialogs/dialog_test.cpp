@@ -231,3 +231,75 @@ TEST_F(DialogTest, DialogWordsKeepUserValueAndProcedure)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Command>& PageCommands()
+{
+    static std::vector<Command> commands;
+    return commands;
+}
+
+BOOL PageProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMAND) PageCommands().push_back(Command{(int)LOWORD(wParam), (int)(int16_t)HIWORD(lParam)});
+    return msg == WM_INITDIALOG ? FALSE : FALSE;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, TabAndMnemonicsWalkIntoAChildDialog)
+{
+    plat::TemplateWriter host;
+    host.Begin(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 200, 120, "設定", 9, "ＭＳ ゴシック");
+    host.Item(0x81, nullptr, "", 11, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 4, 4, 60, 12);
+    host.Item(0x80, nullptr, "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 100, 40, 14);
+    host.Item(0x80, nullptr, "キャンセル", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 150, 100, 40, 14);
+    HWND d = CreateDialogIndirectParam(0, host.bytes.data(), 0, RecordingProc, 0);
+    ASSERT_NE(d, 0);
+    created.push_back(d);
+
+    plat::TemplateWriter page;
+    page.Begin(WS_CHILD | WS_VISIBLE, 0, 20, 200, 70, "");
+    page.Item(0x82, nullptr, "色(&C):", 20, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, 30, 9);
+    page.Item(0x81, nullptr, "", 21, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 40, 4, 60, 12);
+    page.Item(0x80, nullptr, "太字(&B)", 22, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 20, 60, 12);
+    page.Item(0x80, nullptr, "隠れた", 23, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 36, 60, 12);
+    PageCommands().clear();
+    HWND p = CreateDialogIndirectParam(0, page.bytes.data(), d, PageProc, 0);
+    ASSERT_NE(p, 0);
+    SetFocus(GetDlgItem(d, 11));
+    Pump(d);
+
+    // Tab runs from the host's buttons through the page's items and back; a hidden one is skipped.
+    const HWND order[] = {GetDlgItem(d, IDOK), GetDlgItem(d, IDCANCEL), GetDlgItem(p, 21), GetDlgItem(p, 22),
+                          GetDlgItem(d, 11)};
+    for (HWND w : order) {
+        plat::HeadlessKey(VK_TAB);
+        Pump(d);
+        EXPECT_EQ(GetFocus(), w);
+    }
+    plat::HeadlessKey(VK_TAB, plat::ModShift);
+    Pump(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(p, 22));
+    EXPECT_EQ(GetNextDlgTabItem(d, GetDlgItem(p, 22), FALSE), GetDlgItem(d, 11));
+
+    // The page's mnemonics work from the host; its button commands the page.
+    plat::HeadlessKey('B', plat::ModAlt);
+    Pump(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(p, 22));
+    EXPECT_EQ(IsDlgButtonChecked(p, 22), 1u);
+    ASSERT_FALSE(PageCommands().empty());
+    EXPECT_EQ(PageCommands().back().id, 22);
+    EXPECT_FALSE(Received(22, BN_CLICKED));
+    plat::HeadlessKey('C', plat::ModAlt);
+    Pump(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(p, 21));
+
+    // A hidden page takes no part.
+    ShowWindow(p, SW_HIDE);
+    SetFocus(GetDlgItem(d, IDCANCEL));
+    plat::HeadlessKey(VK_TAB);
+    Pump(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 11));
+}

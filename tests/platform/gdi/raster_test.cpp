@@ -375,3 +375,86 @@ TEST(Raster, EllipseStaysInItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws with a black pen of the given width and a black or null brush.
+std::string Shape(int w, int h, int penWidth, bool filled, void (*draw)(HDC)) {
+    Canvas c(w, h);
+    HPEN pen = CreatePen(penWidth ? PS_SOLID : PS_NULL, penWidth, 0);
+    HGDIOBJ oldPen = SelectObject(c.dc, pen);
+    HGDIOBJ oldBrush = SelectObject(c.dc, GetStockObject(filled ? BLACK_BRUSH : NULL_BRUSH));
+    draw(c.dc);
+    SelectObject(c.dc, oldBrush);
+    SelectObject(c.dc, oldPen);
+    DeleteObject(pen);
+    return c.Picture();
+}
+
+}  // namespace
+
+TEST(Raster, RoundRectDrawsRoundedCornersInsideItsBounds) {
+    struct Case {
+        int penWidth;
+        bool filled;
+        void (*draw)(HDC);
+        const char* picture;
+    };
+    const Case cases[] = {
+        {1, false, [](HDC dc) { RoundRect(dc, 0, 0, 8, 6, 4, 4); },
+         ".######.\n"
+         "#......#\n"
+         "#......#\n"
+         "#......#\n"
+         "#......#\n"
+         ".######.\n"},
+        {1, false, [](HDC dc) { RoundRect(dc, 0, 0, 8, 6, 8, 6); },
+         "..####..\n"
+         ".#....#.\n"
+         "#......#\n"
+         "#......#\n"
+         ".#....#.\n"
+         "..####..\n"},
+        // Without a pen the brush fills one pixel less to the right and below.
+        {0, true, [](HDC dc) { RoundRect(dc, 0, 0, 8, 6, 4, 4); },
+         ".#####..\n"
+         "#######.\n"
+         "#######.\n"
+         "#######.\n"
+         ".#####..\n"
+         "........\n"},
+        // Corners of zero size are square.
+        {1, false, [](HDC dc) { RoundRect(dc, 1, 1, 5, 4, 0, 0); },
+         "........\n"
+         ".####...\n"
+         ".#..#...\n"
+         ".####...\n"
+         "........\n"
+         "........\n"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Shape(8, 6, k.penWidth, k.filled, k.draw), k.picture);
+    // Corners as large as the box make the ellipse, pen and brush alike.
+    for (int pen : {0, 1, 2})
+        EXPECT_EQ(Shape(12, 9, pen, true, [](HDC dc) { RoundRect(dc, 1, 1, 11, 8, 10, 7); }),
+                  Shape(12, 9, pen, true, [](HDC dc) { Ellipse(dc, 1, 1, 11, 8); }));
+}
+
+TEST(Raster, WidePensHaveRoundEnds) {
+    // A 5-pixel pen: a point is a disc, a line a capsule, both ends round.
+    EXPECT_EQ(Shape(7, 7, 5, false, [](HDC dc) { MoveToEx(dc, 3, 3, nullptr); LineTo(dc, 3, 3); }),
+              ".......\n"
+              "..###..\n"
+              ".#####.\n"
+              ".#####.\n"
+              ".#####.\n"
+              "..###..\n"
+              ".......\n");
+    EXPECT_EQ(Shape(10, 7, 5, false, [](HDC dc) { MoveToEx(dc, 3, 3, nullptr); LineTo(dc, 6, 3); }),
+              "..........\n"
+              "..######..\n"
+              ".########.\n"
+              ".########.\n"
+              ".########.\n"
+              "..######..\n"
+              "..........\n");
+}
