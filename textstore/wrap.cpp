@@ -216,6 +216,37 @@ static int CharStartAt(const uint8_t* text, int rowStart, int p, int length, boo
     return s;
 }
 
+// The walk of WrapLine for fixed pitch without tabs, stepped or article
+// widths, word wrap or line-breaking rules: every byte is one column, so a
+// row starting at s overflows at the character holding byte s + limit, and
+// that character moves to the next row.  It is found without walking the row:
+// the byte after the last single-byte-only byte before it starts a character
+// (whatever that byte was, what follows it does), and from there on every
+// byte starts a pair.
+static int WrapFixedPlain(const uint8_t* text, int length, int mode, int limit, bool hangLineEnd,
+                          bool escapes)
+{
+    auto pairs = [&](uint8_t c) { return IsLeadByte(c) || (c == 0xFF && escapes); };
+    int rowIndex = 1;
+    int s = 0;
+    while (s < length) {
+        if (length - s <= limit) break;
+        int p = s + limit;
+        int q = p - 1;
+        while (q >= s && pairs(text[q])) q--;
+        int start = ((p - (q + 1)) % 2 == 0) ? p : p - 1;
+        int t = start > s ? start - 1 : start + CharBytes(text, start, length, escapes) - 1;
+        if (hangLineEnd && t == length - 1) return mode == WRAP_ROW_LENGTH ? length : rowIndex;
+        rowIndex++;
+        if (mode == WRAP_ROW_LENGTH) return t + 1;
+        if (t + 1 >= length) return hangLineEnd ? rowIndex - 1 : rowIndex;
+        s = t + 1;
+    }
+    if (mode == WRAP_ROW_LENGTH) return length;
+    if (!hangLineEnd && length - s >= limit) rowIndex++;
+    return rowIndex;
+}
+
 int WrapLine(Document* doc, const char* textIn, int length, int mode, const LineRecord* line,
              int32_t row)
 {
@@ -265,11 +296,14 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
     // Fixed pitch, no tab and no stepped widths: every byte is one column, so
     // the walk below reaches columns == length without ever overflowing when
     // the line is no longer than the row.  Most lines of a file take this.
-    if (fixed && !doc->Dangake && length <= columnLimit
-        && (length <= 0 || !std::memchr(textIn, '\t', size_t(length)))) {
-        if (mode == WRAP_ROW_LENGTH) return length;
-        int columnsAtEnd = length > 0 ? length : 0;
-        return (!hangLineEnd && columnsAtEnd >= columnLimit) ? 2 : 1;
+    if (fixed && !doc->Dangake && (length <= 0 || !std::memchr(textIn, '\t', size_t(length)))) {
+        if (length <= columnLimit) {
+            if (mode == WRAP_ROW_LENGTH) return length;
+            int columnsAtEnd = length > 0 ? length : 0;
+            return (!hangLineEnd && columnsAtEnd >= columnLimit) ? 2 : 1;
+        }
+        if (columnLimit >= 0 && !doc->Wordwrap && !startRule && !endRule && !doc->ArticleFormat)
+            return WrapFixedPlain(text, length, mode, columnLimit, hangLineEnd, escapes);
     }
 
     bool rowSet = false;

@@ -35,6 +35,8 @@ struct EditState {
     bool canUndo = false;
     int firstLine = 0;
     int xOffset = 0;          // pixels scrolled sideways
+    bool expandTabs = false;  // multi-line fields lay tabs out at tab stops
+    std::vector<int> tabStops;   // EM_SETTABSTOPS, dialog units; empty: every 32
 };
 
 std::map<HWND, EditState>& States()
@@ -92,6 +94,38 @@ int Width(HDC dc, const std::string& text)
     return sz.cx;
 }
 
+// The first tab stop after pixel x of a line.  Stops are in dialog units
+// (a quarter of the average character); past the listed stops, and with one
+// or none listed, they fall at equal steps.
+int NextTab(HDC dc, const EditState& s, int x)
+{
+    TEXTMETRIC tm{};
+    int ave = GetTextMetrics(dc, &tm) && tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+    auto px = [&](int units) { return std::max(1, units * ave / 4); };
+    int step = px(s.tabStops.size() == 1 ? s.tabStops[0] : 32);
+    if (s.tabStops.size() > 1) {
+        for (int stop : s.tabStops)
+            if (px(stop) > x) return px(stop);
+    }
+    return (x / step + 1) * step;
+}
+
+// The width of text that starts a line, tabs laid out at their stops.
+int LineWidth(HDC dc, const EditState& s, const std::string& text)
+{
+    if (!s.expandTabs || text.find('\t') == std::string::npos) return Width(dc, text);
+    int x = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); i = NextChar(text, i)) {
+        if (i < text.size() && text[i] != '\t') continue;
+        x += Width(dc, text.substr(start, i - start));
+        if (i == text.size()) break;
+        x = NextTab(dc, s, x);
+        start = i + 1;
+    }
+    return x;
+}
+
 struct MeasureDC {
     HWND hwnd;
     HDC dc;
@@ -145,7 +179,7 @@ std::vector<size_t> LineStarts(HWND hwnd, const EditState& s)
             int x = 0;
             for (size_t k = lineStart; k < hardEnd;) {
                 size_t n = NextChar(s.text, k);
-                int w = Width(m->dc, Shown(s, k, n));
+                int w = s.expandTabs && s.text[k] == '\t' ? NextTab(m->dc, s, x) - x : Width(m->dc, Shown(s, k, n));
                 bool blank = s.text[k] == ' ';
                 // Blanks may hang past the edge; the next word starts the row.
                 if (!blank && x + w > width && k > rowStart) {
@@ -153,7 +187,7 @@ std::vector<size_t> LineStarts(HWND hwnd, const EditState& s)
                     starts.push_back(at);
                     rowStart = at;
                     lastBlank = std::string::npos;
-                    x = Width(m->dc, Shown(s, at, k));
+                    x = LineWidth(m->dc, s, Shown(s, at, k));
                 }
                 x += w;
                 if (blank) lastBlank = n;
@@ -174,7 +208,7 @@ int AlignShift(HWND hwnd, HDC dc, const EditState& s, const std::vector<size_t>&
 // Pixel x of offset within its line (before scrolling).
 int XOf(HDC dc, const EditState& s, size_t lineStart, size_t offset)
 {
-    return Width(dc, Shown(s, lineStart, offset));
+    return LineWidth(dc, s, Shown(s, lineStart, offset));
 }
 
 // The character boundary nearest to pixel x in a line.
@@ -197,7 +231,7 @@ int AlignShift(HWND hwnd, HDC dc, const EditState& s, const std::vector<size_t>&
 {
     DWORD align = (DWORD)GetWindowLong(hwnd, GWL_STYLE) & (ES_CENTER | ES_RIGHT);
     if (!align) return 0;
-    int room = (mt.format.right - mt.format.left) - Width(dc, Shown(s, starts[line], LineEnd(s, starts, line)));
+    int room = (mt.format.right - mt.format.left) - LineWidth(dc, s, Shown(s, starts[line], LineEnd(s, starts, line)));
     if (room <= 0) return 0;
     return (align & ES_RIGHT) ? room - 1 : room / 2;
 }
@@ -293,12 +327,30 @@ void Paint(HWND hwnd, HDC dc)
         for (int k = 0; k < 3; ++k) {
             if (cuts[k + 1] <= cuts[k]) continue;
             bool selected = k == 1 && showSel;
-            std::string part = Shown(s, cuts[k], cuts[k + 1]);
-            int x = x0 + XOf(dc, s, from, cuts[k]);
             SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
             SetBkColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHT) : backColor);
             SetBkMode(dc, OPAQUE);
-            TextOut(dc, x, y, part.c_str(), (int)part.size());
+            // Pieces between tabs are drawn where the layout puts them; a
+            // selected tab is filled with the selection colour.
+            size_t at = cuts[k];
+            while (at < cuts[k + 1]) {
+                size_t end = s.expandTabs && !s.passwordChar ? s.text.find('\t', at) : std::string::npos;
+                if (end == std::string::npos || end > cuts[k + 1]) end = cuts[k + 1];
+                int x = x0 + XOf(dc, s, from, at);
+                if (end > at) {
+                    std::string part = Shown(s, at, end);
+                    TextOut(dc, x, y, part.c_str(), (int)part.size());
+                    at = end;
+                    continue;
+                }
+                if (selected) {
+                    RECT tab{x, y, x0 + XOf(dc, s, from, at + 1), y + mt.lineHeight};
+                    HBRUSH b = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+                    FillRect(dc, &tab, b);
+                    DeleteObject(b);
+                }
+                ++at;
+            }
         }
     }
     SelectClipRgn(dc, 0);
@@ -601,6 +653,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
         if (cs && cs->lpszName) st.text = cs->lpszName;
         if (StyleOf(hwnd) & ES_PASSWORD) st.passwordChar = '*';
+        st.expandTabs = Multi(hwnd);
         if (!Multi(hwnd)) {
             size_t nl = st.text.find_first_of("\r\n");
             if (nl != std::string::npos) st.text.resize(nl);
@@ -867,7 +920,41 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             *(RECT*)lParam = MetricsOf(hwnd, m.dc).format;
         }
         return 0;
-    case EM_SETTABSTOPS:
+    case EM_SETTABSTOPS: {
+        // wParam stops at lParam (dialog units); none: every 32; one: every that many.
+        if (!Multi(hwnd)) return FALSE;
+        const int* stops = (const int*)lParam;
+        if (wParam && !stops) return FALSE;
+        s.tabStops.assign(stops, stops + (wParam ? std::min<size_t>(wParam, 256) : 0));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PlaceCaret(hwnd, s);
+        return TRUE;
+    }
+    case WM_HSCROLL: {
+        MeasureDC m(hwnd);
+        Metrics mt = MetricsOf(hwnd, m.dc);
+        int step = std::max(1, Width(m.dc, "0"));
+        int page = std::max(step, (int)(mt.format.right - mt.format.left));
+        int x = s.xOffset;
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT: x -= step; break;
+        case SB_LINERIGHT: x += step; break;
+        case SB_PAGELEFT: x -= page; break;
+        case SB_PAGERIGHT: x += page; break;
+        case SB_LEFT: x = 0; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: x = (int16_t)LOWORD(lParam) * step; break;
+        default: break;
+        }
+        x = std::max(0, x);
+        if (x != s.xOffset) {
+            s.xOffset = x;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            PlaceCaret(hwnd, s);
+            Notify(hwnd, EN_HSCROLL);
+        }
+        return 0;
+    }
     case EM_FMTLINES:
         return TRUE;
     case WM_ENABLE:

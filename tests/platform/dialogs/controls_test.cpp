@@ -427,3 +427,47 @@ TEST_F(DialogTest, FieldStylesFilterWhatIsTyped)
 }
 
 }  // namespace
+
+TEST_F(DialogTest, MultiLineEditLaysTabsOutAtItsStopsAndReportsSidewaysScrolls)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    HWND e = CreateWindow("EDIT", "\tX", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, 0, 0, 300, 60, d,
+                          (HMENU)79, 0, nullptr);
+    ASSERT_NE(e, 0);
+    HDC dc = GetDC(e);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessage(e, WM_GETFONT, 0, 0));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    int ave = tm.tmAveCharWidth;
+    ASSERT_GT(ave, 0);
+    SetFocus(e);
+    // The caret after the tab stands at the stop: by default every 8 average characters.
+    struct Case {
+        std::vector<int> stops;
+        int expectX;
+    };
+    const Case cases[] = {{{}, 32 * ave / 4}, {{16}, 16 * ave / 4}, {{12, 40}, 12 * ave / 4}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(SendMessage(e, EM_SETTABSTOPS, c.stops.size(), (LPARAM)c.stops.data()));
+        SendMessage(e, EM_SETSEL, 0, MAKELPARAM(1, 1));
+        POINT p{};
+        GetCaretPos(&p);
+        EXPECT_EQ(p.x, 2 + c.expectX);
+        // A click just short of the stop lands after the tab.
+        SendMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 + c.expectX - 1, 5));
+        SendMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(2 + c.expectX - 1, 5));
+        EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 1);
+    }
+    // Single-line fields keep no tab stops.
+    EXPECT_FALSE(SendDlgItemMessage(d, IDC_NAME, EM_SETTABSTOPS, 0, 0));
+
+    Commands().clear();
+    SendMessage(e, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_TRUE(Received(79, EN_HSCROLL));
+    SendMessage(e, WM_HSCROLL, SB_LEFT, 0);
+    SetWindowText(e, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    SendMessage(e, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_TRUE(Received(79, EN_VSCROLL));
+}
