@@ -1,17 +1,37 @@
-// Loading and saving the settings files.  Only the error log of the
-// settings readers is here yet; the readers come with the shell.
+// Loading and saving the settings files.  VJW.INI is opened with the INI
+// engine, each module's reader and writer is called in a fixed order, and
+// the file goes back through the engine's temporary-file save.  A VJW.INI
+// that exists but cannot be loaded gives every reader an empty profile (so
+// its module gets its defaults), is reported, and is not written over.
 #include "shell/settingsio.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "editing/keys.h"
+#include "shell/cmdline.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
+#include "textstore/errorlog.h"
+#include "textstore/msgbox.h"
+#include "textstore/profile.h"
+#include "textstore/settings.h"
+#include "textstore/winutil.h"
+#include "win.h"
+
+static const char Version[] = "settingsio";
+
+int ProfileUnreadable;
+char KeyFilePath[256];
 
 static FILE* IniErrorLog;
 
-static void IniErrorLogPath(char* path, size_t size)
+static bool FileExists(const char* path) { return _access(path, 0) == 0; }
+
+void IniErrorLogPath(char* path, int size)
 {
-    snprintf(path, size, "%s/VJINIERR.LOG", GetProgramDirectory());
+    snprintf(path, size_t(size), "%s/VJINIERR.LOG", GetProgramDirectory());
 }
 
 int IniErrorLogPrintf(const char* format, ...)
@@ -28,13 +48,93 @@ int IniErrorLogPrintf(const char* format, ...)
         return 0;
     }
     if (!IniErrorLog) {
-        IniErrorLog = fopen(path, "ab");
+        IniErrorLog = fopen(path, "wb");
         if (!IniErrorLog) return 0;
     }
+    char line[INI_ERROR_LINE_SIZE];
     va_list args;
     va_start(args, format);
-    vfprintf(IniErrorLog, format, args);
+    int n = vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (n < 0) return 1;
+    size_t length = std::strlen(line);
+    // A cut line still ends the line, so that the next one starts afresh.
+    if (size_t(n) >= sizeof line && length >= 2) {
+        line[length - 2] = '\r';
+        line[length - 1] = '\n';
+    }
+    fwrite(line, 1, length, IniErrorLog);
     fflush(IniErrorLog);
     return 1;
+}
+
+// The readers of VJW.INI, in their order; the modules that are not built
+// yet read nothing.
+static int RunProfileReaders(Profile* profile)
+{
+    ReadModeSection(profile);
+    return 1;
+}
+
+static void RunProfileWriters(Profile* profile)
+{
+    WriteModeSection(profile);
+}
+
+int LoadProfile()
+{
+    ProfileUnreadable = 0;
+    if (!FileExists(ProfilePath))
+        MessageBoxPrintf("初期化", MB_ICONINFORMATION, "%s\n指定されたプロファイルがありません", ProfilePath);
+    Profile* profile = ProfileOpen(ProfilePath);
+    if (!profile) {
+        if (FileExists(ProfilePath)) {
+            ProfileUnreadable = 1;
+            MessageBoxPrintf("初期化", MB_ICONHAND, "%s\nプロファイルを読み込めません", ProfilePath);
+        }
+        return RunProfileReaders(nullptr);
+    }
+    if (!RunProfileReaders(profile)) {
+        ProfileClose(profile);
+        return 0;
+    }
+    ProfileClose(profile);
+    return 1;
+}
+
+int LoadKeyFile()
+{
+    char path[256];
+    KeyFilePath[0] = 0;
+    if (KeyFileOptionGiven && !KeyFileOption[0]) return 1;
+    int useDefault = !KeyFileOptionGiven;
+    if (!useDefault) {
+        lstrcpyn(path, KeyFileOption, sizeof path);
+        if (CanonicalizePath(path) != 0) useDefault = 1;
+    }
+    if (useDefault) snprintf(path, sizeof path, "%s/VJWKEY.INI", GetProgramDirectory());
+    KeyFilePath[0] = 0;
+    if (!FileExists(path)) {
+        MessageBoxPrintf("初期化", MB_ICONINFORMATION,
+                         "%s\n指定されたキー定義ファイルがありません\nもしもセットアップを実行していない場合は vjwinst "
+                         "を実行して下さい",
+                         path);
+    } else {
+        lstrcpyn(KeyFilePath, path, sizeof KeyFilePath);
+    }
+    Profile* profile = ProfileOpen(path);
+    if (!profile) return 1;
+    LoadKeySection(profile, path);
+    ProfileClose(profile);
+    return 1;
+}
+
+void SaveProfile()
+{
+    OutputDebugString("write profile all\n");
+    if (!SaveAtExit || ProfileUnreadable) return;
+    Profile* profile = ProfileOpen(ProfilePath);
+    if (!profile) return;
+    RunProfileWriters(profile);
+    if (!ProfileSave(profile, ProfilePath)) LOG_ERROR("%s", ProfilePath);
 }

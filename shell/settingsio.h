@@ -1,8 +1,28 @@
-// Loading and saving the settings files (what the other Parts call).
+// Loading and saving the settings files: VJW.INI (read at start, written
+// at exit through the section writers), the key-definition file (read
+// only) and the error log of the key-file readers.
 #pragma once
 
+// Lines of the error log are formatted into this many bytes (cut beyond).
+inline constexpr int INI_ERROR_LINE_SIZE = 512;
+
 // With a format: appends one formatted line to VJINIERR.LOG in the program
-// directory, opening (creating) it first; 1, or 0 when it cannot be made.
-// With null: closes the log and answers 1 when it was written in this run;
-// otherwise deletes a log left from an earlier run and answers 0.
+// directory, creating it (truncated) by the first line of the run; 1, or 0
+// when it cannot be made.  With null: closes the log and answers 1 when it
+// was written in this run; otherwise deletes a log left from an earlier
+// run and answers 0.
 int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Path of VJINIERR.LOG.
+void IniErrorLogPath(char* path, int size);
+
+// 1 = go on, 0 = a reader failed.
+int LoadProfile();
+// Always 1.
+int LoadKeyFile();
+void SaveProfile();
+
+// Set when VJW.INI exists but could not be read: it is not saved over in
+// this run.
+extern int ProfileUnreadable;
+// The path of the key-definition file, empty when none was read.
+extern char KeyFilePath[256];

@@ -20,3 +20,10 @@ void WindowTileTate(Document* doc);
 void WindowTileTate2(Document* doc);
 void WindowTileYoko(Document* doc);
 void WindowTileYoko2(Document* doc);
+
+// What the frame and the document windows ask of the window commands.
+// 1 = the window's document may close (saved, discarded or unchanged).
+int AskSaveBeforeClose(HWND window);
+// 1 when every document may close, 0 as soon as one refuses.
+int QueryCloseAllDocuments();
+void DestroyAllDocumentWindows();

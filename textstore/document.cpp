@@ -197,7 +197,8 @@ int SetDocumentPath(char* path, Document* doc)
                          path ? path : "");
         return 0;
     }
-    StrUprDbcs(path);
+    // Names keep their spelling: on this file system case makes another
+    // file, and a save must write the file that was opened.
     std::strcpy(doc->Pathname, path);
     PathNameExt(path, doc->Filename);
     return 1;

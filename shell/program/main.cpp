@@ -1,9 +1,21 @@
-// Entry of the program vjw.
+// Entry of the program vjw: picks the display backend ($VJ_BACKEND, else
+// X11) and runs the editor.
 #include <cstdio>
 
-// Stand-in: start-up, the main loop and shutdown are not built yet.
-int main()
+#include "platform/backend/backend.h"
+#include "plat/kernel.h"
+#include "shell/cmdline.h"
+#include "shell/startup.h"
+#include "win.h"
+
+int main(int argc, char** argv)
 {
-    std::fputs("vjw: the editor cannot start yet\n", stderr);
-    return 1;
+    plat::Backend* backend = plat::BackendFromEnvironment();
+    if (!backend) {
+        std::fputs("vjw: no display (set DISPLAY, or VJ_BACKEND=headless)\n", stderr);
+        return 1;
+    }
+    plat::SelectBackend(backend);
+    SetProgramArguments(argc, argv);
+    return WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
 }

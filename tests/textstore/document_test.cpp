@@ -75,10 +75,11 @@ TEST_F(DocumentTest, SlotCountsAndLookup)
 
     char path[] = "/tmp/Memo.txt";
     ASSERT_EQ(SetDocumentPath(path, &DocumentTable[5]), 1);
-    EXPECT_STREQ(DocumentTable[5].Pathname, "/TMP/MEMO.TXT");
-    EXPECT_STREQ(DocumentTable[5].Filename, "MEMO.TXT");
-    EXPECT_EQ(FindDocumentByName("/TMP/MEMO.TXT"), 5);
-    EXPECT_EQ(FindDocumentByName("/tmp/Memo.txt"), -1);
+    // The name keeps its spelling: another case is another file here.
+    EXPECT_STREQ(DocumentTable[5].Pathname, "/tmp/Memo.txt");
+    EXPECT_STREQ(DocumentTable[5].Filename, "Memo.txt");
+    EXPECT_EQ(FindDocumentByName("/tmp/Memo.txt"), 5);
+    EXPECT_EQ(FindDocumentByName("/TMP/MEMO.TXT"), -1);
     for (auto& d : DocumentTable) d.Window = 0;
 }
 

@@ -1,0 +1,157 @@
+// The whole editor in-process on the headless backend: a temporary program
+// directory, the command line given as arguments, the message loop pumped
+// until it is idle, and dialogs answered by keys from the modal callback.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "common/wstr.h"
+#include "editing/commands.h"
+#include "plat/faults.h"
+#include "plat/headless.h"
+#include "plat/kernel.h"
+#include "shell/cmdline.h"
+#include "shell/globals.h"
+#include "shell/settingsio.h"
+#include "shell/startup.h"
+#include "textstore/document.h"
+#include "textstore/settings.h"
+#include "win.h"
+
+namespace shelltest {
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace shelltest
+
+class ShellTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    int started = 0;
+    bool quit = false;
+    // Called by the modal callback with the caption of the active window;
+    // answers by injecting keys.  Unset: Esc.
+    std::function<void(const std::string&)> answer;
+    std::vector<std::string> captions;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vjshellXXXXXX";
+        dir = mkdtemp(tmpl);
+        plat::HeadlessUse();
+        ResetCommandLineOptions();
+        ResetCommonSettings();
+        CharClassRestore();
+        ProgramDirectory[0] = 0;
+        plat::HeadlessSetModalCallback([this] {
+            HWND active = GetActiveWindow();
+            char text[300] = "";
+            if (active) GetWindowText(active, text, sizeof text);
+            captions.push_back(text);
+            // A dialog that ignores the answer is left with Esc, so that a
+            // test fails instead of hanging.
+            if (answer && captions.size() < 20) answer(text);
+            else plat::HeadlessKey(VK_ESCAPE);
+        });
+    }
+
+    void TearDown() override
+    {
+        if (started) Shutdown(false);
+        plat::HeadlessSetModalCallback(nullptr);
+        plat::ClearFileFaults();
+        CharClassRestore();
+        ProgramDirectory[0] = 0;
+        std::string cmd = "rm -rf '" + dir + "'";
+        if (std::system(cmd.c_str()) != 0) {}
+    }
+
+    std::string Path(const char* name) const { return dir + "/" + name; }
+
+    // Writes an empty VJW.INI and VJWKEY.INI unless the test made its own.
+    void DefaultFiles()
+    {
+        if (!shelltest::Exists(Path("VJW.INI"))) shelltest::WriteFile(Path("VJW.INI"), "");
+        if (!shelltest::Exists(Path("VJWKEY.INI"))) shelltest::WriteFile(Path("VJWKEY.INI"), "");
+    }
+
+    int Start(std::vector<std::string> arguments)
+    {
+        args.clear();
+        args.push_back(Path("vjw"));
+        for (auto& a : arguments) args.push_back(a);
+        argv.clear();
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        SetProgramArguments(int(args.size()), argv.data());
+        hInstance = plat::ProgramInstance();
+        int r = InitApplication(0, SW_SHOWNORMAL);
+        started = r;
+        quit = false;
+        Pump();
+        return r;
+    }
+
+    void Pump()
+    {
+        MSG msg;
+        for (int i = 0; i < 100000 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE); i++) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                return;
+            }
+            HandleLoopMessage(&msg);
+        }
+    }
+
+    // Closes the frame as the desktop does and runs the shutdown chain.
+    void Shutdown(bool close = true)
+    {
+        if (close && FrameWindow) {
+            plat::HeadlessCloseRequest(FrameWindow);
+            Pump();
+        }
+        if (started == INIT_RUN) EndMainLoop();
+        ExitApplication();
+        started = 0;
+    }
+
+    void Type(const char* sjis)
+    {
+        plat::HeadlessType(sjis);
+        Pump();
+    }
+
+    Document* ActiveDocument() { return ActiveDocumentWindow ? DocumentFromWindow(ActiveDocumentWindow) : nullptr; }
+
+    std::string Caption(HWND w)
+    {
+        char text[300] = "";
+        GetWindowText(w, text, sizeof text);
+        return text;
+    }
+};
