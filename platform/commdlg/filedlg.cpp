@@ -9,6 +9,7 @@
 // message when it does not fit in 256 bytes (the system's path buffers) or in
 // the caller's buffer (then FNERR_BUFFERTOOSMALL, with the size needed in the
 // buffer's first two bytes, as the original).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +101,8 @@ std::string DirOf(const std::string& path)
     return s == 0 ? "/" : path.substr(0, s);
 }
 
+bool MultiSelect(const FileDialog& f) { return !f.save && (f.ofn->Flags & OFN_ALLOWMULTISELECT); }
+
 void Fill(HWND dialog, FileDialog& f)
 {
     SendDlgItemMessage(dialog, lst1, LB_RESETCONTENT, 0, 0);
@@ -155,6 +158,49 @@ UINT CallHook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     return f->ofn->lpfnHook(dialog, msg, wParam, lParam);
 }
 
+// Several names of the current directory: the result is the directory and
+// the names, apart by blanks, as the original hands them back.
+void AcceptSeveral(HWND dialog, FileDialog& f, const std::string& names)
+{
+    OPENFILENAME* ofn = f.ofn;
+    std::string result = f.dir;
+    size_t at = 0;
+    while (at < names.size()) {
+        size_t end = names.find(' ', at);
+        if (end == std::string::npos) end = names.size();
+        std::string one = names.substr(at, end - at);
+        at = end + 1;
+        if (one.empty()) continue;
+        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(Join(f.dir, one))) {
+            ShowError(dialog, "%s\nファイルが見つかりません。\n正しいファイル名を入力してください。", one);
+            return;
+        }
+        result += ' ';
+        result += one;
+    }
+    if (!ofn->lpstrFile || ofn->nMaxFile < result.size() + 1) {
+        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
+            WORD need = (WORD)std::min<size_t>(result.size() + 1, 0xFFFF);
+            std::memcpy(ofn->lpstrFile, &need, 2);
+        }
+        lastError = FNERR_BUFFERTOOSMALL;
+        EndDialog(dialog, 0);
+        return;
+    }
+    std::strcpy(ofn->lpstrFile, result.c_str());
+    ofn->nFileOffset = (UINT)(f.dir.size() + 1);
+    ofn->nFileExtension = 0;
+    ofn->Flags &= ~(DWORD)(OFN_READONLY | OFN_EXTENSIONDIFFERENT);
+    if (!(ofn->Flags & OFN_HIDEREADONLY) && IsDlgButtonChecked(dialog, chx1)) ofn->Flags |= OFN_READONLY;
+    LRESULT i = SendDlgItemMessage(dialog, cmb1, CB_GETCURSEL, 0, 0);
+    if (i >= 0) ofn->nFilterIndex = IndexOfEntry(f, (size_t)i);
+    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dialog, f.fileOkMessage, 0, (LPARAM)ofn)) return;
+    if (!(ofn->Flags & OFN_NOCHANGEDIR) && chdir(f.dir.c_str()) != 0) {
+        // The files stay chosen; only the current directory stays as it was.
+    }
+    EndDialog(dialog, 1);
+}
+
 // The OK button: a pattern filters, a directory is entered, a file ends the
 // dialog once the flags' checks pass.
 void Accept(HWND dialog, FileDialog& f)
@@ -178,6 +224,10 @@ void Accept(HWND dialog, FileDialog& f)
         KeepCustomPattern(f, f.pattern);
         SetDlgItemText(dialog, edt1, f.pattern.c_str());
         Fill(dialog, f);
+        return;
+    }
+    if (MultiSelect(f) && name.find(' ') != std::string::npos && name.find('/') == std::string::npos) {
+        AcceptSeveral(dialog, f, name);
         return;
     }
     path = Canonical(path);
@@ -312,6 +362,23 @@ BOOL FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             CallHook(dialog, selChanged, (WPARAM)id, MAKELPARAM((WORD)sel, sel < 0 ? CD_LBSELNOITEMS : CD_LBSELCHANGE));
         }
         if (id == lst2) break;
+        if (code == LBN_SELCHANGE && MultiSelect(*f)) {
+            // Several chosen files stand in the name field apart by blanks.
+            HWND list = GetDlgItem(dialog, lst1);
+            int count = (int)SendMessage(list, LB_GETSELCOUNT, 0, 0);
+            std::vector<int> picked((size_t)std::max(0, count));
+            if (count > 0) SendMessage(list, LB_GETSELITEMS, (WPARAM)count, (LPARAM)picked.data());
+            std::string names;
+            for (int i : picked) {
+                char name[pathLimit];
+                if (SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0) >= (LRESULT)sizeof name) continue;
+                SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)name);
+                if (!names.empty()) names += ' ';
+                names += name;
+            }
+            SetDlgItemText(dialog, edt1, names.c_str());
+            return TRUE;
+        }
         if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
             char name[pathLimit];
             LRESULT i = SendDlgItemMessage(dialog, lst1, LB_GETCURSEL, 0, 0);
@@ -358,14 +425,14 @@ BOOL FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 // The dialog's template: the layout of the era's Open dialog.
-std::vector<BYTE> FileTemplate(bool save)
+std::vector<BYTE> FileTemplate(bool save, bool multi)
 {
     TemplateWriter t;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     t.Begin(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 36, 24, 264, 134, save ? "名前を付けて保存" : "ファイルを開く");
     t.Item(0x82, nullptr, "ファイル名(&N):", stc3, child | SS_LEFT | WS_GROUP, 6, 6, 76, 9);
     t.Item(0x81, nullptr, "", edt1, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 90, 12);
-    t.Item(0x83, nullptr, "", lst1, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY, 6, 32, 90, 68);
+    t.Item(0x83, nullptr, "", lst1, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY | (multi ? LBS_EXTENDEDSEL : 0), 6, 32, 90, 68);
     t.Item(0x82, nullptr, "ディレクトリ(&D):", -1 & 0xFFFF, child | SS_LEFT, 110, 6, 92, 9);
     t.Item(0x82, nullptr, "", stc1, child | SS_LEFT | SS_NOPREFIX, 110, 18, 92, 9);
     t.Item(0x83, nullptr, "", lst2, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY, 110, 32, 92, 68);
@@ -436,7 +503,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save)
         }
         result = DialogBoxParam(ofn->hInstance, ofn->lpTemplateName, ofn->hwndOwner, FileDialogProc, (LPARAM)&f);
     } else {
-        std::vector<BYTE> t = FileTemplate(save);
+        std::vector<BYTE> t = FileTemplate(save, !save && (ofn->Flags & OFN_ALLOWMULTISELECT));
         result = dlg::RunTemplateModal(0, t.data(), t.size(), ofn->hwndOwner, FileDialogProc, (LPARAM)&f, MSGF_DIALOGBOX);
     }
     if (result == -1) {

@@ -415,3 +415,32 @@ TEST_F(DialogTest, OpenDialogStartsWithTheCustomFilterKeepsATypedPatternAndTells
     ASSERT_FALSE(selChanges.empty());
     EXPECT_EQ(selChanges.front(), (std::pair<int, int>{lst1, 1}));
 }
+
+TEST_F(DialogTest, OpenDialogWithMultipleSelectionHandsBackTheDirectoryAndTheNames)
+{
+    char file[256] = "";
+    OPENFILENAME ofn = Open(file, sizeof file);
+    ofn.Flags |= OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+    std::string typed;
+    int step = 0;
+    plat::HeadlessSetModalCallback([&] {
+        HWND d = GetActiveWindow();
+        HWND list = GetDlgItem(d, lst1);
+        if (step++ == 0) {
+            POINT a = ItemPoint(list, 0), b = ItemPoint(list, 1);
+            plat::HeadlessClick(list, a.x, a.y);
+            plat::HeadlessClick(list, b.x, b.y, 1, plat::ModCtrl);
+            return;
+        }
+        char buf[256];
+        GetDlgItemText(d, edt1, buf, sizeof buf);
+        typed = buf;
+        plat::HeadlessKey(VK_RETURN);
+    });
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(typed, "memo.txt note.txt");
+    char real[512];
+    ASSERT_TRUE(realpath(fixture.c_str(), real));
+    EXPECT_EQ(std::string(file), std::string(real) + " memo.txt note.txt");
+    EXPECT_EQ(std::string(file + ofn.nFileOffset), "memo.txt note.txt");
+}
