@@ -217,31 +217,33 @@ static int CharStartAt(const uint8_t* text, int rowStart, int p, int length, boo
 }
 
 // The walk of WrapLine for fixed pitch without tabs, stepped or article
-// widths, word wrap or line-breaking rules: then every byte is one column and
-// an overflowing character only moves to the next row, so these few steps
-// are the whole of what the general walk does.
+// widths, word wrap or line-breaking rules: every byte is one column, so a
+// row starting at s overflows at the character holding byte s + limit, and
+// that character moves to the next row.  It is found without walking the row:
+// the byte after the last single-byte-only byte before it starts a character
+// (whatever that byte was, what follows it does), and from there on every
+// byte starts a pair.
 static int WrapFixedPlain(const uint8_t* text, int length, int mode, int limit, bool hangLineEnd,
                           bool escapes)
 {
+    auto pairs = [&](uint8_t c) { return IsLeadByte(c) || (c == 0xFF && escapes); };
     int rowIndex = 1;
-    int columns = 0;
-    int rowStart = 0;
-    for (int t = 0; t < length; t++) {
-        int start = t;
-        int w = CharBytes(text, t, length, escapes);
-        columns += w;
-        t += w - 1;
-        if (columns <= limit) continue;
-        if (start > rowStart) t = start - 1;
+    int s = 0;
+    while (s < length) {
+        if (length - s <= limit) break;
+        int p = s + limit;
+        int q = p - 1;
+        while (q >= s && pairs(text[q])) q--;
+        int start = ((p - (q + 1)) % 2 == 0) ? p : p - 1;
+        int t = start > s ? start - 1 : start + CharBytes(text, start, length, escapes) - 1;
         if (hangLineEnd && t == length - 1) return mode == WRAP_ROW_LENGTH ? length : rowIndex;
         rowIndex++;
-        columns = 0;
         if (mode == WRAP_ROW_LENGTH) return t + 1;
         if (t + 1 >= length) return hangLineEnd ? rowIndex - 1 : rowIndex;
-        rowStart = t + 1;
+        s = t + 1;
     }
     if (mode == WRAP_ROW_LENGTH) return length;
-    if (!hangLineEnd && columns >= limit) rowIndex++;
+    if (!hangLineEnd && length - s >= limit) rowIndex++;
     return rowIndex;
 }
 
@@ -300,7 +302,7 @@ int WrapLine(Document* doc, const char* textIn, int length, int mode, const Line
             int columnsAtEnd = length > 0 ? length : 0;
             return (!hangLineEnd && columnsAtEnd >= columnLimit) ? 2 : 1;
         }
-        if (!doc->Wordwrap && !startRule && !endRule && !doc->ArticleFormat)
+        if (columnLimit >= 0 && !doc->Wordwrap && !startRule && !endRule && !doc->ArticleFormat)
             return WrapFixedPlain(text, length, mode, columnLimit, hangLineEnd, escapes);
     }
 

@@ -39,7 +39,29 @@ struct FileDialog {
     std::vector<std::pair<std::string, std::string>> filters;
     std::string pattern;
     UINT fileOkMessage;
+    bool custom = false;                     // filters[0] is the caller's custom filter
 };
+
+// The filter list's entry for ofn's filter index: with a custom filter
+// index 0 is the custom one and n the n-th pair; without, n is entry n-1.
+size_t EntryOfIndex(const FileDialog& f, DWORD index)
+{
+    size_t entry = f.custom ? index : (index ? index - 1 : 0);
+    return entry < f.filters.size() ? entry : 0;
+}
+
+DWORD IndexOfEntry(const FileDialog& f, size_t entry) { return (DWORD)(f.custom ? entry : entry + 1); }
+
+// A typed pattern becomes the custom filter's pattern when it fits.
+void KeepCustomPattern(const FileDialog& f, const std::string& pattern)
+{
+    OPENFILENAME* ofn = f.ofn;
+    if (!ofn->lpstrCustomFilter || ofn->nMaxCustFilter == 0) return;
+    size_t desc = strnlen(ofn->lpstrCustomFilter, ofn->nMaxCustFilter);
+    if (desc + 1 + pattern.size() + 2 > ofn->nMaxCustFilter) return;
+    std::memcpy(ofn->lpstrCustomFilter + desc + 1, pattern.c_str(), pattern.size() + 1);
+    ofn->lpstrCustomFilter[desc + 1 + pattern.size() + 1] = '\0';
+}
 
 bool IsDir(const std::string& path)
 {
@@ -153,6 +175,7 @@ void Accept(HWND dialog, FileDialog& f)
         }
         f.dir = Canonical(dir);
         f.pattern = path.substr(path.rfind('/') + 1);
+        KeepCustomPattern(f, f.pattern);
         SetDlgItemText(dialog, edt1, f.pattern.c_str());
         Fill(dialog, f);
         return;
@@ -218,7 +241,7 @@ void Accept(HWND dialog, FileDialog& f)
     if (ofn->lpstrDefExt && dot != std::string::npos && strcasecmp(file.c_str() + dot + 1, ofn->lpstrDefExt) != 0)
         ofn->Flags |= OFN_EXTENSIONDIFFERENT;
     LRESULT i = SendDlgItemMessage(dialog, cmb1, CB_GETCURSEL, 0, 0);
-    if (i >= 0) ofn->nFilterIndex = (DWORD)i + 1;
+    if (i >= 0) ofn->nFilterIndex = IndexOfEntry(f, (size_t)i);
     // A hook may refuse the name.
     if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dialog, f.fileOkMessage, 0, (LPARAM)ofn)) return;
     if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
@@ -237,8 +260,7 @@ BOOL FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         OPENFILENAME* ofn = f->ofn;
         if (ofn->lpstrTitle) SetWindowText(dialog, ofn->lpstrTitle);
         for (auto& filter : f->filters) SendDlgItemMessage(dialog, cmb1, CB_ADDSTRING, 0, (LPARAM)filter.first.c_str());
-        DWORD index = ofn->nFilterIndex ? ofn->nFilterIndex - 1 : 0;
-        if (index >= f->filters.size()) index = 0;
+        size_t index = EntryOfIndex(*f, ofn->nFilterIndex);
         if (!f->filters.empty()) {
             SendDlgItemMessage(dialog, cmb1, CB_SETCURSEL, index, 0);
             f->pattern = f->filters[index].second;
@@ -282,6 +304,14 @@ BOOL FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         SendHelp(f->ofn->hwndOwner, dialog, f->ofn);
         return TRUE;
     case lst1:
+    case lst2:
+        // The hook hears of a new selection in either list.
+        if (code == LBN_SELCHANGE) {
+            static UINT selChanged = RegisterWindowMessage(LBSELCHSTRING);
+            LRESULT sel = SendDlgItemMessage(dialog, id, LB_GETCURSEL, 0, 0);
+            CallHook(dialog, selChanged, (WPARAM)id, MAKELPARAM((WORD)sel, sel < 0 ? CD_LBSELNOITEMS : CD_LBSELCHANGE));
+        }
+        if (id == lst2) break;
         if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
             char name[pathLimit];
             LRESULT i = SendDlgItemMessage(dialog, lst1, LB_GETCURSEL, 0, 0);
@@ -292,6 +322,10 @@ BOOL FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             }
         }
         return TRUE;
+    default:
+        break;
+    }
+    switch (id) {
     case lst2:
         if (code == LBN_DBLCLK) {
             char name[pathLimit];
@@ -358,6 +392,18 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save)
         return FALSE;
     }
     FileDialog f{ofn, save, "", {}, "*.*", RegisterWindowMessage(FILEOKSTRING)};
+    // The caller's custom filter ("description\0pattern\0") comes first.
+    if (ofn->lpstrCustomFilter && ofn->nMaxCustFilter) {
+        const char* c = ofn->lpstrCustomFilter;
+        size_t desc = strnlen(c, ofn->nMaxCustFilter);
+        if (desc + 1 < ofn->nMaxCustFilter) {
+            std::string pattern(c + desc + 1, strnlen(c + desc + 1, ofn->nMaxCustFilter - desc - 1));
+            if (!pattern.empty()) {
+                f.filters.emplace_back(std::string(c, desc), pattern);
+                f.custom = true;
+            }
+        }
+    }
     // The filter list: pairs of strings, ended by an empty one.
     for (const char* p = ofn->lpstrFilter; p && *p;) {
         std::string description = p;

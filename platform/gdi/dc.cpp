@@ -397,8 +397,14 @@ UINT SetTextAlign(HDC hdc, UINT align) {
 int SetTextCharacterExtra(HDC hdc, int extra) {
     return SetAttribute<int>(hdc, 0x80000000, [&](DCState& s) { int o = s.charExtra; s.charExtra = extra; return o; });
 }
-int SetTextJustification(HDC hdc, int, int) {
-    return DCOf(hdc) ? TRUE : FALSE;
+// The extra space is spread over the spaces of the following text calls:
+// every space gets extra / count, the first extra % count one unit more.
+int SetTextJustification(HDC hdc, int extra, int count) {
+    return SetAttribute<int>(hdc, FALSE, [&](DCState& s) {
+        s.breakExtra = count > 0 ? extra : 0;
+        s.breakCount = count > 0 ? count : 0;
+        return TRUE;
+    });
 }
 
 DWORD SetBrushOrg(HDC hdc, int x, int y) {

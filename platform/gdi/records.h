@@ -76,6 +76,8 @@ struct DCState {
     int stretchMode = BLACKONWHITE;
     int polyFillMode = ALTERNATE;
     int charExtra = 0;
+    int breakExtra = 0;             // SetTextJustification: logical units spread
+    int breakCount = 0;             // over this many break characters
     int mapMode = MM_TEXT;
     POINT windowOrg = {0, 0};
     SIZE windowExt = {1, 1};

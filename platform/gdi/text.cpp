@@ -29,8 +29,14 @@ static int Advance(FontFace* f, const TextChar& c) {
     return GlyphOf(f, c.cp).advance;
 }
 
-static std::vector<TextChar> Layout(FontFace* f, const DC* dc, const char* text, int count, const int* dx) {
+// The advances of the characters of a run; without explicit advances each
+// takes the character extra and, when `justify`, the spaces share the
+// justification extra.
+static std::vector<TextChar> Layout(FontFace* f, const DC* dc, const char* text, int count, const int* dx,
+                                    bool justify = true) {
     std::vector<TextChar> out;
+    int breaks = 0;
+    int breakExtra = justify && !dx ? dc->state.breakExtra : 0, breakCount = dc->state.breakCount;
     const unsigned char* s = (const unsigned char*)text;
     int i = 0;
     while (i < count) {
@@ -44,6 +50,12 @@ static std::vector<TextChar> Layout(FontFace* f, const DC* dc, const char* text,
             c.advance = dc->state.mapMode == MM_TEXT ? a : ToDeviceWidth(dc, a) * (a < 0 ? -1 : 1);
         } else {
             c.advance = Advance(f, c) + ToDeviceWidth(dc, dc->state.charExtra);
+            if (breakExtra && cp == ' ') {
+                int sign = breakExtra < 0 ? -1 : 1;
+                int share = std::abs(breakExtra) / breakCount + (breaks < std::abs(breakExtra) % breakCount ? 1 : 0);
+                c.advance += sign * ToDeviceWidth(dc, share);
+                ++breaks;
+            }
         }
         out.push_back(c);
         i += n;
@@ -223,26 +235,35 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
         POINT surfaceRef{ref.x + dc->origin.x, ref.y + dc->origin.y};
         int pen = a0;
         for (const TextChar& c : chars) {
-            bool lineVertical = f->vertical && f->escapement != 0 && c.bytes == 2;
+            // A vertical face draws its double-byte characters a quarter
+            // turn anticlockwise from the line: upright on a line running
+            // down, lying on their side on a line running across.
+            bool lineVertical = f->vertical && c.bytes == 2;
             const Glyph* form = lineVertical ? VerticalGlyphOf(f, c.cp) : nullptr;
             const Glyph& g = form ? *form : GlyphOf(f, c.cp);
             bool upright = lineVertical && (form || !TurnsWithLine(c.cp));
             if (upright) {
-                // Drawn unturned, centred in the cell the character covers.
+                // Centred in the cell the character covers, in the turned frame.
+                Frame gf = FrameOf((f->escapement + 900) % 3600);
                 RECT box = BoxAt(fr, surfaceRef, pen, b0, pen + c.advance, b0 + f->height);
                 int bw = box.right - box.left, bh = box.bottom - box.top;
-                int natural = g.advance > 0 ? g.advance : bw;
-                int left = box.left + (bw - natural) / 2;
-                int baseline = box.top + (bh - f->height) / 2 + f->ascent;
+                int along = std::abs(gf.ux) * bw + std::abs(gf.uy) * bh;
+                int across = std::abs(gf.vx) * bw + std::abs(gf.vy) * bh;
+                POINT corner{gf.ux + gf.vx > 0 ? box.left : box.right, gf.uy + gf.vy > 0 ? box.top : box.bottom};
+                int natural = g.advance > 0 ? g.advance : along;
+                int left = (along - natural) / 2;
+                int baseline = (across - f->height) / 2 + f->ascent;
                 // Without a vertical form of their own, small marks (、。)
                 // are moved to the upper right of the cell.
                 if (!form && (c.cp == 0x3001 || c.cp == 0x3002 || c.cp == 0xFF0C || c.cp == 0xFF0E)) {
-                    left += bw / 2 + bw / 8;
-                    baseline -= bh / 2 + bh / 8;
+                    left += along / 2 + along / 8;
+                    baseline -= across / 2 + across / 8;
                 }
                 for (int j = 0; j < g.height; ++j)
-                    for (int i = 0; i < g.width; ++i)
-                        p.Blend(left + g.left + i, baseline - g.top + j, g.coverage[(size_t)j * g.width + i]);
+                    for (int i = 0; i < g.width; ++i) {
+                        POINT at = PixelAt(gf, corner, left + g.left + i, baseline - g.top + j);
+                        p.Blend(at.x, at.y, g.coverage[(size_t)j * g.width + i]);
+                    }
             } else {
                 for (int j = 0; j < g.height; ++j)
                     for (int i = 0; i < g.width; ++i) {
@@ -344,7 +365,7 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
             bytes[0] = (unsigned char)c;
             n = 1;
         }
-        std::vector<TextChar> chars = Layout(f, dc, (const char*)bytes, n, nullptr);
+        std::vector<TextChar> chars = Layout(f, dc, (const char*)bytes, n, nullptr, false);
         widths[c - first] = LogicalWidth(dc, TotalAdvance(chars) - ToDeviceWidth(dc, dc->state.charExtra) *
                                                                        (int)chars.size());
     }

@@ -10,6 +10,10 @@ typedef UINT (*COMMDLGHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 #define HELPMSGSTRING "commdlg_help"
 #define FILEOKSTRING "commdlg_FileNameOK"
 #define LBSELCHSTRING "commdlg_LBSelChangedNotify"
+#define CD_LBSELNOITEMS (-1)
+#define CD_LBSELCHANGE 0
+#define CD_LBSELSUB 1
+#define CD_LBSELADD 2
 #define SHAREVISTRING "commdlg_ShareViolation"
 #define COLOROKSTRING "commdlg_ColorOK"
 #define SETRGBSTRING "commdlg_SetRGBColor"

@@ -351,3 +351,67 @@ TEST_F(DialogTest, OpenDialogHookSeesItsRecordAndMayRefuseTheName)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> selChanges;
+UINT SelHook(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    static UINT selChanged = RegisterWindowMessage(LBSELCHSTRING);
+    if (msg == selChanged) selChanges.emplace_back((int)wParam, (int)(int16_t)LOWORD(lParam));
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, OpenDialogStartsWithTheCustomFilterKeepsATypedPatternAndTellsTheHookOfSelections)
+{
+    char file[256] = "";
+    char custom[64] = "Cソース\0*.c\0";
+    OPENFILENAME ofn = Open(file, sizeof file);
+    ofn.lpstrCustomFilter = custom;
+    ofn.nMaxCustFilter = sizeof custom;
+    ofn.nFilterIndex = 0;
+    ofn.Flags |= OFN_ENABLEHOOK;
+    ofn.lpfnHook = SelHook;
+    selChanges.clear();
+    std::vector<std::string> files, filters, retyped;
+    int step = 0;
+    plat::HeadlessSetModalCallback([&] {
+        HWND d = GetActiveWindow();
+        switch (step++) {
+        case 0:
+            files = Items(GetDlgItem(d, lst1));
+            for (int i = 0; i < (int)SendDlgItemMessage(d, cmb1, CB_GETCOUNT, 0, 0); ++i) {
+                char buf[64];
+                SendDlgItemMessage(d, cmb1, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buf);
+                filters.push_back(buf);
+            }
+            plat::HeadlessType("*.txt");
+            plat::HeadlessKey(VK_RETURN);
+            break;
+        case 1: {
+            retyped = Items(GetDlgItem(d, lst1));
+            HWND list = GetDlgItem(d, lst1);
+            RECT r;
+            SendMessage(list, LB_GETITEMRECT, 1, (LPARAM)&r);
+            plat::HeadlessDoubleClick(list, r.left + 4, r.top + 2);
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(files, (std::vector<std::string>{"prog.c"}));
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_EQ(filters[0], "Cソース");
+    EXPECT_EQ(retyped, (std::vector<std::string>{"memo.txt", "note.txt"}));
+    EXPECT_NE(std::string(file).find("/commdlg/note.txt"), std::string::npos);
+    // The custom filter stays chosen and holds the typed pattern.
+    EXPECT_EQ(ofn.nFilterIndex, 0u);
+    EXPECT_STREQ(custom, "Cソース");
+    EXPECT_STREQ(custom + std::strlen(custom) + 1, "*.txt");
+    ASSERT_FALSE(selChanges.empty());
+    EXPECT_EQ(selChanges.front(), (std::pair<int, int>{lst1, 1}));
+}

@@ -369,3 +369,72 @@ TEST(Text, PngOfJapaneseText) {
 }
 
 }  // namespace
+
+TEST(Text, JustificationSpreadsOverTheSpaces) {
+    Window w(200, 30);
+    HFONT font = MakeFont("FixedSys", 16);
+    HGDIOBJ old = SelectObject(w.dc, font);
+    SIZE one{};
+    GetTextExtentPoint(w.dc, "a", 1, &one);
+    const int half = one.cx;
+    struct Case {
+        int extra, count;
+        const char* text;
+        int width;   // in pixels beyond the plain extent
+    };
+    const Case cases[] = {
+        {7, 2, "a b c", 7}, {7, 2, "abc", 0}, {7, 2, "a b", 4},   // the first space takes the remainder
+        {-2, 2, "a b c", -2}, {5, 0, "a b c", 0},
+    };
+    for (const Case& k : cases) {
+        SetTextJustification(w.dc, k.extra, k.count);
+        SIZE s{};
+        int n = (int)strlen(k.text);
+        ASSERT_TRUE(GetTextExtentPoint(w.dc, k.text, n, &s));
+        EXPECT_EQ(s.cx, n * half + k.width) << k.text << " " << k.extra << "/" << k.count;
+    }
+    // TextOut moves the character after the space by the extra.
+    SetTextJustification(w.dc, 10, 1);
+    SetBkMode(w.dc, TRANSPARENT);
+    TextOut(w.dc, 0, 0, "a b", 3);
+    EXPECT_EQ(w.Dark(RECT{2 * half, 0, 2 * half + 10, 16}), 0);
+    EXPECT_GT(w.Dark(RECT{2 * half + 10, 0, 3 * half + 10, 16}), 0);
+    // Reset with a count of zero; GetCharWidth never includes it.
+    int width = 0;
+    SetTextJustification(w.dc, 10, 1);
+    GetCharWidth(w.dc, ' ', ' ', &width);
+    EXPECT_EQ(width, half);
+    SetTextJustification(w.dc, 0, 0);
+    SIZE s{};
+    GetTextExtentPoint(w.dc, "a b", 3, &s);
+    EXPECT_EQ(s.cx, 3 * half);
+    SelectObject(w.dc, old);
+    DeleteObject(font);
+}
+
+TEST(Text, VerticalFaceAcrossTheLineLaysDoubleByteCharactersOnTheirSide) {
+    // Without escapement a '@' face draws 漢 a quarter turn anticlockwise in
+    // its own cell, and A as the plain face does.
+    auto draw = [](const char* face, const char* text, int n) {
+        Window w(16, 16);
+        HFONT font = MakeFont(face, 16);
+        HGDIOBJ old = SelectObject(w.dc, font);
+        SetBkMode(w.dc, TRANSPARENT);
+        TextOut(w.dc, 0, 0, text, n);
+        std::vector<uint32_t> pixels(w.surface->pixels, w.surface->pixels + 16 * 16);
+        SelectObject(w.dc, old);
+        DeleteObject(font);
+        return pixels;
+    };
+    std::vector<uint32_t> plain = draw("ＭＳ ゴシック", "漢", 2), turned = draw("@ＭＳ ゴシック", "漢", 2);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            differ += turned[y * 16 + x] != plain[x * 16 + (15 - y)];
+            ink += turned[y * 16 + x] != 0xFFFFFF;
+        }
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(turned, plain);
+    EXPECT_EQ(draw("@ＭＳ ゴシック", "A", 1), draw("ＭＳ ゴシック", "A", 1));
+}
