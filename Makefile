@@ -1,6 +1,7 @@
 # Commands for a new user on a fresh Debian machine.
 #   make test   install what is missing, build, run every test (normal and sanitizer builds)
 #   make bench  build and run the benchmarks
+#   make run    build and start the editor on the X display (ARGS= options and files)
 
 BUILD     ?= build
 JOBS      ?= $(shell nproc)
@@ -10,7 +11,7 @@ PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-
              xvfb xauth xdotool clang libclang-rt-dev
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test test-normal test-sanitize test-fuzz bench
+.PHONY: deps build test test-normal test-sanitize test-fuzz bench run
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -43,3 +44,12 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVJ_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bin/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# The program directory (build/bin) is writable: VJW.INI, the logs and the
+# swap file go there.  Without ARGS the editor opens a copy of the sample.
+run: build
+	@[ -f $(BUILD)/bin/VJW.INI ] || : > $(BUILD)/bin/VJW.INI
+	@[ -f $(BUILD)/bin/VJWKEY.INI ] || : > $(BUILD)/bin/VJWKEY.INI
+	@[ -f $(BUILD)/bin/sample.txt ] || cp resources/sample/sample.txt $(BUILD)/bin/sample.txt
+	@[ -n "$$DISPLAY" ] || { echo "DISPLAY is not set: run under X (or xvfb-run make run)"; exit 1; }
+	$(BUILD)/bin/vjw $(if $(ARGS),$(ARGS),$(BUILD)/bin/sample.txt)

@@ -10,6 +10,7 @@
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
 #include "display/status.h"
+#include "shell/frame.h"
 #include "textstore/rows.h"
 
 using shelltest::Exists;
@@ -186,4 +187,23 @@ TEST_F(ShellTest, ErrorLogLinesAreBounded)
     EXPECT_EQ(log.substr(INI_ERROR_LINE_SIZE - 1), "next\r\n");
     EXPECT_EQ(IniErrorLogPrintf(nullptr), 0);
     EXPECT_FALSE(Exists(Path("VJINIERR.LOG")));
+}
+
+TEST_F(ShellTest, RefusedCloseKeepsResidentModeAndCancelledEndSessionKeepsDocuments)
+{
+    DefaultFiles();
+    WriteFile(Path("memo.txt"), Memo);
+    ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
+    Type("abc");
+    CommonSettings.ResidentVJ = 1;
+    answer = [](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); };
+    CloseFrameEndingResident(0);
+    Pump();
+    EXPECT_TRUE(IsWindow(FrameWindow));
+    EXPECT_EQ(CommonSettings.ResidentVJ, 1);
+    // An end of session that does not go ahead leaves every window open.
+    SendMessage(FrameWindow, WM_ENDSESSION, 0, 0);
+    EXPECT_NE(ActiveDocumentWindow, 0);
+    CommonSettings.ResidentVJ = 0;
+    answer = [](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, IDNO, 0); };
 }
