@@ -1,7 +1,9 @@
 // ChooseColor: 48 basic colours and 16 custom colours as cells to click, and,
-// when the dialog is fully open, the red, green and blue of the colour being
+// when the dialog is fully open, the hue, saturation and luminance and the red,
+// green and blue of the colour being
 // made with a sample and "add to the custom colours".  A hook (CC_ENABLEHOOK)
 // sees every message first and may answer it.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -61,9 +63,57 @@ COLORREF CellColor(ColorDialog& d, int id)
     return d.current;
 }
 
+// Hue, luminance and saturation on the dialog's scale: hue 0-239 round the
+// circle from red, luminance and saturation 0-240.
+constexpr int hlsMax = 240;
+
+void ToHls(COLORREF c, int* hue, int* lum, int* sat)
+{
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    *lum = ((mx + mn) * hlsMax + 255) / 510;
+    if (mx == mn) {
+        *sat = 0;
+        *hue = 160;   // undefined for greys; the original shows 160
+        return;
+    }
+    int d = mx - mn;
+    *sat = *lum <= hlsMax / 2 ? (d * hlsMax + (mx + mn) / 2) / (mx + mn) : (d * hlsMax + (510 - mx - mn) / 2) / (510 - mx - mn);
+    int rd = ((mx - r) * (hlsMax / 6) + d / 2) / d, gd = ((mx - g) * (hlsMax / 6) + d / 2) / d,
+        bd = ((mx - b) * (hlsMax / 6) + d / 2) / d;
+    int h = r == mx ? bd - gd : g == mx ? hlsMax / 3 + rd - bd : 2 * hlsMax / 3 + gd - rd;
+    *hue = ((h % hlsMax) + hlsMax) % hlsMax;
+}
+
+int HueToValue(int n1, int n2, int hue)
+{
+    hue = ((hue % hlsMax) + hlsMax) % hlsMax;
+    if (hue < hlsMax / 6) return n1 + ((n2 - n1) * hue + hlsMax / 12) / (hlsMax / 6);
+    if (hue < hlsMax / 2) return n2;
+    if (hue < hlsMax * 2 / 3) return n1 + ((n2 - n1) * (hlsMax * 2 / 3 - hue) + hlsMax / 12) / (hlsMax / 6);
+    return n1;
+}
+
+COLORREF FromHls(int hue, int lum, int sat)
+{
+    if (sat == 0) {
+        BYTE v = (BYTE)(lum * 255 / hlsMax);
+        return RGB(v, v, v);
+    }
+    int m2 = lum <= hlsMax / 2 ? (lum * (hlsMax + sat) + hlsMax / 2) / hlsMax : lum + sat - (lum * sat + hlsMax / 2) / hlsMax;
+    int m1 = 2 * lum - m2;
+    auto v = [&](int h) { return (BYTE)std::clamp((HueToValue(m1, m2, h) * 255 + hlsMax / 2) / hlsMax, 0, 255); };
+    return RGB(v(hue + hlsMax / 3), v(hue), v(hue - hlsMax / 3));
+}
+
 void ShowCurrent(HWND dialog, ColorDialog& d)
 {
     d.settingEdits = true;
+    int hue, lum, sat;
+    ToHls(d.current, &hue, &lum, &sat);
+    SetDlgItemInt(dialog, COLOR_HUE, (UINT)hue, FALSE);
+    SetDlgItemInt(dialog, COLOR_SAT, (UINT)sat, FALSE);
+    SetDlgItemInt(dialog, COLOR_LUM, (UINT)lum, FALSE);
     SetDlgItemInt(dialog, COLOR_RED, GetRValue(d.current), FALSE);
     SetDlgItemInt(dialog, COLOR_GREEN, GetGValue(d.current), FALSE);
     SetDlgItemInt(dialog, COLOR_BLUE, GetBValue(d.current), FALSE);
@@ -159,6 +209,32 @@ BOOL ColorProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
                     else if (id == COLOR_GREEN) g = (BYTE)v;
                     else b = (BYTE)v;
                     d->current = RGB(r, g, b);
+                    int hue, lum, sat;
+                    ToHls(d->current, &hue, &lum, &sat);
+                    d->settingEdits = true;
+                    SetDlgItemInt(dialog, COLOR_HUE, (UINT)hue, FALSE);
+                    SetDlgItemInt(dialog, COLOR_SAT, (UINT)sat, FALSE);
+                    SetDlgItemInt(dialog, COLOR_LUM, (UINT)lum, FALSE);
+                    d->settingEdits = false;
+                    InvalidateRect(GetDlgItem(dialog, COLOR_CURRENT), nullptr, TRUE);
+                }
+            }
+            return TRUE;
+        case COLOR_HUE:
+        case COLOR_SAT:
+        case COLOR_LUM:
+            if (code == EN_CHANGE && !d->settingEdits) {
+                BOOL okH = FALSE, okS = FALSE, okL = FALSE;
+                int hue = (int)GetDlgItemInt(dialog, COLOR_HUE, &okH, FALSE);
+                int sat = (int)GetDlgItemInt(dialog, COLOR_SAT, &okS, FALSE);
+                int lum = (int)GetDlgItemInt(dialog, COLOR_LUM, &okL, FALSE);
+                if (okH && okS && okL) {
+                    d->current = FromHls(std::min(hue, hlsMax - 1), std::min(lum, hlsMax), std::min(sat, hlsMax));
+                    d->settingEdits = true;
+                    SetDlgItemInt(dialog, COLOR_RED, GetRValue(d->current), FALSE);
+                    SetDlgItemInt(dialog, COLOR_GREEN, GetGValue(d->current), FALSE);
+                    SetDlgItemInt(dialog, COLOR_BLUE, GetBValue(d->current), FALSE);
+                    d->settingEdits = false;
                     InvalidateRect(GetDlgItem(dialog, COLOR_CURRENT), nullptr, TRUE);
                 }
             }
@@ -210,12 +286,18 @@ std::vector<BYTE> ColorTemplate()
     t.Item(0x80, nullptr, "ﾍﾙﾌﾟ(&H)", pshHelp, child | WS_TABSTOP | BS_PUSHBUTTON, 76, 132, 30, 14);
     // The part that the full dialog shows.
     t.Item(0x80, nullptr, "", COLOR_CURRENT, child | BS_OWNERDRAW | WS_DISABLED, 120, 14, 100, 50);
-    t.Item(0x82, nullptr, "赤(&R):", 0xFFFF, child | SS_RIGHT, 120, 74, 40, 9);
-    t.Item(0x81, nullptr, "", COLOR_RED, child | WS_BORDER | WS_TABSTOP | WS_GROUP, 164, 72, 30, 12);
-    t.Item(0x82, nullptr, "緑(&G):", 0xFFFF, child | SS_RIGHT, 120, 90, 40, 9);
-    t.Item(0x81, nullptr, "", COLOR_GREEN, child | WS_BORDER | WS_TABSTOP, 164, 88, 30, 12);
-    t.Item(0x82, nullptr, "青(&U):", 0xFFFF, child | SS_RIGHT, 120, 106, 40, 9);
-    t.Item(0x81, nullptr, "", COLOR_BLUE, child | WS_BORDER | WS_TABSTOP, 164, 104, 30, 12);
+    t.Item(0x82, nullptr, "色合い(&E):", 0xFFFF, child | SS_RIGHT, 120, 74, 34, 9);
+    t.Item(0x81, nullptr, "", COLOR_HUE, child | WS_BORDER | WS_TABSTOP | WS_GROUP, 156, 72, 20, 12);
+    t.Item(0x82, nullptr, "鮮やかさ(&S):", 0xFFFF, child | SS_RIGHT, 120, 90, 34, 9);
+    t.Item(0x81, nullptr, "", COLOR_SAT, child | WS_BORDER | WS_TABSTOP, 156, 88, 20, 12);
+    t.Item(0x82, nullptr, "明るさ(&L):", 0xFFFF, child | SS_RIGHT, 120, 106, 34, 9);
+    t.Item(0x81, nullptr, "", COLOR_LUM, child | WS_BORDER | WS_TABSTOP, 156, 104, 20, 12);
+    t.Item(0x82, nullptr, "赤(&R):", 0xFFFF, child | SS_RIGHT, 178, 74, 22, 9);
+    t.Item(0x81, nullptr, "", COLOR_RED, child | WS_BORDER | WS_TABSTOP | WS_GROUP, 202, 72, 20, 12);
+    t.Item(0x82, nullptr, "緑(&G):", 0xFFFF, child | SS_RIGHT, 178, 90, 22, 9);
+    t.Item(0x81, nullptr, "", COLOR_GREEN, child | WS_BORDER | WS_TABSTOP, 202, 88, 20, 12);
+    t.Item(0x82, nullptr, "青(&U):", 0xFFFF, child | SS_RIGHT, 178, 106, 22, 9);
+    t.Item(0x81, nullptr, "", COLOR_BLUE, child | WS_BORDER | WS_TABSTOP, 202, 104, 20, 12);
     t.Item(0x80, nullptr, "色の追加(&A)", COLOR_ADD, child | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 120, 132, 100, 14);
     return t.bytes;
 }

@@ -444,3 +444,29 @@ TEST_F(DialogTest, OpenDialogWithMultipleSelectionHandsBackTheDirectoryAndTheNam
     EXPECT_EQ(std::string(file), std::string(real) + " memo.txt note.txt");
     EXPECT_EQ(std::string(file + ofn.nFileOffset), "memo.txt note.txt");
 }
+
+TEST_F(DialogTest, ChooseColorFullOpenShowsHueSaturationLuminanceAndTakesThem)
+{
+    COLORREF custom[16] = {};
+    CHOOSECOLOR cc{};
+    cc.lStructSize = sizeof cc;
+    cc.rgbResult = RGB(255, 0, 0);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    UINT hue = 0, sat = 0, lum = 0, green = 0;
+    plat::HeadlessSetModalCallback([&] {
+        HWND d = GetActiveWindow();
+        hue = GetDlgItemInt(d, COLOR_HUE, nullptr, FALSE);
+        sat = GetDlgItemInt(d, COLOR_SAT, nullptr, FALSE);
+        lum = GetDlgItemInt(d, COLOR_LUM, nullptr, FALSE);
+        SetDlgItemInt(d, COLOR_HUE, 80, FALSE);   // a third round the circle: green
+        green = GetDlgItemInt(d, COLOR_GREEN, nullptr, FALSE);
+        plat::HeadlessClick(GetDlgItem(d, IDOK), 3, 3);
+    });
+    ASSERT_TRUE(ChooseColor(&cc));
+    EXPECT_EQ(hue, 0u);
+    EXPECT_EQ(sat, 240u);
+    EXPECT_EQ(lum, 120u);
+    EXPECT_EQ(green, 255u);
+    EXPECT_EQ(cc.rgbResult, RGB(0, 255, 0));
+}
