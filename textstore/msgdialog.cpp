@@ -62,6 +62,17 @@ BOOL MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                                WPARAM(LoadIcon(0, IDI_EXCLAMATION)), 0);
         SetDlgItemText(dialog, IDC_MESSAGE_TEXT, State.Text);
         PlaceButtons(dialog);
+        // The first shown button takes the focus and is the default, so the
+        // question is answered by Enter; the text never holds the focus.
+        static const int Order[] = {IDYES, IDOK, IDNO, IDCANCEL, IDC_HELP_BUTTON};
+        for (int id : Order) {
+            HWND button = GetDlgItem(dialog, id);
+            if (button && IsWindowVisible(button)) {
+                SendMessage(dialog, DM_SETDEFID, WPARAM(id), 0);
+                SetFocus(button);
+                return FALSE;
+            }
+        }
         return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
@@ -101,11 +112,16 @@ LRESULT ExStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // Hand the focus straight back: the text can be scrolled and read,
         // never typed into.
         HWND previous = HWND(wParam);
-        if (previous) {
+        HWND parent = GetParent(window);
+        if (previous && GetParent(previous) == parent) {
             SetFocus(previous);
-            HWND parent = GetParent(window);
-            if (GetParent(previous) == parent)
-                SendMessage(parent, WM_EXSTATIC_FOCUS, WPARAM(GetDlgCtrlID(previous)), 0);
+            SendMessage(parent, WM_EXSTATIC_FOCUS, WPARAM(GetDlgCtrlID(previous)), 0);
+        } else {
+            // The focus came from outside the dialog (it is being opened or
+            // activated): it goes on to the next control, so that keys reach
+            // the buttons and never the window behind the dialog.
+            HWND next = GetNextDlgTabItem(parent, window, FALSE);
+            if (next && next != window) SetFocus(next);
         }
         return 0;
     }

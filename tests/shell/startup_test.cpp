@@ -60,19 +60,18 @@ TEST_F(ShellTest, StartsWithFileAtLineAndColumnAndTypesIntoIt)
 TEST_F(ShellTest, ClosingAnswersSaveQuestionByKey)
 {
     struct Case {
-        int button;
+        unsigned key;
         bool saved;
     };
-    // The text of the message dialog keeps the focus and takes the keys, so
-    // the answer is given as the button's command.
-    for (Case c : {Case{IDYES, true}, Case{IDNO, false}}) {
-        SCOPED_TRACE(c.button);
+    // Enter takes the first button (Yes), N the No button.
+    for (Case c : {Case{VK_RETURN, true}, Case{'N', false}}) {
+        SCOPED_TRACE(c.key);
         DefaultFiles();
         WriteFile(Path("memo.txt"), Memo);
         ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
         Type("abc");
         captions.clear();
-        answer = [&](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, WPARAM(c.button), 0); };
+        answer = [&](const std::string&) { plat::HeadlessKey(c.key); };
         plat::HeadlessCloseRequest(FrameWindow);
         Pump();
         answer = nullptr;

@@ -130,3 +130,20 @@ TEST_F(MessageDialogWindowTest, TextNeverKeepsTheFocus)
     EXPECT_NE(focusAfter, 0);
     EXPECT_EQ(focusAfter, button);
 }
+
+// A person answers the question from the keyboard: Enter takes the first
+// button, a mnemonic its button.
+TEST_F(MessageDialogWindowTest, AnsweredByKeys)
+{
+    HWND focus = 0;
+    EXPECT_EQ(Run(MD_YES | MD_NO | MD_CANCEL, 0,
+                  {[&](HWND d) {
+                      focus = GetFocus();
+                      EXPECT_EQ(focus, GetDlgItem(d, IDYES));
+                      plat::HeadlessKey(VK_RETURN);
+                  }},
+                  nullptr),
+              IDYES);
+    EXPECT_EQ(Run(MD_YES | MD_NO | MD_CANCEL, 0, {[](HWND) { plat::HeadlessKey('N'); }}, nullptr), IDNO);
+    EXPECT_EQ(Run(MD_OK, 0, {[](HWND) { plat::HeadlessKey(VK_RETURN); }}, nullptr), IDOK);
+}
