@@ -15,7 +15,11 @@ int main(int argc, char** argv)
         std::fputs("vjw: no display (set DISPLAY, or VJ_BACKEND=headless)\n", stderr);
         return 1;
     }
+    // A backend that cannot reach its display says so in one line.
+    if (!backend->open()) return 1;
     plat::SelectBackend(backend);
     SetProgramArguments(argc, argv);
-    return WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
+    int result = WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
+    backend->close();
+    return result;
 }

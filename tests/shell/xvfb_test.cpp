@@ -1,5 +1,5 @@
 // The real program on the X display (run under xvfb-run): it starts with a
-// Shift-JIS file, shows its frame, takes keys and ends when asked.
+// Shift-JIS file, shows its frame, takes keys, and saves when closed.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,33 +20,85 @@ static std::string Shell(const std::string& command)
     return out;
 }
 
-TEST(XvfbProgram, StartsWithSampleShowsFrameAndTakesKeys)
+// The first visible top-level window other than the given one that a person
+// would see, as xdotool finds it; 0 when none shows within a few seconds.
+static unsigned long VisibleWindowOtherThan(unsigned long other)
+{
+    for (int i = 0; i < 100; i++) {
+        // One line a window: "     0x2000f5 "name": ()  768x576+0+0  +0+0".
+        std::string list = Shell("xwininfo -root -children 2>/dev/null");
+        size_t at = 0;
+        while ((at = list.find("\n     0x", at)) != std::string::npos) {
+            at += 6;
+            unsigned long id = std::strtoul(list.c_str() + at, nullptr, 16);
+            size_t end = list.find('\n', at);
+            std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            size_t size = line.find(")  ");
+            int width = size == std::string::npos ? 0 : std::atoi(line.c_str() + size + 3);
+            // The layer keeps a 1x1 window of its own (the clipboard's); a
+            // window a person sees is larger.
+            if (id && id != other && width > 50) return id;
+        }
+        usleep(100000);
+    }
+    return 0;
+}
+
+static std::string ReadAll(const std::string& path)
+{
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+// A person starts the editor on a file, types, closes it with Alt+F4 and
+// answers the save question with Enter: the file holds what was typed.
+TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool missing";
     char tmpl[] = "/tmp/vjxvfbXXXXXX";
     std::string dir = mkdtemp(tmpl);
     std::string sample = std::string(VJ_TEST_DATA) + "/../../resources/sample/sample.txt";
-    ASSERT_EQ(std::system(("cp '" + sample + "' '" + dir + "/memo.txt' && : > '" + dir + "/VJW.INI'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp '" + sample + "' '" + dir + "/memo.txt' && : > '" + dir + "/VJW.INI' && : > '" +
+                           dir + "/VJWKEY.INI'").c_str()),
+              0);
+    std::string before = ReadAll(dir + "/memo.txt");
     std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-    std::string profile = "-P" + dir + "/VJW.INI", modes = "-F" + dir + "/", file = dir + "/memo.txt";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("VJ_BACKEND", "x11", 1);
-        execl(program.c_str(), program.c_str(), profile.c_str(), "-K", modes.c_str(), file.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
         _exit(127);
     }
-    std::string windows;
-    for (int i = 0; i < 100 && windows.empty(); i++) {
-        usleep(100000);
-        windows = Shell("xdotool search --onlyvisible --name '' 2>/dev/null");
-    }
-    EXPECT_FALSE(windows.empty());
-    Shell("xdotool type --delay 20 abc 2>/dev/null");
+    unsigned long frame = VisibleWindowOtherThan(0);
+    EXPECT_NE(frame, 0ul);
+    std::string id = std::to_string(frame);
+    Shell("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool type --delay 30 abc 2>/dev/null");
+    usleep(300000);
+    Shell("xdotool key alt+F4 2>/dev/null");
+    unsigned long question = VisibleWindowOtherThan(frame);
+    EXPECT_NE(question, 0ul) << "no save question";
+    Shell("xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; xdotool key Return 2>/dev/null");
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the editor ended by itself";
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; i++) {
+        usleep(100000);
+        ended = waitpid(pid, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(ended, pid) << "the editor did not end when closed";
+    EXPECT_EQ(ReadAll(dir + "/memo.txt"), "abc" + before);
+    EXPECT_FALSE(ReadAll(dir + "/memo.BAK").empty()) << "no backup of the old text";
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
