@@ -32,14 +32,12 @@ function(vj_module name)
   target_link_libraries(${name} PUBLIC vjplatform)
 endfunction()
 
-# vj_test(<target> [SERIAL] LIBS <lib>...)
+# vj_test(<target> LIBS <lib>...)
 # One GoogleTest program of every *_test.cpp below the current folder.
-# SERIAL: its tests run alone (they drive the real program on the shared X
-# display, where another test's windows would be in the way).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(vj_test name)
-  cmake_parse_arguments(T "SERIAL" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -51,9 +49,5 @@ function(vj_test name)
     VJ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     VJ_BIN_DIR="${VJ_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  if(T_SERIAL)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

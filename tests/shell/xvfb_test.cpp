@@ -20,13 +20,51 @@ static std::string Shell(const std::string& command)
     return out;
 }
 
+// A private X server for this test (Xvfb, numbered by the server itself), so
+// that no other test's windows or a busy shared server are in the way.
+struct PrivateDisplay {
+    pid_t server = -1;
+    std::string name;   // ":n"
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        server = fork();
+        if (server < 0) return false;
+        if (server == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = "";
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0) return false;
+        buf[n] = 0;
+        name = ":" + std::to_string(std::atoi(buf));
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+};
+
+static std::string Display;   // "DISPLAY=:n " before every X command of the test
+
 // The first visible top-level window other than the given one that a person
 // would see, as xdotool finds it; 0 when none shows within a few seconds.
 static unsigned long VisibleWindowOtherThan(unsigned long other)
 {
     for (int i = 0; i < 100; i++) {
         // One line a window: "     0x2000f5 "name": ()  768x576+0+0  +0+0".
-        std::string list = Shell("xwininfo -root -children 2>/dev/null");
+        std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
         size_t at = 0;
         while ((at = list.find("\n     0x", at)) != std::string::npos) {
             at += 6;
@@ -61,7 +99,11 @@ static std::string ReadAll(const std::string& path)
 TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool missing";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
     char tmpl[] = "/tmp/vjxvfbXXXXXX";
     std::string dir = mkdtemp(tmpl);
     std::string sample = std::string(VJ_TEST_DATA) + "/../../resources/sample/sample.txt";
@@ -75,18 +117,21 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
         execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
         _exit(127);
     }
     unsigned long frame = VisibleWindowOtherThan(0);
     EXPECT_NE(frame, 0ul);
     std::string id = std::to_string(frame);
-    Shell("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool type --delay 30 abc 2>/dev/null");
+    Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null; " + Display +
+          "xdotool type --delay 30 abc 2>/dev/null");
     usleep(300000);
-    Shell("xdotool key alt+F4 2>/dev/null");
+    Shell(Display + "xdotool key alt+F4 2>/dev/null");
     unsigned long question = VisibleWindowOtherThan(frame);
     EXPECT_NE(question, 0ul) << "no save question";
-    Shell("xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; xdotool key Return 2>/dev/null");
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
+          "xdotool key Return 2>/dev/null");
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 100 && ended == 0; i++) {
