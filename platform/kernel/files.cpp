@@ -311,17 +311,25 @@ HFILE _lcreat(LPCSTR path, int attribute) {
     return h;
 }
 
-LONG _hread(HFILE file, void* buffer, LONG bytes) {
+// The open file of a handle for a call that passes an injected fault of
+// its kind; null (with the DOS error set) for a bad handle or argument.
+static OpenEntry* EntryFor(HFILE file, bool argumentsValid, plat::FaultOp op) {
     OpenEntry* e = Entry(file);
-    if (!e || bytes < 0) {
+    if (!e || !argumentsValid) {
         kern::Fail(DOSERR_INVALID_HANDLE);
-        return -1;
+        return nullptr;
     }
     unsigned code;
-    if (kern::FaultFires(plat::FaultOp::Read, e->path, &code)) {
+    if (kern::FaultFires(op, e->path, &code)) {
         kern::Fail(code);
-        return -1;
+        return nullptr;
     }
+    return e;
+}
+
+LONG _hread(HFILE file, void* buffer, LONG bytes) {
+    OpenEntry* e = EntryFor(file, bytes >= 0, plat::FaultOp::Read);
+    if (!e) return -1;
     LONG done = 0;
     while (done < bytes) {
         ssize_t n = read(e->fd, static_cast<char*>(buffer) + done, (size_t)(bytes - done));
@@ -337,16 +345,8 @@ LONG _hread(HFILE file, void* buffer, LONG bytes) {
 }
 
 LONG _hwrite(HFILE file, const void* buffer, LONG bytes) {
-    OpenEntry* e = Entry(file);
-    if (!e || bytes < 0) {
-        kern::Fail(DOSERR_INVALID_HANDLE);
-        return -1;
-    }
-    unsigned code;
-    if (kern::FaultFires(plat::FaultOp::Write, e->path, &code)) {
-        kern::Fail(code);
-        return -1;
-    }
+    OpenEntry* e = EntryFor(file, bytes >= 0, plat::FaultOp::Write);
+    if (!e) return -1;
     if (bytes == 0) {
         // A write of nothing sets the file's end at the current position.
         off_t at = lseek(e->fd, 0, SEEK_CUR);
@@ -435,16 +435,8 @@ HFILE _lclose(HFILE file) {
 }
 
 int _chsize(HFILE file, LONG size) {
-    OpenEntry* e = Entry(file);
-    if (!e || size < 0) {
-        kern::Fail(DOSERR_INVALID_HANDLE);
-        return -1;
-    }
-    unsigned code;
-    if (kern::FaultFires(plat::FaultOp::Write, e->path, &code)) {
-        kern::Fail(code);
-        return -1;
-    }
+    OpenEntry* e = EntryFor(file, size >= 0, plat::FaultOp::Write);
+    if (!e) return -1;
     if (ftruncate(e->fd, size) != 0) {
         kern::FailErrno();
         return -1;
@@ -453,16 +445,8 @@ int _chsize(HFILE file, LONG size) {
 }
 
 int _commit(HFILE file) {
-    OpenEntry* e = Entry(file);
-    if (!e) {
-        kern::Fail(DOSERR_INVALID_HANDLE);
-        return -1;
-    }
-    unsigned code;
-    if (kern::FaultFires(plat::FaultOp::Write, e->path, &code)) {
-        kern::Fail(code);
-        return -1;
-    }
+    OpenEntry* e = EntryFor(file, true, plat::FaultOp::Write);
+    if (!e) return -1;
     if (fsync(e->fd) != 0) {
         kern::FailErrno();
         return -1;
