@@ -71,7 +71,7 @@ void AttachDocumentWindow(HWND window, int slot)
         d.Window = window;
     } else if (!d.SecondWindow) {
         d.SecondWindow = window;
-        if (d.SecondView) d.IsSecondView = 1;
+        if (d.SecondView) d.SecondView->IsSecondView = 1;  // the copy holds the second window's view
     } else {
         LOG_ERROR("%u", unsigned(window));
         return;

@@ -105,14 +105,21 @@ static bool DrainRepeatQueue(bool trace)
     return placeIme;
 }
 
-// Waits until the clock reaches due, sleeping in the message wait; false
-// when the key is let go meanwhile.
-static bool WaitForRepeatStep(unsigned key, uint32_t due)
+// Waits until the clock reaches due, asleep in the message wait; what
+// arrives meanwhile is drained as between two steps, so that a pending
+// message does not keep the wait from sleeping.  False when the key is let
+// go meanwhile.
+static bool WaitForRepeatStep(unsigned key, uint32_t due, bool* placeIme)
 {
     for (long polls = 0; polls < REPEAT_POLL_LIMIT; polls++) {
         if (!KeyHeld(key)) return false;
         int32_t left = int32_t(due - timeGetTime());
         if (left <= 0) return true;
+        MSG msg;
+        if (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
+            if (DrainRepeatQueue(false)) *placeIme = true;
+            continue;
+        }
         UINT timer = SetTimer(0, 0, UINT(left), nullptr);
         WaitMessage();
         if (timer) KillTimer(0, timer);
@@ -154,7 +161,7 @@ void CursorKeyAutoRepeat(HWND window, unsigned key, int* result)
     uint16_t scrollTime = CommonSettings.HighScrollTime;
     bool placeIme = false;
     while (KeyHeld(key) && IsWindow(window)) {
-        if (!AcceleratedRepeatActive() && !WaitForRepeatStep(key, RepeatStartTime + delay)) break;
+        if (!AcceleratedRepeatActive() && !WaitForRepeatStep(key, RepeatStartTime + delay, &placeIme)) break;
         ClearKeyRepeatMode();
         LastInputTime = GetTickCount();
         *result = ExecuteInput(window, key, INPUT_KEY);

@@ -62,11 +62,10 @@ static int RestoreRememberedPlace(HWND window, int mode, int32_t line, const Fil
     int cursorByte = remembered.CursorByte;
     if (line >= 0 || d->NewFile || mode == OPEN_EXISTING) top = cursor = cursorByte = 0;
     d->Opening = 1;
-    bool brokenOff = false;
-    if (!LoadUpToRow(d, cursor + 300)) {
-        // The file is shorter than it was, or reading stopped: stay within
-        // what is loaded.
-        brokenOff = true;
+    bool brokenOff = !LoadUpToRow(d, cursor + 300);
+    if (brokenOff || d->FullyLoaded) {
+        // Reading stopped, or the file has become shorter: stay within what
+        // is loaded.
         int32_t last = d->RowCount > 0 ? RowToLine(d, d->RowCount - 1) : 0;
         if (last < 0) last = 0;
         if (top > last) top = last;
