@@ -6,6 +6,9 @@
 #include "editing/commands.h"
 #include "editing/insert.h"
 
+// Stand-in: the palette is never opened yet.
+HWND AbbrevPaletteWindow;
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void CharShort1(Document*) { CommandErrorFlag = 1; }
 void CharShort2(Document*) { CommandErrorFlag = 1; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
+#include "win.h"
 
 void CharShort1(Document* doc);
 void CharShort2(Document* doc);
@@ -11,3 +12,6 @@ void CharShort3(Document* doc);
 // escapes; forced 1 inserts in insert mode without recording.  1 when
 // handled.
 int16_t InsertExpansionText(Document* doc, const char* text, int16_t forced);
+
+// The open abbreviation-input palette, 0 none.
+extern HWND AbbrevPaletteWindow;
