@@ -1,0 +1,6 @@
+// The global variables of macros.
+#pragma once
+
+// Allocates the zero-filled table of global variables at start-up; 1, or 0
+// when memory runs out.
+int AllocGlobalVariables();
