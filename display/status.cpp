@@ -22,3 +22,22 @@ void ClearStatusMessage() { LastStatus[0] = 0; }
 void UpdateStatusBar() {}
 
 const char* GetStatusMessage() { return LastStatus; }
+
+// Stand-in: the pending message is shown at once (there is no status bar to
+// show it in after the command yet).
+void SetStatusMessageF(const char* format, ...)
+{
+    if (!format) {
+        LastStatus[0] = 0;
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(LastStatus, sizeof LastStatus, format, args);
+    va_end(args);
+}
+
+void SetAndShowStatusMessage(const char* text) { ShowStatusMessage(text); }
+
+// Stand-in: there is no echo buffer yet.
+void SetStatusEcho(int) {}

@@ -49,6 +49,10 @@ inline constexpr uint16_t FIRST_MACRO_COMMAND_ID = 6001;
 inline constexpr uint16_t FIRST_MACRO_MENU_ID = 6601;
 inline constexpr uint16_t LAST_MACRO_MENU_ID = 7000;
 
+// Private messages posted to a document window.
+inline constexpr UINT WM_MOUSE_SCROLL_TICK = 1124;  // scroll step of a drag past the edge
+inline constexpr UINT WM_PLACE_IME_WINDOW = 3041;   // move the IME window to the caret
+
 // COMMAND_COUNT rows and a terminator whose Id is 0.
 extern const CommandEntry* const CommandTable;
 extern const char* const CommandTextPool;

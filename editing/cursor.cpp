@@ -32,3 +32,14 @@ int MoveCursorUpRow(Document* doc)
     KeepCursorInView(doc);
     return 1;
 }
+
+// Stand-in: the arrow keys are never accelerated yet.
+int KeyRepeatVerticalActive() { return 0; }
+// Stand-in: the arrow keys are never accelerated yet.
+int KeyRepeatHorizontalActive() { return 0; }
+// Stand-in: there is no hold state to clear yet.
+void ClearKeyRepeatMode() {}
+// Stand-in: there is no hold state to clear yet.
+void StopKeyRepeat() {}
+// Stand-in: there is no hold state to arm yet.
+void SetKeyRepeatStartTime() {}

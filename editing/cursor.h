@@ -16,3 +16,11 @@ void MoveUpChar(Document* doc);
 // not move.
 int MoveCursorDownRow(Document* doc);
 int MoveCursorUpRow(Document* doc);
+
+// The hold state of the arrow keys (what the key pre-filter and the message
+// loop call).
+int KeyRepeatVerticalActive();
+int KeyRepeatHorizontalActive();
+void ClearKeyRepeatMode();
+void StopKeyRepeat();
+void SetKeyRepeatStartTime();

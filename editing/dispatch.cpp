@@ -274,7 +274,7 @@ static int16_t ExecuteInputCore(HWND window, unsigned code, int kind)
         kind != INPUT_SELECT_NO_SCROLL)
         ClearStatusMessage();
 
-    if (!EventMacrosDisabled && !Prefix.Pending) {
+    if (!AutoMacrosDisabled && !Prefix.Pending) {
         if (kind == INPUT_CHAR) {
             int c = int(code);
             if (GetKeyState(0x11) < 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))

@@ -11,7 +11,7 @@
 #include "search/finddlg.h"
 #include "search/replace.h"
 #include "search/tagjump.h"
-#include "shell/extcmds.h"
+#include "shell/tools/extcmds.h"
 #include "shell/globals.h"
 #include "textstore/history.h"
 #include "textstore/settings.h"

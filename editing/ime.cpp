@@ -13,3 +13,14 @@ void IMERegisterWord(Document*) { CommandErrorFlag = 1; }
 
 // Stand-in: there is no composition window to place yet.
 void RequestImeWindowPosition(Document*) {}
+
+// Stand-in: no IME result is collected yet.
+int AppendImeChar(unsigned) { return 0; }
+// Stand-in: there is no composition window to place yet.
+void SetImeWindowPosition(Document*, int) {}
+// Stand-in: IME result strings are not typed yet.
+LRESULT OnImeReport(HWND, WPARAM, LPARAM) { return 0; }
+// Stand-in: there is no composition window to place yet.
+void OnPlaceImeWindow(HWND) {}
+// Stand-in: no IME result is collected yet.
+void DiscardImeString() {}

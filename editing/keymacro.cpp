@@ -30,3 +30,12 @@ void RecordCommandInKeyMacro(int) {}
 
 // Stand-in: records nothing yet.
 void RecordTypedText(int, const char*, int) {}
+
+// Stand-in: there is no key macro buffer to free yet.
+void FreeKeyMacro() {}
+// Stand-in: nothing is ever recorded yet.
+void StopKeyMacroRecording() { KeyMacroRecording = 0; }
+// Stand-in: reads no key macro file yet (as when the file is unreadable).
+int LoadKeyMacroByName(const char* name) { return name ? 1 : 0; }
+// Stand-in: writes no key macro file yet.
+void SaveKeyMacroIfChanged(const char*) {}

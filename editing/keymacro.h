@@ -19,3 +19,11 @@ void BeginCommandRecording(int row);
 void RecordCommandInKeyMacro(int row);
 // kind 1 typed text, 2 overwritten text.
 void RecordTypedText(int kind, const char* text, int length);
+void FreeKeyMacro();
+// Ends recording.
+void StopKeyMacroRecording();
+// Loads <program directory>/<name>.VKM: 0 ok, 1 unreadable, 2 too large,
+// 3 no memory; a null name only clears the changed mark.
+int LoadKeyMacroByName(const char* name);
+// Writes the key macro when one was recorded or loaded since start.
+void SaveKeyMacroIfChanged(const char* name);

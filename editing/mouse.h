@@ -4,7 +4,19 @@
 #include "textstore/document.h"
 
 void SetDocumentMouseCursor(Document* doc);
-void ShowMousePointer();
+// Shows a pointer hidden while typing: mode 1 always, 0 only once the mouse
+// moved away from where it was hidden.
+void ShowMousePointer(int mode);
+void HideMousePointer();
+// 1 while the mouse has the capture of a document window.
+int IsMouseDragging();
+// A key during a drag (Esc, 'C', 'M'); 0 when no drag takes it.
+int MouseDragKey(unsigned key);
+// Mouse messages of a document window.
+void DocumentMouseInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The document windows' mouse cursors; 0 on failure.
+int LoadEditCursors();
+void FreeEditCursors();
 
 // 1 while a text drag is in progress.
 int IsTextDragActive();

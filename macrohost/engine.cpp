@@ -24,3 +24,12 @@ uint16_t RegisterMacroCommand(const char*) { return 0; }
 
 // Stand-in: no macro prints status text yet.
 const char* MacroStatusText() { return ""; }
+
+int16_t MacroFeatureOn = 1;
+
+// Stand-in: does not bind the engine library yet (as when it is missing).
+int LoadMacroEngine() { return 0; }
+// Stand-in: there is no bound engine to unload yet.
+int UnloadMacroEngine() { return 1; }
+// Stand-in: there are no macro commands to edit yet.
+void EditMacroCommand(unsigned) {}

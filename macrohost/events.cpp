@@ -4,7 +4,7 @@
 
 #include "editing/commands.h"
 
-uint16_t EventMacrosDisabled;
+int16_t AutoMacrosDisabled;
 
 // Stand-in: does not run AutoOpen yet.
 void RunAutoOpen(Document*) {}
@@ -24,3 +24,14 @@ int RunAutoKey(int code) { return code; }
 
 // Stand-in: no event-macro file is loaded yet; the key comes back unchanged.
 int RunAutoVKey(int key) { return key; }
+
+// Stand-in: does not run AutoInit yet.
+int RunAutoInit() { return 0; }
+// Stand-in: does not run AutoExit yet.
+int RunAutoExit() { return 0; }
+// Stand-in: does not run AutoClosed yet.
+int RunAutoClosed(Document*) { return 0; }
+// Stand-in: does not run the VACLOSE series yet.
+int RunAutoClosedSeries(Document*, int) { return 0; }
+// Stand-in: does not run the registered AutoClosed macros yet.
+int RunRegisteredAutoClosed(Document*) { return 0; }

@@ -6,7 +6,7 @@
 #include "textstore/document.h"
 
 // While set, AutoOpen, AutoOpened and the key and click hooks are not run.
-extern uint16_t EventMacrosDisabled;
+extern int16_t AutoMacrosDisabled;
 
 void RunAutoOpen(Document* doc);
 void RunAutoOpenSeries(Document* doc, int flag);
@@ -20,3 +20,10 @@ void MacroEnableAuto(Document* doc);
 // swallows the input.
 int RunAutoKey(int code);
 int RunAutoVKey(int key);
+// The event macros of start, exit and closing; 1 when a macro ran.
+int RunAutoInit();
+int RunAutoExit();
+int RunAutoClosed(Document* doc);
+// The VACLOSE series; the number of files run.
+int RunAutoClosedSeries(Document* doc, int run);
+int RunRegisteredAutoClosed(Document* doc);

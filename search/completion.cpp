@@ -13,3 +13,8 @@ void CharCompletionDic3(Document*) { CommandErrorFlag = 1; }
 void CharCompletionDic4(Document*) { CommandErrorFlag = 1; }
 void CharCompletionDic5(Document*) { CommandErrorFlag = 1; }
 void CharCompletionMacro(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no completion popup yet.
+int16_t InsertPopupItem(int16_t) { return 0; }
+// Stand-in: there are no popup items to free yet.
+void FreePopupItems() {}

@@ -9,3 +9,12 @@ void DictionaryOnCursor(Document*) { CommandErrorFlag = 1; }
 
 // Stand-in: the dictionary library is never loaded yet.
 int IsDictionaryAvailable() { return 0; }
+
+// Stand-in: there is no hover pop-up yet.
+void HideDictionaryPopup(int) {}
+// Stand-in: there is no hover look-up yet.
+int DictionaryHoverTick() { return 0; }
+// Stand-in: does not load the dictionary library yet (as when it is missing).
+int LoadDictionaryLibrary() { return 0; }
+// Stand-in: there is no library to unload yet.
+int UnloadDictionaryLibrary() { return 1; }

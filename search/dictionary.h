@@ -8,3 +8,10 @@ void DictionaryOnCursor(Document* doc);
 
 // 1 when the dictionary library is loaded and initialised.
 int IsDictionaryAvailable();
+// Hides the hover pop-up; ticks of 0 or more also re-arm the countdown.
+void HideDictionaryPopup(int ticks);
+// One step of the hover look-up (the frame timer).
+int DictionaryHoverTick();
+// 1 when the dictionary library is loaded and initialised.
+int LoadDictionaryLibrary();
+int UnloadDictionaryLibrary();

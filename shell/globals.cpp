@@ -9,6 +9,7 @@
 HWND FrameWindow = 0;
 HWND MdiClientWindow = 0;
 HWND ActiveDocumentWindow = 0;
+HWND ResidentListWindow = 0;
 char ProgramDirectory[256] = "";
 char WorkDirectory[256] = "";
 int DebugMode = 0;

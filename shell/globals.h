@@ -8,6 +8,7 @@
 extern HWND FrameWindow;         // 0 until the frame exists
 extern HWND MdiClientWindow;     // 0 until the frame exists
 extern HWND ActiveDocumentWindow;  // the active document window, 0 none
+extern HWND ResidentListWindow;  // the docked resident list, 0 none
 extern char ProgramDirectory[256];  // without a trailing '/'; empty: the program's own
 extern char WorkDirectory[256];
 extern int DebugMode;            // option -D, command ModeDebug

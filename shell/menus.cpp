@@ -27,3 +27,14 @@ void MenuPopup(Document*) { CommandErrorFlag = 1; }
 void MenuStatusBar(Document*) { CommandErrorFlag = 1; }
 void MenuStatusLine(Document*) { CommandErrorFlag = 1; }
 void MenuToolBar(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: reads no menu definitions yet.
+void BuildMenusFromDefinitions(Profile*, int, const char*) {}
+// Stand-in: the frame keeps its own menu until menu definitions are read.
+void InstallUserMenubar() {}
+// Stand-in: there are no menus of the key file to destroy yet.
+void DestroyUserMenus() {}
+// Stand-in: no key names are added to the menus yet.
+void AddKeyNamesToMenus() {}
+// Stand-in: shows no context menu yet.
+int ShowContextMenu(HWND, WPARAM, LPARAM, int) { return 0; }

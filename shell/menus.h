@@ -1,6 +1,9 @@
 // Menus from the key-definition file: the command handlers.
 #pragma once
 
+#include "textstore/profile.h"
+#include "win.h"
+
 #include "textstore/document.h"
 
 void MenuBar1(Document* doc);
@@ -26,3 +29,16 @@ void MenuPopup(Document* doc);
 void MenuStatusBar(Document* doc);
 void MenuStatusLine(Document* doc);
 void MenuToolBar(Document* doc);
+
+// What start-up, the frame and the pre-filter call.
+// kind 0 [MenuBar], 1 [PopupMenu], 2 [KeyMenu]; path names the file in the
+// error log.
+void BuildMenusFromDefinitions(Profile* profile, int kind, const char* path);
+// Puts the [MenuBar] menu in place of the frame menu once the frame exists.
+void InstallUserMenubar();
+void DestroyUserMenus();
+// Key names after the frame's menu items.
+void AddKeyNamesToMenus();
+// The context menu of a right click (kind 0) or a fixed menu (1..5); 0 when
+// no menu was shown.
+int ShowContextMenu(HWND window, WPARAM keyFlags, LPARAM point, int kind);

@@ -496,7 +496,7 @@ void ToggleLineFlags(Document* doc, LineRecord* line, uint16_t bits)
 void RewrapRows(Document* doc, int32_t limit)
 {
     if (limit == -1) {
-        ShowMousePointer();
+        ShowMousePointer(1);
         SetCursor(LoadCursor(0, IDC_WAIT));
     }
     int32_t row = 0;

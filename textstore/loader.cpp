@@ -100,7 +100,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
     }
     if (type == OPEN_NEW) {
         ResetDocument(doc);
-        if (!EventMacrosDisabled) {
+        if (!AutoMacrosDisabled) {
             doc->KanjiCode = 0;
             RunAutoOpen(doc);
             RunAutoOpenSeries(doc, 1);
@@ -434,7 +434,7 @@ int LoadUpToRow(Document* doc, int32_t row) {
                              : uint32_t(row) >= uint32_t(doc->RowCount) + 300;
     int result;
     if (longRead) {
-        ShowMousePointer();
+        ShowMousePointer(1);
         HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
         int wasOpen = doc->Opening ? 0 : SetDocumentImeOpen(doc, 0);
         result = LoadLines(doc, row);

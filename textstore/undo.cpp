@@ -416,7 +416,7 @@ void UndoRedoStep(Document* doc, int direction)
             doc->UndoContinue = 1;
             applied++;
             if (applied == 10) {
-                ShowMousePointer();
+                ShowMousePointer(1);
                 SetCursor(LoadCursor(0, IDC_WAIT));
                 waitShown = true;
                 ShowStatusMessage("処理中");

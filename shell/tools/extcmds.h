@@ -1,6 +1,9 @@
 // External commands: the command handlers.
 #pragma once
 
+#include "textstore/profile.h"
+#include "win.h"
+
 #include "textstore/document.h"
 
 void ExecCommand1(Document* doc);
@@ -20,3 +23,11 @@ void ExecFileManager(Document* doc);
 // External commands (what the other Parts call); n is 0..9.
 int IsExternalCommandDefined(int n);
 const char* CapturedOutputPath();
+
+// [Command] of VJW.INI; 0 when the block cannot be had.
+int LoadExternalCommands(Profile* profile);
+void SaveExternalCommands(Profile* profile);
+void FreeExternalCommands();
+void UnregisterTaskNotify();
+// The end of a started external command.
+void OnExternalCommandExited(HTASK task);

@@ -1,5 +1,5 @@
 // Outline lists and the List commands.  Stand-in: the commands are not built yet.
-#include "search/outline.h"
+#include "search/lists/outline.h"
 
 #include "editing/commands.h"
 

@@ -1,5 +1,5 @@
 // The resident list.  Stand-in: there is no resident list yet.
-#include "search/toollist.h"
+#include "search/lists/toollist.h"
 #include "search/services.h"
 
 #include "editing/commands.h"
@@ -15,3 +15,8 @@ void ModePrintToolList(Document*) { CommandErrorFlag = 1; }
 void ModeToolListActive(Document*) { CommandErrorFlag = 1; }
 void ModeToolListChange(Document*) { CommandErrorFlag = 1; }
 void ModeToolListMove(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: creates no resident list yet (ResidentListWindow stays 0).
+int CreateToolList(HWND) { return 1; }
+// Stand-in: there is no resident list to show a menu for yet.
+void ToolListContextMenu(WPARAM, LPARAM) {}

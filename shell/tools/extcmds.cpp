@@ -1,5 +1,5 @@
 // External commands.  Stand-in: the commands are not built yet.
-#include "shell/extcmds.h"
+#include "shell/tools/extcmds.h"
 
 #include "editing/commands.h"
 
@@ -23,3 +23,14 @@ int IsExternalCommandDefined(int) { return 0; }
 
 // Stand-in: no DOS output is captured yet.
 const char* CapturedOutputPath() { return ""; }
+
+// Stand-in: reads no external commands yet.
+int LoadExternalCommands(Profile*) { return 1; }
+// Stand-in: writes no external commands yet.
+void SaveExternalCommands(Profile*) {}
+// Stand-in: there is no command block to free yet.
+void FreeExternalCommands() {}
+// Stand-in: no task notification is registered yet.
+void UnregisterTaskNotify() {}
+// Stand-in: no external command is started yet.
+void OnExternalCommandExited(HTASK) {}

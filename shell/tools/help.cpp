@@ -1,5 +1,5 @@
 // Help of the program.
-#include "shell/help.h"
+#include "shell/tools/help.h"
 #include "shell/globals.h"
 
 #include "editing/commands.h"
@@ -30,3 +30,10 @@ void HelpOnCursor5(Document*) { CommandErrorFlag = 1; }
 void HelpUser1(Document*) { CommandErrorFlag = 1; }
 void HelpUser2(Document*) { CommandErrorFlag = 1; }
 void HelpUser3(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: the help viewer is never started yet.
+void CloseProgramHelp() {}
+// Stand-in: does not start the help viewer yet.
+void OpenCommandHelp(unsigned) {}
+// Stand-in: does not start the help viewer yet.
+void OpenHelpKeyword(const char*) {}

@@ -1,4 +1,4 @@
-// shell/help: the command handlers.
+// Help: the command handlers and what the frame calls.
 #pragma once
 
 #include "textstore/document.h"
@@ -25,3 +25,6 @@ void HelpOnCursor5(Document* doc);
 void HelpUser1(Document* doc);
 void HelpUser2(Document* doc);
 void HelpUser3(Document* doc);
+void CloseProgramHelp();
+void OpenCommandHelp(unsigned id);
+void OpenHelpKeyword(const char* keyword);

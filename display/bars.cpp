@@ -1,0 +1,30 @@
+// The bars of the frame.
+#include "display/bars.h"
+
+#include "shell/globals.h"
+
+HWND ToolBarWindow;
+HWND StatusBarWindow;
+
+// Stand-in: creates no bar windows yet.
+int CreateBars(HWND) { return 1; }
+// Stand-in: there are no bars to free yet.
+void FreeBars() {}
+
+// Stand-in: without bars or resident list the MDI client fills the client area.
+void LayoutFrameClient(int)
+{
+    if (!FrameWindow || !MdiClientWindow) return;
+    RECT r;
+    GetClientRect(FrameWindow, &r);
+    MoveWindow(MdiClientWindow, 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+// Stand-in: there is no status bar to divide yet.
+void SizeStatusPanes(int) {}
+// Stand-in: reads no bar definitions yet.
+void LoadToolBarDefinitions(Profile*, const char*) {}
+// Stand-in: there is no tool-bar combo box yet.
+int CloseToolBarComboList() { return 0; }
+// Stand-in: there is no tool-bar search box yet.
+void ToolBarSearchEnter(LPARAM) {}

@@ -1,0 +1,24 @@
+// The tool bar and the status bar in the frame: their windows, their
+// layout in the frame's client area and their definitions from the
+// key-definition file.
+#pragma once
+
+#include "textstore/profile.h"
+#include "win.h"
+
+extern HWND ToolBarWindow;    // 0 while there is no tool bar
+extern HWND StatusBarWindow;  // 0 while there is no status bar
+
+// Creates both bar windows and their items; 1, or 0 after a log entry.
+int CreateBars(HWND frame);
+void FreeBars();
+// Places the bars, the docked resident list and the MDI client in the
+// frame's client area.
+void LayoutFrameClient(int showAndMove);
+void SizeStatusPanes(int width);
+// [StatusBar], [ToolBar], [ToolBar2]..[ToolBar4] of the key-definition file.
+void LoadToolBarDefinitions(Profile* profile, const char* path);
+// Closes the drop-down list of a tool-bar combo box; 1 when it did.
+int CloseToolBarComboList();
+// Enter in the tool bar's search box.
+void ToolBarSearchEnter(LPARAM record);

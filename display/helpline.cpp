@@ -1,0 +1,9 @@
+// The help line and key indicators.
+#include "display/helpline.h"
+
+uint16_t HighlightedCommandId;
+
+// Stand-in: remembers the id; there is no help line to show it in yet.
+void ShowCommandHelp(int id) { HighlightedCommandId = id < 0 ? 0 : uint16_t(id); }
+// Stand-in: there are no key indicators to show yet.
+void UpdateKeyIndicators() {}

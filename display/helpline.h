@@ -1,0 +1,11 @@
+// The help line of the status bar and the key indicators.
+#pragma once
+
+#include <cstdint>
+
+// The command id last explained in the help line.
+extern uint16_t HighlightedCommandId;
+// The help line of a command highlighted in a menu; -1 when the menu closes.
+void ShowCommandHelp(int id);
+// Caps Lock, Kana and the other key indicators of the status bar.
+void UpdateKeyIndicators();

@@ -1,0 +1,7 @@
+// Menu and bar states.
+#include "editing/menustate.h"
+
+// Stand-in: there are no bar buttons to refresh yet.
+void RefreshBarButtons() {}
+// Stand-in: menu items are not enabled, checked or given the file history yet.
+void UpdateMenuState(HMENU) {}

@@ -1,0 +1,15 @@
+// Macro commands and macro menus.
+#include "macrohost/macrocmds.h"
+
+// Stand-in: there are no macro menus yet.
+int AppendMacroMenuItems(HMENU, int, int) { return 0; }
+// Stand-in: reads no macro-menu files or [Macro] keys yet.
+int LoadMacroSection(Profile*) { return 1; }
+// Stand-in: reads no AutoMacro setting yet.
+void ReadAutoMacroSetting(Profile*) {}
+// Stand-in: there are no macro tool bars to remember yet.
+void SaveMacroToolBarPositions(Profile*) {}
+// Stand-in: there are no macro data to free yet.
+void FreeMacroData() {}
+// Stand-in: there are no macro tool-bar positions to free yet.
+void FreeMacroToolBarPositions() {}

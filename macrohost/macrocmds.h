@@ -1,0 +1,16 @@
+// Macro commands, macro menus and the [Macro] settings.
+#pragma once
+
+#include "textstore/profile.h"
+#include "win.h"
+
+// Appends macro menu group `group` (-1: every named group as a popup of its
+// own) to a menu; the number of items added.
+int AppendMacroMenuItems(HMENU menu, int group, int flag);
+// The *.VMA files and [Macro] of VJW.INI; 0 when the tables cannot be had.
+int LoadMacroSection(Profile* profile);
+// [Macro] AutoMacro of the key-definition file.
+void ReadAutoMacroSetting(Profile* profile);
+void SaveMacroToolBarPositions(Profile* profile);
+void FreeMacroData();
+void FreeMacroToolBarPositions();

@@ -1,0 +1,13 @@
+// The resident list: the command handlers and what the frame calls.
+#pragma once
+
+#include "textstore/document.h"
+
+void ModePrintToolList(Document* doc);
+void ModeToolListActive(Document* doc);
+void ModeToolListChange(Document* doc);
+void ModeToolListMove(Document* doc);
+// Creates the docked resident list as a child of the frame; 1 or 0.
+int CreateToolList(HWND frame);
+// The context menu of the resident list (key flags, or -1 from the keyboard).
+void ToolListContextMenu(WPARAM keyFlags, LPARAM point);
