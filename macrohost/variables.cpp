@@ -3,3 +3,6 @@
 
 // Stand-in: allocates no variable table yet.
 int AllocGlobalVariables() { return 1; }
+
+// Stand-in: @HanTateChar makes no table yet, so there is none to free.
+void FreeUprightCharTable() {}

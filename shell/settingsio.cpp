@@ -9,14 +9,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/bars.h"
+#include "display/colors.h"
+#include "display/font.h"
+#include "editing/keymacro.h"
 #include "editing/keys.h"
+#include "macrohost/engine.h"
+#include "macrohost/macrocmds.h"
+#include "search/lists/binders.h"
+#include "search/lists/listset.h"
+#include "search/searchset.h"
+#include "shell/doclists.h"
+#include "shell/menus.h"
+#include "shell/print/formats.h"
+#include "shell/tools/extcmds.h"
 #include "shell/cmdline.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
+#include "textstore/opendlg.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
+#include "textstore/trace.h"
 #include "textstore/winutil.h"
 #include "win.h"
 
@@ -68,18 +83,43 @@ int IniErrorLogPrintf(const char* format, ...)
     return 1;
 }
 
-// The readers of VJW.INI, in their order; the modules that are not built
-// yet read nothing.
+// The readers of VJW.INI in their order; a reader whose result counts stops
+// the chain with 0 when it could not allocate its tables.
 static int RunProfileReaders(Profile* profile)
 {
+    ReadOpenDialogSection(profile);
+    if (!InitSearch(profile)) return 0;
+    if (!LoadListSettings(profile)) return 0;
+    if (!LoadBinders(profile)) return 0;
+    if (!ReadOpenDialogLists(profile)) return 0;
     ReadModeSection(profile);
+    LoadFileHistory(profile);
+    if (!LoadPrintFormats(profile)) return 0;
+    LoadColorSettings(profile);
+    LoadFontSettings(profile);
+    if (!LoadExternalCommands(profile)) return 0;
+    if (!LoadMacroSection(profile)) return 0;
     return 1;
 }
 
 static void RunProfileWriters(Profile* profile)
 {
+    WriteOpenDialogSection(profile);
+    SaveSearchSettings(profile);
+    SaveListSettings(profile);
+    SaveBinders(profile);
+    WriteOpenDialogLists(profile);
     WriteModeSection(profile);
+    SaveFileHistory(profile);
+    SavePrintFormats(profile);
+    SaveColorSettings(profile);
+    SaveFontSettings(profile);
+    SaveExternalCommands(profile);
+    if (MacroFeatureOn) SaveMacroToolBarPositions(profile);
 }
+
+// The kept key macro of the program directory.
+static const char KeptKeyMacro[] = "VJWKEYM";
 
 int LoadProfile()
 {
@@ -88,17 +128,20 @@ int LoadProfile()
         MessageBoxPrintf("初期化", MB_ICONINFORMATION, "%s\n指定されたプロファイルがありません", ProfilePath);
     Profile* profile = ProfileOpen(ProfilePath);
     if (!profile) {
+        // The file is there but cannot be held: every module still gets
+        // its tables and defaults from an empty image (an empty name names
+        // no file), and the file is kept as it is at the end.
         if (FileExists(ProfilePath)) {
             ProfileUnreadable = 1;
-            MessageBoxPrintf("初期化", MB_ICONHAND, "%s\nプロファイルを読み込めません", ProfilePath);
+            MessageBoxPrintf("初期化", MB_ICONERROR, "%s\nプロファイルを読み込めません", ProfilePath);
         }
-        return RunProfileReaders(nullptr);
+        profile = ProfileOpen("");
     }
-    if (!RunProfileReaders(profile)) {
-        ProfileClose(profile);
-        return 0;
-    }
+    int ok = RunProfileReaders(profile);
     ProfileClose(profile);
+    if (!ok) return 0;
+    LoadKeyMacroByName(KeptKeyMacro);
+    LoadKeyMacroByName(nullptr);
     return 1;
 }
 
@@ -124,6 +167,9 @@ int LoadKeyFile()
     }
     Profile* profile = ProfileOpen(path);
     if (!profile) return 1;
+    for (int kind = 0; kind < 3; kind++) BuildMenusFromDefinitions(profile, kind, path);
+    LoadToolBarDefinitions(profile, path);
+    if (MacroFeatureOn) ReadAutoMacroSetting(profile);
     LoadKeySection(profile, path);
     ProfileClose(profile);
     return 1;
@@ -131,10 +177,11 @@ int LoadKeyFile()
 
 void SaveProfile()
 {
-    OutputDebugString("write profile all\n");
+    DebugPrintf("write profile all\n");
     if (!SaveAtExit || ProfileUnreadable) return;
     Profile* profile = ProfileOpen(ProfilePath);
     if (!profile) return;
     RunProfileWriters(profile);
     if (!ProfileSave(profile, ProfilePath)) LOG_ERROR("%s", ProfilePath);
+    SaveKeyMacroIfChanged(KeptKeyMacro);
 }
