@@ -83,39 +83,42 @@ int IniErrorLogPrintf(const char* format, ...)
     return 1;
 }
 
-// The readers of VJW.INI in their order; a reader whose result counts stops
-// the chain with 0 when it could not allocate its tables.
+// Readers whose result the chain does not test answer 1.
+static int ReadOpenDialogSectionRow(Profile* p) { return ReadOpenDialogSection(p), 1; }
+static int InitSearchRow(Profile* p) { return InitSearch(p); }
+static int ReadModeSectionRow(Profile* p) { return ReadModeSection(p), 1; }
+static int LoadFileHistoryRow(Profile* p) { return LoadFileHistory(p), 1; }
+static int LoadColorSettingsRow(Profile* p) { return LoadColorSettings(p), 1; }
+static int LoadFontSettingsRow(Profile* p) { return LoadFontSettings(p), 1; }
+
+ProfileSectionRow ProfileSections[PROFILE_SECTION_COUNT] = {
+    {ReadOpenDialogSectionRow, WriteOpenDialogSection, 0, 0},
+    {InitSearchRow, SaveSearchSettings, 1, 0},
+    {LoadListSettings, SaveListSettings, 1, 0},
+    {LoadBinders, SaveBinders, 1, 0},
+    {ReadOpenDialogLists, WriteOpenDialogLists, 1, 0},
+    {ReadModeSectionRow, WriteModeSection, 0, 0},
+    {LoadFileHistoryRow, SaveFileHistory, 0, 0},
+    {LoadPrintFormats, SavePrintFormats, 1, 0},
+    {LoadColorSettingsRow, SaveColorSettings, 0, 0},
+    {LoadFontSettingsRow, SaveFontSettings, 0, 0},
+    {LoadExternalCommands, SaveExternalCommands, 1, 0},
+    {LoadMacroSection, SaveMacroToolBarPositions, 1, 1},
+};
+
+// A reader whose result counts stops the chain with 0 when it could not
+// allocate its tables.
 static int RunProfileReaders(Profile* profile)
 {
-    ReadOpenDialogSection(profile);
-    if (!InitSearch(profile)) return 0;
-    if (!LoadListSettings(profile)) return 0;
-    if (!LoadBinders(profile)) return 0;
-    if (!ReadOpenDialogLists(profile)) return 0;
-    ReadModeSection(profile);
-    LoadFileHistory(profile);
-    if (!LoadPrintFormats(profile)) return 0;
-    LoadColorSettings(profile);
-    LoadFontSettings(profile);
-    if (!LoadExternalCommands(profile)) return 0;
-    if (!LoadMacroSection(profile)) return 0;
+    for (const ProfileSectionRow& row : ProfileSections)
+        if (!row.Read(profile) && row.ResultTested) return 0;
     return 1;
 }
 
 static void RunProfileWriters(Profile* profile)
 {
-    WriteOpenDialogSection(profile);
-    SaveSearchSettings(profile);
-    SaveListSettings(profile);
-    SaveBinders(profile);
-    WriteOpenDialogLists(profile);
-    WriteModeSection(profile);
-    SaveFileHistory(profile);
-    SavePrintFormats(profile);
-    SaveColorSettings(profile);
-    SaveFontSettings(profile);
-    SaveExternalCommands(profile);
-    if (MacroFeatureOn) SaveMacroToolBarPositions(profile);
+    for (const ProfileSectionRow& row : ProfileSections)
+        if (!row.MacroOnly || MacroFeatureOn) row.Write(profile);
 }
 
 // The kept key macro of the program directory.
