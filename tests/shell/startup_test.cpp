@@ -144,7 +144,11 @@ TEST_F(ShellTest, OverlongPathOptionsFallBackToProgramDirectory)
 {
     DefaultFiles();
     std::string longPath = "/" + std::string(300, 'a') + "/";
-    ASSERT_EQ(Start({"-P" + longPath, "-F" + longPath, "-K" + std::string(300, 'k')}), INIT_RUN);
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(Start({"-P" + longPath, "-F" + longPath, "-K" + std::string(300, 'k'), "-O" + longPath + longPath}),
+              INIT_RUN);
+    EXPECT_EQ(std::string(StartDirectory), cwd);
     EXPECT_EQ(std::string(ProfilePath), Path("VJW.INI"));
     EXPECT_EQ(std::string(ModeFilePath), Path("VJWMODE.INI"));
     EXPECT_EQ(std::string(KeyFilePath), Path("VJWKEY.INI"));
