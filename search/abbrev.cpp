@@ -6,9 +6,6 @@
 #include "editing/commands.h"
 #include "editing/insert.h"
 
-// Stand-in: the palette is never opened yet.
-HWND AbbrevPaletteWindow;
-
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void CharShort1(Document*) { CommandErrorFlag = 1; }
 void CharShort2(Document*) { CommandErrorFlag = 1; }
@@ -23,3 +20,6 @@ int16_t InsertExpansionText(Document* doc, const char* text, int16_t forced)
     if (forced) return InsertStringForced(doc, text, n, 1) ? 1 : 0;
     return InsertString(doc, text, n) ? 1 : 0;
 }
+
+// Stand-in: the palette is never open yet.
+HWND AbbrevPaletteWindow() { return 0; }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "textstore/document.h"
-#include "win.h"
 
 void CharShort1(Document* doc);
 void CharShort2(Document* doc);
@@ -13,5 +12,5 @@ void CharShort3(Document* doc);
 // handled.
 int16_t InsertExpansionText(Document* doc, const char* text, int16_t forced);
 
-// The open abbreviation-input palette, 0 none.
-extern HWND AbbrevPaletteWindow;
+// The abbreviation-input palette (a modeless dialog), 0 while none is open.
+HWND AbbrevPaletteWindow();

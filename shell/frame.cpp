@@ -276,7 +276,7 @@ LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     if (dialog && m == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
-        IsInside(AbbrevPaletteWindow, msg->hwnd)) {
+        IsInside(AbbrevPaletteWindow(), msg->hwnd)) {
         SetFocus(FrameWindow);
         return 1;
     }
