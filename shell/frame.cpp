@@ -158,6 +158,9 @@ static int CreateMdiClient(HWND frame)
 
 int CreateFrameWindow()
 {
+    // The sizes and moves of the window's creation refresh FrameNormalRect:
+    // the remembered one is taken first.
+    const FrameRectRecord remembered = FrameNormalRect;
     FrameWindow = CreateWindow(FrameClass, "ＶＪ", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hInstance, nullptr);
     if (!FrameWindow || !MdiClientWindow) {
@@ -172,9 +175,9 @@ int CreateFrameWindow()
     }
     if (!CreateToolList(FrameWindow)) return 0;
     ShowWindow(MdiClientWindow, SW_SHOW);
-    if (FrameNormalRect.left != FrameNormalRect.right)
-        MoveWindow(FrameWindow, FrameNormalRect.left, FrameNormalRect.top, FrameNormalRect.right - FrameNormalRect.left,
-                   FrameNormalRect.bottom - FrameNormalRect.top, FALSE);
+    if (remembered.left != remembered.right)
+        MoveWindow(FrameWindow, remembered.left, remembered.top, remembered.right - remembered.left,
+                   remembered.bottom - remembered.top, FALSE);
     return 1;
 }
 

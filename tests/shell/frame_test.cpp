@@ -12,6 +12,7 @@
 #include "editing/keymacro.h"
 #include "macrohost/engine.h"
 #include "platform/user/dialogtemplate.h"
+#include "display/helpline.h"
 #include "shell/frame.h"
 #include "shell/messages.h"
 
@@ -209,7 +210,7 @@ TEST_F(FrameTest, HelpKeyInADialogPostsItsHelpAndIdleDialogsWaitForInput)
 
 TEST_F(FrameTest, FilterConsumesAltAloneInDialogsOnlyWithIgnoreMenuKey)
 {
-    StartWith("");
+    StartWith("", "F1 = Help\r\nF2 = MenuBar1\r\n");
     struct Case {
         int code;
         UINT message;
@@ -220,6 +221,8 @@ TEST_F(FrameTest, FilterConsumesAltAloneInDialogsOnlyWithIgnoreMenuKey)
         {MSGF_DIALOGBOX, WM_SYSKEYDOWN, VK_MENU, 1, 1}, {MSGF_DIALOGBOX, WM_SYSKEYUP, VK_MENU, 1, 1},
         {MSGF_DIALOGBOX, WM_SYSKEYDOWN, VK_MENU, 0, 0}, {MSGF_DIALOGBOX, WM_SYSKEYDOWN, 'F', 1, 0},
         {MSGF_MENU, WM_SYSKEYDOWN, VK_MENU, 1, 0},      {MSGF_DIALOGBOX, WM_KEYDOWN, VK_MENU, 1, 0},
+        {MSGF_MENU, WM_KEYDOWN, VK_F1, 0, 1},           {MSGF_MENU, WM_KEYDOWN, VK_F2, 0, 0},
+        {MSGF_SCROLLBAR, WM_KEYDOWN, VK_F1, 0, 0},
     };
     for (const Case& c : cases) {
         CommonSettings.IgnoreMenuKey = uint8_t(c.ignoreMenuKey);
@@ -230,6 +233,98 @@ TEST_F(FrameTest, FilterConsumesAltAloneInDialogsOnlyWithIgnoreMenuKey)
         EXPECT_EQ(MessageFilterHook(c.code, 0, LPARAM(&msg)), c.consumed) << c.code << " " << c.message << " " << c.key;
     }
     CommonSettings.IgnoreMenuKey = 0;
+    // A menu key in a menu is passed on, and its command is posted to the frame.
+    MSG posted;
+    ASSERT_TRUE(PeekMessage(&posted, FrameWindow, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(posted.wParam), IDM_MenuBar1);
+    EXPECT_FALSE(PeekMessage(&posted, FrameWindow, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+}
+
+RECT PressedRect;
+uint16_t PressedValue;
+void Pressed(uint16_t value, RECT* rect)
+{
+    PressedValue = value;
+    PressedRect = *rect;
+}
+
+TEST_F(FrameTest, BarCommandsAndMenuSelectHelp)
+{
+    StartWith("", "F1 = Help\r\n");
+    ToolBarPress press{Pressed, 42, {1, 2, 3, 4}};
+    EXPECT_EQ(SendMessage(FrameWindow, ToolbarCommandMessage, WPARAM(uint16_t(TBC_PRESSED)), LPARAM(&press)), 0);
+    EXPECT_EQ(PressedValue, 42);
+    EXPECT_EQ(PressedRect.right, 3);
+    EXPECT_EQ(SendMessage(FrameWindow, ToolbarCommandMessage, WPARAM(uint16_t(TBC_IS_HELP_KEY)), VK_F1), 1);
+    EXPECT_EQ(SendMessage(FrameWindow, ToolbarCommandMessage, WPARAM(uint16_t(TBC_IS_HELP_KEY)), VK_F2), 0);
+    SendMessage(FrameWindow, ToolbarCommandMessage, WPARAM(uint16_t(TBC_COMMAND_HELP)), IDM_FileSave);
+    EXPECT_EQ(HighlightedCommandId, IDM_FileSave);
+
+    HMENU file = GetSubMenu(GetMenu(FrameWindow), 0);
+    SendMessage(FrameWindow, WM_MENUSELECT, IDM_FileOpen, MAKELPARAM(0, file));
+    EXPECT_EQ(HighlightedCommandId, IDM_FileOpen);
+    SendMessage(FrameWindow, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+    EXPECT_EQ(HighlightedCommandId, 0);
+    // VJMODE2 0x0080 switches the menu-select help off.
+    CommonSettings.VJMODE2 = 0x0080;
+    SendMessage(FrameWindow, WM_MENUSELECT, IDM_FileOpen, MAKELPARAM(0, file));
+    EXPECT_EQ(HighlightedCommandId, 0);
+    CommonSettings.VJMODE2 = 0;
+}
+
+TEST_F(FrameTest, DroppedFilesOpenWithoutDirectoriesAndActivationChecksFilesOnTheNextTick)
+{
+    WriteFile(Path("a.txt"), "a\r\n");
+    StartWith("");
+    ShowWindow(FrameWindow, SW_MINIMIZE);
+    plat::HeadlessDropFiles(FrameWindow, {Path("a.txt"), dir});
+    Pump();
+    EXPECT_FALSE(IsIconic(FrameWindow));
+    ASSERT_NE(ActiveDocumentWindow, 0);
+    EXPECT_EQ(GetWindow(GetWindow(MdiClientWindow, GW_CHILD), GW_HWNDNEXT), 0);  // one window only
+
+    SetActiveWindow(FrameWindow);
+    SendMessage(FrameWindow, WM_ACTIVATEAPP, TRUE, 0);
+    Pump();
+    EXPECT_EQ(FilesCheckPending, 1);
+    Run(300);
+    EXPECT_EQ(FilesCheckPending, 0);
+}
+
+TEST_F(FrameTest, ClipboardOptionMakesAnUnchangedDocumentAndResidentOptionStartsIconic)
+{
+    DefaultFiles();
+    WriteFile(Path("memo.txt"), "text\r\n");
+    ASSERT_EQ(Start({"-C", Path("memo.txt")}), INIT_RUN);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(doc->Pathname, "(無題)");
+    EXPECT_FALSE(doc->Modified);
+    Shutdown();
+
+    ResetCommandLineOptions();
+    ASSERT_EQ(Start({"-Z", Path("memo.txt")}), INIT_RUN);
+    EXPECT_TRUE(IsIconic(FrameWindow));
+    EXPECT_EQ(ActiveDocumentWindow, 0);  // no files are opened
+    EXPECT_EQ(CommonSettings.ResidentVJ, 1);
+}
+
+TEST_F(FrameTest, RemembersItsNormalRectangleAndRestoresIt)
+{
+    StartWith("", "", "FrameWindowPos=10 20 500 400\r\n");
+    RECT r;
+    GetWindowRect(FrameWindow, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right - r.left, 500);
+    MoveWindow(FrameWindow, 30, 40, 600, 300, TRUE);
+    EXPECT_EQ(FrameNormalRect.left, 30);
+    EXPECT_EQ(FrameNormalRect.bottom, 340);
+    // Neither a maximised nor an iconic frame changes it.
+    ShowWindow(FrameWindow, SW_MAXIMIZE);
+    ShowWindow(FrameWindow, SW_MINIMIZE);
+    EXPECT_EQ(FrameNormalRect.left, 30);
+    EXPECT_EQ(FrameNormalRect.right, 630);
 }
 
 TEST_F(FrameTest, CloseAndEndOfSessionRefusedWhileAMacroRunsOrTheFrameIsDisabled)
