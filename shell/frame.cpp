@@ -72,7 +72,6 @@ inline constexpr UINT FIRST_MDI_CHILD_ID = 0x7F01;
 inline constexpr int DEFAULT_FRAME_ICON = 5;
 inline constexpr UINT DIALOG_HELP_BUTTON_ID = 7501;
 inline constexpr UINT REPLACE_SPACE_SKIP_ID = 21100;
-inline constexpr WPARAM WALLPAPER_PALETTE_CODE = 0x1235;
 
 // Option-mask bits the frame tests.
 inline constexpr uint16_t VJMODE_NO_ACTIVATE_REPAINT = 0x0800;
@@ -308,8 +307,10 @@ LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam)
 void InstallMessageFilter()
 {
     if (FilterHook) return;
-    FilterInstance = MakeProcInstance(FARPROC(MessageFilterHook), hInstance);
-    FilterHook = SetWindowsHookEx(WH_MSGFILTER, HOOKPROC(FilterInstance), hInstance, GetWindowTask(FrameWindow));
+    // Through void (*)(): the one function type that converts to any other.
+    using AnyProc = void (*)();
+    FilterInstance = MakeProcInstance(FARPROC(AnyProc(MessageFilterHook)), hInstance);
+    FilterHook = SetWindowsHookEx(WH_MSGFILTER, HOOKPROC(AnyProc(FilterInstance)), hInstance, GetWindowTask(FrameWindow));
     if (!FilterHook) LOG_ERROR0();
 }
 
@@ -723,7 +724,7 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
     case WM_PASTE:
         if (ActiveDocumentWindow) SendMessage(ActiveDocumentWindow, message, 0, 0);
         return 0;
-    case WM_QUERYNEWPALETTE: return SendMessage(MdiClientWindow, WM_WALLPAPER, WALLPAPER_PALETTE_CODE, 0);
+    case WM_QUERYNEWPALETTE: return SendMessage(MdiClientWindow, WM_WALLPAPER, WALLPAPER_PALETTE, 0);
     case WM_PALETTECHANGED:
         if (HWND(wParam) != frame && HWND(wParam) != MdiClientWindow)
             SendMessage(MdiClientWindow, WM_PALETTECHANGED, wParam, lParam);
