@@ -15,6 +15,8 @@
 #include "display/helpline.h"
 #include "shell/frame.h"
 #include "shell/messages.h"
+#include "shell/wincmds.h"
+#include "textstore/history.h"
 
 using shelltest::WriteFile;
 
@@ -394,6 +396,24 @@ TEST_F(FrameTest, MenuCommandsReachTheDispatcherAndRestoreAnIconicFrame)
     // Id 0 does nothing; the MDI client's window items activate windows.
     EXPECT_EQ(SendMessage(FrameWindow, WM_COMMAND, 0, 0), 0);
     EXPECT_EQ(doc->OverWriteMode, before ? 0 : 1);
+}
+
+TEST_F(FrameTest, FileHistoryItemsReopenTheirFile)
+{
+    WriteFile(Path("memo.txt"), "text\r\n");
+    StartWith("memo.txt");
+    DestroyAllDocumentWindows();
+    ASSERT_EQ(ActiveDocumentWindow, 0);
+    const FileHistoryEntry* entry = FileHistoryAt(0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(std::string(entry->Path).find("memo.txt"), std::string::npos);
+    SendMessage(FrameWindow, WM_COMMAND, 7801, 0);
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_NE(std::string(ActiveDocument()->Pathname).find("memo.txt"), std::string::npos);
+    // An item past the used entries opens nothing.
+    DestroyAllDocumentWindows();
+    SendMessage(FrameWindow, WM_COMMAND, 7815, 0);
+    EXPECT_EQ(ActiveDocumentWindow, 0);
 }
 
 }  // namespace
