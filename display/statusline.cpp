@@ -23,5 +23,7 @@ void DrawStatusLineAndRuler(HDC dc, Document* doc, const char*, int)
     DeleteObject(brush);
 }
 
-// Stand-in: there is no position pane yet.
-void SetPositionPaneText(const char*) {}
+// Stand-in: keeps the text; there is no position pane to show it in yet.
+static const char* PositionPaneText;
+void SetPositionPaneText(const char* text) { PositionPaneText = text; }
+const char* GetPositionPaneText() { return PositionPaneText; }

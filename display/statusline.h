@@ -9,4 +9,6 @@
 int BuildStatusLine(Document* doc, char* out);
 // Points the status bar's position pane at a text that stays valid.
 void SetPositionPaneText(const char* text);
+// The text the position pane points at; null none.
+const char* GetPositionPaneText();
 void DrawStatusLineAndRuler(HDC dc, Document* doc, const char* text, int full);

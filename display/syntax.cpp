@@ -6,3 +6,8 @@ void ColorLineSyntax(Document*, const char*, uint8_t*, int, int, int) {}
 
 // Stand-in: colours no macro source yet.
 void ColorMacroSource(Document*, const char*, uint8_t*, int) {}
+
+// Stand-in: reads no keyword files and builds no macro keyword table yet.
+void LoadKeywordFiles() {}
+void FreeKeywordFiles() {}
+void FreeMacroKeywords() {}

@@ -7,3 +7,9 @@
 
 void ColorLineSyntax(Document* doc, const char* text, uint8_t* attributes, int count, int language, int startState);
 void ColorMacroSource(Document* doc, const char* text, uint8_t* attributes, int count);
+
+// The keyword files of the three keyword settings (start-up) and the
+// keyword table of macro source; freed at exit.
+void LoadKeywordFiles();
+void FreeKeywordFiles();
+void FreeMacroKeywords();

@@ -20,3 +20,6 @@ void DeleteLinePopPush(Document*) { CommandErrorFlag = 1; }
 void DeleteStartLine(Document*) { CommandErrorFlag = 1; }
 void DeleteWord(Document*) { CommandErrorFlag = 1; }
 void DeleteWordLeft(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no deleted-text stack to free yet.
+void FreeDeletedTextStack() {}

@@ -19,3 +19,6 @@ void DeleteLinePopPush(Document* doc);
 void DeleteStartLine(Document* doc);
 void DeleteWord(Document* doc);
 void DeleteWordLeft(Document* doc);
+
+// Frees the deleted-text stack at exit.
+void FreeDeletedTextStack();

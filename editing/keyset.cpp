@@ -17,3 +17,7 @@ uint16_t KeyNameToVk(const char* name)
 
 // Stand-in: the key-definition dialogs are not built yet; sets the error flag.
 void KeySet(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: the settings dialogs that use the work buffers are not built yet, so none are allocated.
+int AllocKeySetBuffers() { return 1; }
+void FreeKeySetBuffers() {}

@@ -10,3 +10,8 @@
 uint16_t KeyNameToVk(const char* name);
 
 void KeySet(Document* doc);
+
+// The work buffers of the key and tool-bar settings dialogs: start-up and
+// exit.  The allocator answers 0 when memory runs out.
+int AllocKeySetBuffers();
+void FreeKeySetBuffers();

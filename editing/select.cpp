@@ -19,3 +19,7 @@ void BlockSelect(Document*) { CommandErrorFlag = 1; }
 void BlockSelectAll(Document*) { CommandErrorFlag = 1; }
 void BlockSelectEnd(Document*) { CommandErrorFlag = 1; }
 void BlockSelectStart(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: makes no buffer documents in slots 20-22 yet.
+int CreateCutBuffers() { return 1; }
+void FreeCutBuffers() {}

@@ -14,3 +14,8 @@ void BlockSelect(Document* doc);
 void BlockSelectAll(Document* doc);
 void BlockSelectEnd(Document* doc);
 void BlockSelectStart(Document* doc);
+
+// The three buffer documents (slots 20-22) at start-up and exit; the
+// creator answers 0 on failure.
+int CreateCutBuffers();
+void FreeCutBuffers();

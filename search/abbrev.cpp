@@ -20,3 +20,6 @@ int16_t InsertExpansionText(Document* doc, const char* text, int16_t forced)
     if (forced) return InsertStringForced(doc, text, n, 1) ? 1 : 0;
     return InsertString(doc, text, n) ? 1 : 0;
 }
+
+// Stand-in: the palette is never open yet.
+HWND AbbrevPaletteWindow() { return 0; }

@@ -11,3 +11,6 @@ void CharShort3(Document* doc);
 // escapes; forced 1 inserts in insert mode without recording.  1 when
 // handled.
 int16_t InsertExpansionText(Document* doc, const char* text, int16_t forced);
+
+// The abbreviation-input palette (a modeless dialog), 0 while none is open.
+HWND AbbrevPaletteWindow();

@@ -3,6 +3,9 @@
 
 #include "editing/commands.h"
 
+// Stand-in: the confirmation dialog does not exist yet, so this stays 0.
+int16_t ConfirmDialogOpen;
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ReplaceRepeat(Document*) { CommandErrorFlag = 1; }
 void ReplaceString(Document*) { CommandErrorFlag = 1; }

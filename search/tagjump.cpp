@@ -12,3 +12,6 @@ void TagJumpMark(Document*) { CommandErrorFlag = 1; }
 
 // Stand-in: there is no tag-jump back stack yet.
 int CanTagJumpBack() { return 0; }
+
+// Stand-in: there is no back stack to free yet.
+void FreeTagJumpBackStack() {}

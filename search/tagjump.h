@@ -11,3 +11,6 @@ void TagJumpMark(Document* doc);
 
 // 1 when the tag-jump back stack has entries.
 int CanTagJumpBack();
+
+// Frees the tag-jump back stack at exit.
+void FreeTagJumpBackStack();

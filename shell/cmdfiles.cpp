@@ -1,17 +1,20 @@
-// Opening the files named on the command line or dropped on the frame.
-// Stand-in: takes "name,line,column" arguments and dropped names only; the
-// separate ",line" arguments, -J, -C, the second-start message and the
-// error reports of the full command-line opener are not built yet.
+// Opening the files named on the command line or sent by message.
+// Stand-in: takes "name,line,column" arguments only; the separate ",line"
+// arguments, -J and the error reports of the full command-line opener are
+// not built yet.
 #include "shell/cmdfiles.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/caret.h"
+#include "editing/cmdids.h"
 #include "editing/commands.h"
 #include "editing/jump.h"
 #include "shell/cmdline.h"
 #include "shell/globals.h"
 #include "shell/settingsio.h"
+#include "textstore/document.h"
 #include "textstore/opendoc.h"
 #include "textstore/winutil.h"
 
@@ -62,12 +65,28 @@ void OpenCommandLineFiles()
     }
 }
 
-void OpenDroppedFileList(HDROP drop)
+// Stand-in: opens the named file at its line and column; wildcards open no
+// file dialog yet.
+void OpenFileSpec(HWND window, const char* spec)
 {
-    unsigned count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
-    for (unsigned i = 0; i < count; i++) {
-        char path[256];
-        if (DragQueryFile(drop, i, path, sizeof path)) OpenDocument(path, OPEN_FILE_LIST, -1);
-    }
-    DragFinish(drop);
+    if (!spec || std::strchr(spec, '*') || std::strchr(spec, '?')) return;
+    if (window) SetFocus(window);
+    OpenOne(spec);
+}
+
+int NewDocumentFromClipboard()
+{
+    if (OpenDocument(UNTITLED_PATH, OPEN_AS_SJIS, 0) != OPENDOC_DONE) return 0;
+    HWND window = ActiveDocumentWindow;
+    ExecuteInput(window, 0, INPUT_SELECT);
+    Document* doc = window ? DocumentFromWindow(window) : nullptr;
+    if (!doc) return 1;
+    SendMessage(window, WM_SETREDRAW, FALSE, 0);
+    static constexpr uint16_t FILL[] = {IDM_BlockClipboardPaste, IDM_MoveFileTop, IDM_ModifyResetAll, IDM_UndoClear};
+    for (uint16_t id : FILL) ExecuteInput(window, id, INPUT_COMMAND);
+    // The new document counts as unchanged.
+    doc->Modified = 0;
+    SendMessage(window, WM_SETREDRAW, TRUE, 0);
+    InvalidateDocument(doc);
+    return 1;
 }

@@ -107,7 +107,7 @@ void ParseCommandLine()
         case 'M':
             if (*value && !CopyBounded(MacroSpecOption, value, 0)) MacroSpecOption[0] = 0;
             break;
-        case 'N': break;  // no CTL3D on this system
+        case 'N': UseCtl3d = 0; break;
         case 'O': {
             char canonical[512];
             if (std::strlen(value) < SHELL_PATH_SIZE && CopyBounded(canonical, value, 0) &&

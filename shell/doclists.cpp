@@ -6,3 +6,7 @@
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void FileLastList(Document*) { CommandErrorFlag = 1; }
 void FileList(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: the file history is neither read from nor written to [LastEdit] yet.
+void LoadFileHistory(Profile*) {}
+void SaveFileHistory(Profile*) {}

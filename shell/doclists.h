@@ -5,3 +5,9 @@
 
 void FileLastList(Document* doc);
 void FileList(Document* doc);
+
+struct Profile;
+
+// [LastEdit] of VJW.INI: the file history read at start and written at exit.
+void LoadFileHistory(Profile* profile);
+void SaveFileHistory(Profile* profile);

@@ -13,7 +13,7 @@ extern char ProgramDirectory[256];  // without a trailing '/'; empty: the progra
 extern char WorkDirectory[256];
 extern int DebugMode;            // option -D, command ModeDebug
 extern int ReadOnlyStartSwitch;  // option -R
-extern uint16_t CommonDialogHelpContext;  // help context of a common dialog, 0 none
+extern uint16_t CommonDialogHelpId;  // help context of a common dialog, 0 none
 extern uint16_t LastDialogResult;         // id or code that ended the last dialog
 extern int SystemFontWidth;      // the system fixed font, measured at start-up
 extern int SystemFontHeight;

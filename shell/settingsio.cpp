@@ -9,14 +9,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/bars.h"
+#include "display/colors.h"
+#include "display/font.h"
+#include "editing/keymacro.h"
 #include "editing/keys.h"
+#include "macrohost/engine.h"
+#include "macrohost/macrocmds.h"
+#include "search/lists/binders.h"
+#include "search/lists/listset.h"
+#include "search/searchset.h"
+#include "shell/doclists.h"
+#include "shell/menus.h"
+#include "shell/print/formats.h"
+#include "shell/tools/extcmds.h"
 #include "shell/cmdline.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
+#include "textstore/opendlg.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
+#include "textstore/trace.h"
 #include "textstore/winutil.h"
 #include "win.h"
 
@@ -68,18 +83,46 @@ int IniErrorLogPrintf(const char* format, ...)
     return 1;
 }
 
-// The readers of VJW.INI, in their order; the modules that are not built
-// yet read nothing.
+// Readers whose result the chain does not test answer 1.
+static int ReadOpenDialogSectionRow(Profile* p) { return ReadOpenDialogSection(p), 1; }
+static int InitSearchRow(Profile* p) { return InitSearch(p); }
+static int ReadModeSectionRow(Profile* p) { return ReadModeSection(p), 1; }
+static int LoadFileHistoryRow(Profile* p) { return LoadFileHistory(p), 1; }
+static int LoadColorSettingsRow(Profile* p) { return LoadColorSettings(p), 1; }
+static int LoadFontSettingsRow(Profile* p) { return LoadFontSettings(p), 1; }
+
+ProfileSectionRow ProfileSections[PROFILE_SECTION_COUNT] = {
+    {ReadOpenDialogSectionRow, WriteOpenDialogSection, 0, 0},
+    {InitSearchRow, SaveSearchSettings, 1, 0},
+    {LoadListSettings, SaveListSettings, 1, 0},
+    {LoadBinders, SaveBinders, 1, 0},
+    {ReadOpenDialogLists, WriteOpenDialogLists, 1, 0},
+    {ReadModeSectionRow, WriteModeSection, 0, 0},
+    {LoadFileHistoryRow, SaveFileHistory, 0, 0},
+    {LoadPrintFormats, SavePrintFormats, 1, 0},
+    {LoadColorSettingsRow, SaveColorSettings, 0, 0},
+    {LoadFontSettingsRow, SaveFontSettings, 0, 0},
+    {LoadExternalCommands, SaveExternalCommands, 1, 0},
+    {LoadMacroSection, SaveMacroToolBarPositions, 1, 1},
+};
+
+// A reader whose result counts stops the chain with 0 when it could not
+// allocate its tables.
 static int RunProfileReaders(Profile* profile)
 {
-    ReadModeSection(profile);
+    for (const ProfileSectionRow& row : ProfileSections)
+        if (!row.Read(profile) && row.ResultTested) return 0;
     return 1;
 }
 
 static void RunProfileWriters(Profile* profile)
 {
-    WriteModeSection(profile);
+    for (const ProfileSectionRow& row : ProfileSections)
+        if (!row.MacroOnly || MacroFeatureOn) row.Write(profile);
 }
+
+// The kept key macro of the program directory.
+static const char KeptKeyMacro[] = "VJWKEYM";
 
 int LoadProfile()
 {
@@ -88,17 +131,20 @@ int LoadProfile()
         MessageBoxPrintf("初期化", MB_ICONINFORMATION, "%s\n指定されたプロファイルがありません", ProfilePath);
     Profile* profile = ProfileOpen(ProfilePath);
     if (!profile) {
+        // The file is there but cannot be held: every module still gets
+        // its tables and defaults from an empty image (an empty name names
+        // no file), and the file is kept as it is at the end.
         if (FileExists(ProfilePath)) {
             ProfileUnreadable = 1;
-            MessageBoxPrintf("初期化", MB_ICONHAND, "%s\nプロファイルを読み込めません", ProfilePath);
+            MessageBoxPrintf("初期化", MB_ICONERROR, "%s\nプロファイルを読み込めません", ProfilePath);
         }
-        return RunProfileReaders(nullptr);
+        profile = ProfileOpen("");
     }
-    if (!RunProfileReaders(profile)) {
-        ProfileClose(profile);
-        return 0;
-    }
+    int ok = RunProfileReaders(profile);
     ProfileClose(profile);
+    if (!ok) return 0;
+    LoadKeyMacroByName(KeptKeyMacro);
+    LoadKeyMacroByName(nullptr);
     return 1;
 }
 
@@ -124,6 +170,9 @@ int LoadKeyFile()
     }
     Profile* profile = ProfileOpen(path);
     if (!profile) return 1;
+    for (int kind = 0; kind < 3; kind++) BuildMenusFromDefinitions(profile, kind, path);
+    LoadToolBarDefinitions(profile, path);
+    if (MacroFeatureOn) ReadAutoMacroSetting(profile);
     LoadKeySection(profile, path);
     ProfileClose(profile);
     return 1;
@@ -131,10 +180,11 @@ int LoadKeyFile()
 
 void SaveProfile()
 {
-    OutputDebugString("write profile all\n");
+    DebugPrintf("write profile all\n");
     if (!SaveAtExit || ProfileUnreadable) return;
     Profile* profile = ProfileOpen(ProfilePath);
     if (!profile) return;
     RunProfileWriters(profile);
     if (!ProfileSave(profile, ProfilePath)) LOG_ERROR("%s", ProfilePath);
+    SaveKeyMacroIfChanged(KeptKeyMacro);
 }

@@ -3,6 +3,8 @@
 // only) and the error log of the key-file readers.
 #pragma once
 
+#include <cstdint>
+
 // Lines of the error log are formatted into this many bytes (cut beyond).
 inline constexpr int INI_ERROR_LINE_SIZE = 512;
 
@@ -14,6 +16,21 @@ inline constexpr int INI_ERROR_LINE_SIZE = 512;
 int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Path of VJINIERR.LOG.
 void IniErrorLogPath(char* path, int size);
+
+struct Profile;
+
+// One module's sections of VJW.INI: its reader (1, or 0 when it could not
+// allocate its tables; counted only where ResultTested) and its writer
+// (only while the macro feature is on where MacroOnly).  LoadProfile and
+// SaveProfile run the rows in their order.
+struct ProfileSectionRow {
+    int (*Read)(Profile* profile);
+    void (*Write)(Profile* profile);
+    uint8_t ResultTested;
+    uint8_t MacroOnly;
+};
+inline constexpr int PROFILE_SECTION_COUNT = 12;
+extern ProfileSectionRow ProfileSections[PROFILE_SECTION_COUNT];
 
 // 1 = go on, 0 = a reader failed.
 int LoadProfile();

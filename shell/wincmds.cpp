@@ -7,6 +7,8 @@
 #include "textstore/msgbox.h"
 #include "textstore/save.h"
 
+uint16_t MdiScrollBarAtStart;
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void WindowAppMaximize(Document*) { CommandErrorFlag = 1; }
 void WindowAppMinimize(Document*) { CommandErrorFlag = 1; }

@@ -27,3 +27,7 @@ int AskSaveBeforeClose(HWND window);
 // 1 when every document may close, 0 as soon as one refuses.
 int QueryCloseAllDocuments();
 void DestroyAllDocumentWindows();
+
+// The [Mode] setting MdiScrollBar as it was at start-up: the two-window
+// tiling commands read this copy, not the setting.
+extern uint16_t MdiScrollBarAtStart;

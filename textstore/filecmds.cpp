@@ -2,7 +2,12 @@
 // commands are not built yet.
 #include "textstore/filecmds.h"
 
+#include "display/bars.h"
 #include "editing/commands.h"
+#include "shell/globals.h"
+#include "textstore/filepath.h"
+#include "textstore/opendoc.h"
+#include "textstore/winutil.h"
 #include "win.h"
 
 // Does nothing: bound to keys to swallow them.
@@ -26,3 +31,30 @@ void FileOriginal(Document*) { CommandErrorFlag = 1; }
 void FileVJEnd(Document*) { CommandErrorFlag = 1; }
 void FileSave(Document*) { CommandErrorFlag = 1; }
 void FileSaveQuit(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: does not compare the open files with the disk yet.
+void CheckFilesChangedOnDisk() {}
+
+void OpenDroppedFiles(HDROP drop)
+{
+    unsigned count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+    for (unsigned i = 0; i < count; i++) {
+        char path[PATH_SIZE];
+        if (!DragQueryFile(drop, i, path, sizeof path)) continue;
+        if (CanonicalizePath(path) != 0 || IsDirectory(path)) continue;
+        OpenDocument(path, OPEN_FILE_LIST, -1);
+    }
+    DragFinish(drop);
+}
+
+void UpdateAllWindows()
+{
+    if (ToolBarWindow) UpdateWindow(ToolBarWindow);
+    if (FrameWindow) UpdateWindow(FrameWindow);
+    if (StatusBarWindow) UpdateWindow(StatusBarWindow);
+    if (ActiveDocumentWindow) UpdateWindow(ActiveDocumentWindow);
+    if (!MdiClientWindow) return;
+    for (HWND child = GetWindow(MdiClientWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        UpdateWindow(child);
+    UpdateWindow(MdiClientWindow);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
+#include "win.h"
 
 void Dummy(Document* doc);
 void Dummy2(Document* doc);
@@ -15,3 +16,14 @@ void FileVJEnd(Document* doc);
 void FileSave(Document* doc);
 void FileSaveQuit(Document* doc);
 void ModeInsert(Document* doc);
+
+// What the frame calls.
+// Asks, for every open named document whose file changed on disk, whether
+// to read it again.
+void CheckFilesChangedOnDisk();
+// WM_DROPFILES: opens every dropped file (directories are skipped) and
+// ends the drop.
+void OpenDroppedFiles(HDROP drop);
+// Repaints at once the bars, the frame, the document windows and the MDI
+// client.
+void UpdateAllWindows();

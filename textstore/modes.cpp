@@ -649,3 +649,8 @@ BOOL ModeListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     }
     return FALSE;
 }
+
+void FreeModeRecords() {
+    std::free(Modes);
+    Modes = nullptr;
+}

@@ -47,3 +47,6 @@ BOOL SaveModeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Page 244 of the format settings: the list of modes with Save, Delete and
 // Load.
 BOOL ModeListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Frees the ten mode records (exit); LoadModeFile allocates them anew.
+void FreeModeRecords();

@@ -45,10 +45,10 @@ int ShowMessageBox(HWND, const char* text, const char* title, UINT style)
 {
     char caption[300];
     FormatBoxCaption(title, caption, sizeof caption);
-    uint16_t saved = CommonDialogHelpContext;
-    CommonDialogHelpContext = 0;
+    uint16_t saved = CommonDialogHelpId;
+    CommonDialogHelpId = 0;
     int answer = SystemMessageBox(BoxOwner(), text, caption, style);
-    CommonDialogHelpContext = saved;
+    CommonDialogHelpId = saved;
     return answer;
 }
 
@@ -140,10 +140,10 @@ int ShowMessageDialog(HWND, const char* text, const char* title, uint16_t flags,
 {
     char caption[300];
     FormatBoxCaption(title, caption, sizeof caption);
-    uint16_t saved = CommonDialogHelpContext;
-    CommonDialogHelpContext = 0;
+    uint16_t saved = CommonDialogHelpId;
+    CommonDialogHelpId = 0;
     int answer = RunMessageDialog(BoxOwner(), text, caption, flags, help);
-    CommonDialogHelpContext = saved;
+    CommonDialogHelpId = saved;
     return answer;
 }
 

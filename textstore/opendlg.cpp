@@ -26,3 +26,10 @@ int MessageBoxDosError(const char* title, unsigned code, const char* format, ...
     std::snprintf(text + n, sizeof text - size_t(n), "\n%s", error);
     return MessageBoxPrintf(title, MB_OK | MB_ICONINFORMATION, "%s", text);
 }
+
+// Stand-in: reads, writes and keeps no [OpenDialog] settings or lists yet.
+void ReadOpenDialogSection(Profile*) {}
+void WriteOpenDialogSection(Profile*) {}
+int ReadOpenDialogLists(Profile*) { return 1; }
+void WriteOpenDialogLists(Profile*) {}
+void FreeOpenDialogLists() {}

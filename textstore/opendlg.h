@@ -10,3 +10,14 @@ void AddOpenDirHistory(const char* path);
 // A message box with the formatted text, "\n" and the DOS error's text.
 int MessageBoxDosError(const char* title, unsigned code, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+struct Profile;
+
+// [OpenDialog] of VJW.INI: the single keys, and the lists of file names and
+// directories (allocated by the reader: 1, or 0 when a block cannot be had;
+// freed at exit).
+void ReadOpenDialogSection(Profile* profile);
+void WriteOpenDialogSection(Profile* profile);
+int ReadOpenDialogLists(Profile* profile);
+void WriteOpenDialogLists(Profile* profile);
+void FreeOpenDialogLists();

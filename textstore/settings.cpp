@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "shell/frame.h"
 #include "textstore/profile.h"
 #include "win.h"
 
@@ -307,7 +308,7 @@ void ReadModeSection(Profile* profile) {
     c.VJMODE = uint16_t(std::strtoul(value, nullptr, 16));
     GetValue(profile, "Mode", "VJMODE2", value, sizeof value);
     c.VJMODE2 = uint16_t(std::strtoul(value, nullptr, 16));
-    c.FrameLeft = c.FrameTop = c.FrameWidth = c.FrameHeight = 0;
+    FrameNormalRect = {};
     if (c.RestoreWindow) {
         GetValue(profile, "Mode", "FrameWindowPos", value, sizeof value);
         long n[4] = {0, 0, 0, 0};
@@ -320,10 +321,7 @@ void ReadModeSection(Profile* profile) {
         long screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
         bool meets = n[0] < screenW && n[1] < screenH && n[0] + n[2] > 0 && n[1] + n[3] > 0;
         if (n[2] != 0 && n[3] != 0 && meets) {
-            c.FrameLeft = int16_t(n[0]);
-            c.FrameTop = int16_t(n[1]);
-            c.FrameWidth = int16_t(n[2]);
-            c.FrameHeight = int16_t(n[3]);
+            FrameNormalRect = {int16_t(n[0]), int16_t(n[1]), int16_t(n[0] + n[2]), int16_t(n[1] + n[3])};
         }
     }
     if (c.AlwaysWinxDot == 0) c.AlwaysWinxDot = 100;
@@ -341,6 +339,7 @@ void WriteModeSection(Profile* profile) {
     ProfileSetString(profile, "Mode", "Share",
                      c.ShareMode == OF_SHARE_EXCLUSIVE ? "2" : c.ShareMode == OF_SHARE_DENY_WRITE ? "1" : "");
     char text[64];
-    std::snprintf(text, sizeof text, "%d %d %d %d", c.FrameLeft, c.FrameTop, c.FrameWidth, c.FrameHeight);
+    std::snprintf(text, sizeof text, "%d %d %d %d", FrameNormalRect.left, FrameNormalRect.top, FrameNormalRect.right - FrameNormalRect.left,
+                  FrameNormalRect.bottom - FrameNormalRect.top);
     ProfileSetString(profile, "Mode", "FrameWindowPos", text);
 }

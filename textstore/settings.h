@@ -237,7 +237,6 @@ struct CommonSettingsRecord {
     // Keys of their own.
     uint16_t ShareMode = 0;       // Share: OpenFile share flag (0, 0x20 deny-write, 0x10 exclusive)
     uint16_t VJMODE = 0, VJMODE2 = 0;  // option masks
-    int16_t FrameLeft = 0, FrameTop = 0, FrameWidth = 0, FrameHeight = 0;  // FrameWindowPos
 };
 
 extern CommonSettingsRecord CommonSettings;

@@ -15,6 +15,7 @@ inline constexpr int PRINTF_BUFFER_SIZE = 1024;
 // lParam as the wallpaper and answers the bitmap.
 inline constexpr UINT WM_WALLPAPER = WM_USER + 3000;
 inline constexpr WPARAM WALLPAPER_LOAD = 0x1234;
+inline constexpr WPARAM WALLPAPER_PALETTE = 0x1235;  // realise the wallpaper's palette
 
 char* FormatDocumentCaption(const Document* doc, char* out, int kind);  // out: CAPTION_TEXT_SIZE
 void SetDocumentCaption(HWND window, Document* doc);

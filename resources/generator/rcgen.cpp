@@ -9,9 +9,9 @@
 // menus are written in the byte layout of the original platform's templates,
 // which is also what CreateDialogIndirect and LoadMenuIndirect read.
 //
-// Symbols come from "#define NAME value" lines: those of the headers given
-// with -H (the platform's style and message constants) and those of the files
-// the scripts #include.  A header line whose value is not a plain constant
+// Symbols come from "#define NAME value" lines and from enumerator lines
+// "NAME = value,": those of the headers given with -H (the platform's style
+// and message constants) and those of the files the scripts #include.  A header line whose value is not a plain constant
 // expression is skipped; a script that uses an unknown symbol is an error.
 // The output registers its table with the platform under the module name.
 #include <cctype>
@@ -346,7 +346,19 @@ void ReadDefines(const std::string& path, bool quiet)
     std::string line;
     while (std::getline(in, line)) {
         size_t p = line.find_first_not_of(" \t");
-        if (p == std::string::npos || line.compare(p, 7, "#define") != 0) continue;
+        if (p == std::string::npos) continue;
+        if (line.compare(p, 7, "#define") != 0) {
+            // An enumerator with its value given, "NAME = expr," (the
+            // command ids are kept that way).
+            Lexer lx;
+            lx.file = path;
+            lx.src = line.substr(p);
+            Token name = lx.Next();
+            if (name.kind != TIdent || !lx.Accept("=")) continue;
+            auto v = ParseOr(lx, true);
+            if (v && lx.Accept(",") && lx.Next().kind == TEnd) symbols.emplace(name.text, *v);
+            continue;
+        }
         Lexer lx;
         lx.file = path;
         lx.src = line.substr(p + 7);

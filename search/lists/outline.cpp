@@ -15,3 +15,6 @@ void ListPreprocessor(Document*) { CommandErrorFlag = 1; }
 void ListStruct(Document*) { CommandErrorFlag = 1; }
 void ListUser(Document*) { CommandErrorFlag = 1; }
 void ListUserInput(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no outline store to free yet.
+void FreeOutline() {}

@@ -14,3 +14,6 @@ void ListPreprocessor(Document* doc);
 void ListStruct(Document* doc);
 void ListUser(Document* doc);
 void ListUserInput(Document* doc);
+
+// Frees the outline store at exit.
+void FreeOutline();

@@ -15,6 +15,8 @@
 
 #include "common/wstr.h"
 #include "editing/commands.h"
+#include "editing/keymacro.h"
+#include "macrohost/engine.h"
 #include "plat/faults.h"
 #include "plat/headless.h"
 #include "plat/kernel.h"
@@ -57,6 +59,9 @@ protected:
     // answers by injecting keys.  Unset: Esc.
     std::function<void(const std::string&)> answer;
     std::vector<std::string> captions;
+    // The texts shown inside each of those windows (their children's
+    // titles, joined by newlines).
+    std::vector<std::string> texts;
 
     void SetUp() override
     {
@@ -67,11 +72,17 @@ protected:
         ResetCommonSettings();
         CharClassRestore();
         ProgramDirectory[0] = 0;
+        MacroFeatureOn = 1;
+        KeyMacroPlaying = 0;
         plat::HeadlessSetModalCallback([this] {
             HWND active = GetActiveWindow();
             char text[300] = "";
             if (active) GetWindowText(active, text, sizeof text);
             captions.push_back(text);
+            std::string inside;
+            for (const plat::HeadlessWindow& w : plat::HeadlessListWindows())
+                if (active && w.parent == active) inside += w.title + "\n";
+            texts.push_back(inside);
             // A dialog that ignores the answer is left with Esc, so that a
             // test fails instead of hanging.
             if (answer && captions.size() < 20) answer(text);
@@ -81,6 +92,7 @@ protected:
 
     void TearDown() override
     {
+        KeyMacroPlaying = 0;
         if (started) Shutdown(false);
         plat::HeadlessSetModalCallback(nullptr);
         plat::ClearFileFaults();
@@ -99,8 +111,11 @@ protected:
         if (!shelltest::Exists(Path("VJWKEY.INI"))) shelltest::WriteFile(Path("VJWKEY.INI"), "");
     }
 
-    int Start(std::vector<std::string> arguments)
+    // Sets the command line: the program file in the test's directory, then
+    // the arguments (options of an earlier start are forgotten).
+    void SetArguments(const std::vector<std::string>& arguments)
     {
+        ResetCommandLineOptions();
         args.clear();
         args.push_back(Path("vjw"));
         for (auto& a : arguments) args.push_back(a);
@@ -108,8 +123,13 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         SetProgramArguments(int(args.size()), argv.data());
+    }
+
+    int Start(std::vector<std::string> arguments, HINSTANCE previous = 0)
+    {
+        SetArguments(arguments);
         hInstance = plat::ProgramInstance();
-        int r = InitApplication(0, SW_SHOWNORMAL);
+        int r = InitApplication(previous, SW_SHOWNORMAL);
         started = r;
         quit = false;
         Pump();

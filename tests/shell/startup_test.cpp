@@ -3,6 +3,8 @@
 // the settings written at the end.
 #include "shellfixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include "plat/drawlog.h"
 #include "display/status.h"
 #include "shell/frame.h"
+#include "textstore/profile.h"
 #include "textstore/rows.h"
 
 using shelltest::Exists;
@@ -141,7 +144,11 @@ TEST_F(ShellTest, OverlongPathOptionsFallBackToProgramDirectory)
 {
     DefaultFiles();
     std::string longPath = "/" + std::string(300, 'a') + "/";
-    ASSERT_EQ(Start({"-P" + longPath, "-F" + longPath, "-K" + std::string(300, 'k')}), INIT_RUN);
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(Start({"-P" + longPath, "-F" + longPath, "-K" + std::string(300, 'k'), "-O" + longPath + longPath}),
+              INIT_RUN);
+    EXPECT_EQ(std::string(StartDirectory), cwd);
     EXPECT_EQ(std::string(ProfilePath), Path("VJW.INI"));
     EXPECT_EQ(std::string(ModeFilePath), Path("VJWMODE.INI"));
     EXPECT_EQ(std::string(KeyFilePath), Path("VJWKEY.INI"));
@@ -205,4 +212,222 @@ TEST_F(ShellTest, RefusedCloseKeepsResidentModeAndCancelledEndSessionKeepsDocume
     EXPECT_NE(ActiveDocumentWindow, 0);
     CommonSettings.ResidentVJ = 0;
     answer = [](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, IDNO, 0); };
+}
+
+// Entries of VJWERROR.LOG written by the start-up chain: their source lines.
+static std::vector<unsigned> StartupLogLines(const std::string& log)
+{
+    std::vector<unsigned> lines;
+    size_t at = 0;
+    while ((at = log.find(" startup ", at)) != std::string::npos) {
+        at += 9;
+        lines.push_back(unsigned(std::strtoul(log.c_str() + at, nullptr, 10)));
+    }
+    return lines;
+}
+
+static int FailingReader(Profile*) { return 0; }
+static int ReadersAfterFailure;
+static int CountingReader(Profile*) { return ++ReadersAfterFailure, 1; }
+
+// A tested reader that fails ends start-up with result 2: the chain stops at
+// that reader, the box is shown, and the shutdown chain frees what was built
+// without writing VJW.INI.
+TEST_F(ShellTest, FailingReaderEndsStartupWithoutSavingProfile)
+{
+    const std::string ini = "[Mode]\r\nChildMax=FALSE\r\n";
+    WriteFile(Path("VJW.INI"), ini);
+    WriteFile(Path("VJWKEY.INI"), "");
+    ProfileSectionRow saved[PROFILE_SECTION_COUNT];
+    std::copy(std::begin(ProfileSections), std::end(ProfileSections), saved);
+    ProfileSections[1].Read = FailingReader;  // search settings
+    ProfileSections[5].Read = CountingReader; // [Mode], after it
+    ReadersAfterFailure = 0;
+    std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", dir.c_str());
+    SetArguments({"-V"});
+    int r = InitApplication(0, SW_SHOWNORMAL);
+    std::copy(std::begin(saved), std::end(saved), ProfileSections);
+    EXPECT_EQ(r, INIT_SHUTDOWN_ONLY);
+    EXPECT_EQ(ReadersAfterFailure, 0);
+    EXPECT_EQ(FrameWindow, 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(captions[0].find("初期化"), std::string::npos) << captions[0];
+    EXPECT_NE(texts[0].find("初期化に失敗しました"), std::string::npos) << texts[0];
+    // -V: progress up to the failing step, then its own entry.
+    std::vector<unsigned> lines = StartupLogLines(ReadFile(Path("VJWERROR.LOG")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), 4u);
+    EXPECT_EQ(lines.back(), 17u);
+    ExitApplication();
+    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+    EXPECT_FALSE(Exists(Path("VJW.BAK")));
+}
+
+TEST_F(ShellTest, VerboseStartLogsEveryStepInOrder)
+{
+    DefaultFiles();
+    // The program's own directory until the command line names it.
+    std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", dir.c_str());
+    ASSERT_EQ(Start({"-V"}), INIT_RUN);
+    const std::string log = ReadFile(Path("VJWERROR.LOG"));
+    std::vector<unsigned> steps;
+    for (unsigned i = 4; i <= 34; i++) steps.push_back(i);
+    EXPECT_EQ(StartupLogLines(log), steps);
+    Shutdown();
+    ASSERT_EQ(Start({}), INIT_RUN);
+    EXPECT_EQ(ReadFile(Path("VJWERROR.LOG")), log);
+}
+
+// Failures of the class registrations end start-up at once (result 0) with
+// the box and nothing built; a second instance that cannot make its frame
+// ends with result 2, and WinMain frees the partly built editor.
+TEST_F(ShellTest, EarlyFailuresEndStartupAndPartlyBuiltEditorShutsDown)
+{
+    const std::string ini = "[Mode]\r\nChildMax=FALSE\r\n";
+    WriteFile(Path("VJW.INI"), ini);
+    WriteFile(Path("VJWKEY.INI"), "");
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = plat::ProgramInstance();
+    wc.lpszClassName = "VJWclassframe";
+    ASSERT_TRUE(RegisterClass(&wc));
+    SetArguments({});
+    EXPECT_EQ(WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL), 0);
+    UnregisterClass("VJWclassframe", plat::ProgramInstance());
+    EXPECT_EQ(FrameWindow, 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("初期化に失敗しました"), std::string::npos) << texts[0];
+    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+
+    // A second instance registers no window classes of its own.
+    texts.clear();
+    EXPECT_EQ(Start({}, plat::ProgramInstance()), INIT_SHUTDOWN_ONLY);
+    EXPECT_EQ(FrameWindow, 0);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("初期化に失敗しました"), std::string::npos) << texts.back();
+    Shutdown(false);
+    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+}
+
+TEST_F(ShellTest, MissingSettingsFilesAreReportedAndDefaultsUsed)
+{
+    ASSERT_EQ(Start({}), INIT_RUN);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("指定されたプロファイルがありません"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(Path("VJW.INI")), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("指定されたキー定義ファイルがありません"), std::string::npos) << texts[1];
+    EXPECT_STREQ(KeyFilePath, "");
+    EXPECT_EQ(CommonSettings.ChildMax, 1);
+    EXPECT_EQ(MacroFeatureOn, 0);  // no macro engine: the editor runs without macros
+    Shutdown();
+    // The settings are written at the end all the same.
+    EXPECT_NE(ReadFile(Path("VJW.INI")).find("[Mode]"), std::string::npos);
+}
+
+TEST_F(ShellTest, SaveAtExitOffWritesNothing)
+{
+    const std::string ini = "[Mode]\r\nChildMax=FALSE\r\n";
+    WriteFile(Path("VJW.INI"), ini);
+    WriteFile(Path("VJWKEY.INI"), "");
+    ASSERT_EQ(Start({}), INIT_RUN);
+    EXPECT_EQ(SaveAtExit, 1);
+    CommonSettings.ChildMax = 1;
+    SaveAtExit = 0;
+    Shutdown();
+    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+    EXPECT_FALSE(Exists(Path("VJW.BAK")));
+}
+
+TEST_F(ShellTest, ImeAndDebugOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int atok10;
+        int debug;
+    };
+    const Case cases[] = {
+        {{"-I!ATOK10"}, 0, 0},
+        {{"-iatok10"}, 1, 0},
+        {{"-Ijunk"}, 1, 0},  // ignored: VJW.INI's value stays
+        {{"-D", "/d"}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        WriteFile(Path("VJW.INI"), "[Mode]\r\nATOK10=TRUE\r\n");
+        WriteFile(Path("VJWKEY.INI"), "");
+        ASSERT_EQ(Start(c.args), INIT_RUN);
+        EXPECT_EQ(CommonSettings.ATOK10, c.atok10);
+        EXPECT_EQ(DebugMode, c.debug);
+        Shutdown(false);
+        ResetCommonSettings();
+    }
+}
+
+// Error lines of the key file go to a log made anew in each run; a run
+// without errors removes the log of an earlier one.
+TEST_F(ShellTest, KeyFileErrorLogHoldsOnlyThisRun)
+{
+    WriteFile(Path("VJW.INI"), "");
+    WriteFile(Path("VJINIERR.LOG"), "old line\r\n");
+    WriteFile(Path("VJWKEY.INI"), "[Key]\r\nNoSuchKey=NoSuchCommand\r\n");
+    ASSERT_EQ(Start({}), INIT_RUN);
+    std::string log = ReadFile(Path("VJINIERR.LOG"));
+    EXPECT_EQ(log.find("old line"), std::string::npos) << log;
+    EXPECT_NE(log.find(Path("VJWKEY.INI") + " 2:"), std::string::npos) << log;
+    Shutdown(false);
+    WriteFile(Path("VJWKEY.INI"), "");
+    ASSERT_EQ(Start({}), INIT_RUN);
+    EXPECT_FALSE(Exists(Path("VJINIERR.LOG")));
+}
+
+// While a key macro plays, the idle step marks input and runs playback only
+// while the queue is empty: a queued message is handled first, and a
+// disabled frame (a dialog is up) runs no playback at all.
+TEST_F(ShellTest, KeyMacroIdleStepYieldsToQueuedMessages)
+{
+    DefaultFiles();
+    ASSERT_EQ(Start({}), INIT_RUN);
+    plat::HeadlessAdvance(5000);
+    KeyMacroPlaying = 1;
+    PostMessage(FrameWindow, WM_NULL, 0, 0);
+    MSG msg{};
+    msg.hwnd = FrameWindow;
+    msg.message = WM_NULL;
+    HandleLoopMessage(&msg);
+    EXPECT_EQ(LastInputTime, GetTickCount());
+    MSG queued;
+    ASSERT_TRUE(PeekMessage(&queued, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(queued.message, UINT(WM_NULL));
+
+    plat::HeadlessAdvance(1000);
+    EnableWindow(FrameWindow, FALSE);
+    Pump();
+    HandleLoopMessage(&msg);
+    EXPECT_EQ(LastInputTime, GetTickCount());
+    EnableWindow(FrameWindow, TRUE);
+    KeyMacroPlaying = 0;
+}
+
+TEST_F(ShellTest, ActivateClickCountsOnlyWhileIgnoringClicksOnInactiveWindows)
+{
+    SetActivateClickFlag(1);
+    CommonSettings.IgnoreClickNotActive = 1;
+    EXPECT_EQ(IsActivateClickPending(), 1);
+    CommonSettings.IgnoreClickNotActive = 0;
+    EXPECT_EQ(IsActivateClickPending(), 0);
+    SetActivateClickFlag(0);
+    CommonSettings.IgnoreClickNotActive = 1;
+    EXPECT_EQ(IsActivateClickPending(), 0);
+}
+
+TEST(ShellFatalError, EndsTheProcessWithCode255)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::HeadlessUse();
+            plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
+            FatalError(0x12, 0x34);
+        },
+        ::testing::ExitedWithCode(255), "");
 }

@@ -7,6 +7,7 @@
 #include "textstore/modes.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
+#include "shell/frame.h"
 #include "textstore_env.h"
 
 using namespace vjtest;
@@ -50,15 +51,17 @@ TEST_F(ModesTest, ModeSectionValues) {
     EXPECT_EQ(CommonSettings.QueryOpenNew, 1);  // absent: the default
     EXPECT_EQ(std::strlen(CommonSettings.BackupDir), 63u);
     EXPECT_EQ(CommonSettings.VJMODE, 0x1000);
-    EXPECT_EQ(CommonSettings.FrameWidth, 0);    // zero width is forgotten
+    EXPECT_EQ(FrameNormalRect.right, 0);    // zero width is forgotten
     EXPECT_STREQ(QuoteMarks[0], ">");
     EXPECT_EQ(std::strncmp(CommonSettings.TopKinsoku, "、。", 4), 0);
 
     ReadMode("[Mode]\r\nShare=2\r\nFrameWindowPos=10 20 640 480 99\r\n");
     EXPECT_EQ(CommonSettings.ShareMode, OF_SHARE_EXCLUSIVE);
-    EXPECT_EQ(CommonSettings.FrameWidth, 640);
+    EXPECT_EQ(FrameNormalRect.left, 10);
+    EXPECT_EQ(FrameNormalRect.right, 650);
+    EXPECT_EQ(FrameNormalRect.bottom, 500);
     ReadMode("[Mode]\r\nFrameWindowPos=5000 5000 640 480\r\n");
-    EXPECT_EQ(CommonSettings.FrameWidth, 0);  // off the desktop
+    EXPECT_EQ(FrameNormalRect.right, 0);  // off the desktop
 
     // Share 3 is written back as an empty value.
     ReadMode("[Mode]\r\nShare=3\r\n");

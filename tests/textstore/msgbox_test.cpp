@@ -18,18 +18,18 @@ TEST(MessageBox, CaptionAndFormattedText)
     EXPECT_EQ(answers.shown[1].caption, "ＶＪ : ");
 }
 
-TEST(MessageBox, BoxesClearTheCommonDialogHelpContext)
+TEST(MessageBox, BoxesClearTheCommonDialogHelpId)
 {
     MessageAnswers answers;
-    CommonDialogHelpContext = 77;
+    CommonDialogHelpId = 77;
     uint16_t during = 1;
     SetMessageAnswerHook([](const char*, const char*, unsigned, bool) {
-        return int(CommonDialogHelpContext);
+        return int(CommonDialogHelpId);
     });
     during = uint16_t(MessageBoxPrintf("t", MB_OK, "x"));
     EXPECT_EQ(during, 0);
-    EXPECT_EQ(CommonDialogHelpContext, 77);
-    CommonDialogHelpContext = 0;
+    EXPECT_EQ(CommonDialogHelpId, 77);
+    CommonDialogHelpId = 0;
 }
 
 TEST(MessageDialog, ButtonsShownByFlags)

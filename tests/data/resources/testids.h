@@ -21,3 +21,9 @@
 #define IDC_PICTURE 1011
 #define IDC_FRAME 1012
 #define IDC_CUSTOM 1013
+
+// Menu ids kept as enumerators, as the editor's command ids are.
+enum : unsigned short {
+    IDM_TEST_OPEN = 101,  // the first item of IDM_MAIN
+    IDM_TEST_EXIT = 100 + 2,
+};

@@ -1,0 +1,7 @@
+// Tooltips of the bar buttons.
+#include "display/tooltip.h"
+
+// Stand-in: there are no tooltips to show yet.
+void ShowToolTip(LPARAM) {}
+// Stand-in: there are no tooltips to time yet.
+void ToolTipTimer(uint32_t) {}

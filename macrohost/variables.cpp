@@ -1,0 +1,8 @@
+// The global variables of macros.
+#include "macrohost/variables.h"
+
+// Stand-in: allocates no variable table yet.
+int AllocGlobalVariables() { return 1; }
+
+// Stand-in: @HanTateChar makes no table yet, so there is none to free.
+void FreeUprightCharTable() {}

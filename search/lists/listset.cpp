@@ -1,0 +1,7 @@
+// The history of the user's outline strings.
+#include "search/lists/listset.h"
+
+// Stand-in: keeps no ListUser history yet.
+int LoadListSettings(Profile*) { return 1; }
+void SaveListSettings(Profile*) {}
+void FreeListSettings() {}

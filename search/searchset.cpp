@@ -1,0 +1,7 @@
+// Search settings and histories.
+#include "search/searchset.h"
+
+// Stand-in: allocates no search buffers and reads or writes no [SEARCH] keys yet.
+int16_t InitSearch(Profile*) { return 1; }
+void SaveSearchSettings(Profile*) {}
+void FreeSearch() {}

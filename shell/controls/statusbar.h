@@ -1,0 +1,8 @@
+// The dialog status-bar control "VJDlgStatusBar": control 500 of the
+// dialogs, which shows the help line of the focused control.
+#pragma once
+
+#include "win.h"
+
+// Registers the class with the given class style; 1, or 0 on failure.
+int RegisterDlgStatusBar(HINSTANCE instance, UINT classStyle);
