@@ -21,6 +21,7 @@
 #include "editing/mouse.h"
 #include "macrohost/events.h"
 #include "search/services.h"
+#include "shell/frame.h"
 #include "shell/globals.h"
 #include "shell/prefilter.h"
 #include "shell/startup.h"
@@ -382,6 +383,14 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         bool vertical = (message == WM_VSCROLL) != (doc->TateYoko != 0);
         if (vertical) DocumentVScroll(doc, LOWORD(wParam), int16_t(HIWORD(wParam)));
         else DocumentHScroll(doc, LOWORD(wParam), int16_t(HIWORD(wParam)));
+        return 0;
+    }
+    case WM_MENUSELECT: {
+        HMENU menu = HMENU(HIWORD(lParam));
+        unsigned flags = LOWORD(lParam);
+        if (!menu) MenuSelectHelp(window, 0, -1, 0, -1);  // the menu closed
+        else if (flags & MF_POPUP) MenuSelectHelp(window, menu, 0, int(wParam), int(flags));
+        else MenuSelectHelp(window, menu, int(LOWORD(wParam)), 0, int(flags));
         return 0;
     }
     case WM_MBUTTONDOWN:

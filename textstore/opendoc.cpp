@@ -129,7 +129,12 @@ int OpenDocument(const char* path, int mode, int32_t line)
     if (mode >= OPEN_CUT_BUFFER && mode <= OPEN_LINE_DELETE_BUFFER) {
         slot = 20 + (mode - OPEN_CUT_BUFFER);
         doc = &DocumentTable[size_t(slot)];
-        if (doc->Window != BUFFER_WINDOW_HIDDEN && doc->Window) {
+        if (!doc->Window) {
+            // A buffer that was never made has no text to show.
+            LOG_ERROR("buffer %d", slot);
+            return OPENDOC_FAILED;
+        }
+        if (doc->Window != BUFFER_WINDOW_HIDDEN) {
             BringToFront(doc->Window);
             return OPENDOC_DONE;
         }

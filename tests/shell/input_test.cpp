@@ -77,16 +77,25 @@ TEST_F(InputTest, LeadAndTrailBytesJoinIntoOneCharacter)
 
 TEST_F(InputTest, KeyMacroPlaybackSwallowsInputAndEscStopsIt)
 {
-    Document* doc = Open("abc\r\ndef\r\n");
+    Document* doc = Open("abc\r\n");
     ASSERT_NE(doc, nullptr);
+    // The loop without its key-macro step: nothing is recorded to play.
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            if (PrefilterMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    };
     KeyMacroPlaying = 1;
-    Type("xy");
+    plat::HeadlessType("xy");
     plat::HeadlessKey(VK_DOWN);
-    Pump();
+    pump();
     EXPECT_EQ(RowText(doc, 0), "abc");
     EXPECT_EQ(KeyMacroPlaying, 1);
     plat::HeadlessKey(VK_ESCAPE);
-    Pump();
+    pump();
     EXPECT_EQ(KeyMacroPlaying, 0);
     EXPECT_STREQ(GetStatusMessage(), "キーマクロを中止しました");
     Type("z");

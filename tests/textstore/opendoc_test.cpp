@@ -7,7 +7,9 @@
 #include <string>
 
 #include "textstore/history.h"
+#include "textstore/loader.h"
 #include "textstore/opendoc.h"
+#include "textstore/textpool.h"
 
 using shelltest::WriteFile;
 
@@ -159,6 +161,15 @@ TEST_F(OpenDocTest, SecondWindowOnlyOnceAndOnlyOnAShownDocument)
 
 TEST_F(OpenDocTest, CutBufferShownOnceIsBroughtToTheFront)
 {
+    Document* cut = &DocumentTable[CUT_BUFFER_SLOT];
+    // A buffer that was never made is not shown.
+    cut->Window = 0;
+    EXPECT_EQ(OpenDocument(nullptr, OPEN_CUT_BUFFER, -1), OPENDOC_FAILED);
+    EXPECT_EQ(ActiveDocumentWindow, 0);
+    ResetDocument(cut);
+    ASSERT_EQ(OpenDocumentFile(nullptr, cut, OPEN_NEW), OPENED);
+    cut->FullyLoaded = 1;
+    cut->Window = BUFFER_WINDOW_HIDDEN;
     ASSERT_EQ(OpenDocument(nullptr, OPEN_CUT_BUFFER, -1), OPENDOC_DONE);
     Pump();
     HWND buffer = ActiveDocumentWindow;
@@ -172,7 +183,9 @@ TEST_F(OpenDocTest, CutBufferShownOnceIsBroughtToTheFront)
     // Closed, the buffer keeps its slot without a window.
     SendMessage(buffer, WM_CLOSE, 0, 0);
     Pump();
-    EXPECT_EQ(DocumentTable[CUT_BUFFER_SLOT].Window, BUFFER_WINDOW_HIDDEN);
+    EXPECT_EQ(cut->Window, BUFFER_WINDOW_HIDDEN);
+    FreeDocumentBlocks(cut);
+    cut->Window = 0;
 }
 
 }  // namespace
