@@ -37,7 +37,6 @@
 #include "shell/cmdfiles.h"
 #include "shell/cmdline.h"
 #include "shell/globals.h"
-#include "shell/menuhandles.h"
 #include "shell/menus.h"
 #include "shell/messages.h"
 #include "shell/secondstart.h"
@@ -742,6 +741,3 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
     return DefFrameProc(frame, MdiClientWindow, message, wParam, lParam);
 }
 
-// Stand-ins: these commands are not built yet; each only sets the error flag.
-void ModeSetAllWindow(Document*) { CommandErrorFlag = 1; }
-void ModeSetFormat(Document*) { CommandErrorFlag = 1; }

@@ -79,5 +79,3 @@ void MenuSelectHelp(HWND window, HMENU menu, int id, int popupIndex, int flags);
 // is cleared for the close and put back when the close is refused.
 void CloseFrameEndingResident(int keepForNextStart);
 
-void ModeSetAllWindow(Document* doc);
-void ModeSetFormat(Document* doc);

@@ -38,3 +38,8 @@ void DestroyUserMenus() {}
 void AddKeyNamesToMenus() {}
 // Stand-in: shows no context menu yet.
 int ShowContextMenu(HWND, WPARAM, LPARAM, int) { return 0; }
+
+// Stand-in: no menus are read from the key-definition file yet, so these stay empty.
+HMENU MacroGroupPopup;
+uint16_t ContextMenuCommandId;
+HMENU GetPopupMenuHandle() { return 0; }

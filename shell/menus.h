@@ -1,6 +1,8 @@
 // Menus from the key-definition file: the command handlers.
 #pragma once
 
+#include <cstdint>
+
 #include "textstore/profile.h"
 #include "win.h"
 
@@ -42,3 +44,10 @@ void AddKeyNamesToMenus();
 // The context menu of a right click (kind 0) or a fixed menu (1..5); 0 when
 // no menu was shown.
 int ShowContextMenu(HWND window, WPARAM keyFlags, LPARAM point, int kind);
+
+// The [MenuBar] popup whose title began with '#'; 0 none.
+extern HMENU MacroGroupPopup;
+// The menu built from [PopupMenu]; 0 none.
+HMENU GetPopupMenuHandle();
+// The bar button's command id of the last bar context menu; 0 none.
+extern uint16_t ContextMenuCommandId;

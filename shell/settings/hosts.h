@@ -2,6 +2,7 @@
 // settings.
 #pragma once
 
+#include "textstore/document.h"
 #include "win.h"
 
 // Offered every message of the main loop first; 1 when it was consumed.
@@ -9,3 +10,7 @@ int SettingsDialogFilter(MSG* msg);
 // Makes the page with that template the remembered page of its host.
 void SelectCommonPage(int dialogId);
 void SelectFormatPage(int dialogId);
+
+// Command handlers.
+void ModeSetAllWindow(Document* doc);
+void ModeSetFormat(Document* doc);

@@ -124,19 +124,26 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     unsigned long frame = VisibleWindowOtherThan(0);
     EXPECT_NE(frame, 0ul);
     std::string id = std::to_string(frame);
+    // The frame shows before the command-line file is open in its window:
+    // give the editor time to finish starting before a person types.
+    usleep(1500000);
     Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null; " + Display +
           "xdotool type --delay 30 abc 2>/dev/null");
     usleep(300000);
     Shell(Display + "xdotool key alt+F4 2>/dev/null");
     unsigned long question = VisibleWindowOtherThan(frame);
     EXPECT_NE(question, 0ul) << "no save question";
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
-          "xdotool key Return 2>/dev/null");
+    // Enter answers the question; on a busy machine the key can arrive before
+    // the box takes the focus, so a person would press it again.
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 100 && ended == 0; i++) {
-        usleep(100000);
-        ended = waitpid(pid, &status, WNOHANG);
+    for (int attempt = 0; attempt < 3 && ended == 0; attempt++) {
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
+              "xdotool key Return 2>/dev/null");
+        for (int i = 0; i < 50 && ended == 0; i++) {
+            usleep(100000);
+            ended = waitpid(pid, &status, WNOHANG);
+        }
     }
     if (ended == 0) {
         kill(pid, SIGTERM);

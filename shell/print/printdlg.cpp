@@ -1,5 +1,5 @@
 // Printing.  Stand-in: the commands are not built yet.
-#include "shell/print.h"
+#include "shell/print/printdlg.h"
 
 #include "editing/commands.h"
 
