@@ -8,6 +8,7 @@
 
 #include "display/status.h"
 #include "editing/keymacro.h"
+#include "shell/cmdline.h"
 #include "shell/docwin.h"
 #include "shell/prefilter.h"
 #include "textstore/history.h"
@@ -241,6 +242,10 @@ TEST_F(InputTest, ClosingAnEmptyFileAsksBeforeDeletingIt)
         EXPECT_EQ(!captions.empty(), c.asked);
         if (c.asked) EXPECT_NE(captions[0].find("ファイルの削除"), std::string::npos) << captions[0];
         EXPECT_EQ(Exists(Path("memo.txt")), !c.deleted);
+        // The closed document's undo array and width cache went with it.
+        EXPECT_EQ(DocumentTable[0].Window, 0);
+        EXPECT_EQ(DocumentTable[0].UndoGroups, nullptr);
+        EXPECT_EQ(DocumentTable[0].WidthCache, nullptr);
         if (c.deleted) EXPECT_NE(std::string(GetStatusMessage()).find("削除しました"), std::string::npos);
         // A new untitled document has no file to ask about.
         captions.clear();
@@ -324,6 +329,32 @@ TEST_F(InputTest, WindowMovedWhileIconicOrZoomedKeepsItsPlace)
         EXPECT_EQ(doc->Iconic, show == SW_MINIMIZE ? 1 : 0);
         Shutdown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, VerboseStartLogsTheTypingKeys)
+{
+    std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", dir.c_str());
+    VerboseStart = 1;
+    BuildTypingKeyTable();
+    VerboseStart = 0;
+    std::string log = shelltest::ReadFile(Path("VJWERROR.LOG"));
+    // Keys 32-126, sixteen to an entry: letters and digits type.
+    std::vector<std::string> lines;
+    for (size_t at = 0; (at = log.find("\r\n", at)) != std::string::npos; at += 2) {
+        size_t start = log.rfind("\n", at - 1);
+        lines.push_back(log.substr(start == std::string::npos ? 0 : start + 1, at - start - 1));
+    }
+    std::vector<std::string> marks;
+    for (const std::string& l : lines)
+        if (!l.empty() && (l[0] == '0' || l[0] == '1') && l.find(' ') == 1) marks.push_back(l);
+    ASSERT_EQ(marks.size(), 6u) << log;
+    EXPECT_EQ(marks[1].substr(2 * (0x30 - 48), 20), "1 1 1 1 1 1 1 1 1 1 ");  // '0'-'9'
+    EXPECT_EQ(marks[2].substr(2 * (0x41 - 64), 2), "1 ");                       // 'A'
+    EXPECT_EQ(marks[5].size(), 2u * 15);                                         // 112-126
 }
 
 }  // namespace
