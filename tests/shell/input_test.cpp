@@ -228,12 +228,14 @@ TEST_F(InputTest, ClosingAnEmptyFileAsksBeforeDeletingIt)
     struct Case {
         bool option;
         unsigned key;
+        bool deleteFails;
         bool asked, deleted;
     };
-    for (Case c : {Case{true, VK_RETURN, true, true}, Case{true, 'N', true, false},
-                   Case{false, VK_RETURN, false, false}}) {
-        SCOPED_TRACE(c.key);
+    for (Case c : {Case{true, VK_RETURN, false, true, true}, Case{true, 'N', false, true, false},
+                   Case{true, VK_RETURN, true, true, false}, Case{false, VK_RETURN, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.deleteFails);
         Open("", c.option ? "Delete0ByteFile=TRUE\r\n" : "");
+        if (c.deleteFails) plat::InjectFileFault({plat::FaultOp::Delete, "", 1, 5, 2});
         captions.clear();
         answer = [&](const std::string&) { plat::HeadlessKey(c.key); };
         SendMessage(ActiveDocumentWindow, WM_CLOSE, 0, 0);
@@ -247,6 +249,9 @@ TEST_F(InputTest, ClosingAnEmptyFileAsksBeforeDeletingIt)
         EXPECT_EQ(DocumentTable[0].UndoGroups, nullptr);
         EXPECT_EQ(DocumentTable[0].WidthCache, nullptr);
         if (c.deleted) EXPECT_NE(std::string(GetStatusMessage()).find("削除しました"), std::string::npos);
+        // A failed deletion is told in a second box; the window closes all the same.
+        EXPECT_EQ(captions.size(), c.deleteFails ? 2u : c.asked ? 1u : 0u);
+        plat::ClearFileFaults();
         // A new untitled document has no file to ask about.
         captions.clear();
         ASSERT_EQ(OpenDocument(UNTITLED_PATH, OPEN_FILE, -1), OPENDOC_DONE);
