@@ -40,6 +40,8 @@
 
 static const char Version[] = "docwin";
 
+inline constexpr int DOCUMENT_ICON = 8;
+
 uint16_t ActivationCounter;
 int PaintSuspended;
 
@@ -50,6 +52,7 @@ int RegisterDocumentClass()
     wc.lpfnWndProc = DocumentWndProc;
     wc.cbWndExtra = 2;
     wc.hInstance = hInstance;
+    wc.hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(DOCUMENT_ICON));
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = "VJWclasschild";
