@@ -35,3 +35,7 @@ int RunAutoClosed(Document*) { return 0; }
 int RunAutoClosedSeries(Document*, int) { return 0; }
 // Stand-in: does not run the registered AutoClosed macros yet.
 int RunRegisteredAutoClosed(Document*) { return 0; }
+// Stand-in: does not run AutoOpened yet.
+int RunAutoOpened() { return 0; }
+// Stand-in: does not run the VAOPND series yet.
+int RunAutoOpenedSeries(int) { return 0; }

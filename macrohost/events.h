@@ -27,3 +27,7 @@ int RunAutoClosed(Document* doc);
 // The VACLOSE series; the number of files run.
 int RunAutoClosedSeries(Document* doc, int run);
 int RunRegisteredAutoClosed(Document* doc);
+// The event macro of a window just opened, and its VAOPND series (run 1;
+// run 0 only counts the files).
+int RunAutoOpened();
+int RunAutoOpenedSeries(int run);

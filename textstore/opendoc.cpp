@@ -6,9 +6,15 @@
 #include <cstring>
 
 #include "display/font.h"
+#include "display/status.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/ime.h"
+#include "editing/insert.h"
+#include "editing/jump.h"
+#include "display/bars.h"
+#include "macrohost/events.h"
+#include "search/lists/toollist.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "textstore/document.h"
@@ -18,6 +24,8 @@
 #include "textstore/rows.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
+#include "textstore/textpool.h"
+#include "textstore/trace.h"
 #include "textstore/winutil.h"
 #include "win.h"
 
@@ -42,8 +50,73 @@ static int FindHistoryEntry(const char* path)
     return -1;
 }
 
+// Puts the view of a file found in the history back where the user left
+// it.  0 when the window has no document.
+static int RestoreRememberedPlace(HWND window, int mode, int32_t line, const FileHistoryEntry& remembered)
+{
+    ExecuteInput(window, 0, INPUT_SELECT_AND_CLAMP);
+    Document* d = CurrentDocument;
+    if (!d) return 0;
+    int imeWasOpen = SetDocumentImeOpen(d, 0);
+    int32_t top = remembered.TopLine, cursor = remembered.CursorLine;
+    int cursorByte = remembered.CursorByte;
+    if (line >= 0 || d->NewFile || mode == OPEN_EXISTING) top = cursor = cursorByte = 0;
+    d->Opening = 1;
+    bool brokenOff = !LoadUpToRow(d, cursor + 300);
+    if (brokenOff || d->FullyLoaded) {
+        // Reading stopped, or the file has become shorter: stay within what
+        // is loaded.
+        int32_t last = d->RowCount > 0 ? RowToLine(d, d->RowCount - 1) : 0;
+        if (last < 0) last = 0;
+        if (top > last) top = last;
+        if (cursor > last) {
+            cursor = last;
+            cursorByte = 0;
+        }
+    }
+    if (line < 0 && CommonSettings.RestoreCursor) {
+        if (top < 0) top = 0;
+        if (cursor < 0) cursor = 0;
+        int32_t topRow = LineToRow(d, top), cursorRow = LineToRow(d, cursor);
+        if (topRow < 0 || cursorRow < 0) topRow = cursorRow = 0;
+        d->TopRow = topRow;
+        d->CursorRow = cursorRow;
+        DebugPrintf("[%ld %ld]", long(topRow), long(cursorRow));
+    }
+    if (line >= 0) GotoLineColumn(d, line, 0, 0x8002);
+    d->LastChangedLine = remembered.LastChangedLine;
+    if (d->TopRow > d->RowCount - 1) d->TopRow = d->RowCount > 0 ? d->RowCount - 1 : 0;
+    if (d->CursorRow > d->RowCount - 1) d->CursorRow = d->RowCount > 0 ? d->RowCount - 1 : 0;
+    for (int i = 0; i < JUMP_HISTORY_SIZE; i++) d->JumpHistory[i] = remembered.JumpHistory[i];
+    RowInfo info{};
+    if (CommonSettings.RestoreCursor && d->RowCount > 0 && GetRowInfo(d, d->CursorRow, 1, &info, nullptr) > 0) {
+        int rowIndex = 0;
+        int byte = LineOffsetToRowColumn(d, cursorByte, d->CursorRow, &rowIndex);
+        d->CursorRow += rowIndex;
+        if (d->CursorRow > d->RowCount - 1) d->CursorRow = d->RowCount - 1;
+        RowInfo row{};
+        if (GetRowInfo(d, d->CursorRow, 1, &row, nullptr) > 0 && row.Text) {
+            if (byte > row.Length) byte = row.Length;
+            if (byte > 0 && EndsInLeadByte(row.Text, int16_t(byte)) == 2) byte--;
+        } else {
+            byte = 0;
+        }
+        d->CursorByte = int16_t(byte);
+        d->CursorColumn = -1;
+    }
+    RestoreHistoryMarks(d, &remembered, brokenOff);
+    ClearStatusMessage();
+    UpdateStatusBar();
+    InvalidateRect(window, nullptr, FALSE);
+    ExecuteInput(window, 0, INPUT_AFTER_CHANGE);
+    d->Opening = 0;
+    if (imeWasOpen) SetDocumentImeOpen(d, 1);
+    return 1;
+}
+
 int OpenDocument(const char* path, int mode, int32_t line)
 {
+    ForceRecentListRefresh();
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
     bool maximised = (!ActiveDocumentWindow && CommonSettings.ChildMax) ||
                      (ActiveDocumentWindow && IsZoomed(ActiveDocumentWindow));
@@ -56,7 +129,12 @@ int OpenDocument(const char* path, int mode, int32_t line)
     if (mode >= OPEN_CUT_BUFFER && mode <= OPEN_LINE_DELETE_BUFFER) {
         slot = 20 + (mode - OPEN_CUT_BUFFER);
         doc = &DocumentTable[size_t(slot)];
-        if (doc->Window != BUFFER_WINDOW_HIDDEN && doc->Window) {
+        if (!doc->Window) {
+            // A buffer that was never made has no text to show.
+            LOG_ERROR("buffer %d", slot);
+            return OPENDOC_FAILED;
+        }
+        if (doc->Window != BUFFER_WINDOW_HIDDEN) {
             BringToFront(doc->Window);
             return OPENDOC_DONE;
         }
@@ -119,7 +197,7 @@ int OpenDocument(const char* path, int mode, int32_t line)
     char title[CAPTION_TEXT_SIZE];
     FormatDocumentCaption(doc, title, mode == OPEN_SECOND_WINDOW ? 2 : 0);
 
-    if (!sizeTaken && mode != OPEN_SECOND_WINDOW && CommonSettings.OpenWidth >= 20 && CommonSettings.OpenHeight >= 5) {
+    if (!sizeTaken && CommonSettings.OpenWidth >= 20 && CommonSettings.OpenHeight >= 5) {
         int step = doc->CharWidth + (doc->FixedPitch ? doc->xDotSpace : 0);
         int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
         int caption = GetSystemMetrics(SM_CYCAPTION);
@@ -149,47 +227,36 @@ int OpenDocument(const char* path, int mode, int32_t line)
         if (mode == OPEN_SECOND_WINDOW) {
             FreeZeroed(doc->SecondView);
             doc->SecondView = nullptr;
+        } else if (!doc->BufferKind && !doc->Window) {
+            // The slot stays free: let go of what the load took with it,
+            // the open file above all.
+            FreeDocumentBlocks(doc);
+            if (doc->FileHandle != -1) {
+                _lclose(HFILE(doc->FileHandle));
+                doc->FileHandle = -1;
+            }
         }
         doc->Opening = 0;
         return OPENDOC_FAILED;
     }
     if (mode == OPEN_SECOND_WINDOW) SetDocumentCaption(window, doc);
+    if (ToolBarWindow) UpdateWindow(ToolBarWindow);
+    if (StatusBarWindow) UpdateWindow(StatusBarWindow);
     SetFocus(window);
     UpdateWindow(window);
     doc->Opening = 0;
     MSG peek;
     PeekMessage(&peek, 0, 0, 0, PM_NOREMOVE);
 
-    if (hasHistory && ExecuteInput(window, 0, INPUT_SELECT_AND_CLAMP) >= 0 && CurrentDocument) {
-        Document* d = CurrentDocument;
-        int32_t top = remembered.TopLine, cursor = remembered.CursorLine;
-        int cursorByte = remembered.CursorByte;
-        if (line >= 0 || mode == OPEN_EXISTING) top = cursor = cursorByte = 0;
-        d->Opening = 1;
-        LoadUpToRow(d, cursor + 300);
-        if (line < 0 && CommonSettings.RestoreCursor) {
-            if (top < 0) top = 0;
-            if (cursor < 0) cursor = 0;
-            int32_t topRow = LineToRow(d, top), cursorRow = LineToRow(d, cursor);
-            if (topRow < 0 || cursorRow < 0) topRow = cursorRow = 0;
-            d->TopRow = topRow;
-            d->CursorRow = cursorRow;
-            d->CursorByte = 0;
-        }
-        if (d->RowCount > 0) {
-            if (d->TopRow > d->RowCount - 1) d->TopRow = d->RowCount - 1;
-            if (d->CursorRow > d->RowCount - 1) d->CursorRow = d->RowCount - 1;
-        }
-        d->LastChangedLine = remembered.LastChangedLine;
-        RestoreHistoryMarks(d, &remembered, false);
-        InvalidateRect(window, nullptr, FALSE);
-        ExecuteInput(window, 0, INPUT_AFTER_CHANGE);
-        d->Opening = 0;
-    }
+    if (hasHistory && !RestoreRememberedPlace(window, mode, line, remembered)) return OPENDOC_DONE;
     if (doc->BufferKind == 0) {
         if (doc->OpenImeMode == 1) SetDocumentImeOpen(doc, 0);
         else if (doc->OpenImeMode == 2) SetDocumentImeOpen(doc, 1);
     }
     SetActivateClickFlag(0);
+    if (!AutoMacrosDisabled) {
+        RunAutoOpened();
+        RunAutoOpenedSeries(1);
+    }
     return OPENDOC_DONE;
 }

@@ -20,3 +20,5 @@ void ModeToolListMove(Document*) { CommandErrorFlag = 1; }
 int CreateToolList(HWND) { return 1; }
 // Stand-in: there is no resident list to show a menu for yet.
 void ToolListContextMenu(WPARAM, LPARAM) {}
+// Stand-in: there is no recent-documents list to refresh yet.
+void ForceRecentListRefresh() {}

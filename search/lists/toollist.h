@@ -11,3 +11,6 @@ void ModeToolListMove(Document* doc);
 int CreateToolList(HWND frame);
 // The context menu of the resident list (key flags, or -1 from the keyboard).
 void ToolListContextMenu(WPARAM keyFlags, LPARAM point);
+// Lets the next refresh of the recent-documents list run even while
+// keyboard input is queued.
+void ForceRecentListRefresh();
