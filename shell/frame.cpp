@@ -408,6 +408,16 @@ void MenuSelectHelp(HWND, HMENU, int id, int, int flags)
     SetStatusEcho(1);
 }
 
+// The position of a popup in its menu (WM_MENUSELECT names the popup by
+// its handle); 0 when it is not found.
+static int PopupIndexOf(HMENU menu, HMENU popup)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; i++)
+        if (GetSubMenu(menu, i) == popup) return i;
+    return 0;
+}
+
 static void RememberFrameRect(HWND frame)
 {
     RECT r;
@@ -704,7 +714,7 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         const HMENU menu = HMENU(HIWORD(lParam));
         const unsigned flags = LOWORD(lParam);
         if (!menu) MenuSelectHelp(frame, 0, -1, 0, -1);
-        else if (flags & MF_POPUP) MenuSelectHelp(frame, menu, 0, int(wParam), int(flags));
+        else if (flags & MF_POPUP) MenuSelectHelp(frame, menu, 0, PopupIndexOf(menu, HMENU(wParam)), int(flags));
         else MenuSelectHelp(frame, menu, int(LOWORD(wParam)), 0, int(flags));
         return 0;
     }

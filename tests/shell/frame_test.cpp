@@ -17,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/wincmds.h"
 #include "textstore/history.h"
+#include "textstore/swapfile.h"
 
 using shelltest::WriteFile;
 
@@ -348,6 +349,33 @@ TEST_F(FrameTest, CloseAndEndOfSessionRefusedWhileAMacroRunsOrTheFrameIsDisabled
     EXPECT_NE(SendMessage(FrameWindow, WM_QUERYENDSESSION, 0, 0), 0);
 }
 
+// The end of the session saves the settings and drops the swap file itself
+// (the shutdown chain does not run then), but only when the end goes ahead.
+TEST_F(FrameTest, EndOfSessionSavesAndClosesOnlyWhenItGoesAhead)
+{
+    for (WPARAM ending : {WPARAM(0), WPARAM(1)}) {
+        WriteFile(Path("memo.txt"), "text\r\n");
+        StartWith("memo.txt");
+        const std::string swap = SwapFilePath();
+        ASSERT_TRUE(shelltest::Exists(swap));
+        const std::string before = shelltest::ReadFile(Path("VJW.INI"));
+        SendMessage(FrameWindow, WM_ENDSESSION, ending, 0);
+        Pump();
+        const std::string after = shelltest::ReadFile(Path("VJW.INI"));
+        if (ending) {
+            EXPECT_EQ(ActiveDocumentWindow, 0);
+            EXPECT_NE(after, before);
+            EXPECT_NE(after.find("[Mode]"), std::string::npos);
+            EXPECT_FALSE(shelltest::Exists(swap));
+        } else {
+            EXPECT_NE(ActiveDocumentWindow, 0);
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(shelltest::Exists(swap));
+        }
+        Shutdown(false);
+    }
+}
+
 // The system menu of the iconic resident frame offers the two end items.
 bool SystemMenuHasEndItems()
 {
@@ -379,6 +407,31 @@ TEST_F(FrameTest, ResidentCloseIconisesAndTheEndItemsEndTheProgram)
         Shutdown(false);
         ResetCommonSettings();
     }
+}
+
+// The end items leave resident mode on when the close they start is refused
+// (the changed document is kept by Cancel, or a macro runs).
+TEST_F(FrameTest, RefusedEndOfResidentModeKeepsResidentMode)
+{
+    WriteFile(Path("memo.txt"), "text\r\n");
+    StartWith("memo.txt");
+    Type("abc");
+    answer = [](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); };
+    for (int macro : {0, 1})
+        for (unsigned id : {ID_END_RESIDENT, ID_END_RESIDENT_ONCE}) {
+            CommonSettings.ResidentVJ = 1;
+            MacroRunning = macro;
+            captions.clear();
+            SendMessage(FrameWindow, WM_SYSCOMMAND, id, 0);
+            Pump();
+            MacroRunning = 0;
+            ASSERT_TRUE(IsWindow(FrameWindow)) << id;
+            EXPECT_EQ(captions.size(), macro ? 0u : 1u) << id;
+            EXPECT_NE(ActiveDocumentWindow, 0) << id;
+            EXPECT_EQ(CommonSettings.ResidentVJ, 1) << id;
+            EXPECT_EQ(KeepResidentOnExit, 0) << id;
+        }
+    answer = [](const std::string&) { PostMessage(GetActiveWindow(), WM_COMMAND, IDNO, 0); };
 }
 
 TEST_F(FrameTest, MenuCommandsReachTheDispatcherAndRestoreAnIconicFrame)
