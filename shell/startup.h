@@ -25,6 +25,9 @@ void HandleLoopMessage(MSG* msg);
 void EndMainLoop();
 void ExitApplication();
 [[noreturn]] void FatalError(unsigned segment, unsigned offset);
+// Makes a stack overflow end the program through FatalError (WinMain does
+// it first; once per process).
+void InstallStackCheck();
 
 void ModeDebug(Document* doc);
 void SetActivateClickFlag(int value);

@@ -154,17 +154,34 @@ TEST_F(ShellTest, OverlongPathOptionsFallBackToProgramDirectory)
     EXPECT_EQ(std::string(KeyFilePath), Path("VJWKEY.INI"));
 }
 
+// A VJW.INI that is there but cannot be loaded (a read fault, or more than
+// the INI engine holds): the box names it, every reader still runs (on an
+// empty image), and the file is not written over at the end.
 TEST_F(ShellTest, UnreadableProfileIsReportedAndNotSavedOver)
 {
-    std::string ini = "[Mode]\r\nChildMax=FALSE\r\n";
-    WriteFile(Path("VJW.INI"), ini);
-    WriteFile(Path("VJWKEY.INI"), "");
-    plat::InjectFileFault({plat::FaultOp::Open, Path("VJW.INI"), 1, 5});
-    ASSERT_EQ(Start({}), INIT_RUN);
-    ASSERT_FALSE(captions.empty());
-    EXPECT_EQ(CommonSettings.ChildMax, 1);  // readers ran on an empty profile
-    Shutdown();
-    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+    const std::string small = "[Mode]\r\nChildMax=FALSE\r\n";
+    const std::string large = small + "[Big]\r\n" + std::string(PROFILE_MAX_FILE, ';') + "\r\n";
+    struct Case {
+        const char* what;
+        const std::string& ini;
+        bool fault;
+    };
+    for (Case c : {Case{"read fault", small, true}, Case{"too large", large, false}}) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Path("VJW.INI"), c.ini);
+        WriteFile(Path("VJWKEY.INI"), "");
+        plat::ClearFileFaults();
+        if (c.fault) plat::InjectFileFault({plat::FaultOp::Open, Path("VJW.INI"), 1, 5});
+        texts.clear();
+        ASSERT_EQ(Start({}), INIT_RUN);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(Path("VJW.INI")), std::string::npos) << texts[0];
+        EXPECT_EQ(CommonSettings.ChildMax, 1);  // readers ran on an empty profile
+        Shutdown();
+        EXPECT_EQ(ReadFile(Path("VJW.INI")), c.ini);
+        EXPECT_FALSE(Exists(Path("VJW.BAK")));
+        ResetCommonSettings();
+    }
 }
 
 TEST_F(ShellTest, BrokenKeyFileOpensErrorLogInPlaceOfFiles)
@@ -430,4 +447,36 @@ TEST(ShellFatalError, EndsTheProcessWithCode255)
             FatalError(0x12, 0x34);
         },
         ::testing::ExitedWithCode(255), "");
+}
+
+static volatile int RecursionGoesOn = 1;
+
+[[gnu::noinline]] static int RecurseDeeply(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = char(depth);
+    if (!RecursionGoesOn) return frame[0];
+    return RecurseDeeply(depth + 1) + frame[0];
+}
+
+// A stack overflow ends the program through FatalError, with its box.
+TEST(ShellFatalError, StackOverflowEndsTheProcessWithCode255)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports overflows itself";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::HeadlessUse();
+            plat::HeadlessSetModalCallback([] {
+                char text[64] = "";
+                GetWindowText(GetActiveWindow(), text, sizeof text);
+                std::fprintf(stderr, "box %s\n", text);
+                plat::HeadlessKey(VK_RETURN);
+            });
+            InstallStackCheck();
+            RecurseDeeply(0);
+        },
+        ::testing::ExitedWithCode(255), "box ");
 }
