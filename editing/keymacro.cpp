@@ -16,8 +16,8 @@ int KeyMacroRecording;
 // Stand-in: no key macro is ever recorded yet.
 int KeyMacroExists() { return 0; }
 
-// Stand-in: plays nothing yet.
-void PlayKeyMacroStep() {}
+// Stand-in: there are no recorded lines to play yet, so playback ends at once.
+void PlayKeyMacroStep() { KeyMacroPlaying = 0; }
 
 // Stand-in: plays nothing yet.
 void RunKeyMacroByName(const char*) {}

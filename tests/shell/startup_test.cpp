@@ -422,7 +422,11 @@ TEST_F(ShellTest, KeyMacroIdleStepYieldsToQueuedMessages)
     HandleLoopMessage(&msg);
     EXPECT_EQ(LastInputTime, GetTickCount());
     EnableWindow(FrameWindow, TRUE);
-    KeyMacroPlaying = 0;
+
+    // With the queue empty the step plays until playback ends, then returns.
+    Pump();
+    HandleLoopMessage(&msg);
+    EXPECT_EQ(KeyMacroPlaying, 0);
 }
 
 TEST_F(ShellTest, ActivateClickCountsOnlyWhileIgnoringClicksOnInactiveWindows)

@@ -59,10 +59,11 @@ struct PrivateDisplay {
 static std::string Display;   // "DISPLAY=:n " before every X command of the test
 
 // The first visible top-level window other than the given one that a person
-// would see, as xdotool finds it; 0 when none shows within a few seconds.
+// would see, as xdotool finds it; 0 when none shows within 30 seconds (a
+// busy machine starts the program slowly).
 static unsigned long VisibleWindowOtherThan(unsigned long other)
 {
-    for (int i = 0; i < 100; i++) {
+    for (int i = 0; i < 300; i++) {
         // One line a window: "     0x2000f5 "name": ()  768x576+0+0  +0+0".
         std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
         size_t at = 0;
@@ -122,7 +123,18 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
         _exit(127);
     }
     unsigned long frame = VisibleWindowOtherThan(0);
-    EXPECT_NE(frame, 0ul);
+    if (frame == 0) {
+        int status = 0;
+        pid_t gone = waitpid(pid, &status, WNOHANG);
+        ADD_FAILURE() << "no frame window; the editor " << (gone == pid ? "ended with status " : "still runs, status ")
+                      << status << "; windows:\n"
+                      << Shell(Display + "xwininfo -root -children 2>&1");
+        if (gone != pid) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return;
+    }
     std::string id = std::to_string(frame);
     // The frame shows before the command-line file is open in its window:
     // give the editor time to finish starting before a person types.
