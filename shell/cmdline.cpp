@@ -144,9 +144,10 @@ void SetupDirectories()
         lstrcpyn(ProgramDirectory, full, sizeof ProgramDirectory);
     }
     if (!StartDirectory[0]) {
-        char cur[SHELL_PATH_SIZE];
-        GetCurrentDir(cur, sizeof cur);
-        CanonicalizePath(cur);
+        // A current directory too long for the buffer leaves no start
+        // directory (the current one is used as it is).
+        char cur[SHELL_PATH_SIZE] = "";
+        if (!GetCurrentDir(cur, sizeof cur) || CanonicalizePath(cur) != 0) cur[0] = 0;
         lstrcpyn(StartDirectory, cur, sizeof StartDirectory);
     }
     lstrcpyn(WorkDirectory, StartDirectory, sizeof WorkDirectory);

@@ -154,6 +154,35 @@ TEST_F(ShellTest, OverlongPathOptionsFallBackToProgramDirectory)
     EXPECT_EQ(std::string(KeyFilePath), Path("VJWKEY.INI"));
 }
 
+// Leaves text in the stack below the caller, where the next call's locals go.
+[[gnu::noinline]] static void DirtyStack()
+{
+    volatile char junk[16384];
+    for (size_t i = 0; i < sizeof junk; i++) junk[i] = 'x';
+    junk[sizeof junk - 1] = 0;
+}
+
+// Started from a directory whose path does not fit the path buffers: no
+// start directory is made up from what the buffer held.
+TEST_F(ShellTest, OverlongCurrentDirectoryLeavesNoStartDirectory)
+{
+    DefaultFiles();
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string deep = dir;
+    for (int i = 0; i < 3; i++) {
+        deep += "/" + std::string(100, char('a' + i));
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    SetArguments({});
+    DirtyStack();
+    SetupDirectories();
+    EXPECT_STREQ(StartDirectory, "");
+    EXPECT_STREQ(WorkDirectory, "");
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
 // A VJW.INI that is there but cannot be loaded (a read fault, or more than
 // the INI engine holds): the box names it, every reader still runs (on an
 // empty image), and the file is not written over at the end.
