@@ -32,6 +32,7 @@
 #include "textstore/save.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
+#include "textstore/swapfile.h"
 #include "textstore/textpool.h"
 #include "textstore/trace.h"
 #include "textstore/undo.h"
@@ -43,7 +44,9 @@ static const char Version[] = "docwin";
 inline constexpr int DOCUMENT_ICON = 8;
 
 uint16_t ActivationCounter;
-int PaintSuspended;
+// Painting waits while the text store shows a swap-file or read failure:
+// a paint would read the text again and ask again, box upon box.
+static bool PaintSuspended() { return SwapMessageShowing != 0; }
 
 int RegisterDocumentClass()
 {
@@ -182,7 +185,7 @@ void PaintDocumentWindow(HWND window)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (!PaintSuspended) PaintEditWindow(window, dc, &ps.rcPaint);
+    if (!PaintSuspended()) PaintEditWindow(window, dc, &ps.rcPaint);
     EndPaint(window, &ps);
 }
 
@@ -326,7 +329,7 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         PaintDocumentWindow(window);
         return 0;
     case WM_ERASEBKGND:
-        if (PaintSuspended) break;
+        if (PaintSuspended()) break;
         return 1;  // the painter fills every row
     case WM_CLOSE: {
         CheckAllDocuments();

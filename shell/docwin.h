@@ -6,7 +6,6 @@
 #include "win.h"
 
 extern uint16_t ActivationCounter;
-extern int PaintSuspended;
 
 int RegisterDocumentClass();
 LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

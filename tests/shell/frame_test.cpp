@@ -312,6 +312,27 @@ TEST_F(FrameTest, ClipboardOptionMakesAnUnchangedDocumentAndResidentOptionStarts
     EXPECT_EQ(CommonSettings.ResidentVJ, 1);
 }
 
+// Closing the resident frame into its icon saves the settings with -Z+ only.
+TEST_F(FrameTest, ResidentCloseSavesTheSettingsOnlyWithZPlus)
+{
+    for (const char* option : {"-Z", "-Z+"}) {
+        const std::string ini = "[Mode]\r\n";
+        WriteFile(Path("VJW.INI"), ini);
+        WriteFile(Path("VJWKEY.INI"), "");
+        ASSERT_EQ(Start({option}), INIT_RUN);
+        ASSERT_EQ(CommonSettings.ResidentVJ, 1);
+        SendMessage(FrameWindow, WM_CLOSE, 0, 0);
+        Pump();
+        ASSERT_TRUE(IsWindow(FrameWindow)) << option;
+        EXPECT_TRUE(IsIconic(FrameWindow)) << option;
+        const std::string after = shelltest::ReadFile(Path("VJW.INI"));
+        if (option[2] == '+') EXPECT_NE(after.find("ResidentVJ"), std::string::npos) << after;
+        else EXPECT_EQ(after, ini);
+        Shutdown(false);
+        ResetCommonSettings();
+    }
+}
+
 TEST_F(FrameTest, RemembersItsNormalRectangleAndRestoresIt)
 {
     StartWith("", "", "FrameWindowPos=10 20 500 400\r\n");

@@ -12,6 +12,7 @@
 #include "shell/docwin.h"
 #include "shell/prefilter.h"
 #include "textstore/history.h"
+#include "textstore/loader.h"
 #include "textstore/opendoc.h"
 #include "textstore/rows.h"
 
@@ -360,6 +361,36 @@ TEST_F(InputTest, VerboseStartLogsTheTypingKeys)
     EXPECT_EQ(marks[1].substr(2 * (0x30 - 48), 20), "1 1 1 1 1 1 1 1 1 1 ");  // '0'-'9'
     EXPECT_EQ(marks[2].substr(2 * (0x41 - 64), 2), "1 ");                       // 'A'
     EXPECT_EQ(marks[5].size(), 2u * 15);                                         // 112-126
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, WindowsDoNotPaintWhileTheLoaderAsks)
+{
+    std::string big;
+    for (int i = 0; i < 8000; i++) big += "a line of text that fills the first part " + std::to_string(i) + "\r\n";
+    Document* doc = Open(big);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->FullyLoaded);
+    // The file goes away; the rows the window shows next lie beyond what
+    // was read, so a paint under the question would read and ask again.
+    if (doc->FileHandle != -1) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    unlink(Path("memo.txt").c_str());
+    doc->TopRow = doc->RowCount - 2;
+    captions.clear();
+    answer = [](const std::string&) {
+        InvalidateRect(ActiveDocumentWindow, nullptr, FALSE);
+        plat::HeadlessKey('N');
+    };
+    InvalidateRect(ActiveDocumentWindow, nullptr, FALSE);
+    LoadUpToRow(doc, -1);
+    answer = nullptr;
+    Pump();
+    EXPECT_EQ(captions.size(), 1u);
+    EXPECT_TRUE(doc->FullyLoaded);
 }
 
 }  // namespace
