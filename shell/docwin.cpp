@@ -21,7 +21,6 @@
 #include "editing/mouse.h"
 #include "macrohost/events.h"
 #include "search/services.h"
-#include "shell/frame.h"
 #include "shell/globals.h"
 #include "shell/prefilter.h"
 #include "shell/startup.h"
@@ -391,14 +390,11 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         else DocumentHScroll(doc, LOWORD(wParam), int16_t(HIWORD(wParam)));
         return 0;
     }
-    case WM_MENUSELECT: {
-        HMENU menu = HMENU(HIWORD(lParam));
-        unsigned flags = LOWORD(lParam);
-        if (!menu) MenuSelectHelp(window, 0, -1, 0, -1);  // the menu closed
-        else if (flags & MF_POPUP) MenuSelectHelp(window, menu, 0, int(wParam), int(flags));
-        else MenuSelectHelp(window, menu, int(LOWORD(wParam)), 0, int(flags));
+    case WM_MENUSELECT:
+        // The frame reads the selection into MenuSelectHelp's item id, popup
+        // position and flags, for its own menus and for this window's.
+        if (FrameWindow) SendMessage(FrameWindow, WM_MENUSELECT, wParam, lParam);
         return 0;
-    }
     case WM_MBUTTONDOWN:
         if (GetFocus() != window) SetFocus(window);
         [[fallthrough]];

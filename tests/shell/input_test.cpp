@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display/helpline.h"
 #include "display/status.h"
 #include "editing/keymacro.h"
 #include "shell/cmdline.h"
@@ -391,6 +392,21 @@ TEST_F(InputTest, WindowsDoNotPaintWhileTheLoaderAsks)
     Pump();
     EXPECT_EQ(captions.size(), 1u);
     EXPECT_TRUE(doc->FullyLoaded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, MenuSelectionAtADocumentWindowShowsTheCommandHelp)
+{
+    Open("abc\r\n");
+    HMENU file = GetSubMenu(GetMenu(FrameWindow), 0);
+    ASSERT_NE(file, HMENU(0));
+    SendMessage(ActiveDocumentWindow, WM_MENUSELECT, IDM_FileOpen, MAKELPARAM(0, file));
+    EXPECT_EQ(HighlightedCommandId, IDM_FileOpen);
+    SendMessage(ActiveDocumentWindow, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+    EXPECT_EQ(HighlightedCommandId, 0);
 }
 
 }  // namespace
