@@ -310,6 +310,32 @@ TEST_F(InputTest, VerticalWritingSwapsTheScrollBars)
     }
 }
 
+TEST_F(InputTest, DraggedThumbScrollsToItsPosition)
+{
+    // The thumb position comes in the low word of lParam; in vertical
+    // writing the horizontal bar runs from the right.
+    struct Case {
+        uint8_t tate;
+        UINT message;
+        int position, share;
+    };
+    std::string text;
+    for (int i = 0; i < 400; i++) text += "line " + std::to_string(i) + "\r\n";
+    for (Case c : {Case{0, WM_VSCROLL, 250, 250}, Case{1, WM_HSCROLL, 250, 750}}) {
+        SCOPED_TRACE(int(c.tate));
+        Document* doc = Open(text);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->FullyLoaded);
+        doc->TateYoko = c.tate;
+        int32_t span = doc->RowCount - doc->ScreenHeight;
+        ASSERT_GT(span, 100);
+        SendMessage(ActiveDocumentWindow, c.message, SB_THUMBTRACK, MAKELPARAM(c.position, 0));
+        Pump();
+        EXPECT_EQ(doc->TopRow, int32_t(int64_t(c.share) * span / 1000));
+        Shutdown();
+    }
+}
+
 TEST_F(InputTest, WindowMovedWhileIconicOrZoomedKeepsItsPlace)
 {
     for (int show : {SW_MINIMIZE, SW_MAXIMIZE}) {
