@@ -150,6 +150,24 @@ TEST_F(InputTest, HeldDownKeyRepeatsOnItsOwnTimings)
     EXPECT_EQ(Typed(doc), 15u);
 }
 
+TEST_F(InputTest, EnterRestoresAnIconicDocumentWindow)
+{
+    Document* doc = Open("abc\r\n", "ChildMax=FALSE\r\n");
+    ASSERT_NE(doc, nullptr);
+    HWND w = ActiveDocumentWindow;
+    ShowWindow(w, SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(w));
+    ASSERT_EQ(ActiveDocumentWindow, w);
+    int32_t rows = doc->RowCount;
+    plat::HeadlessKey(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(IsIconic(w));
+    // The key only restored the window.
+    EXPECT_EQ(doc->RowCount, rows);
+    EXPECT_EQ(RowText(doc, 0), "abc");
+}
+
 TEST_F(InputTest, WithOnlyTheFrameFocusedCtrlLetterIsItsControlCode)
 {
     Open("abc\r\n");
