@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <strings.h>
 
 #include "common/wstr.h"
 #include "shell/globals.h"
@@ -80,7 +80,7 @@ int IsOptionArgument(const char* arg)
 {
     if (arg[0] == '-') return arg[1] != 0;
     if (arg[0] != '/' || !arg[1] || std::strchr(arg + 1, '/')) return 0;
-    return access(arg, F_OK) != 0;
+    return _access(arg, 0) != 0;
 }
 
 void ParseCommandLine()
@@ -111,7 +111,7 @@ void ParseCommandLine()
         case 'O': {
             char canonical[512];
             if (std::strlen(value) < SHELL_PATH_SIZE && CopyBounded(canonical, value, 0) &&
-                CanonicalizePath(canonical) == 0 && chdir(canonical) == 0 &&
+                CanonicalizePath(canonical) == 0 && SetCurrentDir(canonical) == 0 &&
                 std::strlen(canonical) < sizeof StartDirectory)
                 std::strcpy(StartDirectory, canonical);
             break;
@@ -131,11 +131,16 @@ void ParseCommandLine()
 
 void SetupDirectories()
 {
+    // A bare program name was found on the search path: the program file
+    // itself tells where it is.
     const char* program = ArgCount > 0 ? Args[0] : "";
     char full[SHELL_PATH_SIZE] = "";
-    char resolved[4096];
-    if (realpath(program, resolved) && std::strlen(resolved) < sizeof full) std::strcpy(full, resolved);
-    else if (program[0] == '/' && std::strlen(program) < sizeof full) std::strcpy(full, program);
+    if (std::strpbrk(program, "/\\")) {
+        if (!_fullpath(full, program, sizeof full)) full[0] = 0;
+    } else {
+        int n = GetModuleFileName(0, full, sizeof full);
+        if (n <= 0 || n >= int(sizeof full) - 1) full[0] = 0;
+    }
     char* slash = std::strrchr(full, '/');
     if (slash) *slash = 0;
     if (full[0]) {
@@ -144,9 +149,10 @@ void SetupDirectories()
         lstrcpyn(ProgramDirectory, full, sizeof ProgramDirectory);
     }
     if (!StartDirectory[0]) {
-        char cur[SHELL_PATH_SIZE];
-        GetCurrentDir(cur, sizeof cur);
-        CanonicalizePath(cur);
+        // A current directory too long for the buffer leaves no start
+        // directory (the current one is used as it is).
+        char cur[SHELL_PATH_SIZE] = "";
+        if (!GetCurrentDir(cur, sizeof cur) || CanonicalizePath(cur) != 0) cur[0] = 0;
         lstrcpyn(StartDirectory, cur, sizeof StartDirectory);
     }
     lstrcpyn(WorkDirectory, StartDirectory, sizeof WorkDirectory);

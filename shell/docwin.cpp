@@ -385,9 +385,11 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         Document* doc = SelectedDocument(window);
         if (!doc) return 0;
         // In vertical writing lines run across: the two bars change roles.
+        // The code comes in wParam, the thumb position in lParam's low word.
         bool vertical = (message == WM_VSCROLL) != (doc->TateYoko != 0);
-        if (vertical) DocumentVScroll(doc, LOWORD(wParam), int16_t(HIWORD(wParam)));
-        else DocumentHScroll(doc, LOWORD(wParam), int16_t(HIWORD(wParam)));
+        int code = int(LOWORD(wParam)), position = int16_t(LOWORD(lParam));
+        if (vertical) DocumentVScroll(doc, code, position);
+        else DocumentHScroll(doc, code, position);
         return 0;
     }
     case WM_MENUSELECT:

@@ -1,10 +1,10 @@
-// Editor-wide values of the shell.  Stand-in: the variables are real, but
-// nothing sets them yet (start-up, options and the frame come later).
+// Editor-wide values of the shell, set by start-up, the options and the
+// frame.
 #include "shell/globals.h"
 
 #include <cstring>
 
-#include "plat/kernel.h"
+#include "win.h"
 
 HWND FrameWindow = 0;
 HWND MdiClientWindow = 0;
@@ -22,9 +22,11 @@ int SystemFontHeight = 16;
 const char* GetProgramDirectory()
 {
     if (ProgramDirectory[0]) return ProgramDirectory;
+    // The program file's own path, in the form the file routines take.
     static char own[256];
-    lstrcpyn(own, plat::ProgramDirectory(), sizeof own);
-    size_t n = std::strlen(own);
-    if (n > 1 && own[n - 1] == '/') own[n - 1] = 0;
+    int n = GetModuleFileName(0, own, sizeof own);
+    char* slash = n > 0 && n < int(sizeof own) - 1 ? std::strrchr(own, '/') : nullptr;
+    if (slash) *slash = 0;
+    else std::strcpy(own, ".");
     return own;
 }

@@ -40,7 +40,7 @@ static const char Version[] = "settingsio";
 int ProfileUnreadable;
 char KeyFilePath[256];
 
-static FILE* IniErrorLog;
+static HFILE IniErrorLog = HFILE_ERROR;  // open from the first error line of a run
 
 static bool FileExists(const char* path) { return _access(path, 0) == 0; }
 
@@ -54,17 +54,17 @@ int IniErrorLogPrintf(const char* format, ...)
     char path[300];
     IniErrorLogPath(path, sizeof path);
     if (!format) {
-        if (IniErrorLog) {
-            fclose(IniErrorLog);
-            IniErrorLog = nullptr;
+        if (IniErrorLog != HFILE_ERROR) {
+            _lclose(IniErrorLog);
+            IniErrorLog = HFILE_ERROR;
             return 1;
         }
-        remove(path);
+        if (FileExists(path)) _unlink(path);
         return 0;
     }
-    if (!IniErrorLog) {
-        IniErrorLog = fopen(path, "wb");
-        if (!IniErrorLog) return 0;
+    if (IniErrorLog == HFILE_ERROR) {
+        IniErrorLog = _lcreat(path, 0);
+        if (IniErrorLog == HFILE_ERROR) return 0;
     }
     char line[INI_ERROR_LINE_SIZE];
     va_list args;
@@ -78,8 +78,7 @@ int IniErrorLogPrintf(const char* format, ...)
         line[length - 2] = '\r';
         line[length - 1] = '\n';
     }
-    fwrite(line, 1, length, IniErrorLog);
-    fflush(IniErrorLog);
+    _lwrite(IniErrorLog, line, UINT(length));
     return 1;
 }
 

@@ -151,6 +151,7 @@ int OpenDocument(const char* path, int mode, int32_t line)
         doc = &DocumentTable[size_t(slot)];
         // Without its own view copy the second window would share and
         // corrupt the first window's view: refuse it.
+        static_assert(sizeof(Document) <= 0xFFFF, "the view copy is one small block");
         Document* copy = static_cast<Document*>(AllocZeroed(sizeof(Document)));
         if (!copy) return OPENDOC_FAILED;
         *copy = *doc;

@@ -1,12 +1,33 @@
 // Entry of the program vjw: picks the display backend ($VJ_BACKEND, else
 // X11) and runs the editor.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "plat/kernel.h"
+#include "plat/unicode.h"
 #include "shell/cmdline.h"
 #include "shell/startup.h"
 #include "win.h"
+
+// The desktop passes names in UTF-8; the editor's names are in Shift-JIS,
+// as its file routines take them.  An argument that is not UTF-8, or holds
+// a character Shift-JIS lacks, is kept as it came.
+static std::vector<std::string> ArgumentTexts;
+static std::vector<char*> ArgumentPointers;
+
+static void TakeArguments(int argc, char** argv)
+{
+    for (int i = 0; i < argc; i++) {
+        std::string text = argv[i], sjis;
+        if (plat::Utf8ToSjis(text, &sjis)) text = sjis;
+        ArgumentTexts.push_back(text);
+    }
+    for (std::string& text : ArgumentTexts) ArgumentPointers.push_back(text.data());
+    ArgumentPointers.push_back(nullptr);
+    SetProgramArguments(argc, ArgumentPointers.data());
+}
 
 int main(int argc, char** argv)
 {
@@ -18,7 +39,7 @@ int main(int argc, char** argv)
     // A backend that cannot reach its display says so in one line.
     if (!backend->open()) return 1;
     plat::SelectBackend(backend);
-    SetProgramArguments(argc, argv);
+    TakeArguments(argc, argv);
     int result = WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
     backend->close();
     return result;

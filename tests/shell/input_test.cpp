@@ -150,6 +150,24 @@ TEST_F(InputTest, HeldDownKeyRepeatsOnItsOwnTimings)
     EXPECT_EQ(Typed(doc), 15u);
 }
 
+TEST_F(InputTest, EnterRestoresAnIconicDocumentWindow)
+{
+    Document* doc = Open("abc\r\n", "ChildMax=FALSE\r\n");
+    ASSERT_NE(doc, nullptr);
+    HWND w = ActiveDocumentWindow;
+    ShowWindow(w, SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(w));
+    ASSERT_EQ(ActiveDocumentWindow, w);
+    int32_t rows = doc->RowCount;
+    plat::HeadlessKey(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(IsIconic(w));
+    // The key only restored the window.
+    EXPECT_EQ(doc->RowCount, rows);
+    EXPECT_EQ(RowText(doc, 0), "abc");
+}
+
 TEST_F(InputTest, WithOnlyTheFrameFocusedCtrlLetterIsItsControlCode)
 {
     Open("abc\r\n");
@@ -306,6 +324,32 @@ TEST_F(InputTest, VerticalWritingSwapsTheScrollBars)
         SendMessage(ActiveDocumentWindow, c.message, c.code, 0);
         Pump();
         EXPECT_EQ(RowText(doc, 0), std::string(c.step) + "abc");
+        Shutdown();
+    }
+}
+
+TEST_F(InputTest, DraggedThumbScrollsToItsPosition)
+{
+    // The thumb position comes in the low word of lParam; in vertical
+    // writing the horizontal bar runs from the right.
+    struct Case {
+        uint8_t tate;
+        UINT message;
+        int position, share;
+    };
+    std::string text;
+    for (int i = 0; i < 400; i++) text += "line " + std::to_string(i) + "\r\n";
+    for (Case c : {Case{0, WM_VSCROLL, 250, 250}, Case{1, WM_HSCROLL, 250, 750}}) {
+        SCOPED_TRACE(int(c.tate));
+        Document* doc = Open(text);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->FullyLoaded);
+        doc->TateYoko = c.tate;
+        int32_t span = doc->RowCount - doc->ScreenHeight;
+        ASSERT_GT(span, 100);
+        SendMessage(ActiveDocumentWindow, c.message, SB_THUMBTRACK, MAKELPARAM(c.position, 0));
+        Pump();
+        EXPECT_EQ(doc->TopRow, int32_t(int64_t(c.share) * span / 1000));
         Shutdown();
     }
 }

@@ -52,6 +52,7 @@ class ShellTest : public ::testing::Test {
 protected:
     std::string dir;
     std::vector<std::string> args;
+    std::string programFile;  // argument 0; empty: "vjw" in the test's directory
     std::vector<char*> argv;
     int started = 0;
     bool quit = false;
@@ -117,7 +118,7 @@ protected:
     {
         ResetCommandLineOptions();
         args.clear();
-        args.push_back(Path("vjw"));
+        args.push_back(programFile.empty() ? Path("vjw") : programFile);
         for (auto& a : arguments) args.push_back(a);
         argv.clear();
         for (auto& a : args) argv.push_back(a.data());

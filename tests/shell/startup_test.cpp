@@ -11,6 +11,7 @@
 
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
+#include "plat/unicode.h"
 #include "display/status.h"
 #include "shell/frame.h"
 #include "textstore/profile.h"
@@ -152,6 +153,63 @@ TEST_F(ShellTest, OverlongPathOptionsFallBackToProgramDirectory)
     EXPECT_EQ(std::string(ProfilePath), Path("VJW.INI"));
     EXPECT_EQ(std::string(ModeFilePath), Path("VJWMODE.INI"));
     EXPECT_EQ(std::string(KeyFilePath), Path("VJWKEY.INI"));
+}
+
+// The program in a directory named in Japanese, and -O naming it: the
+// settings files and the error log are found there under their names on
+// disk, and it becomes the current directory.
+TEST_F(ShellTest, JapaneseNamedDirectoriesAreFoundOnDisk)
+{
+    const std::string name = "設定";  // as the editor spells it (Shift-JIS)
+    std::string onDisk;
+    ASSERT_TRUE(plat::SjisToUtf8(name, &onDisk));
+    const std::string diskDir = dir + "/" + onDisk;
+    ASSERT_EQ(mkdir(diskDir.c_str(), 0700), 0);
+    WriteFile(diskDir + "/VJW.INI", "[Mode]\r\nChildMax=FALSE\r\n");
+    WriteFile(diskDir + "/VJWKEY.INI", "[Key]\r\nNoSuchKey=NoSuchCommand\r\n");
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    programFile = dir + "/" + name + "/vjw";
+    ASSERT_EQ(Start({"-O" + dir + "/" + name}), INIT_RUN);
+    EXPECT_TRUE(captions.empty()) << captions[0];
+    EXPECT_EQ(CommonSettings.ChildMax, 0);
+    EXPECT_EQ(std::string(StartDirectory), dir + "/" + name);
+    char now[512];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), diskDir);
+    EXPECT_TRUE(Exists(diskDir + "/VJINIERR.LOG"));
+    Shutdown();
+    EXPECT_NE(ReadFile(diskDir + "/VJW.INI").find("RestoreCursor=TRUE"), std::string::npos);
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+// Leaves text in the stack below the caller, where the next call's locals go.
+[[gnu::noinline]] static void DirtyStack()
+{
+    volatile char junk[16384];
+    for (size_t i = 0; i < sizeof junk; i++) junk[i] = 'x';
+    junk[sizeof junk - 1] = 0;
+}
+
+// Started from a directory whose path does not fit the path buffers: no
+// start directory is made up from what the buffer held.
+TEST_F(ShellTest, OverlongCurrentDirectoryLeavesNoStartDirectory)
+{
+    DefaultFiles();
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string deep = dir;
+    for (int i = 0; i < 3; i++) {
+        deep += "/" + std::string(100, char('a' + i));
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    SetArguments({});
+    DirtyStack();
+    SetupDirectories();
+    EXPECT_STREQ(StartDirectory, "");
+    EXPECT_STREQ(WorkDirectory, "");
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 // A VJW.INI that is there but cannot be loaded (a read fault, or more than

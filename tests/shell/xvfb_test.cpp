@@ -25,7 +25,33 @@ static std::string Shell(const std::string& command)
 struct PrivateDisplay {
     pid_t server = -1;
     std::string name;   // ":n"
+    // Another server started at the same moment can take the number this
+    // one reported: a display that takes no client is started again.
     bool Start()
+    {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            if (StartOnce() && Answers()) return true;
+            Stop();
+        }
+        return false;
+    }
+    bool Answers()
+    {
+        for (int i = 0; i < 20; i++) {
+            if (std::system(("DISPLAY=" + name + " xwininfo -root >/dev/null 2>&1").c_str()) == 0) return true;
+            usleep(100000);
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
+    }
+    bool StartOnce()
     {
         int fds[2];
         if (pipe(fds) != 0) return false;
@@ -47,13 +73,7 @@ struct PrivateDisplay {
         name = ":" + std::to_string(std::atoi(buf));
         return true;
     }
-    ~PrivateDisplay()
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
+    ~PrivateDisplay() { Stop(); }
 };
 
 static std::string Display;   // "DISPLAY=:n " before every X command of the test
@@ -106,7 +126,11 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     ASSERT_TRUE(x.Start()) << "Xvfb did not start";
     Display = "DISPLAY=" + x.name + " ";
     char tmpl[] = "/tmp/vjxvfbXXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    const std::string top = mkdtemp(tmpl);
+    // The files lie in a folder named in Japanese (UTF-8 on disk, as the
+    // desktop names it): the editor takes the names of its command line.
+    const std::string dir = top + "/\xE6\x97\xA5\xE6\x9C\xAC";
+    ASSERT_EQ(std::system(("mkdir '" + dir + "'").c_str()), 0);
     std::string sample = std::string(VJ_TEST_DATA) + "/../../resources/sample/sample.txt";
     ASSERT_EQ(std::system(("cp '" + sample + "' '" + dir + "/memo.txt' && : > '" + dir + "/VJW.INI' && : > '" +
                            dir + "/VJWKEY.INI'").c_str()),
@@ -164,5 +188,5 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     EXPECT_EQ(ended, pid) << "the editor did not end when closed";
     EXPECT_EQ(ReadAll(dir + "/memo.txt"), "abc" + before);
     EXPECT_FALSE(ReadAll(dir + "/memo.BAK").empty()) << "no backup of the old text";
-    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+    if (std::system(("rm -rf '" + top + "'").c_str()) != 0) {}
 }
