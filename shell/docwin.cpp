@@ -4,6 +4,7 @@
 // window goes, records the file in the history and frees the document.
 // Keys and characters never come here: the pre-filter takes them.
 #include "shell/docwin.h"
+#include "shell/frame.h"
 
 #include <cstring>
 
@@ -393,9 +394,7 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     case WM_MENUSELECT:
-        // The frame reads the selection into MenuSelectHelp's item id, popup
-        // position and flags, for its own menus and for this window's.
-        if (FrameWindow) SendMessage(FrameWindow, WM_MENUSELECT, wParam, lParam);
+        MenuSelectMessage(window, wParam, lParam);
         return 0;
     case WM_MBUTTONDOWN:
         if (GetFocus() != window) SetFocus(window);

@@ -418,6 +418,15 @@ static int PopupIndexOf(HMENU menu, HMENU popup)
     return 0;
 }
 
+void MenuSelectMessage(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const HMENU menu = HMENU(HIWORD(lParam));
+    const unsigned flags = LOWORD(lParam);
+    if (!menu) MenuSelectHelp(window, 0, -1, 0, -1);
+    else if (flags & MF_POPUP) MenuSelectHelp(window, menu, 0, PopupIndexOf(menu, HMENU(wParam)), int(flags));
+    else MenuSelectHelp(window, menu, int(LOWORD(wParam)), 0, int(flags));
+}
+
 static void RememberFrameRect(HWND frame)
 {
     RECT r;
@@ -709,15 +718,10 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITMENU:
         OnInitMenu(frame, HMENU(wParam));
         return 0;
-    case WM_MENUSELECT: {
+    case WM_MENUSELECT:
         if (CommonSettings.VJMODE2 & VJMODE2_NO_MENU_HELP) break;
-        const HMENU menu = HMENU(HIWORD(lParam));
-        const unsigned flags = LOWORD(lParam);
-        if (!menu) MenuSelectHelp(frame, 0, -1, 0, -1);
-        else if (flags & MF_POPUP) MenuSelectHelp(frame, menu, 0, PopupIndexOf(menu, HMENU(wParam)), int(flags));
-        else MenuSelectHelp(frame, menu, int(LOWORD(wParam)), 0, int(flags));
+        MenuSelectMessage(frame, wParam, lParam);
         return 0;
-    }
     case WM_ENTERIDLE:
         ShowMousePointer(1);
         if (wParam == MSGF_DIALOGBOX && lParam && HWND(lParam) != IdlePostedDialog) {

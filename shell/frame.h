@@ -74,6 +74,9 @@ LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam);
 // WM_MENUSELECT of the frame and the document windows: the help line of
 // the highlighted command (flags 0xFFFF: the menu closed).
 void MenuSelectHelp(HWND window, HMENU menu, int id, int popupIndex, int flags);
+// WM_MENUSELECT of the frame or a document window read into MenuSelectHelp's
+// item id (0 for a popup), popup position and flags.
+void MenuSelectMessage(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Closes the frame as the commands that end resident mode do: ResidentVJ
 // is cleared for the close and put back when the close is refused.
