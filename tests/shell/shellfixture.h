@@ -51,6 +51,7 @@ inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) 
 class ShellTest : public ::testing::Test {
 protected:
     std::string dir;
+    std::string savedTmpDir;  // TMPDIR before the test, empty when unset
     std::vector<std::string> args;
     std::string programFile;  // argument 0; empty: "vjw" in the test's directory
     std::vector<char*> argv;
@@ -68,6 +69,11 @@ protected:
     {
         char tmpl[] = "/tmp/vjshellXXXXXX";
         dir = mkdtemp(tmpl);
+        // The swap file goes to the test's own directory, so that tests run
+        // side by side never meet each other's temporary files.
+        const char* tmp = std::getenv("TMPDIR");
+        savedTmpDir = tmp ? tmp : "";
+        setenv("TMPDIR", dir.c_str(), 1);
         plat::HeadlessUse();
         ResetCommandLineOptions();
         ResetCommonSettings();
@@ -96,6 +102,8 @@ protected:
         KeyMacroPlaying = 0;
         if (started) Shutdown(false);
         plat::HeadlessSetModalCallback(nullptr);
+        if (savedTmpDir.empty()) unsetenv("TMPDIR");
+        else setenv("TMPDIR", savedTmpDir.c_str(), 1);
         plat::ClearFileFaults();
         CharClassRestore();
         ProgramDirectory[0] = 0;
