@@ -21,6 +21,7 @@ extern std::array<uint8_t, 257> CharClassWithEof;
 inline constexpr uint8_t* CharClass = CharClassWithEof.data() + 1;
 
 inline bool IsLeadByte(uint8_t c) { return (CharClass[c] & CC_LEAD) != 0; }
+inline bool IsTrailByte(uint8_t c) { return (CharClass[c] & CC_TRAIL) != 0; }
 
 // Option -E: clears the four low bits of every entry, after which all text
 // is single-byte.

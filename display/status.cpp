@@ -7,10 +7,17 @@
 
 static char LastStatus[256];
 
+// A null format clears the message.
+static void FormatStatus(const char* format, va_list args)
+{
+    if (format) std::vsnprintf(LastStatus, sizeof LastStatus, format, args);
+    else LastStatus[0] = 0;
+}
+
 void ShowStatusMessageF(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(LastStatus, sizeof LastStatus, format, args);
+    FormatStatus(format, args);
     va_end(args);
 }
 
@@ -27,13 +34,9 @@ const char* GetStatusMessage() { return LastStatus; }
 // show it in after the command yet).
 void SetStatusMessageF(const char* format, ...)
 {
-    if (!format) {
-        LastStatus[0] = 0;
-        return;
-    }
     va_list args;
     va_start(args, format);
-    std::vsnprintf(LastStatus, sizeof LastStatus, format, args);
+    FormatStatus(format, args);
     va_end(args);
 }
 

@@ -46,7 +46,6 @@ int FormatText(char* buffer, int size, const char* format, ...) __attribute__((f
 // ---- chars (scanner.cpp): the engine's character classes
 // Lead and trail bytes come from the engine's copy of the common class
 // table (CharClassSingleByte turns them off).
-inline bool IsTrailByte(uint8_t c) { return (CharClass[c] & CC_TRAIL) != 0; }
 inline bool IsDoubleStart(uint8_t c) { return c == 0xFF || IsLeadByte(c); }
 void SetSingleByteMode(bool on);
 void BuildCharClasses();

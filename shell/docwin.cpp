@@ -21,6 +21,7 @@
 #include "editing/keymacro.h"
 #include "editing/mouse.h"
 #include "macrohost/events.h"
+#include "search/lists/toollist.h"
 #include "search/services.h"
 #include "shell/globals.h"
 #include "shell/prefilter.h"
@@ -28,6 +29,7 @@
 #include "shell/wincmds.h"
 #include "textstore/errorlog.h"
 #include "textstore/history.h"
+#include "textstore/loader.h"
 #include "textstore/msgbox.h"
 #include "textstore/save.h"
 #include "textstore/scratch.h"
@@ -142,10 +144,8 @@ int CloseDocumentWindow(HWND window)
         doc->Window = 0;
         if (!second) {
             FreeDocumentBlocks(doc);
-            if (doc->FileHandle != -1) {
-                if (_lclose(HFILE(doc->FileHandle)) != 0) LOG_ERROR("%d %u", int(doc->FileHandle), GetDosError());
-                doc->FileHandle = -1;
-            }
+            const int handle = doc->FileHandle;
+            if (CloseDocumentFile(doc) != 0) LOG_ERROR("%d %u", handle, GetDosError());
         }
     }
     ShowStatusMessageF("編集終了しました %s", doc->Filename ? doc->Filename : "");
@@ -265,13 +265,6 @@ static void OnDocumentSetFocus(HWND window)
     PostToolListRefresh(5);
 }
 
-// 1 when the focus is in the list box of the resident list.
-static bool FocusInResidentList()
-{
-    HWND focus = GetFocus();
-    return ResidentListWindow && focus && GetParent(focus) == ResidentListWindow;
-}
-
 static LRESULT OnDocumentMouseActivate(HWND window, WPARAM wParam, LPARAM lParam)
 {
     int hit = int(int16_t(LOWORD(lParam)));
@@ -287,7 +280,7 @@ static LRESULT OnDocumentMouseActivate(HWND window, WPARAM wParam, LPARAM lParam
         SetFocus(window);
         return MA_ACTIVATEANDEAT;
     }
-    if (CommonSettings.IgnoreClickNotActive && FocusInResidentList()) {
+    if (CommonSettings.IgnoreClickNotActive && IsToolListBox(GetFocus())) {
         SetFocus(FrameWindow);
         return MA_ACTIVATEANDEAT;
     }
@@ -428,10 +421,10 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_IME_REPORT:
         return OnImeReport(window, wParam, lParam) == 1 ? 1 : 0;
     case WM_COPY:
-        if (IsWindowEnabled(window)) ExecuteInput(window, 1135, INPUT_COMMAND);
+        if (IsWindowEnabled(window)) ExecuteInput(window, IDM_BlockClipboardCopy, INPUT_COMMAND);
         return 0;
     case WM_PASTE:
-        if (IsWindowEnabled(window)) ExecuteInput(window, 1137, INPUT_COMMAND);
+        if (IsWindowEnabled(window)) ExecuteInput(window, IDM_BlockClipboardPaste, INPUT_COMMAND);
         return 0;
     case WM_PLACE_IME_WINDOW:
         OnPlaceImeWindow(window);

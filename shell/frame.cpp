@@ -692,7 +692,7 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         }
         const unsigned hit = LOWORD(lParam);
         if (CommonSettings.IgnoreClickNotActive && ActiveDocumentWindow && !IsIconic(ActiveDocumentWindow) &&
-            (hit == HTCLIENT || hit == HTHSCROLL || hit == HTVSCROLL) && IsInside(ResidentListWindow, GetFocus()))
+            (hit == HTCLIENT || hit == HTHSCROLL || hit == HTVSCROLL) && IsToolListBox(GetFocus()))
             return MA_ACTIVATE;
         break;
     }

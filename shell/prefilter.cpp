@@ -225,8 +225,6 @@ int PrefilterKeyDown(HWND window, unsigned key)
     return r;
 }
 
-static bool IsTrailByte(uint8_t c) { return (CharClass[c] & CC_TRAIL) != 0; }
-
 int PrefilterChar(HWND window, unsigned character)
 {
     SetStatusMessageF(nullptr);
@@ -253,13 +251,6 @@ int PrefilterChar(HWND window, unsigned character)
     return 0;
 }
 
-static bool IsListBox(HWND window)
-{
-    char name[16] = "";
-    GetClassName(window, name, sizeof name);
-    return lstrcmpi(name, "ListBox") == 0;
-}
-
 // A right button press on the frame, the MDI client, a document window,
 // a bar or the resident list opens a context menu: 0 when one was shown.
 static int PrefilterRightButton(const MSG* msg)
@@ -271,7 +262,7 @@ static int PrefilterRightButton(const MSG* msg)
                             (ResidentListWindow && parent == ResidentListWindow));
     if (!window || (!ours && !child)) return 1;
     LastInputTime = GetTickCount();
-    if (ResidentListWindow && parent == ResidentListWindow && IsListBox(window)) {
+    if (IsToolListBox(window)) {
         ToolListContextMenu(msg->wParam, msg->lParam);
         return 0;
     }

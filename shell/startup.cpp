@@ -98,9 +98,8 @@ static int FailBox(const char* text, int result)
 // A failure box and its log entry (the line names the step).
 static int FailBoxLogged(const char* text, int step, int result)
 {
-    MessageBoxPrintf(InitTitle, MB_ICONERROR, "%s", text);
     LogInternalError(Version, unsigned(step), nullptr);
-    return result;
+    return FailBox(text, result);
 }
 
 // With -V every step leaves an entry, its number as the line, before it runs.

@@ -19,10 +19,9 @@ void SetEscapeSwitch(bool on) { EscapeOn = on; }
 bool EscapeSwitchOn() { return EscapeOn; }
 
 static inline bool Lead(uint8_t b) { return (CharClass[b] & CC_LEAD) != 0; }
-static inline bool Trail(uint8_t b) { return (CharClass[b] & CC_TRAIL) != 0; }
 
 bool IsSjisLead(uint8_t b) { return Lead(b); }
-bool IsSjisTrail(uint8_t b) { return Trail(b); }
+bool IsSjisTrail(uint8_t b) { return IsTrailByte(b); }
 
 // Tables of the double-byte conversions, filled once from the shared
 // routines: JIS X 0208 rows and cells 0x21-0x7E to Shift-JIS, and every
@@ -59,7 +58,7 @@ int DetectKanjiCodeInBytes(const uint8_t* data, size_t n) {
     bool sjis = true;
     for (size_t i = 0; i + 1 < n;) {
         if (Lead(data[i])) {
-            if (!Trail(data[i + 1])) {
+            if (!IsTrailByte(data[i + 1])) {
                 sjis = false;
                 break;
             }
@@ -133,7 +132,7 @@ PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* ou
         }
         if (Lead(b)) {
             if (i + 1 < n) {
-                if (Trail(in[i + 1])) {
+                if (IsTrailByte(in[i + 1])) {
                     out[o++] = b;
                     out[o++] = in[i + 1];
                     i += 2;

@@ -41,13 +41,14 @@ static int RowsOf(Document* doc, const char* text, int length, int32_t firstRow)
 
 static UINT ShareFlags() { return CommonSettings.ShareMode; }
 
-static void CloseDocumentFile(Document* doc) {
-    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+int CloseDocumentFile(Document* doc) {
+    int result = 0;
+    if (doc->FileHandle >= 0) result = _lclose(HFILE(doc->FileHandle));
     doc->FileHandle = -1;
+    return result;
 }
 
-// Closes the source again after a read when files are not kept open.
-static void CloseIfNotKept(Document* doc) {
+void CloseDocumentFileIfNotKept(Document* doc) {
     if (ShareFlags() == 0 && CommonSettings.FileClose) CloseDocumentFile(doc);
 }
 
@@ -199,7 +200,7 @@ int LoadDocument(const char* path, Document* doc) {
     }
     if (path) AddOpenDirHistory(path);
     if (OpenDocumentFile(path, doc, OPEN_NEW) == OPENED) {
-        CloseIfNotKept(doc);
+        CloseDocumentFileIfNotKept(doc);
         if (path) ApplyDocumentFont(doc);
         return 1;
     }
@@ -444,6 +445,6 @@ int LoadUpToRow(Document* doc, int32_t row) {
     } else {
         result = LoadLines(doc, row);
     }
-    CloseIfNotKept(doc);
+    CloseDocumentFileIfNotKept(doc);
     return result;
 }

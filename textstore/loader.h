@@ -28,3 +28,8 @@ int ConfirmBinaryFile(Document* doc);
 // row: 1 = one read-ahead step, -1 = everything.  1 normally, 0 when
 // reading was broken off.
 int LoadUpToRow(Document* doc, int32_t row);
+// Closes the document's file (FileHandle -1 afterwards); the result of the
+// close, 0 when it went well or nothing was open.
+int CloseDocumentFile(Document* doc);
+// Closes it again after a read or a save when files are not kept open.
+void CloseDocumentFileIfNotKept(Document* doc);

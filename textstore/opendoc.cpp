@@ -232,10 +232,7 @@ int OpenDocument(const char* path, int mode, int32_t line)
             // The slot stays free: let go of what the load took with it,
             // the open file above all.
             FreeDocumentBlocks(doc);
-            if (doc->FileHandle != -1) {
-                _lclose(HFILE(doc->FileHandle));
-                doc->FileHandle = -1;
-            }
+            CloseDocumentFile(doc);
         }
         doc->Opening = 0;
         return OPENDOC_FAILED;

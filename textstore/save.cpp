@@ -44,14 +44,6 @@ void ShowSaveFailed() {
 
 static UINT ShareFlags() { return CommonSettings.ShareMode; }
 
-static void CloseSource(Document* doc) {
-    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-    doc->FileHandle = -1;
-}
-
-static void CloseSourceIfNotKept(Document* doc) {
-    if (ShareFlags() == 0 && CommonSettings.FileClose) CloseSource(doc);
-}
 
 static bool ReopenTarget(Document* doc, const char* path) {
     OFSTRUCT of;
@@ -442,7 +434,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
     int wrote = WriteThroughTempFile(doc, target, temp, &written, SAVE_KIND_SAVE, marks);
     doc->SkipSaveConversion = 0;
     SetDocumentMouseCursor(doc);
-    CloseSourceIfNotKept(doc);
+    CloseDocumentFileIfNotKept(doc);
     if (!wrote) {
         ShowSaveFailed();
         return SAVE_FAILED;
@@ -468,11 +460,11 @@ int SaveDocumentCore(Document* doc, const char* name) {
         if (backedUp && CommonSettings.Backupn == 0) _unlink(backup);
         return SAVE_DONE;
     }
-    CloseSource(doc);
+    CloseDocumentFile(doc);
     bool backedUp = false;
     auto restoreHandle = [&]() {
         ReopenTarget(doc, doc->Pathname ? doc->Pathname : target);
-        CloseSourceIfNotKept(doc);
+        CloseDocumentFileIfNotKept(doc);
     };
     if (Exists(target)) {
         if (!MakeBackup(doc, target, backup, false)) {
@@ -499,7 +491,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
         if (_dos_getftime(HFILE(doc->FileHandle), &date, &time) == 0)
             doc->FileTime = (uint32_t(date) << 16) | (time & 0xFFFF);
         WriteMirrorCopy(HFILE(doc->FileHandle), target);
-        CloseSourceIfNotKept(doc);
+        CloseDocumentFileIfNotKept(doc);
     }
     doc->NewFile = 0;
     doc->ReadPosition = written;
@@ -555,7 +547,7 @@ int AutoBackupDocument(Document* doc, bool deleteOnly) {
                                      deleteOnly ? SAVE_KIND_NAME_ONLY : SAVE_KIND_AUTO, nullptr);
     doc->SkipSaveConversion = 0;
     if (!deleteOnly) SetDocumentMouseCursor(doc);
-    CloseSourceIfNotKept(doc);
+    CloseDocumentFileIfNotKept(doc);
     if (!wrote) {
         if (!deleteOnly) MessageBoxPrintf("自動バックアップ", MB_OK, "バックアップできませんでした");
         return 0;

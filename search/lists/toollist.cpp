@@ -3,6 +3,8 @@
 #include "search/services.h"
 
 #include "editing/commands.h"
+#include "shell/globals.h"
+#include "win.h"
 
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}
@@ -15,6 +17,16 @@ void ModePrintToolList(Document*) { CommandErrorFlag = 1; }
 void ModeToolListActive(Document*) { CommandErrorFlag = 1; }
 void ModeToolListChange(Document*) { CommandErrorFlag = 1; }
 void ModeToolListMove(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: without the resident list its list box is taken to be its
+// child of class "ListBox".
+int IsToolListBox(HWND window)
+{
+    if (!ResidentListWindow || !window || GetParent(window) != ResidentListWindow) return 0;
+    char name[16] = "";
+    GetClassName(window, name, sizeof name);
+    return lstrcmpi(name, "ListBox") == 0;
+}
 
 // Stand-in: creates no resident list yet (ResidentListWindow stays 0).
 int CreateToolList(HWND) { return 1; }

@@ -7,6 +7,8 @@ void ModePrintToolList(Document* doc);
 void ModeToolListActive(Document* doc);
 void ModeToolListChange(Document* doc);
 void ModeToolListMove(Document* doc);
+// 1 when the window is the list box of the resident list.
+int IsToolListBox(HWND window);
 // Creates the docked resident list as a child of the frame; 1 or 0.
 int CreateToolList(HWND frame);
 // The context menu of the resident list (key flags, or -1 from the keyboard).

@@ -262,13 +262,17 @@ TEST_F(InputTest, ClosingAnEmptyFileAsksBeforeDeletingIt)
         Pump();
         answer = nullptr;
         EXPECT_EQ(!captions.empty(), c.asked);
-        if (c.asked) EXPECT_NE(captions[0].find("ファイルの削除"), std::string::npos) << captions[0];
+        if (c.asked) {
+            EXPECT_NE(captions[0].find("ファイルの削除"), std::string::npos) << captions[0];
+        }
         EXPECT_EQ(Exists(Path("memo.txt")), !c.deleted);
         // The closed document's undo array and width cache went with it.
         EXPECT_EQ(DocumentTable[0].Window, 0);
         EXPECT_EQ(DocumentTable[0].UndoGroups, nullptr);
         EXPECT_EQ(DocumentTable[0].WidthCache, nullptr);
-        if (c.deleted) EXPECT_NE(std::string(GetStatusMessage()).find("削除しました"), std::string::npos);
+        if (c.deleted) {
+            EXPECT_NE(std::string(GetStatusMessage()).find("削除しました"), std::string::npos);
+        }
         // A failed deletion is told in a second box; the window closes all the same.
         EXPECT_EQ(captions.size(), c.deleteFails ? 2u : c.asked ? 1u : 0u);
         plat::ClearFileFaults();
@@ -298,9 +302,10 @@ TEST_F(InputTest, ClickOnInactiveWindowOnlyActivatesIt)
         EXPECT_EQ(SendMessage(w, WM_MOUSEACTIVATE, WPARAM(FrameWindow), MAKELPARAM(c.hit, WM_LBUTTONDOWN)),
                   c.result);
         // The flag serves one click.
-        if (c.result == MA_ACTIVATEANDEAT)
+        if (c.result == MA_ACTIVATEANDEAT) {
             EXPECT_EQ(SendMessage(w, WM_MOUSEACTIVATE, WPARAM(FrameWindow), MAKELPARAM(c.hit, WM_LBUTTONDOWN)),
                       MA_ACTIVATE);
+        }
         Shutdown();
     }
 }
