@@ -98,8 +98,9 @@ static int FailBox(const char* text, int result)
 // A failure box and its log entry (the line names the step).
 static int FailBoxLogged(const char* text, int step, int result)
 {
+    FailBox(text, result);
     LogInternalError(Version, unsigned(step), nullptr);
-    return FailBox(text, result);
+    return result;
 }
 
 // With -V every step leaves an entry, its number as the line, before it runs.
