@@ -47,7 +47,7 @@
 #include "shell/controls/statusbar.h"
 #include "shell/docwin.h"
 #include "shell/frame.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/menus.h"
 #include "shell/prefilter.h"
 #include "shell/print/formats.h"
