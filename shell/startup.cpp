@@ -362,6 +362,9 @@ void ExitApplication()
     UnregisterClass("VJWclassframe", hInstance);
     UnregisterClass("VJWclasschild", hInstance);
     UnregisterClass("ExStatic", plat::ProgramInstance());
+    UnregisterClass("VJDlgStatusBar", hInstance);
+    UnregisterClass("VJExEdit", hInstance);
+    UnregisterClass("VJExListBox", hInstance);
     DebugPrintf("\n--end--\n");
 }
 
