@@ -12,7 +12,7 @@
 #include "display/widthcache.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/edit.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
