@@ -5,6 +5,8 @@
 #include "editing/view.h"
 #include "textstore/rows.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cursor.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void MoveBeginningLine(Document*) { CommandErrorFlag = 1; }
 void MoveDownChar(Document*) { CommandErrorFlag = 1; }

@@ -6,6 +6,8 @@
 #include "editing/insert.h"
 #include "textstore/rows.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)jump.cpp version=1";
+
 // Stand-in: moves the cursor only; no scrolling, no jump history yet.
 int32_t GotoRow(Document* doc, int32_t row, uint16_t)
 {

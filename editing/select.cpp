@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)select.cpp version=1";
+
 // Stand-in: ends the selection but invalidates nothing yet.
 void CancelSelection(Document* doc)
 {

@@ -7,10 +7,9 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)waits.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)waits.cpp version=1";
 
 int AbortPoll(int) {
-    (void)kVersionMarker;
     return 0;
 }
 
