@@ -10,7 +10,7 @@
 #include "editing/cursor.h"
 
 #include "common/wstr.h"
-#include "display/widthcache.h"
+#include "display/services.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/insert.h"
@@ -19,7 +19,7 @@
 #include "editing/scroll.h"
 #include "editing/select.h"
 #include "editing/view.h"
-#include "macrohost/engine.h"
+#include "macrohost/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/rows.h"
 #include "textstore/scratch.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/status.h"
+#include "display/services.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/cursor.h"

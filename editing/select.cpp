@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/insert.h"

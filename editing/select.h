@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "textstore/document.h"
+#include "editing/services.h"
 
 // A character range in logical lines and byte offsets, start before end;
 // CursorSide -1 when the cursor is at the start, 1 at the end, 0 both.
@@ -22,7 +23,6 @@ extern const char* const BufferTitles[3];
 // Starts a character selection (state 2) at the cursor or ends the one in
 // progress; false in buffer documents or when the cursor row is missing.
 bool StartSelection(Document* doc);
-void CancelSelection(Document* doc);
 bool GetSelectionRange(Document* doc, SelectionRange* range);
 // The range last computed by a copy or cut (for drag and drop).
 void SetSavedSelectionRange(const SelectionRange& range);

@@ -11,7 +11,7 @@
 #include <strings.h>
 
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/modes.h"
 #include "textstore/winutil.h"

@@ -47,7 +47,7 @@
 #include "shell/controls/statusbar.h"
 #include "shell/docwin.h"
 #include "shell/frame.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/menus.h"
 #include "shell/prefilter.h"
 #include "shell/print/formats.h"
@@ -362,6 +362,9 @@ void ExitApplication()
     UnregisterClass("VJWclassframe", hInstance);
     UnregisterClass("VJWclasschild", hInstance);
     UnregisterClass("ExStatic", plat::ProgramInstance());
+    UnregisterClass("VJDlgStatusBar", hInstance);
+    UnregisterClass("VJExEdit", hInstance);
+    UnregisterClass("VJExListBox", hInstance);
     DebugPrintf("\n--end--\n");
 }
 
