@@ -160,7 +160,9 @@ int32_t GotoLineColumn(Document* doc, int32_t line, int column, uint16_t flags)
         ShowMousePointer(1);
         SetCursor(LoadCursor(0, IDC_WAIT));
     }
-    int32_t row = (flags & JUMP_DISPLAY_ROW) ? LineStartRow(doc, line) : LineToRow(doc, line);
+    int32_t row = uint32_t(line) > MAX_ROW_NUMBER        ? -1
+                  : (flags & JUMP_DISPLAY_ROW) ? LineStartRow(doc, line)
+                                               : LineToRow(doc, line);
     if (row < 0) row = line < 0 ? 0 : INT32_MAX;  // a line past the end: the last row
     flags &= uint16_t(~JUMP_DISPLAY_ROW);
     int32_t result;
@@ -210,7 +212,8 @@ int32_t ParseLineTarget(Document* doc, const char* text, int crLines, int pages)
         int64_t current = RowToLine(doc, doc->CursorRow);
         if (current < 0) current = 0;
         int64_t line = sign == '+' ? current + n : sign == '-' ? current - n : (n > 0 ? n - 1 : 0);
-        int32_t target = LineToRow(doc, Saturate(line));
+        if (line > int64_t(MAX_ROW_NUMBER)) return INT32_MAX;  // past any document
+        int32_t target = LineToRow(doc, int32_t(line));
         return target >= 0 ? target : INT32_MAX;
     }
     if (sign == '+') return Saturate(int64_t(doc->CursorRow) + n);
