@@ -212,6 +212,7 @@ int32_t ParseLineTarget(Document* doc, const char* text, int crLines, int pages)
         int64_t current = RowToLine(doc, doc->CursorRow);
         if (current < 0) current = 0;
         int64_t line = sign == '+' ? current + n : sign == '-' ? current - n : (n > 0 ? n - 1 : 0);
+        if (line < 0) line = 0;
         if (line > int64_t(MAX_ROW_NUMBER)) return INT32_MAX;  // past any document
         int32_t target = LineToRow(doc, int32_t(line));
         return target >= 0 ? target : INT32_MAX;
