@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/heading.h"
-#include "display/statusline.h"
-#include "display/widthcache.h"
+#include "display/services.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
 #include "common/wjis.h"

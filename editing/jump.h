@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "textstore/document.h"
-
-int32_t GotoRow(Document* doc, int32_t row, uint16_t flags);
-int32_t GotoLineColumn(Document* doc, int32_t line, int column, uint16_t flags);
+#include "editing/services.h"
 
 // Command handlers.
 void MoveFileBottom(Document* doc);

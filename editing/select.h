@@ -2,8 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
-
-void CancelSelection(Document* doc);
+#include "editing/services.h"
 
 // Command handlers.
 void BlockBoxEdit(Document* doc);

@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/modes.h"
 #include "textstore/winutil.h"
@@ -96,8 +95,8 @@ void ParseCommandLine()
         case 'E': CharClassSingleByte(); break;
         case 'F': ModeFileOptionGiven = CopyBounded(ModeFileOption, value, 12); break;
         case 'I':
-            if (!strcasecmp(value, "atok10")) ImeOption = 1;
-            else if (!strcasecmp(value, "!atok10")) ImeOption = 0;
+            if (!lstrcmpi(value, "atok10")) ImeOption = 1;
+            else if (!lstrcmpi(value, "!atok10")) ImeOption = 0;
             break;
         case 'J': JumpLineOption = ParseJumpLine(value); break;
         case 'K':
