@@ -153,6 +153,8 @@ int OpenDocument(const char* path, int mode, int32_t line)
         if (!path) return OPENDOC_FAILED;
         if (std::strcmp(path, UNTITLED_PATH) != 0) {
             int open = FindDocumentByName(path);
+            // Two documents of one file would each save over the other's edits.
+            if (open < 0) open = FindDocumentByFile(path);
             if (open >= 0 && DocumentTable[size_t(open)].Window) {
                 BringToFront(DocumentTable[size_t(open)].Window);
                 return OPENDOC_DONE;

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     // A backend that cannot reach its display says so in one line.
     if (!backend->open()) return 1;
     plat::SelectBackend(backend);
+    plat::EndSessionOnSignals();
     TakeArguments(argc, argv);
     int result = WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
     backend->close();
