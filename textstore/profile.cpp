@@ -19,6 +19,8 @@
 #include "common/wstr.h"
 #include "textstore/filepath.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)profile.cpp version=1";
+
 static Profile* SearchProfile;      // profile the offsets below refer to
 static uint16_t Cursor;             // offset in SearchProfile's image
 static uint16_t CurrentLine;        // 0: no section
