@@ -1,5 +1,5 @@
 // Tool bar and status bar from definitions.  Stand-in: the commands are not built yet.
-#include "display/bardefs.h"
+#include "display/services.h"
 
 #include "editing/commands.h"
 

@@ -1,7 +1,7 @@
 // The bars of the frame.
 #include "display/bars.h"
 
-#include "shell/globals.h"
+#include "shell/services.h"
 
 HWND ToolBarWindow;
 HWND StatusBarWindow;

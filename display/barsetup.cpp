@@ -1,5 +1,5 @@
 // The tool-bar settings dialog.  Stand-in: the commands are not built yet.
-#include "display/barsetup.h"
+#include "display/services.h"
 
 #include "editing/commands.h"
 

@@ -11,7 +11,7 @@
 #include "display/glyphs.h"
 #include "display/paint.h"
 #include "editing/caret.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"

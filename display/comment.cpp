@@ -1,5 +1,5 @@
 // Comment states across lines.  Stand-in: comment states are not kept yet.
-#include "display/comment.h"
+#include "display/services.h"
 
 // Stand-in: does not read the document for its comment states yet.
 void LoadAllForCommentState(Document*) {}

@@ -12,7 +12,7 @@
 #include "display/widthcache.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/edit.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
@@ -266,10 +266,10 @@ void ApplyDocumentFont(Document* doc)
     if (!doc) return;
     HDC dc = GetDC(FontWindow());
     CreateDocumentFonts(doc, dc, doc->Fontname, doc->Fontsize);
-    if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) {
-        FreeMarkGlyphs(doc);
-        BuildMarkGlyphs(doc, dc);
-    }
+    // A document is loaded before its window exists: its marks are made
+    // here all the same, so that the window's first paint has them.
+    FreeMarkGlyphs(doc);
+    BuildMarkGlyphs(doc, dc);
     ReleaseDC(FontWindow(), dc);
 }
 

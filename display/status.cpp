@@ -1,6 +1,6 @@
 // Status messages.  Stand-in: keeps the last message text; showing it in
 // the status bar comes with the bars.
-#include "display/status.h"
+#include "display/services.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Display toggles.  Stand-in: the commands are not built yet.
-#include "display/toggles.h"
+#include "display/services.h"
 
 #include "editing/commands.h"
 

@@ -1,5 +1,5 @@
 // The clipboard commands.  Stand-in: only the flag the loader reads; the
 // commands come with the block commands.
-#include "editing/clipboard.h"
+#include "editing/services.h"
 
 int CutBufferFromClipboard;

@@ -6,13 +6,9 @@
 #include <cstring>
 
 #include "editing/keymacro.h"
-#include "macrohost/engine.h"
-#include "search/dictionary.h"
-#include "search/finddlg.h"
-#include "search/replace.h"
-#include "search/tagjump.h"
-#include "shell/tools/extcmds.h"
-#include "shell/globals.h"
+#include "macrohost/services.h"
+#include "search/services.h"
+#include "shell/services.h"
 #include "textstore/history.h"
 #include "textstore/settings.h"
 #include "textstore/undo.h"

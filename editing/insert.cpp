@@ -106,7 +106,7 @@ static void PlaceCursorInLine(Document* doc, int lineOffset)
     int32_t target = LineStartRow(doc, doc->CursorRow) + rowIndex;
     if (target != doc->CursorRow) {
         MoveCursorDownRow(doc);
-        GotoRow(doc, target, 0);
+        GotoRow(doc, target, 0x800D);
     }
     doc->CursorByte = int16_t(byteInRow);
     doc->CursorColumn = -1;

@@ -10,8 +10,8 @@
 
 #include "common/wstr.h"
 #include "editing/keyset.h"
-#include "macrohost/engine.h"
-#include "shell/settingsio.h"
+#include "macrohost/services.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/profile.h"
 #include "textstore/scratch.h"

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "display/statusline.h"
+#include "display/services.h"
 #include "editing/caret.h"
 #include "editing/mouse.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
 #include "textstore/winutil.h"

@@ -154,7 +154,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         current.FunctionDepth = 0;
         current.SubDepth = 1;
         current.ReturnCode[0] = 0;
-        for (void*& f : current.Files) f = nullptr;
+        CloseMacroFiles(current);
         switches = RunSwitches{1, 0, 0, 0};
         SetStopFlag(false);
         ResetEvaluator();
@@ -162,6 +162,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         return;
     case 2: {
         uint16_t pc = ctx->Pc;
+        CloseMacroFiles(current);
         *ctx = current;
         ctx->Pc = pc;
         FreeAllTempStrings();

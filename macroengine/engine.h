@@ -91,6 +91,17 @@ int FixedTextLength(const char* text, int size);
 inline uint8_t* StringPayload(MacroString* s) { return (uint8_t*)s + 1; }
 
 // ---- interpreter.cpp
+// Statement operand readers: each raises its error (20 with the character,
+// 9 for a wrong type) and returns false; the cursor moves past the operand.
+bool Expect(uint8_t*& p, char c);
+bool EvalInt(uint8_t*& p, int32_t& value);
+bool EvalString(uint8_t*& p, MacroString*& s);
+// The variable record at offset, of the kind the token names (error 15).
+uint8_t* VariableRecord(uint16_t offset, uint8_t kind, int size);
+// Stores a string into a variable's value, which takes the text over.
+void StoreString(uint8_t* value, MacroString* s);
+// Whether a text lies in the context's constant segment (a literal).
+bool IsLiteralText(const char* text);
 int RunNestedFunction(uint16_t entry);
 // A user function met inside an expression (cursor after its record offset).
 intptr_t CallUserFunction(uint16_t procOffset, int16_t* type);
@@ -110,6 +121,10 @@ void ShowCompileErrorBox(const char* text);                        // services.c
 typedef void (*MacroBoxHook)(const char* caption, const char* text);
 void SetMacroBoxHook(MacroBoxHook hook);
 void FlushPendingInput();                                          // waits.cpp
+// Clears the keys' pressed-since-last-query bits (after every box and menu).
+void FlushAsyncKeys();
+// FlushPendingInput unless stopdestroykey bit 1 keeps the input.
+void FlushInputBeforeBox();
 void CloseMacroFiles(MacroContext& ctx);                           // files.cpp
 void DestroyMacroDialogs(MacroContext& ctx);                       // dialogs.cpp
 void UnloadDeclaredLibraries(MacroContext& ctx);                   // dllcall.cpp

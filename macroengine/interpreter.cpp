@@ -41,7 +41,7 @@ static uint8_t* CodeRecord(uint16_t offset, int size) {
     return Ctx().CodeSeg + offset;
 }
 
-static bool Expect(uint8_t*& p, char c) {
+bool Expect(uint8_t*& p, char c) {
     if (*p == (uint8_t)c) {
         p++;
         return true;
@@ -50,7 +50,7 @@ static bool Expect(uint8_t*& p, char c) {
     return false;
 }
 
-static bool EvalInt(uint8_t*& p, int32_t& value) {
+bool EvalInt(uint8_t*& p, int32_t& value) {
     int16_t type;
     intptr_t v = EvalExpression(&p, &type);
     if (!p) return false;
@@ -63,7 +63,7 @@ static bool EvalInt(uint8_t*& p, int32_t& value) {
     return true;
 }
 
-static bool EvalString(uint8_t*& p, MacroString*& s) {
+bool EvalString(uint8_t*& p, MacroString*& s) {
     int16_t type;
     intptr_t v = EvalExpression(&p, &type);
     if (!p) return false;
@@ -76,7 +76,7 @@ static bool EvalString(uint8_t*& p, MacroString*& s) {
 }
 
 // The variable record at offset, of the kind the token names.
-static uint8_t* VariableRecord(uint16_t offset, uint8_t kind, int size) {
+uint8_t* VariableRecord(uint16_t offset, uint8_t kind, int size) {
     uint8_t* rec = DataAt(offset, (uint32_t)size);
     if (!rec) return nullptr;
     if (rec[0] != kind) {
@@ -114,7 +114,7 @@ static bool StatementSubscript(uint8_t*& p, uint16_t bound, uint16_t& index) {
 
 // Stores a string (a pool temporary) into a variable's value, which takes
 // the text over.
-static void StoreString(uint8_t* value, MacroString* s) {
+void StoreString(uint8_t* value, MacroString* s) {
     FreeStringValue(value);
     uint16_t word = s->LengthWord;
     char* text = s->Text;
@@ -125,7 +125,7 @@ static void StoreString(uint8_t* value, MacroString* s) {
     SetValue(value, word, text);
 }
 
-static bool IsLiteralText(const char* text) {
+bool IsLiteralText(const char* text) {
     const uint8_t* t = (const uint8_t*)text;
     const uint8_t* base = Ctx().ConstSeg;
     return t && base && t >= base && t < base + SEGMENT_ALLOC;

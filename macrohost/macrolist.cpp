@@ -1,5 +1,5 @@
 // Macro list dialogs.  Stand-in: the commands are not built yet.
-#include "macrohost/macrolist.h"
+#include "macrohost/services.h"
 
 #include "editing/commands.h"
 

@@ -1,5 +1,5 @@
 // Text compare.  Stand-in: the commands are not built yet.
-#include "search/compare.h"
+#include "search/services.h"
 
 #include "editing/commands.h"
 

@@ -2,7 +2,7 @@
 // Esc, so that whole-document loops stop while text may be at risk.
 #include "search/services.h"
 
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/swapfile.h"
 #include "win.h"
 

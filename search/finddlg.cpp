@@ -1,5 +1,5 @@
 // The Find dialog and the search commands.  Stand-in: the commands are not built yet.
-#include "search/finddlg.h"
+#include "search/services.h"
 
 #include "editing/commands.h"
 

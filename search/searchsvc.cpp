@@ -1,5 +1,5 @@
 // Search services, the search box and memos.  Stand-in: the commands are not built yet.
-#include "search/searchsvc.h"
+#include "search/services.h"
 
 #include "editing/commands.h"
 

@@ -1,5 +1,5 @@
 // Word and bracket search.  Stand-in: the commands are not built yet.
-#include "search/wordsearch.h"
+#include "search/services.h"
 
 #include "editing/commands.h"
 

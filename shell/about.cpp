@@ -1,5 +1,5 @@
 // The about box.  Stand-in: the commands are not built yet.
-#include "shell/about.h"
+#include "shell/services.h"
 
 #include "editing/commands.h"
 

@@ -12,7 +12,7 @@
 #include "editing/commands.h"
 #include "editing/jump.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/settingsio.h"
 #include "textstore/document.h"
 #include "textstore/filepath.h"

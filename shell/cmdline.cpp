@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/modes.h"
 #include "textstore/msgbox.h"
@@ -107,8 +106,8 @@ void ParseCommandLine()
         case 'E': CharClassSingleByte(); break;
         case 'F': ModeFileOptionGiven = TakeOptionValue(ModeFileOption, arg, 12); break;
         case 'I':
-            if (!strcasecmp(value, "atok10")) ImeOption = 1;
-            else if (!strcasecmp(value, "!atok10")) ImeOption = 0;
+            if (!lstrcmpi(value, "atok10")) ImeOption = 1;
+            else if (!lstrcmpi(value, "!atok10")) ImeOption = 0;
             break;
         case 'J': JumpLineOption = ParseJumpLine(value); break;
         case 'K':

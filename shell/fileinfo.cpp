@@ -1,5 +1,5 @@
 // File information.  Stand-in: the commands are not built yet.
-#include "shell/fileinfo.h"
+#include "shell/services.h"
 
 #include "editing/commands.h"
 

@@ -1,6 +1,6 @@
 // Editor-wide values of the shell, set by start-up, the options and the
 // frame.
-#include "shell/globals.h"
+#include "shell/services.h"
 
 #include <cstring>
 

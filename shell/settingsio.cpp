@@ -25,7 +25,7 @@
 #include "shell/print/formats.h"
 #include "shell/tools/extcmds.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"

@@ -3,7 +3,7 @@
 #include "shell/wincmds.h"
 
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/msgbox.h"
 #include "textstore/save.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "editing/caret.h"
-#include "shell/globals.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/modes.h"

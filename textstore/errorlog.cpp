@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"
 #include "textstore/scratch.h"

@@ -2,9 +2,9 @@
 // commands are not built yet.
 #include "textstore/filecmds.h"
 
-#include "display/bars.h"
-#include "editing/commands.h"
-#include "shell/globals.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/filepath.h"
 #include "textstore/opendoc.h"
 #include "textstore/winutil.h"

@@ -4,7 +4,7 @@
 #include "textstore/msgdialog.h"
 
 #include "plat/kernel.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/dialogrun.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"

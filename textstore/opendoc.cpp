@@ -5,18 +5,11 @@
 
 #include <cstring>
 
-#include "display/font.h"
-#include "display/status.h"
-#include "editing/caret.h"
-#include "editing/commands.h"
-#include "editing/ime.h"
-#include "editing/insert.h"
-#include "editing/jump.h"
-#include "display/bars.h"
-#include "macrohost/events.h"
-#include "search/lists/toollist.h"
-#include "shell/globals.h"
-#include "shell/startup.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "macrohost/services.h"
+#include "search/services.h"
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/errorlog.h"
 #include "textstore/history.h"

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/status.h"
-#include "editing/mouse.h"
-#include "macrohost/events.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "macrohost/services.h"
 #include "textstore/backup.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"

@@ -2,7 +2,7 @@
 // untitled document is not saved.
 #include "textstore/saveas.h"
 
-#include "editing/commands.h"
+#include "editing/services.h"
 
 // Stand-in: does not ask for a name yet; nothing is saved.
 int SaveDocumentAs(Document*) { return 0; }

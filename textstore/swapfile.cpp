@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "editing/ime.h"
-#include "shell/globals.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/filepath.h"
 #include "textstore/settings.h"
 #include "win.h"
@@ -423,4 +423,22 @@ int HasExtension(const char* path, const char* extension)
     const char* dot = StrRChrDbcs(name, '.');
     if (!dot) return 0;
     return EqualNoCase(dot + 1, extension) ? 1 : 0;
+}
+
+int SetListBoxState(HWND list, const ListBoxState* state)
+{
+    auto* inside = reinterpret_cast<ListBoxState*>(SendMessage(list, WM_LISTBOX_LOCK_STATE, 0, 0));
+    if (!inside) return 0;
+    *inside = *state;
+    SendMessage(list, WM_LISTBOX_UNLOCK_STATE, 0, 0);
+    return 1;
+}
+
+int GetListBoxState(HWND list, ListBoxState* state)
+{
+    auto* inside = reinterpret_cast<ListBoxState*>(SendMessage(list, WM_LISTBOX_LOCK_STATE, 0, 0));
+    if (!inside) return 0;
+    *state = *inside;
+    SendMessage(list, WM_LISTBOX_UNLOCK_STATE, 0, 0);
+    return 1;
 }

@@ -17,6 +17,33 @@ inline constexpr UINT WM_WALLPAPER = WM_USER + 3000;
 inline constexpr WPARAM WALLPAPER_LOAD = 0x1234;
 inline constexpr WPARAM WALLPAPER_PALETTE = 0x1235;  // realise the wallpaper's palette
 
+// The state of a "VJExListBox" list.  The list shows the dialog's own
+// entries and mark bytes; the dialog copies the state in before the first
+// paint and out when it needs the result.
+struct ListBoxState {
+    int16_t MaxMarked;    // -1: single choice; else the most entries marked at once
+    uint8_t* Marks;       // one byte per entry, non-zero = marked (the dialog's)
+    int16_t Count;
+    char** Items;         // Count texts (the dialog's)
+    int16_t Columns;      // entries per row
+    int16_t Rows;         // visible rows; -1: from the window height at the first paint
+    int16_t Current;
+    int16_t Top;          // first visible entry, a multiple of Columns
+    int16_t MatchColumn;  // byte offset where type-ahead compares
+    int16_t Margin;       // pixels between the edge and the grid
+    int16_t ColumnWidth;  // bytes shown per column
+    int16_t TypedEnd;     // MatchColumn + the bytes typed so far
+    char Typed[20];
+};
+
+// Sent to a list: lock answers the address of its state, unlock releases it.
+inline constexpr UINT WM_LISTBOX_LOCK_STATE = 1125;
+inline constexpr UINT WM_LISTBOX_UNLOCK_STATE = 1124;
+
+// Copy a whole state into / out of a list; 0 when the list has none.
+int SetListBoxState(HWND list, const ListBoxState* state);
+int GetListBoxState(HWND list, ListBoxState* state);
+
 char* FormatDocumentCaption(const Document* doc, char* out, int kind);  // out: CAPTION_TEXT_SIZE
 void SetDocumentCaption(HWND window, Document* doc);
 int ForceDeleteFile(const char* path);

@@ -11,8 +11,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/heading.h"
-#include "display/widthcache.h"
+#include "display/services.h"
 #include "textstore/settings.h"
 
 const char DEFAULT_TOP_KINSOKU[] =

@@ -1,5 +1,5 @@
 // Headline tests and caption search.  Stand-in: the commands are not built yet.
-#include "search/lists/headline.h"
+#include "search/services.h"
 
 #include "editing/commands.h"
 

@@ -3,7 +3,7 @@
 #include "search/services.h"
 
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "win.h"
 
 // Stand-in: there is no resident list to refresh yet.

@@ -4,5 +4,10 @@
 
 #include "win.h"
 
+enum class ExEditKind { Text, Number, FileName, Letters, SignedNumber };
+
+// The kind of a field with that control id (by the id modulo 100).
+ExEditKind ExEditKindOfId(int id);
+
 // Registers the class with the extra class style; 1, or 0 on failure.
 int RegisterExEdit(HINSTANCE instance, UINT extraStyle);

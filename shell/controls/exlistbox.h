@@ -1,4 +1,6 @@
-// The extended list box "VJExListBox".
+// The extended list box "VJExListBox": the dialog's entries in a grid of
+// rows and columns, with marks and type-ahead; its state is a ListBoxState
+// (textstore/winutil.h) set and read with SetListBoxState/GetListBoxState.
 #pragma once
 
 #include "win.h"

@@ -1,5 +1,5 @@
 // Printing.  Stand-in: the commands are not built yet.
-#include "shell/print/printdlg.h"
+#include "shell/services.h"
 
 #include "editing/commands.h"
 

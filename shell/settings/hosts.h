@@ -4,6 +4,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "shell/services.h"
 
 // Offered every message of the main loop first; 1 when it was consumed.
 int SettingsDialogFilter(MSG* msg);
@@ -11,6 +12,3 @@ int SettingsDialogFilter(MSG* msg);
 void SelectCommonPage(int dialogId);
 void SelectFormatPage(int dialogId);
 
-// Command handlers.
-void ModeSetAllWindow(Document* doc);
-void ModeSetFormat(Document* doc);

@@ -1,6 +1,6 @@
 // Help of the program.
 #include "shell/tools/help.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 
 #include "editing/commands.h"
 

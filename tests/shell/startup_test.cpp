@@ -12,7 +12,7 @@
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
 #include "plat/unicode.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "shell/frame.h"
 #include "textstore/profile.h"
 #include "textstore/rows.h"

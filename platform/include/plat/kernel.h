@@ -31,4 +31,12 @@ bool TasksRunning();
 // 0, or a DOS error code (3 for a path that does not fit in size bytes).
 unsigned CanonicalName(const char* name, char* out, size_t size);
 
+// Watches the main thread's stack: a fault in the guard zone below it is an
+// overflow, and onOverflow is called (on a stack of its own) with the
+// address of the failing code; it is not expected to return.  Other faults
+// go to the handler that was there before.  Installed once per process;
+// false when it cannot be (or under the address sanitizer, which reports
+// overflows itself).
+bool WatchStackOverflow(void (*onOverflow)(uintptr_t codeAddress));
+
 }  // namespace plat

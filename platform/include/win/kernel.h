@@ -312,6 +312,11 @@ HTASK GetCurrentTask();
 // reported through TOOLHELP (win/toolhelp.h, plat::PollTaskExits).
 UINT WinExec(LPCSTR commandLine, UINT show);
 
+// The environment block of the process: "NAME=value" entries in Shift-JIS,
+// each ended by a NUL, the block by a second NUL.  Entries that do not
+// convert are left out.  The block stays valid until the next call.
+LPSTR GetDOSEnvironment();
+
 // ---------------------------------------------------------------- time
 
 DWORD GetTickCount();                      // ms since the clock started

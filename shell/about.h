@@ -1,6 +1,0 @@
-// The about box: the command handlers.
-#pragma once
-
-#include "textstore/document.h"
-
-void VersionDialog(Document* doc);
