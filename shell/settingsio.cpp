@@ -36,7 +36,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "settingsio";
+[[maybe_unused]] static const char Version[] = "@(#)settingsio.cpp version=1";
 
 int ProfileUnreadable;
 static int ProfileSaveFailureShown;
