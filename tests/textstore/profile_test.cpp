@@ -281,6 +281,30 @@ TEST_F(ProfileTest, OverlongLinesEndASectionButHideNoLaterSection)
     ProfileClose(p);
 }
 
+// A reader can step over the line that ended its walk and go on: the line
+// keeps its number, its head fits the buffer, and the walk ends at the next
+// section as before.
+TEST_F(ProfileTest, AWalkStepsOverAnOverlongLineOnRequest)
+{
+    std::string longLine = "junk=" + std::string(600, 'j');
+    Profile* p = Open("[A]\r\nk=1\r\n  " + longLine + "\r\nafter=2\r\n[B]\r\nk=3\r\n");
+    char line[PROFILE_LINE_SIZE];
+    ASSERT_EQ(ProfileFirstLine(p, "A", line), 1);
+    EXPECT_STREQ(line, "k=1");
+    EXPECT_EQ(ProfileSkipLongLine(p, line), 0);  // the walk has not stopped at a long line
+    EXPECT_EQ(ProfileNextLine(p, line), 0);
+    ASSERT_EQ(ProfileSkipLongLine(p, line), 1);
+    EXPECT_EQ(p->LineNumber, 3);
+    EXPECT_EQ(std::string(line), longLine.substr(0, PROFILE_LINE_MAX - 1));
+    EXPECT_EQ(ProfileSkipLongLine(p, line), 0);
+    ASSERT_EQ(ProfileNextLine(p, line), 1);
+    EXPECT_STREQ(line, "after=2");
+    EXPECT_EQ(p->LineNumber, 4);
+    EXPECT_EQ(ProfileNextLine(p, line), 0);
+    EXPECT_EQ(ProfileSkipLongLine(p, line), 0);
+    ProfileClose(p);
+}
+
 TEST_F(ProfileTest, EveryLineTheWriterMakesIsReadBack)
 {
     Profile* p = Open("[S]\r\n");
