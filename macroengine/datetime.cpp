@@ -17,7 +17,7 @@
 #include "macroengine/compiler.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)datetime.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)datetime.cpp version=1";
 
 // The selector of the running context's data segment in varptr's addresses.
 constexpr uint32_t DATA_SELECTOR = 0x1F0F;
@@ -367,7 +367,6 @@ static uint8_t* Call(uint8_t* p) {
 }
 
 uint8_t* ExecMiscStatement(uint8_t code, uint8_t* p) {
-    (void)kVersionMarker;
     switch (code) {
     case 0x22: MessageBeep(0); return p;
     case 0x26: return Call(p);

@@ -13,7 +13,7 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)dialogs.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)dialogs.cpp version=1";
 
 enum : uint16_t {
     DLGN_CLICKED = 0x100,
@@ -432,7 +432,6 @@ static uint8_t* ExecDlgColor(uint8_t* p) {
 }
 
 uint8_t* ExecDialogStatement(uint8_t code, uint8_t* p) {
-    (void)kVersionMarker;
     switch (code) {
     case 0xCC: return ExecDialogCreate(p);
     case 0x3C: return ExecControl(p);

@@ -11,7 +11,7 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)popupmenu.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)popupmenu.cpp version=1";
 
 constexpr int MAX_SUBMENUS = 20;
 constexpr int MAX_FILE_LINES = 999;
@@ -157,7 +157,6 @@ static int MacroPopupMenu(const uint8_t* array, const char* fileName, int x, int
 
 
 static intptr_t PopupFromArray() {
-    (void)kVersionMarker;
     if (!ExpectChar('(')) return FAIL_MARKER;
     uint8_t* array = ReadStringArrayOperand();
     if (!array) return FAIL_MARKER;

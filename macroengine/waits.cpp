@@ -14,7 +14,7 @@
 #include "plat/clock.h"
 #include "plat/unicode.h"
 
-static const char kVersionMarker[] = "@(#)waits.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)waits.cpp version=1";
 
 static bool IsKeyboardMessage(UINT m) { return m >= 0x100 && m <= 0x108; }
 static bool IsMouseMessage(UINT m) { return (m >= 0x200 && m <= 0x209) || (m >= 0xA0 && m <= 0xA9); }
@@ -43,7 +43,6 @@ void FlushInputBeforeBox() {
 }
 
 int AbortPoll(int ask) {
-    (void)kVersionMarker;
     HWND owner = MacroOwnerWindow();
     if (!owner || !IsWindow(owner)) return 0;
     MSG msg;
