@@ -17,7 +17,7 @@
 #include "textstore/scratch.h"
 #include "textstore/winutil.h"
 
-static const char Version[] = "KEY";
+[[maybe_unused]] static const char Version[] = "@(#)keys.cpp version=1";
 
 KeyBinding* KeyTable;
 CharKeyBinding* CharTable;

@@ -18,6 +18,8 @@
 #include "textstore/opendoc.h"
 #include "textstore/winutil.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cmdfiles.cpp version=1";
+
 void SplitFileArgument(const char* argument, char* name, int size, int32_t* line, int32_t* column)
 {
     *line = *column = 0;

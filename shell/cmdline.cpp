@@ -16,6 +16,8 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cmdline.cpp version=1";
+
 static int ArgCount;
 static char** Args;
 

@@ -35,7 +35,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "settingsio";
+[[maybe_unused]] static const char Version[] = "@(#)settingsio.cpp version=1";
 
 int ProfileUnreadable;
 char KeyFilePath[256];
