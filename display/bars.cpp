@@ -3,6 +3,8 @@
 
 #include "shell/services.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)bars.cpp version=1";
+
 HWND ToolBarWindow;
 HWND StatusBarWindow;
 

@@ -17,6 +17,8 @@
 
 static const char Version[] = "@(#)clipboard.cpp version=1";
 
+[[maybe_unused]] static const char Version[] = "@(#)clipboard.cpp version=1";
+
 int CutBufferFromClipboard;
 int ClipboardMode;
 

@@ -7,6 +7,8 @@
 #include "textstore/edit.h"
 #include "textstore/rows.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)linebreak.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void CharChangeAlpha(Document*) { CommandErrorFlag = 1; }
 void CharChangeJisToSjis(Document*) { CommandErrorFlag = 1; }

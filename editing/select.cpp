@@ -21,7 +21,7 @@
 #include "textstore/rows.h"
 #include "textstore/textpool.h"
 
-static const char Version[] = "@(#)select.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)select.cpp version=1";
 
 const char* const BufferTitles[3] = {"カットバッファ", "箱型カットバッファ", "行削除バッファ"};
 

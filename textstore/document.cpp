@@ -241,6 +241,16 @@ int FindDocumentByName(const char* path)
     return -1;
 }
 
+int FindDocumentByFile(const char* path)
+{
+    for (int slot = 0; slot < MAX_DOCUMENTS; slot++) {
+        const Document& d = DocumentTable[slot];
+        if (d.Window != 0 && d.BufferKind == BUFFER_KIND_DOCUMENT && d.Pathname && plat::SameFile(d.Pathname, path))
+            return slot;
+    }
+    return -1;
+}
+
 int32_t DocumentByteSize(const Document* doc)
 {
     if (doc->FullyLoaded) return doc->LoadedBytes;

@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)hosts.cpp version=1";
+
 // Stand-in: there is no settings host yet, so no message is its.
 int SettingsDialogFilter(MSG*) { return 0; }
 // Stand-in: there are no settings pages yet.
