@@ -15,8 +15,6 @@
 #include "textstore/scratch.h"
 #include "textstore/undo.h"
 
-static const char Version[] = "@(#)clipboard.cpp version=1";
-
 [[maybe_unused]] static const char Version[] = "@(#)clipboard.cpp version=1";
 
 int CutBufferFromClipboard;

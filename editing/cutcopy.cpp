@@ -25,7 +25,7 @@
 #include "textstore/swapfile.h"
 #include "textstore/undo.h"
 
-static const char Version[] = "@(#)cutcopy.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)cutcopy.cpp version=1";
 
 namespace {
 

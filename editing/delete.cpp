@@ -28,7 +28,7 @@
 #include "textstore/settings.h"
 #include "textstore/swapfile.h"
 
-static const char Version[] = "@(#)delete.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)delete.cpp version=1";
 
 namespace {
 
