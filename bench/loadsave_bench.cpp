@@ -17,7 +17,7 @@
 
 #include "common/wjis.h"
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/kanjiconv.h"
 #include "textstore/linereader.h"

@@ -1,7 +1,9 @@
 // The bars of the frame.
 #include "display/bars.h"
 
-#include "shell/globals.h"
+#include "shell/services.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)bars.cpp version=1";
 
 HWND ToolBarWindow;
 HWND StatusBarWindow;

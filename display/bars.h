@@ -5,9 +5,7 @@
 
 #include "textstore/profile.h"
 #include "win.h"
-
-extern HWND ToolBarWindow;    // 0 while there is no tool bar
-extern HWND StatusBarWindow;  // 0 while there is no status bar
+#include "display/services.h"
 
 // Creates both bar windows and their items; 1, or 0 after a log entry.
 int CreateBars(HWND frame);

@@ -12,6 +12,8 @@
 #include "display/syntax.h"
 #include "textstore/kanjiconv.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cells.cpp version=1";
+
 const uint8_t* HanTateTable;
 
 namespace {
@@ -37,7 +39,9 @@ int ExpandBytes(Document* doc, const char* text, int from, int to, char* cells, 
     int i = from;
     while (i < to && k < limit) {
         uint8_t b = uint8_t(text[i]);
-        if (IsLeadByte(b) && i + 1 < to + (lookAhead ? 0 : 1)) {
+        // A lead byte or escape is a pair only with its second byte inside
+        // [from, to); alone at the end it is one cell like any other byte.
+        if (IsLeadByte(b) && i + 1 < to) {
             if (k + 2 > limit) break;
             uint8_t t = uint8_t(text[i + 1]);
             cells[k] = char(b);
@@ -51,7 +55,7 @@ int ExpandBytes(Document* doc, const char* text, int from, int to, char* cells, 
             }
             k += 2;
             i += 2;
-        } else if (b == 0xFF && escapes && i + 1 < to + (lookAhead ? 0 : 1)) {
+        } else if (b == 0xFF && escapes && i + 1 < to) {
             if (lookAhead || k + 2 > limit) break;
             uint8_t raw = uint8_t(text[i + 1]);
             cells[k] = HexDigits[raw >> 4];

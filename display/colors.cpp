@@ -11,10 +11,12 @@
 #include "display/glyphs.h"
 #include "display/paint.h"
 #include "editing/caret.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)colors.cpp version=1";
 
 namespace {
 

@@ -12,12 +12,14 @@
 #include "display/widthcache.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/edit.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)font.cpp version=1";
 
 
 namespace {

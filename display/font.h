@@ -4,6 +4,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "display/services.h"
 
 struct Profile;
 
@@ -27,21 +28,15 @@ HFONT CreateListFont();
 HFONT SetListFont(const char* face, int size);
 void DeleteBarAndListFonts();
 
-
 // A document-sized font of face (a leading '@' draws downwards); 0 and the
 // system font's metrics for a null or empty face.  fixed may be null.
 HFONT CreateEditorFont(HDC dc, const char* face, int size, int* width, int* height, int* fixed,
                        int keepShiftJis);
 void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size);
-void ApplyDocumentFont(Document* doc);
 void ResetDocumentFont(Document* doc);
-void SetDocumentFont(Document* doc, const char* face, int size);
-void SetDocumentFontNoRedraw(Document* doc, const char* face, int size);
 
 int GetFontCharSet(HDC dc, const char* face);
 int FontExists(HDC dc, const char* face);
 int IsFixedPitchFont(HDC dc, const char* face);
 int IsScalableFont(HDC dc, const char* face);
 
-// Command handlers.
-void Font(Document* doc);

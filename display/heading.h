@@ -3,7 +3,7 @@
 
 #include "textstore/document.h"
 #include "textstore/rows.h"
+#include "display/services.h"
 
-int GetLineHangingIndent(Document* doc, const char* text, int length);
 int GetRowHangingIndent(Document* doc, const RowInfo* row);
 int GetHeadingKind(Document* doc, const char* text, int length);

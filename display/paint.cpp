@@ -13,7 +13,7 @@
 #include "display/cellruns.h"
 #include "display/cells.h"
 #include "display/colors.h"
-#include "display/comment.h"
+#include "display/services.h"
 #include "display/glyphs.h"
 #include "display/heading.h"
 #include "display/statusline.h"
@@ -27,7 +27,7 @@
 #include "textstore/winutil.h"
 #include "textstore/wrap.h"
 
-static const char Version[] = "paint";
+[[maybe_unused]] static const char Version[] = "@(#)paint.cpp version=1";
 
 PaintState Paint;
 

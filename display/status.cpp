@@ -1,9 +1,11 @@
 // Status messages.  Stand-in: keeps the last message text; showing it in
 // the status bar comes with the bars.
-#include "display/status.h"
+#include "display/services.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+[[maybe_unused]] static const char Version[] = "@(#)status.cpp version=1";
 
 static char LastStatus[256];
 

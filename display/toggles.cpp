@@ -1,7 +1,9 @@
 // Display toggles.  Stand-in: the commands are not built yet.
-#include "display/toggles.h"
+#include "display/services.h"
 
 #include "editing/commands.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)toggles.cpp version=1";
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ModeArticleIndent(Document*) { CommandErrorFlag = 1; }

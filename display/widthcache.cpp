@@ -13,7 +13,7 @@
 #include "textstore/errorlog.h"
 #include "textstore/scratch.h"
 
-static const char Version[] = "widthcache";
+[[maybe_unused]] static const char Version[] = "@(#)widthcache.cpp version=1";
 
 static HDC MeasureDc;
 static HGDIOBJ MeasureDcFont;  // the DC's own font, put back by RestoreMeasureFont
@@ -59,7 +59,8 @@ static void MeasureSingleBytes(HDC dc, Entry* cache, Entry mask)
 }
 
 // Sum of a run's widths from a cache, measuring double-byte characters on
-// first use.  mask is what an entry can hold.
+// first use.  mask is what an entry can hold.  A lead byte or escape that
+// ends the run has no second byte in it and counts as a single byte.
 template <typename Entry>
 static int CachedTextWidth(Entry* cache, Entry mask, HDC dc, const char* text, int count)
 {
@@ -67,7 +68,7 @@ static int CachedTextWidth(Entry* cache, Entry mask, HDC dc, const char* text, i
     int width = 0;
     for (int i = 0; i < count;) {
         uint8_t b = uint8_t(text[i]);
-        if (IsLeadByte(b)) {
+        if (IsLeadByte(b) && i + 1 < count) {
             unsigned code = unsigned(b) << 8 | uint8_t(text[i + 1]);
             int index = WidthCacheIndex(code);
             if (index < 0) {

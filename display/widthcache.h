@@ -5,6 +5,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "display/services.h"
 
 inline constexpr int WIDTH_CACHE_ENTRIES = 16640;
 
@@ -21,11 +22,9 @@ int WidthCacheIndex(unsigned code);
 int CreateMeasureDC();
 void DeleteMeasureDC();
 HDC MeasureDC();
-void SelectMeasureFont(Document* doc);
 void RestoreMeasureFont();
 void BuildWidthCache(Document* doc);
 void FreeWidthCache(Document* doc);
-int GetTextPixelWidth(Document* doc, const char* text, int count);
 
 // The print pass's cache, kept for one print DC and font.
 void BeginWidthCache(HDC dc, HFONT font);

@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/heading.h"
-#include "display/statusline.h"
-#include "display/widthcache.h"
+#include "display/services.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
 #include "common/wjis.h"
@@ -23,7 +21,7 @@
 #include "textstore/winutil.h"
 #include "textstore/wrap.h"
 
-static const char Version[] = "CRT";
+[[maybe_unused]] static const char Version[] = "@(#)caret.cpp version=1";
 
 int CaretHold;
 int SuppressCaretScrollLeft;
@@ -273,6 +271,7 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     }
     doc->CursorColumn = int16_t(column);
     if (doc->CursorColumn < 0) doc->CursorColumn = 0;
+    doc->CaretColumn = doc->CursorColumn;  // the box edge, past the line end included
     doc->CursorLineColumn = int16_t(ri.Text - LineText(ri.Line) + doc->CursorByte);
     if (doc->ColumnTotal) doc->CursorLineColumn = int16_t(column);
 

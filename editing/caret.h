@@ -10,6 +10,7 @@
 #include "textstore/document.h"
 #include "textstore/rows.h"
 #include "win.h"
+#include "editing/services.h"
 
 // Set by operations that move the cursor in several steps: UpdateCaret then
 // stops before placing the caret.
@@ -24,11 +25,8 @@ extern int WindowSwitching;
 bool HasWindow(const Document* doc);
 // Invalidates the band of rows [top, bottom) of the window, in client pixels.
 void InvalidateBand(Document* doc, int top, int bottom);
-void InvalidateDocument(Document* doc);
 int16_t InvalidateRows(Document* doc, int32_t row, int mode);
-void RedrawCursorLine(Document* doc);
 void RedrawCursorLineTail(Document* doc);
-void RedrawFromCursorLine(Document* doc);
 
 // Column arithmetic.
 int CursorByteToColumn(const Document* doc, const RowInfo* row);
@@ -42,10 +40,7 @@ void UpdateCaret(Document* doc, const RowInfo* row);
 void ShowDocumentCaret(HDC dc, Document* doc);
 void HideDocumentCaret(HDC dc, Document* doc);
 void HideDocumentCaretKeepUnderline(HDC dc, Document* doc);
-void UpdateTextTopOffset(Document* doc);
-void LayoutDocumentWindow(Document* doc);
 void RotateClientRect(const Document* doc, RECT* rect);
-int LineSpacingPixels(int index, int fontHeight);
 extern const char* const LineSpacingNames[10];
 int UpdateCursorCharCodes(Document* doc, const RowInfo* row);
 
@@ -56,8 +51,4 @@ int32_t EstimateRowCount(const Document* doc);
 int HorizontalScrollSpan(const Document* doc);
 void DocumentVScroll(Document* doc, int code, int position);
 void DocumentHScroll(Document* doc, int code, int position);
-
-// The marked lines of a document for its file-history entry: at most n in
-// ascending order, ended by -1; none for documents above MarkSaveSize KB.
-int CollectMarkedLinesForHistory(Document* doc, int32_t* marks, int n);
 

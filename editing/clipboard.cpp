@@ -1,5 +1,7 @@
 // The clipboard commands.  Stand-in: only the flag the loader reads; the
 // commands come with the block commands.
-#include "editing/clipboard.h"
+#include "editing/services.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)clipboard.cpp version=1";
 
 int CutBufferFromClipboard;

@@ -8,10 +8,7 @@
 #include <array>
 #include <cstddef>
 
-#include "display/bardefs.h"
-#include "display/barsetup.h"
-#include "display/font.h"
-#include "display/toggles.h"
+#include "display/services.h"
 #include "editing/blockconv.h"
 #include "editing/cursor.h"
 #include "editing/cutcopy.h"
@@ -29,35 +26,15 @@
 #include "editing/scroll.h"
 #include "editing/select.h"
 #include "editing/words.h"
-#include "macrohost/events.h"
-#include "macrohost/macrolist.h"
-#include "search/abbrev.h"
-#include "search/compare.h"
-#include "search/completion.h"
-#include "search/dictionary.h"
-#include "search/finddlg.h"
-#include "search/lists/headline.h"
-#include "search/lists/outline.h"
-#include "search/replace.h"
-#include "search/searchsvc.h"
-#include "search/tagjump.h"
-#include "search/lists/toollist.h"
-#include "search/wordsearch.h"
-#include "shell/about.h"
-#include "shell/doclists.h"
-#include "shell/tools/extcmds.h"
-#include "shell/fileinfo.h"
-#include "shell/frame.h"
-#include "shell/tools/help.h"
-#include "shell/menus.h"
-#include "shell/print/printdlg.h"
-#include "shell/settings/hosts.h"
-#include "shell/startup.h"
-#include "shell/wincmds.h"
+#include "macrohost/services.h"
+#include "search/services.h"
+#include "shell/services.h"
 #include "textstore/filecmds.h"
 #include "textstore/opencmds.h"
 #include "textstore/saveas.h"
 #include "textstore/undo.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)cmdtable.cpp version=1";
 
 namespace {
 

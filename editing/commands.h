@@ -9,6 +9,7 @@
 #include "editing/cmdids.h"
 #include "textstore/document.h"
 #include "win.h"
+#include "editing/services.h"
 
 // ---------------------------------------------------------------------------
 // The command table
@@ -76,20 +77,6 @@ int16_t CommandRowFromNameChecksum(const char* name);
 // ---------------------------------------------------------------------------
 // The input dispatcher
 
-enum : int {
-    INPUT_KEY = 0,
-    INPUT_CHAR = 1,
-    INPUT_SCROLL_KEY = 2,
-    INPUT_COMMAND = 3,
-    INPUT_SELECT_AND_CLAMP = 100,
-    INPUT_AFTER_CHANGE = 101,
-    INPUT_SELECT = 102,
-    INPUT_ACTIVATE = 103,
-    INPUT_REFRESH_STATUS = 104,
-    INPUT_KEY_MACRO_STEP = 105,
-    INPUT_SELECT_NO_SCROLL = 106,
-};
-
 // The record Repeat replays: the last input that ran something.
 struct RepeatRecord {
     uint8_t FirstChar;   // 0xFF none
@@ -101,8 +88,6 @@ struct RepeatRecord {
 };
 static_assert(sizeof(RepeatRecord) == 14);
 
-extern Document* CurrentDocument;
-extern int CommandErrorFlag;
 extern int CloseRequested;
 extern int MacroStatusShown;
 extern RepeatRecord LastInput;
@@ -113,7 +98,6 @@ extern int ViewUpkeepPending;
 // The key states of the input being handled (0/1).
 extern int16_t InputShift, InputCtrl, InputAlt;
 
-int16_t ExecuteInput(HWND window, unsigned code, int kind);
 int16_t ExecuteCommandRow(HWND window, int kind, int row);
 int16_t DispatchVirtualKey(HWND window, unsigned key, int kind, Document** doc);
 int16_t DispatchCharacter(HWND window, unsigned code, Document** doc);

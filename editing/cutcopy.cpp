@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cutcopy.cpp version=1";
+
 // Stand-in: cuts nothing yet.
 int CutSelection(Document*, int, int, int) { return 0; }
 

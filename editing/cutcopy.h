@@ -2,8 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
-
-int CutSelection(Document* doc, int append, int noCopy, int blank);
+#include "editing/services.h"
 
 // Command handlers.
 void BlockBoxSpace(Document* doc);

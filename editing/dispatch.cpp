@@ -3,24 +3,23 @@
 // its record taken before each command, the one-entry look-up caches, the
 // two-stroke prefix state and the record that Repeat replays.
 #include "editing/commands.h"
-#include "editing/dispatch.h"
+#include "editing/services.h"
 
 #include <cstdlib>
 #include <utility>
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "editing/caret.h"
 #include "editing/ime.h"
 #include "editing/insert.h"
 #include "editing/keymacro.h"
 #include "editing/keys.h"
 #include "editing/view.h"
-#include "macrohost/engine.h"
-#include "macrohost/events.h"
-#include "search/abbrev.h"
-#include "shell/globals.h"
+#include "macrohost/services.h"
+#include "search/services.h"
+#include "shell/services.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
 #include "textstore/settings.h"
@@ -28,7 +27,7 @@
 #include "textstore/undo.h"
 #include "textstore/winutil.h"
 
-static const char Version[] = "DSP";
+[[maybe_unused]] static const char Version[] = "@(#)dispatch.cpp version=1";
 
 Document* CurrentDocument;
 int CommandErrorFlag;

@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "editing/keymacro.h"
-#include "macrohost/engine.h"
-#include "search/dictionary.h"
-#include "search/finddlg.h"
-#include "search/replace.h"
-#include "search/tagjump.h"
-#include "shell/tools/extcmds.h"
-#include "shell/globals.h"
+#include "macrohost/services.h"
+#include "search/services.h"
+#include "shell/services.h"
 #include "textstore/history.h"
 #include "textstore/settings.h"
 #include "textstore/undo.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)enabled.cpp version=1";
 
 namespace {
 

@@ -2,10 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
-
-// Opens (1) or closes (0) the IME of the document's window; answers whether
-// it was open before.
-int SetDocumentImeOpen(Document* doc, int open);
+#include "editing/services.h"
 
 // Command handlers.
 void IMECompositionList(Document* doc);

@@ -18,7 +18,7 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 
-static const char Version[] = "INS";
+[[maybe_unused]] static const char Version[] = "@(#)insert.cpp version=1";
 
 static uint8_t TypingBurst;
 
@@ -106,7 +106,7 @@ static void PlaceCursorInLine(Document* doc, int lineOffset)
     int32_t target = LineStartRow(doc, doc->CursorRow) + rowIndex;
     if (target != doc->CursorRow) {
         MoveCursorDownRow(doc);
-        GotoRow(doc, target, 0);
+        GotoRow(doc, target, 0x800D);
     }
     doc->CursorByte = int16_t(byteInRow);
     doc->CursorColumn = -1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "textstore/document.h"
+#include "editing/services.h"
 
 bool CanEditDocument(Document* doc);
 bool CanTypeOverSelection(Document* doc);
@@ -23,6 +24,3 @@ int InsertChar(Document* doc, uint8_t byte);
 // not painted at once.  Each operation keeps its own counter.
 void CountBurst(Document* doc, uint8_t* counter);
 
-int RowColumnToLineOffset(Document* doc, int byteInRow, int32_t row);
-int LineOffsetToRowColumn(Document* doc, int lineOffset, int32_t row, int* rowIndex);
-void RedrawAfterEdit(Document* doc, int32_t oldRowCount, uint16_t oldLineFlags);

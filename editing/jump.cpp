@@ -1,39 +1,296 @@
-// Jumps, jump history and go to line.
+// Jumps, jump history and go to line.  GotoRow and GotoLineColumn are the
+// one way to put the cursor on a row that may be far away: they read the
+// file on as needed, record the jump in the five-entry history (most recent
+// first, no line twice) and decide how the view follows.
 #include "editing/jump.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "display/services.h"
+#include "editing/caret.h"
 #include "editing/commands.h"
-
+#include "editing/cursor.h"
 #include "editing/insert.h"
+#include "editing/mouse.h"
+#include "editing/scroll.h"
+#include "textstore/edit.h"
+#include "textstore/errorlog.h"
+#include "textstore/loader.h"
 #include "textstore/rows.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
 
-// Stand-in: moves the cursor only; no scrolling, no jump history yet.
-int32_t GotoRow(Document* doc, int32_t row, uint16_t)
+[[maybe_unused]] static const char Version[] = "@(#)jump.cpp version=1";
+
+namespace {
+
+constexpr uint16_t JUMP_NO_RECORD = 0x8000;
+constexpr uint16_t JUMP_DISPLAY_ROW = 0x4000;
+constexpr uint16_t JUMP_KEEP_LINE = 0x0010;
+constexpr uint16_t JUMP_SMOOTH_WIDE = 0x0008;
+constexpr uint16_t JUMP_VISIBLE = 0x0006;
+constexpr uint16_t JUMP_SMOOTH = 0x0001;
+
+int32_t Saturate(int64_t v)
 {
-    if (row < 0) row = 0;
-    if (!EnsureRowLoaded(doc, row)) row = doc->RowCount > 0 ? doc->RowCount - 1 : 0;
-    doc->CursorRow = row;
-    doc->CursorByte = 0;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < 0) return 0;
+    return int32_t(v);
+}
+
+bool HasDocumentWindow(const Document* doc) { return HasWindow(doc); }
+
+// The smooth way: two rows a step, each painted.
+int32_t SmoothScroll(Document* doc, int32_t row)
+{
+    doc->SkipHeaderPaint = 1;
+    HWND window = HasDocumentWindow(doc) ? doc->Window : 0;
+    int32_t distance = row - doc->CursorRow;
+    bool down = distance > 0;
+    int32_t steps = std::abs(distance);
+    while (steps > 0) {
+        int n = steps >= 2 ? 2 : 1;
+        if (window) ExecuteInput(window, 0, INPUT_SELECT_AND_CLAMP);
+        if (down) ScrollDownBy(doc, n, 0);
+        else ScrollUpBy(doc, n, 0);
+        if (window) ExecuteInput(window, 0, INPUT_AFTER_CHANGE);
+        steps -= n;
+    }
+    doc->SkipHeaderPaint = 0;
+    if (doc->CursorRow != row) {
+        LOG_ERROR("%ld %ld ", long(doc->CursorRow), long(row));
+        return 0;
+    }
+    if (doc->SelectState) InvalidateDocument(doc);
     return 1;
 }
 
-// Stand-in: puts the cursor on the byte column (0x7FFF: the line's end) of
-// the line; no scrolling, no jump history yet.
+}  // namespace
+
+void PushJumpHistory(Document* doc, int32_t row)
+{
+    int32_t line = RowToLine(doc, row);
+    if (line < 0) return;
+    int found = JUMP_HISTORY_SIZE - 1;
+    for (int i = 0; i < JUMP_HISTORY_SIZE; i++) {
+        if (doc->JumpHistory[i] == line) {
+            found = i;
+            break;
+        }
+    }
+    for (int i = found; i > 0; i--) doc->JumpHistory[i] = doc->JumpHistory[i - 1];
+    doc->JumpHistory[0] = line;
+}
+
+void ShowJumpDistance(Document* doc, int32_t targetRow)
+{
+    int32_t to = RowToLine(doc, targetRow);
+    int32_t from = RowToLine(doc, doc->CursorRow);
+    if (to < 0 || from < 0) return;
+    long d = long(to) - long(from);
+    if (d != 0) SetStatusMessageF("%ld %s", d, "行移動");
+}
+
+int32_t GotoRow(Document* doc, int32_t row, uint16_t flags)
+{
+    if (!doc) {
+        LOG_ERROR0();
+        return 0;
+    }
+    if (row < 0) row = 0;
+    if (!doc->FullyLoaded && doc->RowCount <= int64_t(row) + 100)
+        LoadUpToRow(doc, row > INT32_MAX - 100 ? -1 : row + 100);
+    if (doc->RowCount <= 0) return 0;
+    if (uint32_t(row) >= uint32_t(doc->RowCount)) row = doc->RowCount - 1;
+
+    if (row != doc->CursorRow && !(flags & JUMP_NO_RECORD)) {
+        PushJumpHistory(doc, doc->CursorRow);
+        ShowJumpDistance(doc, row);
+    }
+    flags &= uint16_t(~JUMP_NO_RECORD);
+    int height = doc->ScreenHeight;
+
+    if (CommonSettings.JumpLineNotMove && (flags & 9) != 9 && (flags & JUMP_KEEP_LINE)) {
+        int32_t off = doc->CursorRow - doc->TopRow;
+        if (off < 0) off = 0;
+        if (off > height) off = height;
+        int32_t distance = row - doc->CursorRow;
+        if (std::abs(distance) < height / 2 && !doc->SelectState) {
+            int left = distance > 0 ? ScrollDownRows(doc, int(distance), 0)
+                                    : distance < 0 ? ScrollUpRows(doc, int(-distance), 0) : 0;
+            if (left == 0) return 1;
+        }
+        doc->CursorRow = row;
+        doc->TopRow = off > row ? 0 : row - off;
+        InvalidateDocument(doc);
+        return 1;
+    }
+
+    if ((flags & JUMP_VISIBLE) && doc->TopRow <= row && row < doc->TopRow + height) {
+        if (EnsureRowLoaded(doc, row)) doc->CursorRow = row;
+        if (doc->SelectState) InvalidateDocument(doc);
+        return 1;
+    }
+
+    int limit = CommonSettings.JumpScroll;
+    if ((flags & 9) == 9 && limit < 10) limit = 10;
+    if ((flags & JUMP_SMOOTH) && std::abs(row - doc->CursorRow) <= limit) return SmoothScroll(doc, row);
+
+    int32_t top = row - height / 4;
+    doc->TopRow = top > 0 ? top : 0;
+    doc->CursorRow = row;
+    int margin = CommonSettings.ScrollMargin2;
+    if (margin > height - 1) margin = height - 1;
+    if (margin < 0) margin = 0;
+    if (doc->TopRow + height - margin > doc->RowCount && height - margin <= doc->RowCount)
+        doc->TopRow = doc->RowCount - (height - margin);
+    InvalidateDocument(doc);
+    return 1;
+}
+
 int32_t GotoLineColumn(Document* doc, int32_t line, int column, uint16_t flags)
 {
-    int32_t row = LineToRow(doc, line);
-    if (row < 0 || !EnsureRowLoaded(doc, row)) return GotoRow(doc, doc->RowCount - 1, flags);
-    int rowIndex = 0;
-    int byteInRow = LineOffsetToRowColumn(doc, column, row, &rowIndex);
-    doc->CursorRow = row + rowIndex;
-    doc->CursorByte = int16_t(byteInRow);
-    return 1;
+    if (!doc) {
+        LOG_ERROR0();
+        return 0;
+    }
+    bool wait = line > doc->RowCount + 100;
+    if (wait) {
+        ShowMousePointer(1);
+        SetCursor(LoadCursor(0, IDC_WAIT));
+    }
+    int32_t row = uint32_t(line) > MAX_ROW_NUMBER        ? -1
+                  : (flags & JUMP_DISPLAY_ROW) ? LineStartRow(doc, line)
+                                               : LineToRow(doc, line);
+    if (row < 0) row = line < 0 ? 0 : INT32_MAX;  // a line past the end: the last row
+    flags &= uint16_t(~JUMP_DISPLAY_ROW);
+    int32_t result;
+    RowInfo ri;
+    if (column == 0) {
+        result = GotoRow(doc, row, flags);
+        doc->CursorByte = 0;
+        doc->CursorColumn = -1;
+    } else if (!GetRowInfo(doc, row, 1, &ri, nullptr) || !ri.Text) {
+        result = GotoRow(doc, row, flags);
+    } else if (column < 0) {
+        result = GotoRow(doc, row, flags);
+    } else {
+        int rowIndex = 0;
+        int byte = LineOffsetToRowColumn(doc, column == 0x7FFF ? MAX_LINE_LENGTH + 1 : column, row, &rowIndex);
+        result = GotoRow(doc, row + rowIndex, flags);
+        if (GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) && ri.Text) {
+            if (byte >= ri.Length) byte = ri.EndType == LINE_END_WRAPPED ? ri.Length - 1 : ri.Length;
+            if (byte > 0 && EndsInLeadByte(ri.Text, int16_t(byte)) == 2) byte--;
+            if (byte < 0) byte = 0;
+        }
+        doc->CursorByte = int16_t(byte);
+        doc->CursorColumn = -1;
+    }
+    if (wait) SetDocumentMouseCursor(doc);
+    return result;
 }
 
-// Stand-ins: these commands are not built yet; each only sets the error flag.
-void MoveFileBottom(Document*) { CommandErrorFlag = 1; }
-void MoveFileTop(Document*) { CommandErrorFlag = 1; }
-void MoveLastJump(Document*) { CommandErrorFlag = 1; }
+int32_t ParseLineTarget(Document* doc, const char* text, int crLines, int pages)
+{
+    if (!doc || !text) return -1;
+    char sign = 0;
+    if (*text == '+' || *text == '-') sign = *text++;
+    if (!*text) return -1;
+    int64_t n = 0;
+    for (; *text; text++) {
+        if (*text < '0' || *text > '9') return -1;
+        if (n < INT64_MAX / 100) n = n * 10 + (*text - '0');
+    }
+    if (pages) {
+        int64_t page = doc->PageLine > 0 ? doc->PageLine : 60;
+        if (sign == '+') return Saturate(int64_t(doc->CursorRow) + n * page);
+        if (sign == '-') return Saturate(int64_t(doc->CursorRow) - n * page);
+        return Saturate((n > 0 ? n - 1 : 0) * page);
+    }
+    if (crLines) {
+        int64_t current = RowToLine(doc, doc->CursorRow);
+        if (current < 0) current = 0;
+        int64_t line = sign == '+' ? current + n : sign == '-' ? current - n : (n > 0 ? n - 1 : 0);
+        if (line < 0) line = 0;
+        if (line > int64_t(MAX_ROW_NUMBER)) return INT32_MAX;  // past any document
+        int32_t target = LineToRow(doc, int32_t(line));
+        return target >= 0 ? target : INT32_MAX;
+    }
+    if (sign == '+') return Saturate(int64_t(doc->CursorRow) + n);
+    if (sign == '-') return Saturate(int64_t(doc->CursorRow) - n);
+    return Saturate(n > 0 ? n - 1 : 0);
+}
+
+void MoveLineArgument(Document* doc, const char* line)
+{
+    if (!doc || !line) return;
+    char copy[128];
+    std::strncpy(copy, line, sizeof copy - 1);
+    copy[sizeof copy - 1] = 0;
+    const char* tokens[3] = {nullptr, nullptr, nullptr};
+    int count = 0;
+    for (char* p = std::strtok(copy, ", \t"); p && count < 3; p = std::strtok(nullptr, ", \t")) tokens[count++] = p;
+    if (count < 3) return;
+    char kind = tokens[1][0];
+    int32_t row = ParseLineTarget(doc, tokens[2], kind == 'c' || kind == 'C', kind == 'p' || kind == 'P');
+    if (row >= 0) GotoRow(doc, row, 0x8002);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void MoveFileTop(Document* doc)
+{
+    if (!doc) return;
+    ApplyShiftSelection(doc);
+    GotoRow(doc, 0, 0x0002);
+    doc->CursorByte = 0;
+    doc->CursorColumn = -1;
+    EnterLineSelection(doc);
+    CompactBlocks(doc);
+}
+
+void MoveFileBottom(Document* doc)
+{
+    if (!doc) return;
+    ApplyShiftSelection(doc);
+    EnterLineSelection(doc);
+    LoadUpToRow(doc, -1);
+    GotoRow(doc, doc->RowCount - 1, 0x0002);
+    doc->CursorByte = 0;
+    int32_t first = LineStartRow(doc, doc->CursorRow);
+    if (first >= 0) {
+        int rowIndex = 0;
+        int column = LineOffsetToRowColumn(doc, MAX_LINE_LENGTH + 1, first, &rowIndex);
+        if (column != 0) {
+            LeaveLineSelection(doc);
+            GotoRow(doc, first + rowIndex, 0x800D);
+            doc->CursorByte = int16_t(column);
+        }
+    }
+    doc->CursorColumn = -1;
+    CompactBlocks(doc);
+}
+
+void MoveLastModify(Document* doc)
+{
+    if (!doc || doc->LastChangedLine < 0) return;
+    int32_t row = LineToRow(doc, doc->LastChangedLine);
+    if (row < 0 || !EnsureRowLoaded(doc, row)) return;
+    GotoRow(doc, row, 0x0002);
+}
+
+void MoveLastJump(Document* doc)
+{
+    if (!doc || doc->JumpHistory[0] == -1) return;
+    GotoLineColumn(doc, doc->JumpHistory[0], -1, 0x0002);
+}
+
+// Stand-in: the jump list of marked and changed lines comes with the marks.
 void MoveLastJumpList(Document*) { CommandErrorFlag = 1; }
-void MoveLastModify(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: the go-to-line dialog needs the extended edit field.
 void MoveLine(Document*) { CommandErrorFlag = 1; }
+// Stand-in: the go-to-line dialog needs the extended edit field.
 void MoveLineX(Document*) { CommandErrorFlag = 1; }

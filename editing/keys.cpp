@@ -10,14 +10,14 @@
 
 #include "common/wstr.h"
 #include "editing/keyset.h"
-#include "macrohost/engine.h"
-#include "shell/settingsio.h"
+#include "macrohost/services.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/profile.h"
 #include "textstore/scratch.h"
 #include "textstore/winutil.h"
 
-static const char Version[] = "KEY";
+[[maybe_unused]] static const char Version[] = "@(#)keys.cpp version=1";
 
 KeyBinding* KeyTable;
 CharKeyBinding* CharTable;

@@ -2,11 +2,8 @@
 #pragma once
 
 #include "textstore/document.h"
+#include "editing/services.h"
 
-void SetDocumentMouseCursor(Document* doc);
-// Shows a pointer hidden while typing: mode 1 always, 0 only once the mouse
-// moved away from where it was hidden.
-void ShowMousePointer(int mode);
 void HideMousePointer();
 // 1 while the mouse has the capture of a document window.
 int IsMouseDragging();

@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)paste.cpp version=1";
+
 // Stand-in: pastes nothing yet.
 int PasteCutBuffer(Document*, int, int) { return 0; }
 

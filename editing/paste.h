@@ -2,8 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
-
-int PasteCutBuffer(Document* doc, int slot, int quoted);
+#include "editing/services.h"
 
 // Command handlers.
 void BlockBoxPaste(Document* doc);

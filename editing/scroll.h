@@ -1,7 +1,17 @@
-// Scrolling: the command handlers.
+// Scrolling: the row primitives that move the view (and the cursor with
+// it), the command cores, the reference window and the command handlers.
 #pragma once
 
 #include "textstore/document.h"
+
+// Each answers the rows it could not scroll.
+int ScrollUpRows(Document* doc, int n, int repaintAll);
+int ScrollDownRows(Document* doc, int n, int repaintAll);
+// The rows the view is short of move the cursor instead.
+int ScrollUpBy(Document* doc, int n, int repaintAll);
+int ScrollDownBy(Document* doc, int n, int repaintAll);
+// The same on the document window below the topmost one.
+void ScrollOtherWindow(int up, int n, int repaintAll);
 
 void MoveScreenTop(Document* doc);
 void ScrollDown2Line(Document* doc);

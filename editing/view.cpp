@@ -4,13 +4,15 @@
 
 #include <cstdlib>
 
-#include "display/statusline.h"
+#include "display/services.h"
 #include "editing/caret.h"
 #include "editing/mouse.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/settings.h"
 #include "textstore/trace.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)view.cpp version=1";
 
 int ScrollFollow = 1;
 

@@ -5,13 +5,13 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "editing/services.h"
 
 // When off, KeepCursorInView only clamps the rows.
 extern int ScrollFollow;
 
 void KeepCursorInView(Document* doc);
 void ClampViewPositions(Document* doc);
-void ClampCursorToDocument(Document* doc);
 void RefreshPositionPane();
 void DrawCursorUnderline(HDC dc, Document* doc);
 void EraseCursorUnderline(HDC dc, Document* doc, int keepIfUnchanged);

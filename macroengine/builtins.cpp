@@ -11,7 +11,7 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)builtins.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)builtins.cpp version=1";
 
 typedef intptr_t (*BuiltinFunction)(uint8_t code, int16_t* type);
 
@@ -513,7 +513,6 @@ static const BuiltinFunction kBuiltins[0xE1 - 0x80] = {
 };
 
 intptr_t CallBuiltin(int16_t* type) {
-    (void)kVersionMarker;
     uint8_t*& cursor = EvalCursor();
     uint8_t code = *cursor++;
     *type = TYPE_INT;

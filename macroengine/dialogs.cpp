@@ -6,10 +6,9 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)dialogs.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)dialogs.cpp version=1";
 
 uint8_t* ExecDialogStatement(uint8_t code, uint8_t*) {
-    (void)kVersionMarker;
     RaiseNotAvailable(KeywordName(code));
     return nullptr;
 }

@@ -121,6 +121,10 @@ void ShowCompileErrorBox(const char* text);                        // services.c
 typedef void (*MacroBoxHook)(const char* caption, const char* text);
 void SetMacroBoxHook(MacroBoxHook hook);
 void FlushPendingInput();                                          // waits.cpp
+// Clears the keys' pressed-since-last-query bits (after every box and menu).
+void FlushAsyncKeys();
+// FlushPendingInput unless stopdestroykey bit 1 keeps the input.
+void FlushInputBeforeBox();
 void CloseMacroFiles(MacroContext& ctx);                           // files.cpp
 void DestroyMacroDialogs(MacroContext& ctx);                       // dialogs.cpp
 void UnloadDeclaredLibraries(MacroContext& ctx);                   // dllcall.cpp

@@ -6,10 +6,9 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)popupmenu.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)popupmenu.cpp version=1";
 
 intptr_t CallPopupFunction(uint8_t code, int16_t*) {
-    (void)kVersionMarker;
     RaiseNotAvailable(KeywordName(code));
     return FAIL_MARKER;
 }

@@ -12,14 +12,13 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)services.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)services.cpp version=1";
 
 static MacroBoxHook boxHook;
 
 void SetMacroBoxHook(MacroBoxHook hook) { boxHook = hook; }
 
 static void ShowBox(const char* caption, const char* text, bool hideDialog) {
-    (void)kVersionMarker;
     if (boxHook) {
         boxHook(caption, text);
         return;

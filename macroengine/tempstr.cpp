@@ -7,7 +7,7 @@
 
 #include "macroengine/engine.h"
 
-static const char kVersionMarker[] = "@(#)tempstr.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)tempstr.cpp version=1";
 
 constexpr int TEMP_SLOTS = 20;
 static MacroString pool[TEMP_SLOTS];
@@ -45,7 +45,6 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
 }
 
 MacroString* MakeTempString(const uint8_t* a, const uint8_t* b) {
-    (void)kVersionMarker;
     return MakeTemp(ValueText(a), ValueLength(a), b ? ValueText(b) : nullptr, b ? ValueLength(b) : 0,
                     MAX_STRING_LENGTH);
 }

@@ -1,7 +1,9 @@
 // Macro list dialogs.  Stand-in: the commands are not built yet.
-#include "macrohost/macrolist.h"
+#include "macrohost/services.h"
 
 #include "editing/commands.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)macrolist.cpp version=1";
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void MacroExecMain(Document*) { CommandErrorFlag = 1; }

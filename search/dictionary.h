@@ -2,12 +2,8 @@
 #pragma once
 
 #include "textstore/document.h"
+#include "search/services.h"
 
-void Dictionary(Document* doc);
-void DictionaryOnCursor(Document* doc);
-
-// 1 when the dictionary library is loaded and initialised.
-int IsDictionaryAvailable();
 // Hides the hover pop-up; ticks of 0 or more also re-arm the countdown.
 void HideDictionaryPopup(int ticks);
 // One step of the hover look-up (the frame timer).

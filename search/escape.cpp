@@ -2,9 +2,11 @@
 // Esc, so that whole-document loops stop while text may be at risk.
 #include "search/services.h"
 
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/swapfile.h"
 #include "win.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)escape.cpp version=1";
 
 int IsEscapePressed()
 {

@@ -1,5 +1,8 @@
-// What the other subsystems take from search and navigation: the Esc poll
-// of long operations and the double-byte-aware substring search.
+// The door of search and navigation: what the other subsystems take from
+// it.  The Esc poll of long operations, the double-byte-aware substring
+// search, the search history's state, the resident list's refresh
+// requests, the outline cache, tag jumps, abbreviation expansion, the
+// dictionary, and its command handlers for the command table.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +24,78 @@ void PostToolListRefresh(int reason);
 
 // Marks the outline list of a document stale.
 void InvalidateOutline();
+
+// Lets the next refresh of the recent-documents list run even while
+// keyboard input is queued.
+void ForceRecentListRefresh();
+
+// 1 when a previous find string exists.
+int HasLastFindString();
+// 1 when a previous replacement exists; a given buffer receives its texts.
+int FormatLastReplace(char* buffer);
+// 1 when the tag-jump back stack has entries.
+int CanTagJumpBack();
+// 1 when the dictionary library is loaded and initialised.
+int IsDictionaryAvailable();
+
+// Inserts an abbreviation or binding text at the cursor, expanding its
+// escapes; forced 1 inserts in insert mode without recording.  1 when
+// handled.
+int16_t InsertExpansionText(Document* doc, const char* text, int16_t forced);
+
+// ---------------------------------------------------------------------------
+// Command handlers, named by the command table
+
+void CharCompletion1(Document* doc);
+void CharCompletion2(Document* doc);
+void CharCompletion3(Document* doc);
+void CharCompletionDic1(Document* doc);
+void CharCompletionDic2(Document* doc);
+void CharCompletionDic3(Document* doc);
+void CharCompletionDic4(Document* doc);
+void CharCompletionDic5(Document* doc);
+void CharCompletionMacro(Document* doc);
+void CharShort1(Document* doc);
+void CharShort2(Document* doc);
+void CharShort3(Document* doc);
+void Dictionary(Document* doc);
+void DictionaryOnCursor(Document* doc);
+void ListCaption(Document* doc);
+void ListCase(Document* doc);
+void ListCLanguage(Document* doc);
+void ListComment(Document* doc);
+void ListFunction(Document* doc);
+void ListIncludeDefine(Document* doc);
+void ListMark(Document* doc);
+void ListPreprocessor(Document* doc);
+void ListStruct(Document* doc);
+void ListUser(Document* doc);
+void ListUserInput(Document* doc);
+void ModePrintToolList(Document* doc);
+void ModeToolListActive(Document* doc);
+void ModeToolListChange(Document* doc);
+void ModeToolListMove(Document* doc);
+void ReplaceMemo(Document* doc);
+void ReplaceRepeat(Document* doc);
+void ReplaceString(Document* doc);
+void SearchBracketDown(Document* doc);
+void SearchBracketUp(Document* doc);
+void SearchCaptionDown(Document* doc);
+void SearchCaptionUp(Document* doc);
+void SearchComboDown(Document* doc);
+void SearchComboUp(Document* doc);
+void SearchMemoDown(Document* doc);
+void SearchMemoUp(Document* doc);
+void SearchPair(Document* doc);
+void SearchRepeat(Document* doc);
+void SearchRepeatDown(Document* doc);
+void SearchRepeatUp(Document* doc);
+void SearchString(Document* doc);
+void SearchWordDown(Document* doc);
+void SearchWordUp(Document* doc);
+void TagJump(Document* doc);
+void TagJumpBack(Document* doc);
+void TagJumpBack1(Document* doc);
+void TagJumpDirect(Document* doc);
+void TagJumpMark(Document* doc);
+void TextCompare(Document* doc);

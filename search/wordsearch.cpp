@@ -1,7 +1,9 @@
 // Word and bracket search.  Stand-in: the commands are not built yet.
-#include "search/wordsearch.h"
+#include "search/services.h"
 
 #include "editing/commands.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)wordsearch.cpp version=1";
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void SearchPair(Document*) { CommandErrorFlag = 1; }

@@ -12,11 +12,13 @@
 #include "editing/commands.h"
 #include "editing/jump.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/settingsio.h"
 #include "textstore/document.h"
 #include "textstore/opendoc.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)cmdfiles.cpp version=1";
 
 void SplitFileArgument(const char* argument, char* name, int size, int32_t* line, int32_t* column)
 {

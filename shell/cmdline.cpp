@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/modes.h"
 #include "textstore/winutil.h"
 #include "win.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)cmdline.cpp version=1";
 
 static int ArgCount;
 static char** Args;
@@ -96,8 +97,8 @@ void ParseCommandLine()
         case 'E': CharClassSingleByte(); break;
         case 'F': ModeFileOptionGiven = CopyBounded(ModeFileOption, value, 12); break;
         case 'I':
-            if (!strcasecmp(value, "atok10")) ImeOption = 1;
-            else if (!strcasecmp(value, "!atok10")) ImeOption = 0;
+            if (!lstrcmpi(value, "atok10")) ImeOption = 1;
+            else if (!lstrcmpi(value, "!atok10")) ImeOption = 0;
             break;
         case 'J': JumpLineOption = ParseJumpLine(value); break;
         case 'K':

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
-
-void FileLastList(Document* doc);
-void FileList(Document* doc);
+#include "shell/services.h"
 
 struct Profile;
 

@@ -12,7 +12,7 @@
 #include "display/font.h"
 #include "display/glyphs.h"
 #include "display/paint.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "display/statusline.h"
 #include "display/widthcache.h"
 #include "editing/caret.h"
@@ -23,7 +23,7 @@
 #include "macrohost/events.h"
 #include "search/lists/toollist.h"
 #include "search/services.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/prefilter.h"
 #include "shell/startup.h"
 #include "shell/wincmds.h"
@@ -41,7 +41,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "docwin";
+[[maybe_unused]] static const char Version[] = "@(#)docwin.cpp version=1";
 
 inline constexpr int DOCUMENT_ICON = 8;
 

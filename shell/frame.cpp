@@ -11,9 +11,8 @@
 #include "display/font.h"
 #include "display/helpline.h"
 #include "display/paint.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "display/statusline.h"
-#include "display/comment.h"
 #include "display/tooltip.h"
 #include "display/wallpaper.h"
 #include "editing/caret.h"
@@ -36,7 +35,7 @@
 #include "search/services.h"
 #include "shell/cmdfiles.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/menus.h"
 #include "shell/messages.h"
 #include "shell/secondstart.h"
@@ -61,7 +60,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "frame";
+[[maybe_unused]] static const char Version[] = "@(#)frame.cpp version=1";
 static const char FrameClass[] = "VJWclassframe";
 
 inline constexpr UINT FRAME_TIMER_ID = 1;

@@ -7,13 +7,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
-
-// The remembered normal rectangle of the frame ([Mode] FrameWindowPos);
-// left == right: none, the frame keeps its default placement.
-struct FrameRectRecord {
-    int16_t left, top, right, bottom;
-};
-extern FrameRectRecord FrameNormalRect;
+#include "shell/services.h"
 
 // Timer state.
 extern int16_t BarRefreshDelay;      // ticks before the next bar refresh

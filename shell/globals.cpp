@@ -1,10 +1,12 @@
 // Editor-wide values of the shell, set by start-up, the options and the
 // frame.
-#include "shell/globals.h"
+#include "shell/services.h"
 
 #include <cstring>
 
 #include "win.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)globals.cpp version=1";
 
 HWND FrameWindow = 0;
 HWND MdiClientWindow = 0;

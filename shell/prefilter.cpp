@@ -11,7 +11,7 @@
 
 #include "common/wstr.h"
 #include "display/helpline.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "editing/commands.h"
 #include "editing/cursor.h"
 #include "editing/ime.h"
@@ -21,7 +21,7 @@
 #include "search/dictionary.h"
 #include "search/lists/toollist.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "textstore/errorlog.h"
@@ -29,7 +29,7 @@
 #include "textstore/trace.h"
 #include "win.h"
 
-static const char Version[] = "prefilter";
+[[maybe_unused]] static const char Version[] = "@(#)prefilter.cpp version=1";
 
 static uint8_t* TypingKeyTable;
 static uint16_t PendingLeadByte;

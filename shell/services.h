@@ -1,9 +1,165 @@
-// What the text store takes from the application shell: print markup used
-// by the writer when memos are stripped.
+// The door of the application shell: what the other subsystems take from
+// it.  The editor-wide handles and switches it keeps, the program's help,
+// the error log of the key-file readers, the print markup used by the
+// writer, a few frame and start-up values, and its command handlers for
+// the command table.
 #pragma once
 
 #include <cstdint>
 
+#include "textstore/document.h"
+#include "win.h"
+
+// ---------------------------------------------------------------------------
+// Editor-wide handles and switches
+
+// Written by the frame as it creates and destroys its windows.
+extern HWND FrameWindow;         // 0 until the frame exists
+extern HWND MdiClientWindow;     // 0 until the frame exists
+extern HWND ActiveDocumentWindow;  // the active document window, 0 none
+extern HWND ResidentListWindow;  // the docked resident list, 0 none
+// Written by start-up from the options.
+extern char ProgramDirectory[256];  // without a trailing '/'; empty: the program's own
+extern char WorkDirectory[256];
+extern int DebugMode;            // option -D, command ModeDebug
+extern int ReadOnlyStartSwitch;  // option -R
+extern HINSTANCE hInstance;
+// Written by message boxes and dialogs around their run.
+extern uint16_t CommonDialogHelpId;  // help context of a common dialog, 0 none
+extern uint16_t LastDialogResult;         // id or code that ended the last dialog
+// Written by the frame when it measures the system fixed font.
+extern int SystemFontWidth;
+extern int SystemFontHeight;
+
+// The program directory as the file routines use it: ProgramDirectory, or
+// the directory of the running program while the shell has set none.
+const char* GetProgramDirectory();
+
+// Opens the program's help at a context id; 0 does nothing.
+void OpenContextHelp(uint16_t context);
+
+// ---------------------------------------------------------------------------
+// The frame and start-up
+
+// The remembered normal rectangle of the frame ([Mode] FrameWindowPos);
+// left == right: none, the frame keeps its default placement.  Written by
+// the settings reader and by the frame as it moves.
+struct FrameRectRecord {
+    int16_t left, top, right, bottom;
+};
+extern FrameRectRecord FrameNormalRect;
+
+// Sets (1) or clears (0) the flag that makes the next click on a window
+// only activate it.
+void SetActivateClickFlag(int value);
+
+// ---------------------------------------------------------------------------
+// The error log of the key-file readers
+
+// With a format: appends one formatted line to VJINIERR.LOG in the program
+// directory, creating it (truncated) by the first line of the run; 1, or 0
+// when it cannot be made.  With null: closes the log and answers 1 when it
+// was written in this run; otherwise deletes a log left from an earlier
+// run and answers 0.
+int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------
+// External commands
+
+// n is 0..9.
+int IsExternalCommandDefined(int n);
+const char* CapturedOutputPath();
+
+// ---------------------------------------------------------------------------
+// Print markup used by the writer when memos are stripped
+
 void ResetMarkupNumbering();
 void ExpandNumberingTags(uint16_t* length, char* text, char* attributes);
 void ExpandReferenceTags(uint16_t* length, char* text, char* attributes);
+
+// ---------------------------------------------------------------------------
+// Command handlers, named by the command table
+
+void ExecCommand1(Document* doc);
+void ExecCommand10(Document* doc);
+void ExecCommand2(Document* doc);
+void ExecCommand3(Document* doc);
+void ExecCommand4(Document* doc);
+void ExecCommand5(Document* doc);
+void ExecCommand6(Document* doc);
+void ExecCommand7(Document* doc);
+void ExecCommand8(Document* doc);
+void ExecCommand9(Document* doc);
+void ExecCommandGetDos(Document* doc);
+void ExecCommandSet(Document* doc);
+void ExecFileManager(Document* doc);
+void FileInformation(Document* doc);
+void FileLastList(Document* doc);
+void FileList(Document* doc);
+void FilePrint(Document* doc);
+void Help(Document* doc);
+void Help1(Document* doc);
+void Help2(Document* doc);
+void Help3(Document* doc);
+void Help4(Document* doc);
+void Help5(Document* doc);
+void HelpAll1(Document* doc);
+void HelpAll2(Document* doc);
+void HelpAll3(Document* doc);
+void HelpAll4(Document* doc);
+void HelpAll5(Document* doc);
+void HelpIndex(Document* doc);
+void HelpKeyWord(Document* doc);
+void HelpKeywordFile(Document* doc);
+void HelpOnCursor1(Document* doc);
+void HelpOnCursor2(Document* doc);
+void HelpOnCursor3(Document* doc);
+void HelpOnCursor4(Document* doc);
+void HelpOnCursor5(Document* doc);
+void HelpUser1(Document* doc);
+void HelpUser2(Document* doc);
+void HelpUser3(Document* doc);
+void MenuBar1(Document* doc);
+void MenuBar2(Document* doc);
+void MenuBar3(Document* doc);
+void MenuBar4(Document* doc);
+void MenuBar5(Document* doc);
+void MenuBar6(Document* doc);
+void MenuBar7(Document* doc);
+void MenuBar8(Document* doc);
+void MenuBar9(Document* doc);
+void MenuKey1(Document* doc);
+void MenuKey2(Document* doc);
+void MenuKey3(Document* doc);
+void MenuKey4(Document* doc);
+void MenuKey5(Document* doc);
+void MenuKey6(Document* doc);
+void MenuKey7(Document* doc);
+void MenuKey8(Document* doc);
+void MenuKey9(Document* doc);
+void MenuLine(Document* doc);
+void MenuPopup(Document* doc);
+void MenuStatusBar(Document* doc);
+void MenuStatusLine(Document* doc);
+void MenuToolBar(Document* doc);
+void ModeDebug(Document* doc);
+void ModeSetAllWindow(Document* doc);
+void ModeSetFormat(Document* doc);
+void VersionDialog(Document* doc);
+void WindowAppMaximize(Document* doc);
+void WindowAppMinimize(Document* doc);
+void WindowAppRestore(Document* doc);
+void WindowCascade(Document* doc);
+void WindowChange(Document* doc);
+void WindowCloseAll(Document* doc);
+void WindowIcon(Document* doc);
+void WindowMaximize(Document* doc);
+void WindowMinimize(Document* doc);
+void WindowNew(Document* doc);
+void WindowNext(Document* doc);
+void WindowRepaint(Document* doc);
+void WindowRestore(Document* doc);
+void WindowTileTate(Document* doc);
+void WindowTileTate2(Document* doc);
+void WindowTileYoko(Document* doc);
+void WindowTileYoko2(Document* doc);

@@ -24,7 +24,7 @@
 #include "shell/print/formats.h"
 #include "shell/tools/extcmds.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
@@ -35,7 +35,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "settingsio";
+[[maybe_unused]] static const char Version[] = "@(#)settingsio.cpp version=1";
 
 int ProfileUnreadable;
 char KeyFilePath[256];

@@ -3,17 +3,13 @@
 // only) and the error log of the key-file readers.
 #pragma once
 
+#include "shell/services.h"
+
 #include <cstdint>
 
 // Lines of the error log are formatted into this many bytes (cut beyond).
 inline constexpr int INI_ERROR_LINE_SIZE = 512;
 
-// With a format: appends one formatted line to VJINIERR.LOG in the program
-// directory, creating it (truncated) by the first line of the run; 1, or 0
-// when it cannot be made.  With null: closes the log and answers 1 when it
-// was written in this run; otherwise deletes a log left from an earlier
-// run and answers 0.
-int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Path of VJINIERR.LOG.
 void IniErrorLogPath(char* path, int size);
 

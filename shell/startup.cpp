@@ -5,11 +5,8 @@
 // step between messages.
 #include "shell/startup.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
-#include <ucontext.h>
 
 #include "common/wstr.h"
 #include "display/bars.h"
@@ -47,7 +44,7 @@
 #include "shell/controls/statusbar.h"
 #include "shell/docwin.h"
 #include "shell/frame.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/menus.h"
 #include "shell/prefilter.h"
 #include "shell/print/formats.h"
@@ -75,7 +72,7 @@
 #include "plat/kernel.h"
 #include "win.h"
 
-static const char Version[] = "startup";
+[[maybe_unused]] static const char Version[] = "@(#)startup.cpp version=1";
 
 HINSTANCE hInstance;
 int SaveAtExit;
@@ -368,62 +365,16 @@ void ExitApplication()
     DebugPrintf("\n--end--\n");
 }
 
-// The stack check: a fault in the guard zone below the main stack is an
-// overflow and ends the program through FatalError with the address of the
-// failing code; any other fault goes to the handler that was there before.
-// The handler runs on a stack of its own, since the program's is used up.
-static uintptr_t StackLowest;
-static struct sigaction PreviousFaultAction;
-alignas(16) static char FaultStack[1 << 20];
-
-static uintptr_t FaultingCode(void* context)
+// A stack overflow ends the program through FatalError with the address
+// of the failing code.
+static void OnStackOverflow(uintptr_t code)
 {
-#if defined(__x86_64__)
-    return uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-#elif defined(__aarch64__)
-    return uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
-#else
-    (void)context;
-    return 0;
-#endif
-}
-
-static void OnMemoryFault(int, siginfo_t* info, void* context)
-{
-    constexpr uintptr_t zone = 1 << 20;
-    uintptr_t at = uintptr_t(info->si_addr);
-    if (StackLowest && at + zone >= StackLowest && at < StackLowest + zone) {
-        uintptr_t code = FaultingCode(context);
-        FatalError(unsigned(code >> 16), unsigned(code & 0xFFFF));
-    }
-    // Returning repeats the fault under the earlier handler.
-    sigaction(SIGSEGV, &PreviousFaultAction, nullptr);
+    FatalError(unsigned(code >> 16), unsigned(code & 0xFFFF));
 }
 
 void InstallStackCheck()
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    static bool installed;
-    if (installed) return;
-    pthread_attr_t attr;
-    void* base = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-    int got = pthread_attr_getstack(&attr, &base, &size);
-    pthread_attr_destroy(&attr);
-    if (got != 0 || !base) return;
-    stack_t alternate{};
-    alternate.ss_sp = FaultStack;
-    alternate.ss_size = sizeof FaultStack;
-    if (sigaltstack(&alternate, nullptr) != 0) return;
-    struct sigaction action{};
-    action.sa_sigaction = OnMemoryFault;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(SIGSEGV, &action, &PreviousFaultAction) != 0) return;
-    StackLowest = uintptr_t(base);
-    installed = true;
-#endif
+    plat::WatchStackOverflow(OnStackOverflow);
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand)

@@ -6,8 +6,8 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "shell/services.h"
 
-extern HINSTANCE hInstance;
 extern int SaveAtExit;
 extern int UseCtl3d;
 extern int MainLoopRunning;
@@ -29,6 +29,4 @@ void ExitApplication();
 // it first; once per process).
 void InstallStackCheck();
 
-void ModeDebug(Document* doc);
-void SetActivateClickFlag(int value);
 int IsActivateClickPending();

@@ -3,9 +3,11 @@
 #include "shell/wincmds.h"
 
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/msgbox.h"
 #include "textstore/save.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)wincmds.cpp version=1";
 
 uint16_t MdiScrollBarAtStart;
 

@@ -7,7 +7,7 @@
 #include "textstore/dialogrun.h"
 
 #include "plat/kernel.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/trace.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "editing/caret.h"
-#include "shell/globals.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/modes.h"
@@ -237,6 +237,16 @@ int FindDocumentByName(const char* path)
     for (int slot = 0; slot < MAX_DOCUMENTS; slot++) {
         const Document& d = DocumentTable[slot];
         if (d.Window != 0 && d.Pathname && std::strcmp(d.Pathname, path) == 0) return slot;
+    }
+    return -1;
+}
+
+int FindDocumentByFile(const char* path)
+{
+    for (int slot = 0; slot < MAX_DOCUMENTS; slot++) {
+        const Document& d = DocumentTable[slot];
+        if (d.Window != 0 && d.BufferKind == BUFFER_KIND_DOCUMENT && d.Pathname && plat::SameFile(d.Pathname, path))
+            return slot;
     }
     return -1;
 }

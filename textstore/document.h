@@ -316,6 +316,10 @@ int CountFreeDocumentSlots(int* lowestFree);
 int CountDocumentWindows();
 int CountDocumentPanes();
 int FindDocumentByName(const char* path);
+// The open document whose file is the one path names under another name
+// (a folder reached through a link, a second hard link): the same device
+// and inode.  -1 when none is.
+int FindDocumentByFile(const char* path);
 int32_t DocumentByteSize(const Document* doc);
 
 // The file history's block (40 entries of 427 bytes), allocated with the

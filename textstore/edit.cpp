@@ -8,11 +8,7 @@
 
 #include <cstring>
 
-#include "editing/caret.h"
-#include "editing/insert.h"
-#include "editing/jump.h"
-#include "editing/mouse.h"
-#include "editing/view.h"
+#include "editing/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
 #include "textstore/scratch.h"

@@ -10,14 +10,16 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"
 #include "textstore/scratch.h"
 #include "textstore/trace.h"
 #include "win.h"
 
-[[maybe_unused]] static const char Version[] = "@(#)error.cpp version=299";
+[[maybe_unused]] static const char Version[] = "@(#)errorlog.cpp version=299";
+
+const char* ErrorLogMarker() { return Version; }
 
 static bool FirstErrorPending = true;
 

@@ -2,13 +2,15 @@
 // commands are not built yet.
 #include "textstore/filecmds.h"
 
-#include "display/bars.h"
-#include "editing/commands.h"
-#include "shell/globals.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/filepath.h"
 #include "textstore/opendoc.h"
 #include "textstore/winutil.h"
 #include "win.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)filecmds.cpp version=1";
 
 // Does nothing: bound to keys to swallow them.
 void Dummy(Document*) {}

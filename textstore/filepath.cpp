@@ -215,6 +215,7 @@ void GetFontCharSize(HWND window, HDC dc, HFONT font, int* width, int* height)
 
 int AppendTempFileName(char* directory)
 {
+    ExactNames exact;
     size_t n = std::strlen(directory);
     char name[PATH_SIZE + 16];
     for (unsigned counter = 0; counter < 65000; counter++) {
@@ -228,6 +229,41 @@ int AppendTempFileName(char* directory)
     if (n + 12 >= size_t(PATH_SIZE)) return 0;
     std::strcat(directory, "$$$$$$$$.$$$");
     return 1;
+}
+
+HFILE CreateTempFile(char* directory)
+{
+    ExactNames exact;
+    char name[PATH_SIZE + 16];
+    for (unsigned counter = 0; counter < 65000; counter++) {
+        int len = std::snprintf(name, sizeof name, "%s~~VJW%03X.$$$", directory, counter);
+        if (len >= PATH_SIZE) return HFILE_ERROR;
+        HFILE file;
+        unsigned error = _dos_creatnew(name, _A_HIDDEN, &file);
+        if (error == DOSERR_FILE_EXISTS) continue;
+        if (error) return HFILE_ERROR;
+        std::memcpy(directory, name, size_t(len) + 1);
+        return file;
+    }
+    return HFILE_ERROR;
+}
+
+int DeleteMadeFile(const char* path)
+{
+    ExactNames exact;
+    return FileDeleteForce(path);
+}
+
+int RenameMadeFile(const char* from, const char* to)
+{
+    ExactNames exact;
+    return _rename(from, to);
+}
+
+int MadeFileExists(const char* path)
+{
+    ExactNames exact;
+    return _access(path, 0) == 0;
 }
 
 LONG FileLength(HFILE file)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "plat/kernel.h"
 #include "win.h"
 
 inline constexpr int PATH_SIZE = 256;
@@ -25,6 +26,28 @@ void GetFontCharSize(HWND window, HDC dc, HFONT font, int* width, int* height);
 // Appends the first free temporary name to a directory buffer of
 // PATH_SIZE bytes; 0 when the name would not fit (the buffer unchanged).
 int AppendTempFileName(char* directory);
+// Creates the first free temporary name of a directory buffer of
+// PATH_SIZE bytes as a new file, private to its owner and held exclusively;
+// a name that anything holds already (a file, a link, another instance's
+// new file) moves on to the next.  The buffer becomes the file's name.  The
+// handle, or HFILE_ERROR with the DOS error set (the buffer unchanged).
+HFILE CreateTempFile(char* directory);
+
+// Names the program makes itself (temporary files, backups) are taken
+// exactly as spelled while one of these lives, never found without regard
+// to case: "memo.BAK" is not "memo.bak".
+struct ExactNames {
+    bool was;
+    ExactNames() : was(plat::SetExactNames(true)) {}
+    ~ExactNames() { plat::SetExactNames(was); }
+    ExactNames(const ExactNames&) = delete;
+    ExactNames& operator=(const ExactNames&) = delete;
+};
+// FileDeleteForce, _rename and existence of such names.
+int DeleteMadeFile(const char* path);
+int RenameMadeFile(const char* from, const char* to);
+int MadeFileExists(const char* path);
+
 LONG FileLength(HFILE file);
 LONG FileTell(HFILE file);
 char* GetDosErrorText(unsigned code, char* buffer);

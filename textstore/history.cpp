@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editing/caret.h"
+#include "editing/services.h"
 #include "search/services.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"

@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/font.h"
-#include "display/status.h"
-#include "editing/clipboard.h"
-#include "editing/ime.h"
-#include "editing/mouse.h"
-#include "macrohost/events.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "macrohost/services.h"
 #include "search/services.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/kanjiconv.h"

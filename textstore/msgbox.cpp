@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/scratch.h"

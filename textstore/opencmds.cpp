@@ -1,7 +1,9 @@
 // Open commands.  Stand-in: the commands are not built yet.
 #include "textstore/opencmds.h"
 
-#include "editing/commands.h"
+#include "editing/services.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)opencmds.cpp version=1";
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void FileEditKeyFile(Document*) { CommandErrorFlag = 1; }

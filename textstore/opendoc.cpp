@@ -5,18 +5,11 @@
 
 #include <cstring>
 
-#include "display/font.h"
-#include "display/status.h"
-#include "editing/caret.h"
-#include "editing/commands.h"
-#include "editing/ime.h"
-#include "editing/insert.h"
-#include "editing/jump.h"
-#include "display/bars.h"
-#include "macrohost/events.h"
-#include "search/lists/toollist.h"
-#include "shell/globals.h"
-#include "shell/startup.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "macrohost/services.h"
+#include "search/services.h"
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/errorlog.h"
 #include "textstore/history.h"
@@ -29,7 +22,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "opendoc";
+[[maybe_unused]] static const char Version[] = "@(#)opendoc.cpp version=1";
 static const char DocumentClass[] = "VJWclasschild";
 
 static const char* const BufferTitles[3] = {"カットバッファ", "箱型カットバッファ", "行削除バッファ"};
@@ -160,6 +153,8 @@ int OpenDocument(const char* path, int mode, int32_t line)
         if (!path) return OPENDOC_FAILED;
         if (std::strcmp(path, UNTITLED_PATH) != 0) {
             int open = FindDocumentByName(path);
+            // Two documents of one file would each save over the other's edits.
+            if (open < 0) open = FindDocumentByFile(path);
             if (open >= 0 && DocumentTable[size_t(open)].Window) {
                 BringToFront(DocumentTable[size_t(open)].Window);
                 return OPENDOC_DONE;

@@ -19,6 +19,8 @@
 #include "common/wstr.h"
 #include "textstore/filepath.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)profile.cpp version=1";
+
 static Profile* SearchProfile;      // profile the offsets below refer to
 static uint16_t Cursor;             // offset in SearchProfile's image
 static uint16_t CurrentLine;        // 0: no section
@@ -347,16 +349,21 @@ int ProfileSave(Profile* profile, const char* path)
     bool direct = profile->FileHandle < 0 && !FileExists(path);
     char temp[PATH_SIZE];
     std::strcpy(temp, path);
-    if (!direct) {
+    HFILE out;
+    if (direct) {
+        out = _lcreat(temp, 0);
+    } else {
+        // A new private file, never one planted under the name; it takes the
+        // file's permissions before it takes its name.
         char* slash = std::strrchr(temp, '/');
         *(slash ? slash + 1 : temp) = 0;
-        if (!AppendTempFileName(temp)) {
-            ProfileClose(profile);
-            return 0;
+        out = CreateTempFile(temp);
+        if (out != HFILE_ERROR && plat::TakeFileMode(out, path) != 0) {
+            _lclose(out);
+            DeleteMadeFile(temp);
+            out = HFILE_ERROR;
         }
     }
-
-    HFILE out = _lcreat(temp, 0);
     if (out == HFILE_ERROR) {
         ProfileClose(profile);
         return 0;

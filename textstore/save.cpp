@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/status.h"
-#include "editing/mouse.h"
-#include "macrohost/events.h"
+#include "display/services.h"
+#include "editing/services.h"
+#include "macrohost/services.h"
 #include "textstore/backup.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
@@ -82,11 +82,22 @@ static int GenerationCount(Document* doc) {
     return ParseBakStamp(line, n, CommonSettings.Backupn);
 }
 
+// Whether a name the save made stands for the file being saved (a folder
+// that ignores case takes "memo.BAK" for "memo.bak"): such a name is never
+// deleted or renamed over.
+static bool IsTheTarget(const char* made, const char* target) {
+    if (!plat::SameFile(made, target)) return false;
+    LOG_ERROR("%s %s", made, target);
+    return true;
+}
+
 int MakeBackup(Document* doc, const char* path, char* backup, bool automatic) {
+    ExactNames exact;
     if (!MakeBackupPath(path, CommonSettings.BackupDir, automatic, backup)) {
         LOG_ERROR("%s", path);
         return 0;
     }
+    if (IsTheTarget(backup, path)) return 0;
     if (automatic) {
         FileDeleteForce(backup);
         return 1;
@@ -112,6 +123,7 @@ int MakeBackup(Document* doc, const char* path, char* backup, bool automatic) {
                 }
             }
             if (chosen[0]) {
+                if (IsTheTarget(chosen, path)) return 0;
                 FileDeleteForce(chosen);
                 if (_rename(backup, chosen) != 0) {
                     LOG_ERROR("%s %s %u", backup, chosen, unsigned(GetDosError()));
@@ -189,21 +201,20 @@ int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t*
     for (int i = 0; target[i]; ++i)
         if (target[i] == '/') name = i + 1;
     std::snprintf(temp, PATH_BUFFER_SIZE, "%.*s", name, target);
-    if (!AppendTempFileName(temp)) {
+    if (kind == SAVE_KIND_NAME_ONLY) {
+        if (AppendTempFileName(temp)) return 1;
         LOG_ERROR("%s", target);
         return 0;
     }
-    if (kind == SAVE_KIND_NAME_ONLY) return 1;
     DebugPrintf("open %s ", temp);
-    OFSTRUCT of;
-    HFILE h = OpenFile(temp, &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
+    HFILE h = CreateTempFile(temp);
     if (h == HFILE_ERROR) {
-        LOG_ERROR("%s %u", temp, unsigned(of.nErrCode));
+        LOG_ERROR("%s %u", temp, unsigned(GetDosError()));
         return 0;
     }
     auto fail = [&]() {
         _lclose(h);
-        _unlink(temp);
+        DeleteMadeFile(temp);
         return 0;
     };
     if (kind == SAVE_KIND_SAVE) UpdateStamps(doc);
@@ -260,6 +271,12 @@ int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t*
         std::free(buffer);
     }
     ClearStatusMessage();
+    // Made private, it takes the file's permissions only once it holds the
+    // whole text; a new file gets those of any new file.
+    if (plat::TakeFileMode(h, target) != 0) {
+        LOG_ERROR("mode %s %d", target, int(GetDosError()));
+        return fail();
+    }
     // The new content is on disk before it takes the file's name.
     if (_commit(h) != 0) {
         LOG_ERROR("commit %d %d", int(h), int(GetDosError()));
@@ -267,7 +284,7 @@ int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t*
     }
     if (_lclose(h) != 0) {
         LOG_ERROR("close %d %d", int(h), int(GetDosError()));
-        _unlink(temp);
+        DeleteMadeFile(temp);
         return 0;
     }
     return 1;
@@ -368,6 +385,14 @@ int SaveDocumentCore(Document* doc, const char* name) {
         name = doc->Pathname;
     }
     if (!CopyPathBounded(target, name)) return SAVE_FAILED;
+    // Through a symbolic link the file it names is written, with the
+    // temporary file and the backup in that file's folder; the link stays.
+    char file[PATH_BUFFER_SIZE];
+    if (plat::FileLinkTarget(target, file, sizeof file) != 0) {
+        LOG_ERROR("%s %u", target, unsigned(GetDosError()));
+        ShowSaveFailed();
+        return SAVE_FAILED;
+    }
     // Text lost in the swap file is never written over the file that holds it.
     if (!CheckLostTextBeforeSave(doc, target)) return SAVE_FAILED;
     uint64_t freeBytes = 0, totalBytes = 0;
@@ -380,7 +405,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
         MessageDialogPrintf("保存", MD_YES | MD_NO | MD_ESCAPE | MD_ICON, 410,
                             "%s\nこのファイルは書き込み禁止です\n保存してもよろしいですか?", target) != IDYES)
         return SAVE_FAILED;
-    if (IsBackupExtension(target)) {
+    if (IsBackupExtension(target) || IsBackupExtension(file)) {
         MessageDialogPrintf("保存", MD_OK | MD_ESCAPE | MD_ICON, 411, "バックアップファイルは保存できません");
         return SAVE_FAILED;
     }
@@ -431,7 +456,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
     int32_t written = 0;
     int32_t marks[SAVE_MARK_COUNT];
     for (int32_t& m : marks) m = -1;
-    int wrote = WriteThroughTempFile(doc, target, temp, &written, SAVE_KIND_SAVE, marks);
+    int wrote = WriteThroughTempFile(doc, file, temp, &written, SAVE_KIND_SAVE, marks);
     doc->SkipSaveConversion = 0;
     SetDocumentMouseCursor(doc);
     CloseDocumentFileIfNotKept(doc);
@@ -442,22 +467,22 @@ int SaveDocumentCore(Document* doc, const char* name) {
     char backup[PATH_BUFFER_SIZE] = "";
     if (doc->StripMemos) {
         bool backedUp = false;
-        if (Exists(target)) {
-            if (!MakeBackup(doc, target, backup, false)) {
-                _unlink(temp);
+        if (Exists(file)) {
+            if (!MakeBackup(doc, file, backup, false)) {
+                DeleteMadeFile(temp);
                 ShowSaveFailed();
                 return SAVE_FAILED;
             }
             backedUp = true;
         }
-        if (_rename(temp, target) != 0) {
-            LOG_ERROR("%s %s %u", temp, target, unsigned(GetDosError()));
-            if (backedUp) _rename(backup, target);
-            _unlink(temp);
+        if (RenameMadeFile(temp, file) != 0) {
+            LOG_ERROR("%s %s %u", temp, file, unsigned(GetDosError()));
+            if (backedUp) RenameMadeFile(backup, file);
+            DeleteMadeFile(temp);
             ShowSaveFailed();
             return SAVE_FAILED;
         }
-        if (backedUp && CommonSettings.Backupn == 0) _unlink(backup);
+        if (backedUp && CommonSettings.Backupn == 0 && !IsTheTarget(backup, file)) DeleteMadeFile(backup);
         return SAVE_DONE;
     }
     CloseDocumentFile(doc);
@@ -466,25 +491,25 @@ int SaveDocumentCore(Document* doc, const char* name) {
         ReopenTarget(doc, doc->Pathname ? doc->Pathname : target);
         CloseDocumentFileIfNotKept(doc);
     };
-    if (Exists(target)) {
-        if (!MakeBackup(doc, target, backup, false)) {
-            _unlink(temp);
+    if (Exists(file)) {
+        if (!MakeBackup(doc, file, backup, false)) {
+            DeleteMadeFile(temp);
             restoreHandle();
             ShowSaveFailed();
             return SAVE_FAILED;
         }
         backedUp = true;
     }
-    if (_rename(temp, target) != 0) {
-        LOG_ERROR("%s %s %u", temp, target, unsigned(GetDosError()));
-        if (backedUp) _rename(backup, target);
-        _unlink(temp);
+    if (RenameMadeFile(temp, file) != 0) {
+        LOG_ERROR("%s %s %u", temp, file, unsigned(GetDosError()));
+        if (backedUp) RenameMadeFile(backup, file);
+        DeleteMadeFile(temp);
         restoreHandle();
         ShowSaveFailed();
         return SAVE_FAILED;
     }
     SetCursor(LoadCursor(0, IDC_WAIT));
-    if (backedUp && CommonSettings.Backupn == 0) _unlink(backup);
+    if (backedUp && CommonSettings.Backupn == 0 && !IsTheTarget(backup, file)) DeleteMadeFile(backup);
     bool ownFile = doc->Pathname && std::strcmp(target, doc->Pathname) == 0;
     if (ReopenTarget(doc, target)) {
         unsigned date = 0, time = 0;
@@ -539,11 +564,13 @@ int AutoBackupDocument(Document* doc, bool deleteOnly) {
     if ((doc->Filename && std::strchr(doc->Filename, '~')) || !doc->Pathname ||
         std::strcmp(doc->Pathname, UNTITLED_PATH) == 0)
         return 0;
+    char file[PATH_BUFFER_SIZE];
+    if (plat::FileLinkTarget(doc->Pathname, file, sizeof file) != 0) CopyPathBounded(file, doc->Pathname);
     CompactBlocks(doc);
     doc->SkipSaveConversion = 1;
     char temp[PATH_BUFFER_SIZE];
     int32_t written = 0;
-    int wrote = WriteThroughTempFile(doc, doc->Pathname, temp, &written,
+    int wrote = WriteThroughTempFile(doc, file, temp, &written,
                                      deleteOnly ? SAVE_KIND_NAME_ONLY : SAVE_KIND_AUTO, nullptr);
     doc->SkipSaveConversion = 0;
     if (!deleteOnly) SetDocumentMouseCursor(doc);
@@ -553,16 +580,16 @@ int AutoBackupDocument(Document* doc, bool deleteOnly) {
         return 0;
     }
     char backup[PATH_BUFFER_SIZE];
-    int made = MakeBackup(doc, doc->Pathname, backup, true);
+    int made = MakeBackup(doc, file, backup, true);
     if (deleteOnly) return made;
-    if (made && _rename(temp, backup) == 0) {
+    if (made && RenameMadeFile(temp, backup) == 0) {
         ShowStatusMessage("バックアップしました");
         doc->ChangeCount = 0;
         ResetSwapSpaceCheck();
         return 1;
     }
     LOG_ERROR("%s %s %u", temp, backup, unsigned(GetDosError()));
-    _unlink(temp);
+    DeleteMadeFile(temp);
     MessageBoxPrintf("自動バックアップ", MB_OK, "バックアップできませんでした");
     return 0;
 }

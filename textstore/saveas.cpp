@@ -2,7 +2,9 @@
 // untitled document is not saved.
 #include "textstore/saveas.h"
 
-#include "editing/commands.h"
+#include "editing/services.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)saveas.cpp version=1";
 
 // Stand-in: does not ask for a name yet; nothing is saved.
 int SaveDocumentAs(Document*) { return 0; }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "shell/frame.h"
+#include "shell/services.h"
 #include "textstore/profile.h"
 #include "win.h"
 

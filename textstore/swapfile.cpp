@@ -4,9 +4,10 @@
 #include "textstore/swapfile.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"
@@ -56,9 +57,31 @@ static bool IsOnFixedDisk(const char* path)
     return GetDriveType(DriveLetterOf(path) - 'A') == DRIVE_FIXED;
 }
 
+// Deletes the swap files in a directory that editors which ended without
+// closing them (killed, or the machine went down) left behind: they hold
+// text nobody will read again, and it should not lie about.  A file some
+// running editor holds, another user's, or one just made, is left alone.
+static void DeleteAbandonedSwapFiles(const char* directory)
+{
+    char pattern[PATH_SIZE + 16];
+    if (std::snprintf(pattern, sizeof pattern, "%s~~VJW*.$$$", directory) >= PATH_SIZE) return;
+    ExactNames exact;
+    find_t found;
+    if (_dos_findfirst(pattern, _A_NORMAL | _A_HIDDEN | _A_RDONLY | _A_ARCH, &found) != 0) return;
+    do {
+        char path[PATH_SIZE + 256];
+        if (std::snprintf(path, sizeof path, "%s%s", directory, found.name) >= PATH_SIZE) continue;
+        if (plat::IsAbandonedFile(path)) {
+            DebugPrintf("abandoned %s ", path);
+            FileDeleteForce(path);
+        }
+    } while (_dos_findnext(&found) == 0);
+}
+
 // Makes the swap file in a directory; false when it cannot be made there
-// (logged).  Another instance starting at the same moment may take the same
-// free name: the share violation that follows moves on to the next name.
+// (logged).  It is created new and private to its owner, never through a
+// link planted under its name; a name another instance took moves on to
+// the next.
 static bool MakeSwapFileIn(const char* directory)
 {
     char dir[PATH_SIZE];
@@ -69,27 +92,21 @@ static bool MakeSwapFileIn(const char* directory)
         if (n + 1 >= size_t(PATH_SIZE)) return false;
         std::strcat(dir, "/");
     }
-    for (int attempt = 0; attempt < 16; attempt++) {
-        char path[PATH_SIZE];
-        std::strcpy(path, dir);
-        if (!AppendTempFileName(path)) return false;
-        std::strcpy(SwapPath, path);
-        if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
-        std::strcpy(SwapPath, path);
-        HFILE f = _lcreat(SwapPath, _A_HIDDEN);
-        if (f != HFILE_ERROR) {
-            _lclose(f);
-            _dos_setfileattr(SwapPath, _A_HIDDEN);
-            SwapHandle = _lopen(SwapPath, OF_READWRITE | OF_SHARE_EXCLUSIVE);
-            if (SwapHandle != HFILE_ERROR) return true;
-        }
-        unsigned code = GetDosError();
-        LOG_ERROR("%s %d", SwapPath, int(code));
-        // The file is another instance's now (or never became ours): it is
-        // left alone.
-        if (code != DOSERR_SHARING_VIOLATION) return false;
+    char path[PATH_SIZE];
+    std::strcpy(path, dir);
+    if (!AppendTempFileName(path)) return false;
+    std::strcpy(SwapPath, path);
+    if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
+    // The folder as resolved, with its '/'.
+    *(std::strrchr(path, '/') + 1) = 0;
+    DeleteAbandonedSwapFiles(path);
+    SwapHandle = CreateTempFile(path);
+    if (SwapHandle == HFILE_ERROR) {
+        LOG_ERROR("%s %d", SwapPath, int(GetDosError()));
+        return false;
     }
-    return false;
+    std::strcpy(SwapPath, path);
+    return true;
 }
 
 int CreateSwapFile()
@@ -136,7 +153,7 @@ void CloseSwapFile()
         _lclose(SwapHandle);
         SwapHandle = HFILE_ERROR;
         _dos_setfileattr(SwapPath, _A_NORMAL);
-        FileDeleteForce(SwapPath);
+        DeleteMadeFile(SwapPath);
         SwapOpen = false;
     }
     FreeZeroed(Bitmap);

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
 #include "textstore/scratch.h"

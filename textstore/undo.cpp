@@ -11,14 +11,8 @@
 
 #include <cstring>
 
-#include "editing/caret.h"
-#include "display/status.h"
-#include "editing/cutcopy.h"
-#include "editing/insert.h"
-#include "editing/jump.h"
-#include "editing/mouse.h"
-#include "editing/paste.h"
-#include "editing/select.h"
+#include "editing/services.h"
+#include "display/services.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
 #include "textstore/rows.h"
@@ -26,7 +20,7 @@
 #include "textstore/textpool.h"
 #include "textstore/trace.h"
 #include "win.h"
-#include "macrohost/engine.h"
+#include "macrohost/services.h"
 #include "search/services.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)undo.cpp version=1";

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "editing/ime.h"
-#include "shell/globals.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/filepath.h"
 #include "textstore/settings.h"
 #include "win.h"

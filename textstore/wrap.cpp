@@ -11,9 +11,10 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/heading.h"
-#include "display/widthcache.h"
+#include "display/services.h"
 #include "textstore/settings.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)wrap.cpp version=1";
 
 const char DEFAULT_TOP_KINSOKU[] =
     "、。，．？！）〕］｝〉》」』】､｡,.?!)]}｣ﾞﾟ";

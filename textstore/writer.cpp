@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "common/wstr.h"
-#include "display/heading.h"
-#include "display/status.h"
-#include "editing/mouse.h"
+#include "display/services.h"
+#include "editing/services.h"
 #include "shell/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/kanjiconv.h"

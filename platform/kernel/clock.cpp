@@ -4,11 +4,14 @@
 #include "win.h"
 #include "plat/clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace {
 
 plat::ClockSource source;
+plat::MomentSource momentSource;
+plat::ClockAdvance clockAdvance;
 
 uint32_t Monotonic() {
     static bool started;
@@ -31,6 +34,19 @@ void SetClockSource(ClockSource now) { source = now; }
 
 uint32_t ClockNow() { return source ? source() : Monotonic(); }
 
+void SetMomentSource(MomentSource m) { momentSource = m; }
+void SetClockAdvance(ClockAdvance advance) { clockAdvance = advance; }
+
+void SleepMilliseconds(uint32_t ms) {
+    if (source && clockAdvance) {
+        clockAdvance(ms);
+        return;
+    }
+    timespec wait{(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace plat
 
 DWORD GetTickCount() { return plat::ClockNow(); }
@@ -38,6 +54,15 @@ DWORD GetCurrentTime() { return plat::ClockNow(); }
 DWORD timeGetTime() { return plat::ClockNow(); }
 
 void _dos_getdate(_dosdate_t* date) {
+    if (momentSource) {
+        plat::LocalMoment m{};
+        momentSource(&m);
+        date->day = (BYTE)m.day;
+        date->month = (BYTE)m.month;
+        date->year = (WORD)m.year;
+        date->dayofweek = (BYTE)m.dayOfWeek;
+        return;
+    }
     time_t t = time(nullptr);
     tm local;
     localtime_r(&t, &local);
@@ -48,6 +73,15 @@ void _dos_getdate(_dosdate_t* date) {
 }
 
 void _dos_gettime(_dostime_t* out) {
+    if (momentSource) {
+        plat::LocalMoment m{};
+        momentSource(&m);
+        out->hour = (BYTE)m.hour;
+        out->minute = (BYTE)m.minute;
+        out->second = (BYTE)m.second;
+        out->hsecond = (BYTE)m.hundredths;
+        return;
+    }
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     tm local;

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +48,8 @@ uint32_t uses;
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
 
 // DOS wildcard match on program names: '*' any run, '?' one character (a
-// double-byte character counts as one), ASCII letters without case.
+// double-byte character counts as one), ASCII letters without case (with
+// case while names are taken exactly).
 bool Match(const char* m, const char* n) {
     for (;;) {
         if (!*m) return !*n;
@@ -73,7 +75,7 @@ bool Match(const char* m, const char* n) {
             n += 2;
             continue;
         }
-        if (Fold(*m) != Fold(*n)) return false;
+        if (kern::ExactNames() ? *m != *n : Fold(*m) != Fold(*n)) return false;
         m++;
         n++;
     }
@@ -405,3 +407,19 @@ unsigned _dos_getdiskfree(unsigned drive, diskfree_t* space) {
     space->total_clusters = (unsigned)std::min<uint64_t>(total / kCluster, 0xFFFF);
     return 0;
 }
+
+namespace plat {
+
+bool IsAbandonedFile(const char* name) {
+    kern::Resolved r;
+    if (kern::Resolve(name, &r) || !r.exists) return false;
+    struct stat st;
+    if (lstat(r.disk.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) return false;
+    // A file being made (created, not yet reopened) is young: a minute is
+    // far beyond any step of making one.
+    if (std::time(nullptr) - st.st_mtime < 60) return false;
+    return !kern::IsOpenElsewhere(r.disk);
+}
+
+}  // namespace plat

@@ -311,6 +311,51 @@ HFILE _lcreat(LPCSTR path, int attribute) {
     return h;
 }
 
+// A new file: created only when nothing (no file, no link) has the name,
+// never through a link, so that nothing another user planted under a name
+// the program chose is opened or truncated.  Hidden makes it private to its
+// owner from its first moment.  Nobody else can have it open yet: it is held
+// with exclusive sharing until its creator closes it.
+unsigned _dos_creatnew(LPCSTR path, unsigned attributes, HFILE* handle) {
+    *handle = HFILE_ERROR;
+    kern::Resolved r;
+    if (unsigned e = kern::Resolve(path, &r)) return e;
+    unsigned code;
+    if (kern::FaultFires(plat::FaultOp::Open, r.canonical, &code)) return kern::Fail(code);
+    if (r.exists) return kern::Fail(DOSERR_FILE_EXISTS);
+    if (!r.parentExists) return kern::Fail(r.missing);
+    mode_t mode = (attributes & _A_HIDDEN) ? 0600 : 0666;
+    if (attributes & _A_RDONLY) mode &= ~(mode_t)0222;
+    int fd = open(r.disk.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return errno == EEXIST ? kern::Fail(DOSERR_FILE_EXISTS) : kern::FailErrno();
+    TakeShare(fd, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    HFILE h = AddEntry(fd, r.canonical);
+    if (h == HFILE_ERROR) {
+        unlink(r.disk.c_str());
+        return GetDosError();
+    }
+    *handle = h;
+    return 0;
+}
+
+unsigned plat::TakeFileMode(HFILE file, const char* model) {
+    OpenEntry* e = Entry(file);
+    if (!e) return kern::Fail(DOSERR_INVALID_HANDLE);
+    kern::Resolved r;
+    mode_t mode;
+    if (model && kern::Resolve(model, &r) == 0 && r.exists) {
+        mode = r.st.st_mode & 0777;
+        // Where this user may not give it the group, it keeps its own.
+        if (fchown(e->fd, (uid_t)-1, r.st.st_gid) != 0) {}
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(e->fd, mode) != 0) return kern::FailErrno();
+    return 0;
+}
+
 // The open file of a handle for a call that passes an injected fault of
 // its kind; null (with the DOS error set) for a bad handle or argument.
 static OpenEntry* EntryFor(HFILE file, bool argumentsValid, plat::FaultOp op) {

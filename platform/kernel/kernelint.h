@@ -41,6 +41,9 @@ std::string DiskToProgram(std::string_view component);
 // without case, double-byte characters exactly.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether names are taken exactly (plat::SetExactNames).
+bool ExactNames();
+
 // Replaces every '\' that starts a character by '/' (trail bytes kept).
 void ToSlashes(std::string* path);
 

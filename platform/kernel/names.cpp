@@ -47,6 +47,20 @@ std::vector<std::string> Split(const std::string& path) {
     return parts;
 }
 
+// The components of an absolute path with "." and ".." folded.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::string& part : Split(path)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 // The current directory in program form.
 std::string ProgramCwd() {
     std::vector<char> buf(4096);
@@ -75,9 +89,13 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& componen
     return best;
 }
 
+bool exactNames;
+
 }  // namespace
 
 namespace kern {
+
+bool ExactNames() { return exactNames; }
 
 std::string ProgramToDisk(std::string_view component) {
     if (IsAscii(component)) return std::string(component);
@@ -129,15 +147,7 @@ unsigned Resolve(const char* name, Resolved* out) {
     }
     if (path[0] != '/') path = ProgramCwd() + "/" + path;
 
-    std::vector<std::string> parts;
-    for (std::string& part : Split(path)) {
-        if (part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(std::move(part));
-    }
+    std::vector<std::string> parts = Components(path);
 
     std::string canonical, disk;
     bool exists = true;
@@ -149,7 +159,8 @@ unsigned Resolve(const char* name, Resolved* out) {
         if (component.size() > 255) return Fail(DOSERR_PATH_NOT_FOUND);
         if (exists) {
             std::string exact = disk + "/" + component;
-            if (lstat(exact.c_str(), &st) != 0) {
+            bool madeName = exactNames && i + 1 == parts.size();
+            if (lstat(exact.c_str(), &st) != 0 && !madeName) {
                 std::string found = FindIgnoringCase(disk, parts[i]);
                 if (!found.empty()) component = found;
             }
@@ -231,6 +242,58 @@ unsigned CanonicalName(const char* name, char* out, size_t size) {
     if (r.canonical.size() + 1 > size) return kern::Fail(DOSERR_PATH_NOT_FOUND);
     std::memcpy(out, r.canonical.c_str(), r.canonical.size() + 1);
     return 0;
+}
+
+bool SetExactNames(bool on) {
+    bool was = exactNames;
+    exactNames = on;
+    return was;
+}
+
+unsigned FileLinkTarget(const char* name, char* out, size_t size) {
+    kern::Resolved r;
+    if (unsigned e = kern::Resolve(name, &r)) return e;
+    std::string disk = r.disk;
+    // Each link is read and its text taken against the link's folder, as the
+    // kernel does; at most 40 links, as the kernel allows.
+    for (int hops = 0;; hops++) {
+        struct stat link;
+        if (lstat(disk.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (hops == 40) return kern::Fail(DOSERR_PATH_NOT_FOUND);
+        std::string folder = disk.substr(0, disk.rfind('/'));
+        struct stat dir;
+        if (stat(folder.empty() ? "/" : folder.c_str(), &dir) != 0) break;
+        // A link in a sticky folder that others may write is followed only
+        // when it is this user's or the folder owner's (fs.protected_symlinks).
+        if ((dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) && link.st_uid != geteuid() &&
+            link.st_uid != dir.st_uid)
+            break;
+        std::vector<char> text(4096);
+        ssize_t n = readlink(disk.c_str(), text.data(), text.size());
+        if (n <= 0 || (size_t)n >= text.size()) return kern::Fail(DOSERR_PATH_NOT_FOUND);
+        std::string to(text.data(), (size_t)n);
+        disk = to[0] == '/' ? to : folder + "/" + to;
+    }
+    // The folder as the kernel sees it (its own links and ".." taken), when
+    // it exists; then back to a program name, each component in Shift-JIS.
+    size_t slash = disk.rfind('/');
+    std::string folder = disk.substr(0, slash), last = disk.substr(slash + 1);
+    if (char* real = realpath(folder.empty() ? "/" : folder.c_str(), nullptr)) {
+        disk = std::string(real) + "/" + last;
+        std::free(real);
+    }
+    std::string program;
+    for (const std::string& part : Components(disk)) program += "/" + kern::DiskToProgram(part);
+    if (program.empty()) program = "/";
+    if (program.size() + 1 > size) return kern::Fail(DOSERR_PATH_NOT_FOUND);
+    std::memcpy(out, program.c_str(), program.size() + 1);
+    return 0;
+}
+
+bool SameFile(const char* a, const char* b) {
+    kern::Resolved x, y;
+    if (kern::Resolve(a, &x) || kern::Resolve(b, &y) || !x.exists || !y.exists) return false;
+    return x.st.st_dev == y.st.st_dev && x.st.st_ino == y.st.st_ino;
 }
 
 const char* ProgramDirectory() {
@@ -329,13 +392,10 @@ int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile) {
             std::memcpy(tempFile, path.c_str(), path.size() + 1);
             return (int)unique;
         }
-        HFILE f = _lopen(path.c_str(), OF_READ);
-        if (f != HFILE_ERROR) {
-            _lclose(f);
-            continue;
-        }
-        f = _lcreat(path.c_str(), 0);
-        if (f == HFILE_ERROR) return 0;
+        HFILE f;
+        unsigned e = _dos_creatnew(path.c_str(), _A_NORMAL, &f);
+        if (e == DOSERR_FILE_EXISTS) continue;
+        if (e) return 0;
         _lclose(f);
         std::memcpy(tempFile, path.c_str(), path.size() + 1);
         return (int)n;

@@ -641,14 +641,15 @@ void PostInputEvent(const InputEvent& event) {
     InputState& s = S();
     s.raw.push_back(event);
     ++s.injected;
+    // Bit 0 of a physical state: pressed since GetAsyncKeyState last looked.
     if (event.kind == InputEvent::KeyDown)
-        s.physical[event.virtualKey & 0xFF] |= 0x80;
+        s.physical[event.virtualKey & 0xFF] |= 0x81;
     else if (event.kind == InputEvent::KeyUp)
         s.physical[event.virtualKey & 0xFF] &= ~0x80;
     else if (event.kind == InputEvent::ButtonDown || event.kind == InputEvent::ButtonUp) {
         UINT vk = event.button == 1 ? VK_LBUTTON : event.button == 2 ? VK_RBUTTON : VK_MBUTTON;
         if (event.kind == InputEvent::ButtonDown)
-            s.physical[vk] |= 0x80;
+            s.physical[vk] |= 0x81;
         else
             s.physical[vk] &= ~0x80;
     }
@@ -727,9 +728,12 @@ int GetKeyState(int vk) {
     return int(int16_t((b & 0x80 ? 0xFF80 : 0) | (b & 0x01)));
 }
 
+// The key is down (bit 15) and was pressed since the last call (bit 0).
 int GetAsyncKeyState(int vk) {
-    BYTE b = S().physical[vk & 0xFF];
-    return int(int16_t(b & 0x80 ? 0x8000 : 0));
+    BYTE& b = S().physical[vk & 0xFF];
+    int state = (b & 0x80 ? 0x8000 : 0) | (b & 1);
+    b = (BYTE)(b & ~1);
+    return int(int16_t(state));
 }
 
 void GetKeyboardState(BYTE* state) {

@@ -182,7 +182,21 @@ static bool PeekOnce(MSG* msg, HWND filter, UINT first, UINT last, bool remove) 
 
 static bool IsKey(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 
+// A signal asked the program to end: every top-level window hears that the
+// session ends, as when Windows itself ended, and the program ends.
+static void EndSessionIfSignalled() {
+    int sig = plat::TakeEndSignal();
+    if (!sig)
+        return;
+    std::vector<HWND> tops = DesktopWindow()->children;
+    for (HWND h : tops)
+        if (Get(h))
+            SendMessage(h, WM_ENDSESSION, TRUE, 0);
+    plat::EndBySignal(sig);
+}
+
 static bool Peek(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+    EndSessionIfSignalled();
     CaretTick();
     for (;;) {
         if (!PeekOnce(msg, filter, first, last, remove))

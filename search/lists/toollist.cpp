@@ -3,8 +3,10 @@
 #include "search/services.h"
 
 #include "editing/commands.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "win.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)toollist.cpp version=1";
 
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}

@@ -2,17 +2,11 @@
 #pragma once
 
 #include "textstore/document.h"
+#include "search/services.h"
 
-void ModePrintToolList(Document* doc);
-void ModeToolListActive(Document* doc);
-void ModeToolListChange(Document* doc);
-void ModeToolListMove(Document* doc);
 // 1 when the window is the list box of the resident list.
 int IsToolListBox(HWND window);
 // Creates the docked resident list as a child of the frame; 1 or 0.
 int CreateToolList(HWND frame);
 // The context menu of the resident list (key flags, or -1 from the keyboard).
 void ToolListContextMenu(WPARAM keyFlags, LPARAM point);
-// Lets the next refresh of the recent-documents list run even while
-// keyboard input is queued.
-void ForceRecentListRefresh();

@@ -9,6 +9,8 @@
 
 #include "textstore/trace.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)exedit.cpp version=1";
+
 namespace {
 
 WNDPROC EditProc = nullptr;

@@ -13,6 +13,8 @@
 #include "textstore/trace.h"
 #include "textstore/winutil.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)exlistbox.cpp version=1";
+
 namespace {
 
 // Window words.

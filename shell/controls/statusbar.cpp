@@ -9,6 +9,8 @@
 
 #include "common/wstr.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)statusbar.cpp version=1";
+
 namespace {
 
 constexpr int TEXT_BLOCK_SIZE = 256;

@@ -1,7 +1,9 @@
 // Printing.  Stand-in: the commands are not built yet.
-#include "shell/print/printdlg.h"
+#include "shell/services.h"
 
 #include "editing/commands.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)printdlg.cpp version=1";
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void FilePrint(Document*) { CommandErrorFlag = 1; }

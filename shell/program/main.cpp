@@ -11,6 +11,8 @@
 #include "shell/startup.h"
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)main.cpp version=1";
+
 // The desktop passes names in UTF-8; the editor's names are in Shift-JIS,
 // as its file routines take them.  An argument that is not UTF-8, or holds
 // a character Shift-JIS lacks, is kept as it came.
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     // A backend that cannot reach its display says so in one line.
     if (!backend->open()) return 1;
     plat::SelectBackend(backend);
+    plat::EndSessionOnSignals();
     TakeArguments(argc, argv);
     int result = WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
     backend->close();

@@ -14,16 +14,18 @@
 #include "shell/cmdline.h"
 #include "macrohost/engine.h"
 #include "search/dictionary.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/messages.h"
 #include "display/font.h"
 #include "textstore/msgbox.h"
-#include "shell/settings/engine.h"
+#include "shell/settings/pageengine.h"
 #include "shell/settings/pages.h"
 #include "shell/settingsio.h"
 #include "shell/startup.h"
 #include "textstore/settings.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)commonpages.cpp version=1";
 
 namespace {
 

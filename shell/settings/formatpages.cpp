@@ -10,17 +10,16 @@
 #include "common/wstr.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
-#include "editing/dispatch.h"
-#include "display/comment.h"
+#include "editing/services.h"
+#include "display/services.h"
 #include "display/font.h"
 #include "search/services.h"
 #include "macrohost/engine.h"
 #include "search/dictionary.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/messages.h"
-#include "display/font.h"
 #include "textstore/msgbox.h"
-#include "shell/settings/engine.h"
+#include "shell/settings/pageengine.h"
 #include "shell/settings/layout.h"
 #include "shell/settings/pages.h"
 #include "textstore/dialogrun.h"
@@ -29,6 +28,8 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)formatpages.cpp version=1";
 
 Document SettingsCopy;
 

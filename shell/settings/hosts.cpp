@@ -10,22 +10,23 @@
 
 #include "editing/commands.h"
 #include "editing/cmdids.h"
-#include "editing/ime.h"
+#include "editing/services.h"
 #include "editing/keys.h"
 #include "macrohost/engine.h"
 #include "search/dictionary.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "shell/messages.h"
-#include "display/font.h"
 #include "textstore/msgbox.h"
-#include "shell/settings/engine.h"
+#include "shell/settings/pageengine.h"
 #include "shell/settings/pages.h"
 #include "textstore/dialogrun.h"
 #include "textstore/modes.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)hosts.cpp version=2";
 
 int LastDialogCloseId = 0;
 

@@ -7,6 +7,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "shell/services.h"
 
 // Pseudo-messages to a page procedure.
 inline constexpr UINT PAGE_INIT = 1524;     // record: none
@@ -48,6 +49,3 @@ int OpenSettingsPageByName(const char* name);
 HWND SettingsHostWindow();
 HWND SettingsPageWindow();
 
-// Command handlers.
-void ModeSetAllWindow(Document* doc);
-void ModeSetFormat(Document* doc);

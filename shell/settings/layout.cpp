@@ -7,11 +7,13 @@
 
 #include "editing/caret.h"
 #include "editing/commands.h"
-#include "editing/dispatch.h"
-#include "shell/globals.h"
+#include "editing/services.h"
+#include "shell/services.h"
 #include "textstore/edit.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)layout.cpp version=2";
 
 namespace {
 

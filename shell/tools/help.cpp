@@ -1,8 +1,10 @@
 // Help of the program.
 #include "shell/tools/help.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 
 #include "editing/commands.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)help.cpp version=1";
 
 // Stand-in: does not start the help viewer yet.
 void OpenContextHelp(uint16_t) {}

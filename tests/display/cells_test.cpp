@@ -92,6 +92,33 @@ TEST(RowCells, ControlCodesRawBytesAndFullWidthSpaces)
     }
 }
 
+// A row whose last byte starts a pair (a lone lead byte, an escape without
+// its byte) shows that byte alone; the byte after the row is not read.
+TEST(RowCells, ARowEndingInALeadByteOrEscapeKeepsToItsOwnBytes)
+{
+    SetEscapeSwitch(true);
+    struct Case {
+        std::string stored;  // the row and the byte that follows it in the store
+        uint8_t keywords;
+    } cases[] = {
+        {"ab\x88\x9F", 0},
+        {"ab\xFF\x85", 0},
+        {"ab\x88\x9F", 1},
+    };
+    for (const Case& c : cases) {
+        Document d = FixedDoc();
+        d.ColorKeyword = c.keywords;
+        char cells[CELL_BUFFER_SIZE] = {};
+        uint8_t attributes[CELL_BUFFER_SIZE] = {};
+        ResetRowCarry();
+        int n = ExpandRowCells(&d, c.stored.data(), 3, 3, cells, attributes, 1, 0, nullptr, 0);
+        EXPECT_EQ(n, 3) << c.stored;
+        EXPECT_EQ(std::string(cells), c.stored.substr(0, 3));
+        EXPECT_EQ(attributes[2], CELL_TEXT);
+        EXPECT_EQ(attributes[3], CELL_END);
+    }
+}
+
 TEST(RowCells, UprightPairsOnlyBetweenDoubleByteCharacters)
 {
     struct Case {

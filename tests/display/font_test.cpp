@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "display/font.h"
@@ -80,6 +81,22 @@ TEST_F(FontTest, ProportionalWidthsComeFromTheCache)
     EXPECT_GT(w, 0);
     EXPECT_EQ(doc.WidthCache->Width[WidthCacheIndex(0x889F)], w & 0xFF);
     EXPECT_EQ(GetTextPixelWidth(&doc, "\x88\x9F\x88\x9F", 4), 2 * w);
+    RestoreMeasureFont();
+}
+
+TEST_F(FontTest, ARunEndingInALeadByteIsMeasuredWithinItsBytes)
+{
+    CreateDocumentFonts(&doc, dc, "ＭＳ Ｐゴシック", 16);
+    ASSERT_EQ(doc.FixedPitch, 0);
+    ASSERT_NE(doc.WidthCache, nullptr);
+    SelectMeasureFont(&doc);
+    int ab = GetTextPixelWidth(&doc, "ab", 2);
+    int lone = doc.WidthCache->Width[0x88];
+    ASSERT_NE(lone, GetTextPixelWidth(&doc, "\x88\x9F", 2));
+    // The byte after the run would make a kanji of the lead byte.
+    EXPECT_EQ(GetTextPixelWidth(&doc, "ab\x88\x9F", 3), ab + lone);
+    std::unique_ptr<char[]> exact(new char[3]{'a', 'b', '\x88'});
+    EXPECT_EQ(GetTextPixelWidth(&doc, exact.get(), 3), ab + lone);
     RestoreMeasureFont();
 }
 

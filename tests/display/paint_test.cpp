@@ -14,7 +14,7 @@
 #include "display/glyphs.h"
 #include "display/paint.h"
 #include "display/widthcache.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "plat/drawlog.h"
 #include "plat/headless.h"
 #include "platform/gdi/surface.h"

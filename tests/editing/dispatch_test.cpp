@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editingfixture.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "textstore/settings.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "editing/keys.h"
 #include "shell/settingsio.h"
 #include "plat/headless.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "win.h"
 
 class EditingTest : public EditTest {

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 #include "editing/keys.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/settingsio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -64,10 +64,7 @@ TEST(Interpreter, RuntimeErrors) {
     }
 }
 
-TEST(Interpreter, StatementsOfLaterPartsAreNotAvailableYet) {
-    EXPECT_EQ(testhost::RunSource("sub main\nprint \"a\"\nbeep\nprint \"b\"\nend sub\n"),
-              "a\n" + RuntimeBox(3, "beep はまだ使用できません"));
-    EXPECT_EQ(testhost::RunSource("sub main\nprint date$\nend sub\n"), RuntimeBox(2, "date$ はまだ使用できません"));
+TEST(Interpreter, DeclaredLibraryCallsAreNotAvailableYet) {
     EXPECT_EQ(testhost::RunSource("dllname USER\ncdeclare long GetTickCount()\nsub main\n"
                                   "print str$(GetTickCount())\nGetTickCount\nend sub\n"),
               RuntimeBox(4, "cdeclare はまだ使用できません"));

@@ -16,6 +16,7 @@
 
 #include "macroengine/engine.h"
 #include "macroengine/macroapi.h"
+#include "plat/headless.h"
 
 namespace testhost {
 
@@ -175,6 +176,33 @@ inline std::string RunFile(const std::string& path, const char* proc = "main") {
     MacroExec(4, &ctx);
     return Host().output;
 }
+
+// An editor frame for the engine on the headless backend: a visible
+// top-level window handed to InitMacro as the owner of the engine's boxes,
+// polls and clipboard.  The host's owner (none) comes back at the end.
+struct OwnerWindow {
+    HWND hwnd = 0;
+    OwnerWindow() {
+        Start();
+        plat::HeadlessUse();
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = DefWindowProc;
+            wc.lpszClassName = "MacroTestFrame";
+            RegisterClass(&wc);
+            registered = true;
+        }
+        hwnd = CreateWindow("MacroTestFrame", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
+                            nullptr);
+        InitMacro(hwnd, Callback, Table().data());
+    }
+    ~OwnerWindow() {
+        InitMacro(1, Callback, Table().data());
+        plat::HeadlessSetModalCallback(nullptr);
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+};
 
 // A directory of this test process for the macro files it writes, removed
 // when the process ends.

@@ -3,7 +3,7 @@
 
 #include "plat/headless.h"
 #include "search/services.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "win.h"
 
 namespace {

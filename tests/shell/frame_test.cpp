@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "display/statusline.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "editing/cmdids.h"
 #include "editing/keymacro.h"
 #include "macrohost/engine.h"

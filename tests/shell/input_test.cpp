@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/helpline.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "editing/keymacro.h"
 #include "shell/cmdline.h"
 #include "shell/docwin.h"

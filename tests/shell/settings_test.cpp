@@ -9,7 +9,7 @@
 #include "textstore/msgbox.h"
 
 #include "editing/cmdids.h"
-#include "shell/settings/engine.h"
+#include "shell/settings/pageengine.h"
 #include "shell/settings/hosts.h"
 #include "shell/settings/layout.h"
 #include "shell/settings/pages.h"

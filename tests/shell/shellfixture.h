@@ -21,7 +21,7 @@
 #include "plat/headless.h"
 #include "plat/kernel.h"
 #include "shell/cmdline.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "shell/settingsio.h"
 #include "shell/startup.h"
 #include "textstore/document.h"

@@ -12,7 +12,7 @@
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
 #include "plat/unicode.h"
-#include "display/status.h"
+#include "display/services.h"
 #include "shell/frame.h"
 #include "textstore/profile.h"
 #include "textstore/rows.h"
@@ -294,8 +294,9 @@ static std::vector<unsigned> StartupLogLines(const std::string& log)
 {
     std::vector<unsigned> lines;
     size_t at = 0;
-    while ((at = log.find(" startup ", at)) != std::string::npos) {
-        at += 9;
+    const std::string marker = " @(#)startup.cpp version=";
+    while ((at = log.find(marker, at)) != std::string::npos) {
+        at = log.find(' ', at + marker.size());
         lines.push_back(unsigned(std::strtoul(log.c_str() + at, nullptr, 10)));
     }
     return lines;

@@ -215,6 +215,7 @@ TEST_F(EditPrimitives, RewrapKeepsTheViewOnItsLines)
     std::vector<std::string> lines;
     for (int i = 0; i < 20; i++) lines.push_back(std::string(size_t(10 + i * 7), char('a' + i)));
     Document* d = Build(lines, 80);
+    d->ScreenHeight = 20;  // the cursor line is in the window
     d->TopRow = LineToRow(d, 12);
     d->CursorRow = LineToRow(d, 15);
     RememberViewLines(d);

@@ -111,6 +111,30 @@ TEST_F(FileRoutinesTest, TempNamesTakeTheFirstFreeCounter)
     EXPECT_EQ(std::string(buf), deep + "/");
 }
 
+// A temporary file is made new and private; a name anything holds (a file,
+// a link to a file or to nowhere) is passed over, and what a link names is
+// left alone.
+TEST_F(FileRoutinesTest, TempFilesAreMadeNewAndPrivate)
+{
+    std::string outside = Touch("outside");
+    Touch("~~VJW000.$$$");
+    ASSERT_EQ(symlink(outside.c_str(), (dir + "/~~VJW001.$$$").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/~~VJW002.$$$").c_str()), 0);
+    char buf[PATH_SIZE];
+    std::snprintf(buf, sizeof buf, "%s/", dir.c_str());
+    HFILE h = CreateTempFile(buf);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(std::string(buf), dir + "/~~VJW003.$$$");
+    EXPECT_EQ(_lwrite(h, "text", 4), 4u);
+    _lclose(h);
+    struct stat st;
+    ASSERT_EQ(stat(buf, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_NE(access((dir + "/victim").c_str(), F_OK), 0);
+}
+
 TEST_F(FileRoutinesTest, ForcedDeletion)
 {
     std::string ro = Touch("readonly.txt", 0444);

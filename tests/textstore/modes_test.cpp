@@ -134,7 +134,7 @@ TEST_F(ModesTest, CaptionsSurviveSavingAndLoading) {
 
 #include "plat/headless.h"
 #include "plat/kernel.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/dialogrun.h"
 #include "textstore/modedlg.rh"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "answers.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/msgbox.h"
 
 TEST(MessageBox, CaptionAndFormattedText)

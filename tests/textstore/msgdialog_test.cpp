@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "plat/headless.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/msgbox.h"
 #include "textstore/msgdialog.h"
 #include "textstore/scratch.h"

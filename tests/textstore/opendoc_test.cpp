@@ -4,6 +4,7 @@
 #include "shell/shellfixture.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 #include "textstore/history.h"
@@ -140,6 +141,27 @@ TEST_F(OpenDocTest, OpenFileIsBroughtToTheFrontAlsoFromAnIcon)
         ShowWindow(first, SW_MINIMIZE);
     }
     EXPECT_EQ(OpenDocument(Path("none.txt").c_str(), OPEN_EXISTING, -1), OPENDOC_MISSING);
+}
+
+// One file is one document, whatever path names it: through a linked
+// folder or a second hard link it is the open document brought to the
+// front, so that two documents never save over each other's edits.
+TEST_F(OpenDocTest, SameFileUnderAnotherPathIsTheOpenDocument)
+{
+    ASSERT_EQ(symlink(dir.c_str(), Path("linked").c_str()), 0);
+    ASSERT_EQ(link(memo.c_str(), Path("hard.txt").c_str()), 0);
+    ASSERT_EQ(OpenDocument(memo.c_str(), OPEN_FILE, -1), OPENDOC_DONE);
+    Pump();
+    HWND first = ActiveDocumentWindow;
+    ASSERT_EQ(OpenDocument(UNTITLED_PATH, OPEN_FILE, -1), OPENDOC_DONE);
+    Pump();
+    for (const char* other : {"linked/memo.txt", "hard.txt"}) {
+        SCOPED_TRACE(other);
+        ASSERT_EQ(OpenDocument(Path(other).c_str(), OPEN_FILE, -1), OPENDOC_DONE);
+        Pump();
+        EXPECT_EQ(ActiveDocumentWindow, first);
+        EXPECT_EQ(CountDocumentWindows(), 2);
+    }
 }
 
 TEST_F(OpenDocTest, SecondWindowOnlyOnceAndOnlyOnAShownDocument)

@@ -277,4 +277,112 @@ TEST_F(SaveTest, AutomaticBackup) {
     EXPECT_EQ(StrayFiles(), 0);
 }
 
+void Edit(Document* doc, char c) {
+    TextBlock* b = TouchBlock(doc, &doc->BlockTable[0]);
+    LineText(FirstLineRecord(b))[0] = c;
+    doc->Modified = 1;
+}
+
+mode_t ModeOf(const std::string& p) {
+    struct stat st {};
+    stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+bool IsLink(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The backup and generation names are the program's own: they are taken as
+// spelled, so a file whose name only differs in case from one of them is
+// another file, never deleted or taken for the backup.
+TEST_F(SaveTest, BackupNamesAreTakenAsSpelled) {
+    path = dir + "/notes.bak";
+    Open("old\r\n");
+    Edit(doc, 'n');
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(dir + "/notes.bak"), "nld\r\n");
+    EXPECT_EQ(ReadFile(dir + "/notes.BAK"), "old\r\n");
+    EXPECT_EQ(StrayFiles(), 0);
+
+    // With two generations, the user's own memo.bk2 is not the second one.
+    FreeDocumentBlocks(doc);
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    path = dir + "/memo.txt";
+    WriteFile(dir + "/memo.BAK", "previous");
+    WriteFile(dir + "/memo.bk2", "the user's");
+    Open("bak=2\r\n");
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(dir + "/memo.bk2"), "the user's");
+    EXPECT_EQ(ReadFile(dir + "/memo.BK2"), "previous");
+    EXPECT_EQ(ReadFile(dir + "/memo.BAK"), "bak=2\r\n");
+}
+
+// The saved file keeps its permissions (a private file stays private, a
+// script stays executable); a new file gets those of any new file.
+TEST_F(SaveTest, PermissionsSurviveTheSave) {
+    for (mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        Open("text\r\n");
+        chmod(path.c_str(), mode);
+        Edit(doc, 'T');
+        ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+        EXPECT_EQ(ReadFile(path), "Text\r\n");
+        EXPECT_EQ(ModeOf(path), mode);
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        FreeDocumentBlocks(doc);
+        _unlink(backup.c_str());
+    }
+    Open("text\r\n");
+    mode_t mask = umask(027);
+    std::string fresh = dir + "/NEW.TXT";
+    EXPECT_EQ(SaveDocumentCore(doc, fresh.c_str()), SAVE_DONE);
+    umask(mask);
+    EXPECT_EQ(ModeOf(fresh), 0640u);
+}
+
+// Links planted under the next temporary names (by another user of a
+// shared folder) are passed over: what they name is neither written nor
+// made, and the file stays private.
+TEST_F(SaveTest, PlantedLinksUnderTemporaryNamesArePassedOver) {
+    WriteFile(dir + "/outside", "other user's");
+    ASSERT_EQ(symlink((dir + "/outside").c_str(), (dir + "/~~VJW001.$$$").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/~~VJW002.$$$").c_str()), 0);
+    Open("secret\r\n");
+    chmod(path.c_str(), 0600);
+    Edit(doc, 'S');
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_EQ(ReadFile(path), "Secret\r\n");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(ReadFile(dir + "/outside"), "other user's");
+    EXPECT_FALSE(FileExists(dir + "/victim"));
+    EXPECT_TRUE(IsLink(dir + "/~~VJW001.$$$"));
+    EXPECT_TRUE(IsLink(dir + "/~~VJW002.$$$"));
+}
+
+// Saving through a symbolic link writes the file it names, keeps the backup
+// beside that file, and leaves the link a link.
+TEST_F(SaveTest, SavingThroughALinkWritesTheFileItNames) {
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0700), 0);
+    WriteFile(dir + "/real/DOC.TXT", "");
+    ASSERT_EQ(symlink("real/DOC.TXT", (dir + "/LINK.TXT").c_str()), 0);
+    path = dir + "/LINK.TXT";
+    Open("old\r\n");
+    Edit(doc, 'n');
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(IsLink(dir + "/LINK.TXT"));
+    EXPECT_EQ(ReadFile(dir + "/real/DOC.TXT"), "nld\r\n");
+    EXPECT_EQ(ReadFile(dir + "/real/DOC.BAK"), "old\r\n");
+    EXPECT_FALSE(FileExists(dir + "/LINK.BAK"));
+    EXPECT_STREQ(doc->Pathname, path.c_str());
+    // The document reads on and saves again through the same link.
+    Edit(doc, 'N');
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(IsLink(dir + "/LINK.TXT"));
+    EXPECT_EQ(ReadFile(dir + "/LINK.TXT"), "Nld\r\n");
+}
+
 }  // namespace

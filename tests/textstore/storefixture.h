@@ -10,7 +10,7 @@
 
 #include "answers.h"
 #include "plat/faults.h"
-#include "shell/globals.h"
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"

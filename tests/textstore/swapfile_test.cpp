@@ -2,7 +2,11 @@
 // the free-space watch.
 #include "storefixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include "search/services.h"
 #include "textstore/filepath.h"
@@ -140,8 +144,40 @@ TEST_F(SwapFileTest, ShareViolationAtCreationTriesAgain)
 {
     CloseSwapFile();
     // Another instance taking the same name at the same moment.
-    plat::InjectFileFault({plat::FaultOp::Open, "", 1, 32});
+    plat::InjectFileFault({plat::FaultOp::Open, "", 1, DOSERR_FILE_EXISTS});
     ASSERT_EQ(CreateSwapFile(), 1);
     EXPECT_TRUE(answers.shown.empty());
     EXPECT_TRUE(Exists(SwapFilePath()));
+}
+
+// Swap files that editors which ended without closing them left behind are
+// deleted at start; a running editor's, another user's or one being made
+// stays.
+TEST_F(SwapFileTest, AbandonedSwapFilesAreDeletedAtStart)
+{
+    CloseSwapFile();
+    auto Plant = [&](const char* name, mode_t mode, bool old) {
+        std::string p = dir + "/" + name;
+        int fd = open(p.c_str(), O_CREAT | O_WRONLY, mode);
+        if (fd >= 0 && write(fd, "text", 4) == 4) {}
+        if (fd >= 0) close(fd);
+        chmod(p.c_str(), mode);
+        if (old) {
+            timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+        return p;
+    };
+    std::string left = Plant("~~VJW003.$$$", 0600, true);
+    std::string held = Plant("~~VJW004.$$$", 0600, true);
+    std::string young = Plant("~~VJW005.$$$", 0600, false);
+    std::string shared = Plant("~~VJW006.$$$", 0644, true);
+    HFILE running = _lopen(held.c_str(), OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    ASSERT_NE(running, HFILE_ERROR);
+    ASSERT_EQ(CreateSwapFile(), 1);
+    EXPECT_FALSE(Exists(left));
+    EXPECT_TRUE(Exists(held));
+    EXPECT_TRUE(Exists(young));
+    EXPECT_TRUE(Exists(shared));
+    _lclose(running);
 }

@@ -114,6 +114,7 @@ Backend* HeadlessBackend() { return &headless; }
 void HeadlessUse() {
     SelectBackend(&headless);
     SetClockSource(VirtualNow);
+    SetClockAdvance(HeadlessAdvance);
     // Whatever a previous test left goes away first.
     for (HWND h : wm::DesktopWindow()->children)
         DestroyWindow(h);

@@ -4,6 +4,8 @@
 
 #include "win/types.h"
 
+#include <cstddef>
+
 namespace plat {
 
 // The WIN.INI that GetProfileString and WriteProfileString use.  Default:
@@ -30,5 +32,53 @@ bool TasksRunning();
 // "." and ".." folded, the spelling on disk for the parts that exist).
 // 0, or a DOS error code (3 for a path that does not fit in size bytes).
 unsigned CanonicalName(const char* name, char* out, size_t size);
+
+// Names the program makes itself (temporary files, backups) are taken as
+// spelled: while this is on, the last component of a name is never looked
+// up without regard to case, and _dos_findfirst matches it exactly.  The
+// look-up without regard to case is for names a person typed.  Returns the
+// previous setting.
+bool SetExactNames(bool on);
+
+// Gives an open file the permission bits of the file `model` names (through
+// any symbolic link) and its group where this user may set it; when no such
+// file exists, the permissions a new file gets.  0, or a DOS error code.
+unsigned TakeFileMode(HFILE file, const char* model);
+
+// The file a name stands for: when its last component is a symbolic link,
+// the name the chain of links ends at (that file need not exist yet);
+// otherwise the name itself, canonical.  A link that this user's kernel
+// would not follow (another user's link in a shared sticky folder) is not
+// followed either.  0, or a DOS error code (3 when the name does not fit in
+// size bytes, or the chain is too long).
+unsigned FileLinkTarget(const char* name, char* out, size_t size);
+
+// Whether two names stand for the same existing file (the same device and
+// inode, links followed).
+bool SameFile(const char* a, const char* b);
+
+// Whether a file was left behind by a process that has ended: a plain file
+// (not a link) of this user, private to them, that no process of ours holds
+// open and that has not changed for a minute.
+bool IsAbandonedFile(const char* name);
+
+// The program ends on SIGTERM, SIGHUP and SIGINT as it ended with Windows:
+// the message loop sends WM_ENDSESSION (wParam TRUE) to every top-level
+// window, then the program ends as killed by that signal.  Called once by
+// the program's entry.
+void EndSessionOnSignals();
+// The signal that asked for the end and that the loop has not yet taken, or
+// 0; taking it starts the end.
+int TakeEndSignal();
+// Ends the program as the signal does.
+[[noreturn]] void EndBySignal(int sig);
+
+// Watches the main thread's stack: a fault in the guard zone below it is an
+// overflow, and onOverflow is called (on a stack of its own) with the
+// address of the failing code; it is not expected to return.  Other faults
+// go to the handler that was there before.  Installed once per process;
+// false when it cannot be (or under the address sanitizer, which reports
+// overflows itself).
+bool WatchStackOverflow(void (*onOverflow)(uintptr_t codeAddress));
 
 }  // namespace plat

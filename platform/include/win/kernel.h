@@ -167,6 +167,10 @@ char* _fullpath(char* buffer, LPCSTR path, int size);
 // Results are 0 or a DOS error code.
 unsigned _dos_getfileattr(LPCSTR path, unsigned* attributes);
 unsigned _dos_setfileattr(LPCSTR path, unsigned attributes);
+// Creates a new file, read/write with exclusive sharing, and only when no
+// file or link has the name (then 80); a link is never followed.  Hidden
+// makes the file private to its owner.
+unsigned _dos_creatnew(LPCSTR path, unsigned attributes, HFILE* handle);
 
 // A directory search.  name holds the entry's name as on disk; size is
 // clamped to 0xFFFFFFFF.  The search state lives in reserved; a search that
@@ -311,6 +315,11 @@ HTASK GetCurrentTask();
 // program was not found, 11 not a program, 8 out of memory.  Its end is
 // reported through TOOLHELP (win/toolhelp.h, plat::PollTaskExits).
 UINT WinExec(LPCSTR commandLine, UINT show);
+
+// The environment block of the process: "NAME=value" entries in Shift-JIS,
+// each ended by a NUL, the block by a second NUL.  Entries that do not
+// convert are left out.  The block stays valid until the next call.
+LPSTR GetDOSEnvironment();
 
 // ---------------------------------------------------------------- time
 

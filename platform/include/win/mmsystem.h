@@ -11,3 +11,8 @@ DWORD timeGetTime();       // the same clock as GetTickCount
 #define SND_MEMORY 0x0004
 #define SND_LOOP 0x0008
 #define SND_NOSTOP 0x0010
+
+// Plays a WAVE file, or the file that WIN.INI's [sounds] section names for
+// the name.  There is no sound device on this system: the request is checked
+// (the file must be a RIFF WAVE file) and FALSE is returned.
+BOOL sndPlaySound(LPCSTR sound, UINT flags);

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -340,6 +343,144 @@ TEST_F(FileTree, TemporaryDirectoryAndNames) {
     ASSERT_NE(unique, 0);
     EXPECT_EQ(_access(name, 0), 0);
     EXPECT_EQ(_unlink(name), 0);
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A new file is made only where nothing holds the name: a file, a link to a
+// file, a link to nowhere, another spelling of the name.  What the link
+// names is never opened, created or truncated.
+TEST_F(FileTree, NewFilesAreNeverMadeOverWhatHoldsTheName) {
+    ASSERT_EQ(symlink(P("Memo.TXT").c_str(), P("to-memo").c_str()), 0);
+    ASSERT_EQ(symlink(P("victim").c_str(), P("to-nowhere").c_str()), 0);
+    for (const char* name : {"Readme", "to-memo", "to-nowhere", "memo.txt"}) {
+        SCOPED_TRACE(name);
+        HFILE h = 77;
+        EXPECT_EQ(_dos_creatnew(P(name).c_str(), _A_HIDDEN, &h), unsigned(DOSERR_FILE_EXISTS));
+        EXPECT_EQ(h, HFILE_ERROR);
+    }
+    EXPECT_EQ(Read("Memo.TXT"), "abc");
+    EXPECT_TRUE(IsLink(P("to-memo")));
+    EXPECT_NE(access(P("victim").c_str(), F_OK), 0);
+
+    // A free name: private to its owner from the start, and held.
+    HFILE h;
+    ASSERT_EQ(_dos_creatnew(P("fresh").c_str(), _A_HIDDEN, &h), 0u);
+    struct stat st;
+    ASSERT_EQ(stat(P("fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(_lwrite(h, "new", 3), 3u);
+    EXPECT_EQ(_lopen(P("fresh").c_str(), OF_READ), HFILE_ERROR);
+    EXPECT_EQ(GetDosError(), unsigned(DOSERR_SHARING_VIOLATION));
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(Read("fresh"), "new");
+}
+
+// Names the program makes are taken as spelled: no other spelling is found,
+// deleted or renamed over while they are.
+TEST_F(FileTree, ExactNamesFindNoOtherSpelling) {
+    bool was = plat::SetExactNames(true);
+    EXPECT_NE(_access(P("memo.txt").c_str(), 0), 0);
+    EXPECT_NE(_unlink(P("MEMO.TXT").c_str()), 0);
+    find_t found;
+    EXPECT_NE(_dos_findfirst(P("memo.*").c_str(), _A_NORMAL, &found), 0u);
+    EXPECT_EQ(_dos_findfirst(P("Memo.*").c_str(), _A_NORMAL, &found), 0u);
+    _dos_findclose(&found);
+    // The other spelling is a file of its own.
+    Write("memo.txt", "other");
+    EXPECT_EQ(Read("Memo.TXT"), "abc");
+    EXPECT_EQ(_unlink(P("memo.txt").c_str()), 0);
+    EXPECT_EQ(Read("Memo.TXT"), "abc");
+    plat::SetExactNames(was);
+    EXPECT_EQ(_access(P("memo.txt").c_str(), 0), 0);
+}
+
+TEST_F(FileTree, TakeFileModeCopiesPermissionsOrGivesANewFilesOwn) {
+    for (mode_t mode : {0600, 0640, 0755, 0444}) {
+        SCOPED_TRACE(mode);
+        Write("model", "m");
+        chmod(P("model").c_str(), mode);
+        HFILE h;
+        ASSERT_EQ(_dos_creatnew(P("copy").c_str(), _A_HIDDEN, &h), 0u);
+        EXPECT_EQ(plat::TakeFileMode(h, P("model").c_str()), 0u);
+        _lclose(h);
+        struct stat st;
+        ASSERT_EQ(stat(P("copy").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        chmod(P("copy").c_str(), 0600);
+        unlink(P("copy").c_str());
+        chmod(P("model").c_str(), 0600);
+        unlink(P("model").c_str());
+    }
+    mode_t mask = umask(022);
+    HFILE h;
+    ASSERT_EQ(_dos_creatnew(P("copy").c_str(), _A_HIDDEN, &h), 0u);
+    EXPECT_EQ(plat::TakeFileMode(h, P("no-such-model").c_str()), 0u);
+    _lclose(h);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(P("copy").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(FileTree, LinkTargetsAndTheSameFile) {
+    ASSERT_EQ(symlink("Sub/Deep.txt", P("ln").c_str()), 0);
+    ASSERT_EQ(symlink(P("ln").c_str(), P("ln2").c_str()), 0);
+    ASSERT_EQ(symlink("../Sub/new.txt", P("Sub/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("Sub", P("SubLink").c_str()), 0);
+    ASSERT_EQ(symlink("loop-b", P("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", P("loop-b").c_str()), 0);
+    struct Case { const char* name; const char* file; };
+    const Case cases[] = {
+        {"ln", "Sub/Deep.txt"},
+        {"ln2", "Sub/Deep.txt"},
+        {"Sub/dangling", "Sub/new.txt"},
+        {"SubLink/../SubLink/Deep.txt", "Sub/Deep.txt"},
+        {"memo.txt", "Memo.TXT"},          // not a link: itself, canonical
+        {"new.txt", "new.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[256];
+        ASSERT_EQ(plat::FileLinkTarget(P(c.name).c_str(), out, sizeof out), 0u);
+        char want[256];
+        ASSERT_EQ(plat::CanonicalName(P(c.file).c_str(), want, sizeof want), 0u);
+        EXPECT_STREQ(out, want);
+    }
+    char out[256];
+    EXPECT_NE(plat::FileLinkTarget(P("loop-a").c_str(), out, sizeof out), 0u);
+
+    EXPECT_TRUE(plat::SameFile(P("SubLink/Deep.txt").c_str(), P("sub/deep.txt").c_str()));
+    EXPECT_TRUE(plat::SameFile(P("ln").c_str(), P("Sub/Deep.txt").c_str()));
+    EXPECT_FALSE(plat::SameFile(P("Memo.TXT").c_str(), P("Readme").c_str()));
+    EXPECT_FALSE(plat::SameFile(P("Sub/dangling").c_str(), P("Sub/dangling").c_str()));
+}
+
+// What an ended process left: a private plain file of this user that no
+// process of ours holds and that has not changed for a minute.
+TEST_F(FileTree, AbandonedFiles) {
+    auto Old = [&](const std::string& name, mode_t mode) {
+        Write(name, "left");
+        chmod(P(name).c_str(), mode);
+        timespec times[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+        utimensat(AT_FDCWD, P(name).c_str(), times, 0);
+    };
+    Old("left", 0600);
+    EXPECT_TRUE(plat::IsAbandonedFile(P("left").c_str()));
+    Old("shared", 0640);
+    EXPECT_FALSE(plat::IsAbandonedFile(P("shared").c_str()));
+    ASSERT_EQ(symlink(P("left").c_str(), P("link").c_str()), 0);
+    EXPECT_FALSE(plat::IsAbandonedFile(P("link").c_str()));
+    HFILE h = _lopen(P("left").c_str(), OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_FALSE(plat::IsAbandonedFile(P("left").c_str()));
+    _lclose(h);
+    Write("young", "now");
+    chmod(P("young").c_str(), 0600);
+    EXPECT_FALSE(plat::IsAbandonedFile(P("young").c_str()));
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 // TranslateMessage, and hooks.
 #include "platform/user/wmlog.h"
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "plat/kernel.h"
+
 using namespace wmtest;
 
 namespace {
@@ -329,6 +335,55 @@ TEST_F(QueueTest, GetMessageDeliversTheEndOfAStartedProgram) {
     }
     EXPECT_TRUE(heard);
     NotifyUnRegister(0);
+}
+
+}  // namespace
+
+namespace {
+
+int endSessionPipe = -1;
+
+bool ReportEndSession(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT* r) {
+    if (msg != WM_ENDSESSION)
+        return false;
+    char c = wParam ? 'T' : 'F';
+    if (write(endSessionPipe, &c, 1) != 1) {}
+    *r = 0;
+    return true;
+}
+
+// SIGTERM and SIGHUP end the program as the end of the session did: the
+// windows hear WM_ENDSESSION at the loop's next look, then the program ends
+// as the signal ends it.  Run in a child process, which the signal ends.
+TEST_F(QueueTest, EndSignalEndsTheSessionThenTheProgram) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            endSessionPipe = fds[1];
+            TestAnswer() = ReportEndSession;
+            plat::EndSessionOnSignals();
+            raise(sig);
+            // Nothing happens until the loop looks.
+            if (write(fds[1], "-", 1) != 1) {}
+            MSG m;
+            PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string heard;
+        char c;
+        while (read(fds[0], &c, 1) == 1)
+            heard += c;
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(heard, "-T") << sig;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " status " << status;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // pages do that before they accept an apply).  A number of more digits than
 // its variable holds is kept at the variable's largest value, and a text is
 // stored without splitting a double-byte character.
-#include "shell/settings/engine.h"
+#include "shell/settings/pageengine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,8 @@
 #include "common/wstr.h"
 #include "textstore/document.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)pageengine.cpp version=1";
 
 namespace {
 

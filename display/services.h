@@ -1,0 +1,104 @@
+// The door of the display: what the text store and editing take from it.
+// Status messages, the status line's position pane, text measuring, the
+// hanging indent of itemised lines, document fonts, comment states, the
+// bar windows, and the display's command handlers for the command table.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+#include "win.h"
+
+// ---------------------------------------------------------------------------
+// Status messages in the status bar
+
+void ShowStatusMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ShowStatusMessage(const char* text);
+void ClearStatusMessage();
+void UpdateStatusBar();
+// The message waiting to be shown (empty when none).
+const char* GetStatusMessage();
+// The pending message, shown after the command; a null format clears it.
+void SetStatusMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Makes the text the pending message and shows it at once.
+void SetAndShowStatusMessage(const char* text);
+// Copies every shown message into the echo buffer while on.
+void SetStatusEcho(int on);
+
+// ---------------------------------------------------------------------------
+// The window status line
+
+// Fills the position pane when asked for and the window status text into
+// out (nothing when out is null); the length written.
+int BuildStatusLine(Document* doc, char* out);
+// Points the status bar's position pane at a text that stays valid.
+void SetPositionPaneText(const char* text);
+
+// ---------------------------------------------------------------------------
+// Measuring text in a document's font
+
+void SelectMeasureFont(Document* doc);
+int GetTextPixelWidth(Document* doc, const char* text, int count);
+
+// The hanging indent of an itemised line, in columns.
+int GetLineHangingIndent(Document* doc, const char* text, int length);
+
+// ---------------------------------------------------------------------------
+// Document fonts
+
+void ApplyDocumentFont(Document* doc);
+void SetDocumentFont(Document* doc, const char* face, int size);
+void SetDocumentFontNoRedraw(Document* doc, const char* face, int size);
+
+// ---------------------------------------------------------------------------
+// Comment states across lines
+
+// Reads the whole document when its language needs comment states.
+void LoadAllForCommentState(Document* doc);
+// 1 when visible line flags changed and the window was invalidated.
+int UpdateCommentState(Document* doc, int32_t firstRow, int32_t endRow);
+
+// ---------------------------------------------------------------------------
+// The bars in the frame; written by the bar module when it creates and
+// destroys them.
+
+extern HWND ToolBarWindow;    // 0 while there is no tool bar
+extern HWND StatusBarWindow;  // 0 while there is no status bar
+
+// ---------------------------------------------------------------------------
+// Command handlers, named by the command table
+
+void Font(Document* doc);
+void ModeArticleIndent(Document* doc);
+void ModeMailText(Document* doc);
+void ModeMailTextArticle(Document* doc);
+void ModeMailTextAuto(Document* doc);
+void ModePageLine(Document* doc);
+void ModePrintComment(Document* doc);
+void ModePrintEOF(Document* doc);
+void ModePrintFold(Document* doc);
+void ModePrintFunctionKey(Document* doc);
+void ModePrintHScroll(Document* doc);
+void ModePrintKeyword(Document* doc);
+void ModePrintModify(Document* doc);
+void ModePrintNumber(Document* doc);
+void ModePrintReturn(Document* doc);
+void ModePrintRuler(Document* doc);
+void ModePrintStatusBar(Document* doc);
+void ModePrintStatusLine(Document* doc);
+void ModePrintString(Document* doc);
+void ModePrintTab(Document* doc);
+void ModePrintToolBar(Document* doc);
+void ModePrintUnderEOF(Document* doc);
+void ModePrintUnderline(Document* doc);
+void ModePrintVScroll(Document* doc);
+void ModePrintWidthRule(Document* doc);
+void ModePrintZenSpace(Document* doc);
+void ModeReadOnly(Document* doc);
+void ModeStatusBarPos(Document* doc);
+void ModeSwitchToolBar(Document* doc);
+void ModeTateYoko(Document* doc);
+void ModeView(Document* doc);
+void SetDocumentFont(Document* doc, const char* face, int size);
+void SetDocumentFontNoRedraw(Document* doc, const char* face, int size);
+void ToolBarSet(Document* doc);

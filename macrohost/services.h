@@ -1,0 +1,55 @@
+// The door of the macro host: what the text store, editing and the display
+// take from it.  Its flags, the event macros that documents and keys pass
+// through, the macro commands that bindings and menus run, and its command
+// handlers for the command table.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+
+// ---------------------------------------------------------------------------
+// Flags
+
+// Set while a macro (event macro or macro file) runs; written by the engine
+// binding around each run.
+extern int MacroRunning;
+// While set, AutoOpen, AutoOpened and the key and click hooks are not run;
+// written by MacroDisableAuto / MacroEnableAuto and, for a moment, start-up.
+extern int16_t AutoMacrosDisabled;
+
+// ---------------------------------------------------------------------------
+// Event macros
+
+void RunAutoOpen(Document* doc);
+void RunAutoOpenSeries(Document* doc, int flag);
+void RunRegisteredAutoSaved(Document* doc);
+// The key hooks AutoKey and AutoVKey: the code, possibly changed; -1
+// swallows the input.
+int RunAutoKey(int code);
+int RunAutoVKey(int key);
+// The event macro of a window just opened, and its VAOPND series (run 1;
+// run 0 only counts the files).
+int RunAutoOpened();
+int RunAutoOpenedSeries(int run);
+
+// ---------------------------------------------------------------------------
+// Macro commands and macro files
+
+int MacroEngineLoaded();
+void RunMacroSpec(const char* macro);
+void RunMacroCommand(unsigned id);
+uint16_t MacroMenuItemCommand(unsigned menuId);
+int MacroCommandRefusal(Document* doc, unsigned id, char* reason);
+uint16_t RegisterMacroCommand(const char* macro);
+const char* MacroStatusText();
+
+// ---------------------------------------------------------------------------
+// Command handlers, named by the command table
+
+void MacroDisableAuto(Document* doc);
+void MacroEnableAuto(Document* doc);
+void MacroExecMain(Document* doc);
+void MacroList(Document* doc);
+void RunAutoOpen(Document* doc);
+void RunRegisteredAutoSaved(Document* doc);

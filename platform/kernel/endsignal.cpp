@@ -1,0 +1,65 @@
+// The end of the session by a signal.  On Linux a program is told to end by
+// SIGTERM (the desktop logging out, kill), SIGHUP (its terminal closed) or
+// SIGINT (Ctrl+C in that terminal); the original platform told it by
+// WM_ENDSESSION.  The handler only notes the signal: the message loop sees
+// it at its next look (a wait for input is cut short by the signal), sends
+// WM_ENDSESSION to every top-level window as Windows did when it really
+// ended, and the program then ends as that signal ends it.  A second signal
+// before that ends it at once.
+#include "kernel/kernelint.h"
+#include "plat/kernel.h"
+
+#include <csignal>
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+volatile sig_atomic_t pending;   // the signal not yet taken by the loop
+volatile sig_atomic_t ending;    // taken: the windows are being told
+
+void OnEndSignal(int sig) {
+    if (pending || ending) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    pending = sig;
+}
+
+}  // namespace
+
+namespace plat {
+
+void EndSessionOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kEndSignals) {
+        // A signal the program was started to ignore (nohup) stays ignored.
+        struct sigaction before {};
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+int TakeEndSignal() {
+    int sig = pending;
+    if (sig) {
+        ending = 1;
+        pending = 0;
+    }
+    return sig;
+}
+
+void EndBySignal(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+}  // namespace plat

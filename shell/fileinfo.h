@@ -1,6 +1,0 @@
-// File information: the command handlers.
-#pragma once
-
-#include "textstore/document.h"
-
-void FileInformation(Document* doc);

@@ -1,6 +1,0 @@
-// Printing: the command handlers.
-#pragma once
-
-#include "textstore/document.h"
-
-void FilePrint(Document* doc);
