@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,4 +193,77 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     EXPECT_EQ(ReadAll(dir + "/memo.txt"), "abc" + before);
     EXPECT_FALSE(ReadAll(dir + "/memo.BAK").empty()) << "no backup of the old text";
     if (std::system(("rm -rf '" + top + "'").c_str()) != 0) {}
+}
+
+// The names of the editor's swap files in a folder.
+static std::vector<std::string> SwapFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "~~VJW", 5) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Ended by a signal (the desktop logging out, the terminal closed), the
+// editor ends as at the end of a Windows session: its swap file, which holds
+// the user's text, is deleted, and it ends as the signal ends a program.  A
+// swap file that an editor killed outright left behind is deleted when the
+// next one starts.
+TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjsignalXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string temp = dir + "/tmp";
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && echo memo > '" + dir +
+                           "/memo.txt'").c_str()),
+              0);
+    const std::string left = temp + "/~~VJW007.$$$";
+    ASSERT_EQ(std::system(("echo text > '" + left + "' && chmod 600 '" + left + "' && touch -d '-1 hour' '" +
+                           left + "'").c_str()),
+              0);
+    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("VJ_BACKEND", "x11", 1);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            setenv("TMPDIR", temp.c_str(), 1);
+            execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+            _exit(127);
+        }
+        // Running: its own swap file, and the one left behind gone.
+        std::vector<std::string> swaps;
+        for (int i = 0; i < 300 && swaps != std::vector<std::string>{"~~VJW000.$$$"}; i++) {
+            usleep(100000);
+            swaps = SwapFilesIn(temp);
+        }
+        EXPECT_EQ(swaps, std::vector<std::string>{"~~VJW000.$$$"});
+        kill(pid, sig);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && ended == 0; i++) {
+            usleep(100000);
+            ended = waitpid(pid, &status, WNOHANG);
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_EQ(ended, pid) << "the editor did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_TRUE(SwapFilesIn(temp).empty());
+    }
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
