@@ -119,6 +119,17 @@ static std::string ReadAll(const std::string& path)
     return out;
 }
 
+// Whether the process ends within the given seconds (its status then in
+// *status).
+static bool EndsWithin(pid_t pid, int seconds, int* status)
+{
+    for (int i = 0; i < seconds * 10; i++) {
+        usleep(100000);
+        if (waitpid(pid, status, WNOHANG) == pid) return true;
+    }
+    return false;
+}
+
 // A person starts the editor on a file, types, closes it with Alt+F4 and
 // answers the save question with Enter: the file holds what was typed.
 TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
@@ -176,20 +187,17 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     // Enter answers the question; on a busy machine the key can arrive before
     // the box takes the focus, so a person would press it again.
     int status = 0;
-    pid_t ended = 0;
-    for (int attempt = 0; attempt < 3 && ended == 0; attempt++) {
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; attempt++) {
         Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
               "xdotool key Return 2>/dev/null");
-        for (int i = 0; i < 50 && ended == 0; i++) {
-            usleep(100000);
-            ended = waitpid(pid, &status, WNOHANG);
-        }
+        ended = EndsWithin(pid, 5, &status);
     }
-    if (ended == 0) {
+    if (!ended) {
         kill(pid, SIGTERM);
         waitpid(pid, &status, 0);
     }
-    EXPECT_EQ(ended, pid) << "the editor did not end when closed";
+    EXPECT_TRUE(ended) << "the editor did not end when closed";
     EXPECT_EQ(ReadAll(dir + "/memo.txt"), "abc" + before);
     EXPECT_FALSE(ReadAll(dir + "/memo.BAK").empty()) << "no backup of the old text";
     if (std::system(("rm -rf '" + top + "'").c_str()) != 0) {}
@@ -252,16 +260,12 @@ TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
         EXPECT_EQ(swaps, std::vector<std::string>{"~~VJW000.$$$"});
         kill(pid, sig);
         int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < 100 && ended == 0; i++) {
-            usleep(100000);
-            ended = waitpid(pid, &status, WNOHANG);
-        }
-        if (ended == 0) {
+        bool ended = EndsWithin(pid, 10, &status);
+        if (!ended) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-        EXPECT_EQ(ended, pid) << "the editor did not end";
+        EXPECT_TRUE(ended) << "the editor did not end";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
         EXPECT_TRUE(SwapFilesIn(temp).empty());
     }

@@ -234,10 +234,14 @@ TEST_F(SaveTest, MirrorCopyAndLog) {
     CommonSettings.Mirror = 1;
     std::snprintf(CommonSettings.MirrorDir, sizeof CommonSettings.MirrorDir, "%s/mirror", dir.c_str());
     Open("mirrored\r\n");
+    chmod(path.c_str(), 0600);
     ASSERT_EQ(SaveDocument(doc, nullptr), 1);
     char mirror[PATH_BUFFER_SIZE];
     ASSERT_TRUE(MakeMirrorPath(doc->Pathname, CommonSettings.MirrorDir, mirror));
     EXPECT_EQ(ReadFile(mirror), "mirrored\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(mirror, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private file's copy is private
     std::string log = ReadFile(dir + "/mirror/VJMIRROR.LOG");
     EXPECT_NE(log.find(std::string(doc->Pathname) + " -> " + mirror + "\r\n"), std::string::npos);
     EXPECT_EQ(log.find("Error "), std::string::npos);
