@@ -26,6 +26,8 @@ static uint16_t Cursor;             // offset in SearchProfile's image
 static uint16_t CurrentLine;        // 0: no section
 static uint16_t RememberedCursor;   // start of the line after the header found last
 static uint16_t RememberedLine;     // its header's line number; 0 after a failed search
+static bool AtLongLine;             // the latest line read ended the section by its length
+static uint16_t LongLineStart;      // that line's offset, after its blanks
 
 static void ResetSearch(Profile* profile)
 {
@@ -34,6 +36,7 @@ static void ResetSearch(Profile* profile)
     CurrentLine = 0;
     RememberedCursor = 0;
     RememberedLine = 0;
+    AtLongLine = false;
 }
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -180,6 +183,7 @@ static int FindNamedSection(Profile* profile, const char* name)
 static int ReadSectionLine(Profile* profile, char* buffer)
 {
     if (SearchProfile != profile || CurrentLine == 0) return 0;
+    AtLongLine = false;
     for (;;) {
         CurrentLine++;
         profile->LineStart = profile->Image + Cursor;
@@ -188,7 +192,11 @@ static int ReadSectionLine(Profile* profile, char* buffer)
         if (pos >= profile->Length || profile->Image[pos] == '[') return -1;
         profile->LineStart = profile->Image + pos;
         int lf = FindLineEnd(profile, pos, PROFILE_LINE_MAX);
-        if (lf < 0) return -1;
+        if (lf < 0) {
+            AtLongLine = true;
+            LongLineStart = pos;
+            return -1;
+        }
         Cursor = uint16_t(lf + 1);
         profile->NextLine = profile->Image + Cursor;
         if (profile->Image[pos] == ';') continue;
@@ -215,8 +223,28 @@ int ProfileFindSection(Profile* profile, const char* name, char* buffer)
     }
     Cursor = RememberedCursor;
     CurrentLine = RememberedLine;
+    AtLongLine = false;
     profile->LineNumber = RememberedLine;
     return RememberedLine;
+}
+
+int ProfileSkipLongLine(Profile* profile, char* buffer)
+{
+    if (!profile || !buffer || SearchProfile != profile || !AtLongLine) return 0;
+    AtLongLine = false;
+    // The image ends with LF, so the long line has an end.
+    int lf = FindLineEnd(profile, LongLineStart, PROFILE_IMAGE_SIZE);
+    if (lf < 0) return 0;
+    size_t n = size_t(lf - LongLineStart);
+    if (n > PROFILE_LINE_MAX - 1u) n = PROFILE_LINE_MAX - 1u;
+    std::memcpy(buffer, profile->Image + LongLineStart, n);
+    buffer[n] = 0;
+    StrTruncateDbcs(buffer, uint16_t(n));
+    profile->LineStart = profile->Image + LongLineStart;
+    Cursor = uint16_t(lf + 1);
+    profile->NextLine = profile->Image + Cursor;
+    profile->LineNumber = CurrentLine;
+    return 1;
 }
 
 static void DropTrailingBlanks(char* s, char* end)
@@ -381,13 +409,18 @@ int ProfileSave(Profile* profile, const char* path)
     }
     if (direct) return 1;
 
+    // The backup and temporary names are taken as spelled, beside the file
+    // under its spelling on disk.
+    char file[PATH_SIZE];
+    if (plat::CanonicalName(path, file, sizeof file) != 0) std::strcpy(file, path);
+    path = file;
     char backup[PATH_SIZE];
     bool hasBackup = false;
     MakeBackupName(path, backup);
-    // A file named *.BAK is its own backup name: it is moved aside under a
-    // second temporary name instead, and that is deleted once the new file
-    // has taken the name.
-    bool aside = SamePath(path, backup);
+    // A file named *.BAK is its own backup name (also where the folder
+    // ignores case): it is moved aside under a second temporary name
+    // instead, and that is deleted once the new file has taken the name.
+    bool aside = SamePath(path, backup) || plat::SameFile(path, backup);
     if (aside) {
         std::strcpy(backup, temp);
         char* slash = std::strrchr(backup, '/');
@@ -398,18 +431,18 @@ int ProfileSave(Profile* profile, const char* path)
         }
     }
     if (FileExists(path)) {
-        if (!aside) FileDeleteForce(backup);
-        if (_rename(path, backup) != 0) {
-            _unlink(temp);
+        if (!aside) DeleteMadeFile(backup);
+        if (RenameMadeFile(path, backup) != 0) {
+            DeleteMadeFile(temp);
             return 0;
         }
         hasBackup = true;
     }
-    if (_rename(temp, path) == 0) {
-        if (aside && hasBackup) FileDeleteForce(backup);
+    if (RenameMadeFile(temp, path) == 0) {
+        if (aside && hasBackup) DeleteMadeFile(backup);
         return 1;
     }
-    if (hasBackup) _rename(backup, path);
-    _unlink(temp);
+    if (hasBackup) RenameMadeFile(backup, path);
+    DeleteMadeFile(temp);
     return 0;
 }
