@@ -158,10 +158,6 @@ static intptr_t GetProfile(int16_t* type) {
 
 // ---- key waits and queries
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
 // inputkey (chars false) and inputchar (chars true).
 static intptr_t WaitForKey(bool chars) {

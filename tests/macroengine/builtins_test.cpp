@@ -100,7 +100,6 @@ TEST(Builtins, Cformat) {
 
 TEST(Builtins, UnknownCodesAndLaterFunctions) {
     EXPECT_EQ(Print("str$(imestatus)"), "[ＶＪ：マクロエラー] t.mac 2行\nimestatus はまだ使用できません\n");
-    EXPECT_EQ(Print("str$(msgbox(\"x\"))"), "[ＶＪ：マクロエラー] t.mac 2行\nmsgbox はまだ使用できません\n");
 }
 
 TEST(Builtins, SingleByteMode) {
