@@ -23,9 +23,16 @@ EXPORT int16_t Shorten(char* s) {
 
 EXPORT int16_t IsNull(const char* s) { return s == nullptr ? 1 : 0; }
 
-EXPORT void SetLong(int32_t* p) { *p = 123456; }
+// A macro's variables are packed bytes: their addresses need not be aligned.
+EXPORT void SetLong(int32_t* p) {
+    int32_t v = 123456;
+    std::memcpy(p, &v, sizeof v);
+}
 
-EXPORT void SetInt(int16_t* p) { *p = -7; }
+EXPORT void SetInt(int16_t* p) {
+    int16_t v = -7;
+    std::memcpy(p, &v, sizeof v);
+}
 
 struct __attribute__((packed)) Point {
     int16_t X;
