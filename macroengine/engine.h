@@ -134,6 +134,11 @@ void ShowCompileErrorBox(const char* text);                        // services.c
 typedef void (*MacroBoxHook)(const char* caption, const char* text);
 void SetMacroBoxHook(MacroBoxHook hook);
 void FlushPendingInput();                                          // waits.cpp
+// The key events sendkey has queued (keys.cpp): key codes and kinds (0 up,
+// 1 system up, 2 down, 3 system down); the number copied.
+int KeyQueueEvents(uint16_t* keys, uint8_t* kinds, int max);
+// Whether keys that sendkey queued are still being played.
+bool KeyPlaybackRunning();
 // Clears the keys' pressed-since-last-query bits (after every box and menu).
 void FlushAsyncKeys();
 // FlushPendingInput unless stopdestroykey bit 1 keeps the input.
