@@ -380,34 +380,13 @@ int ProfileSave(Profile* profile, const char* path)
     if (direct) return 1;
 
     char backup[PATH_SIZE];
-    bool hasBackup = false;
     MakeBackupName(path, backup);
-    // A file named *.BAK is its own backup name: it is moved aside under a
-    // second temporary name instead, and that is deleted once the new file
-    // has taken the name.
-    bool aside = SamePath(path, backup);
-    if (aside) {
-        std::strcpy(backup, temp);
-        char* slash = std::strrchr(backup, '/');
-        *(slash ? slash + 1 : backup) = 0;
-        if (!AppendTempFileName(backup)) {
-            _unlink(temp);
-            return 0;
-        }
+    if (!backup[0]) {
+        DeleteMadeFile(temp);
+        return 0;
     }
-    if (FileExists(path)) {
-        if (!aside) FileDeleteForce(backup);
-        if (_rename(path, backup) != 0) {
-            _unlink(temp);
-            return 0;
-        }
-        hasBackup = true;
-    }
-    if (_rename(temp, path) == 0) {
-        if (aside && hasBackup) FileDeleteForce(backup);
-        return 1;
-    }
-    if (hasBackup) _rename(backup, path);
-    _unlink(temp);
-    return 0;
+    // The old file becomes the backup, and the backup before it is dropped,
+    // only once the new file has taken the name.  A file named *.BAK is its
+    // own backup name: it keeps none.
+    return PutMadeFileInPlace(temp, path, SamePath(path, backup) ? nullptr : backup, nullptr);
 }
