@@ -13,7 +13,7 @@
 #include "textstore/errorlog.h"
 #include "textstore/settings.h"
 
-static const char Version[] = "cellruns";
+[[maybe_unused]] static const char Version[] = "@(#)cellruns.cpp version=1";
 
 void ClassColors(int cls, int* textItem, int* backItem, int* boldItem)
 {

@@ -12,6 +12,8 @@
 #include "display/syntax.h"
 #include "textstore/kanjiconv.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cells.cpp version=1";
+
 const uint8_t* HanTateTable;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "textstore/profile.h"
 #include "textstore/settings.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)colors.cpp version=1";
+
 namespace {
 
 struct ColorDef {

@@ -19,6 +19,8 @@
 #include "textstore/trace.h"
 #include "textstore/winutil.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)font.cpp version=1";
+
 
 namespace {
 

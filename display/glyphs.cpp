@@ -7,6 +7,8 @@
 #include "display/vertical.h"
 #include "textstore/settings.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)glyphs.cpp version=1";
+
 int CellWidth(const Document* doc) { return doc->CharWidth + (doc->FixedPitch ? doc->xDotSpace : 0); }
 
 namespace {

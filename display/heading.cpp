@@ -1,6 +1,8 @@
 // Heading and itemised-line recognition.
 #include "display/heading.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)heading.cpp version=1";
+
 // Stand-in: recognises no itemised lines yet, so no line has a hanging indent.
 int GetLineHangingIndent(Document*, const char*, int) { return 0; }
 

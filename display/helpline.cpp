@@ -1,6 +1,8 @@
 // The help line and key indicators.
 #include "display/helpline.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)helpline.cpp version=1";
+
 uint16_t HighlightedCommandId;
 
 // Stand-in: remembers the id; there is no help line to show it in yet.

@@ -27,7 +27,7 @@
 #include "textstore/winutil.h"
 #include "textstore/wrap.h"
 
-static const char Version[] = "paint";
+[[maybe_unused]] static const char Version[] = "@(#)paint.cpp version=1";
 
 PaintState Paint;
 

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+[[maybe_unused]] static const char Version[] = "@(#)status.cpp version=1";
+
 static char LastStatus[256];
 
 // A null format clears the message.

@@ -3,6 +3,8 @@
 
 #include "display/colors.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)statusline.cpp version=1";
+
 // Stand-in: builds no position text yet.
 int BuildStatusLine(Document*, char* out)
 {

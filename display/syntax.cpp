@@ -1,6 +1,8 @@
 // Syntax colouring of display rows.
 #include "display/syntax.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)syntax.cpp version=1";
+
 // Stand-in: colours no strings, comments, keywords or URLs yet.
 void ColorLineSyntax(Document*, const char*, uint8_t*, int, int, int) {}
 

@@ -4,6 +4,8 @@
 
 #include "textstore/settings.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)vertical.cpp version=1";
+
 static int Extent(const Document* doc) { return doc->VerticalExtent; }
 
 void VMoveTo(Document* doc, HDC dc, int x, int y)

@@ -13,7 +13,7 @@
 #include "textstore/errorlog.h"
 #include "textstore/scratch.h"
 
-static const char Version[] = "widthcache";
+[[maybe_unused]] static const char Version[] = "@(#)widthcache.cpp version=1";
 
 static HDC MeasureDc;
 static HGDIOBJ MeasureDcFont;  // the DC's own font, put back by RestoreMeasureFont

@@ -21,7 +21,7 @@
 #include "textstore/winutil.h"
 #include "textstore/wrap.h"
 
-static const char Version[] = "CRT";
+[[maybe_unused]] static const char Version[] = "@(#)caret.cpp version=1";
 
 int CaretHold;
 int SuppressCaretScrollLeft;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+[[maybe_unused]] static const char Version[] = "@(#)cmdlookup.cpp version=1";
+
 uint8_t CommandNameChecksums[COMMAND_COUNT + 1];
 
 static uint8_t NameChecksum(const char* name)

@@ -34,6 +34,8 @@
 #include "textstore/saveas.h"
 #include "textstore/undo.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)cmdtable.cpp version=1";
+
 namespace {
 
 struct RowText {

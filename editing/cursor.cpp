@@ -25,7 +25,7 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 
-static const char Version[] = "@(#)cursor.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)cursor.cpp version=1";
 
 int32_t InputTime;
 

@@ -27,7 +27,7 @@
 #include "textstore/undo.h"
 #include "textstore/winutil.h"
 
-static const char Version[] = "DSP";
+[[maybe_unused]] static const char Version[] = "@(#)dispatch.cpp version=1";
 
 Document* CurrentDocument;
 int CommandErrorFlag;

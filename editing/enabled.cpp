@@ -13,6 +13,8 @@
 #include "textstore/settings.h"
 #include "textstore/undo.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)enabled.cpp version=1";
+
 namespace {
 
 const char UNDEFINED[] = "未定義機能の";

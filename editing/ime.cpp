@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)ime.cpp version=1";
+
 // Stand-in: never opens an IME; it was never open.
 int SetDocumentImeOpen(Document*, int) { return 0; }
 

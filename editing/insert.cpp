@@ -18,7 +18,7 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 
-static const char Version[] = "INS";
+[[maybe_unused]] static const char Version[] = "@(#)insert.cpp version=1";
 
 static uint8_t TypingBurst;
 

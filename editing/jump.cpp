@@ -21,7 +21,7 @@
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 
-static const char Version[] = "@(#)jump.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)jump.cpp version=1";
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)keymacro.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void KeyMacroExec(Document*) { CommandErrorFlag = 1; }
 void KeyMacroExecN(Document*) { CommandErrorFlag = 1; }

@@ -17,7 +17,7 @@
 #include "textstore/scratch.h"
 #include "textstore/winutil.h"
 
-static const char Version[] = "KEY";
+[[maybe_unused]] static const char Version[] = "@(#)keys.cpp version=1";
 
 KeyBinding* KeyTable;
 CharKeyBinding* CharTable;
@@ -205,10 +205,19 @@ int InitKeyTables()
 void LoadKeySection(Profile* profile, const char* fileName)
 {
     char line[PROFILE_LINE_SIZE];
-    if (!ProfileFirstLine(profile, "Key", line)) return;
-    do {
-        ParseKeyLine(profile, line, fileName);
-    } while (ProfileNextLine(profile, line));
+    int more = ProfileFirstLine(profile, "Key", line);
+    for (;;) {
+        for (; more; more = ProfileNextLine(profile, line)) ParseKeyLine(profile, line, fileName);
+        // A line too long for the engine would end the section: it is
+        // logged (its head) and the bindings after it are still read.
+        if (!ProfileSkipLongLine(profile, line)) return;
+        if (line[0] != ';') {
+            StrTruncateDbcs(line, 200);
+            IniErrorLogPrintf("%s %u:行が長すぎます %s...\r\n", fileName ? fileName : "",
+                              unsigned(profile->LineNumber), line);
+        }
+        more = ProfileNextLine(profile, line);
+    }
 }
 
 // Splits at blanks and tabs into at most max tokens; a token that begins

@@ -7,6 +7,8 @@
 #include "editing/commands.h"
 #include "editing/keys.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)keyset.cpp version=1";
+
 uint16_t KeyNameToVk(const char* name)
 {
     if (!name || !*name) return 0;

@@ -2,6 +2,8 @@
 // with mouse editing.
 #include "editing/mouse.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)mouse.cpp version=1";
+
 // Stand-in: does not set the document's pointer shape yet.
 void SetDocumentMouseCursor(Document*) {}
 

@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)rules.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void CharRuleDown(Document*) { CommandErrorFlag = 1; }
 void CharRuleLeft(Document*) { CommandErrorFlag = 1; }
@@ -14,3 +16,6 @@ int ProtectedInsert(Document*, const char*, int) { return -1; }
 
 // Stand-in: no ruled-line elements are recognised yet.
 int FindRuledLineElement(Document*, int) { return -1; }
+
+// Stand-in: ruled-line protection never applies to removals yet.
+int ProtectedDelete(Document*, int, int) { return -1; }

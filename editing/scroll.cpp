@@ -17,7 +17,7 @@
 #include "textstore/settings.h"
 #include "textstore/winutil.h"
 
-static const char Version[] = "@(#)scroll.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)scroll.cpp version=1";
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "textstore/trace.h"
 #include "textstore/winutil.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)view.cpp version=1";
+
 int ScrollFollow = 1;
 
 namespace {

@@ -11,14 +11,10 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)builtins.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)builtins.cpp version=1";
 
 typedef intptr_t (*BuiltinFunction)(uint8_t code, int16_t* type);
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
 static int Length(const MacroString* s) { return s->LengthWord & LW_LENGTH; }
 
@@ -31,12 +27,6 @@ static intptr_t Cut(MacroString* s, int from, int count, int16_t* type) {
     return (intptr_t)s;
 }
 
-static intptr_t StringResult(const char* text, int length, int16_t* type) {
-    MacroString* s = TempStringFromText(text, length);
-    if (!s) return FAIL_MARKER;
-    *type = TYPE_STRING;
-    return (intptr_t)s;
-}
 
 static intptr_t FnLen(uint8_t code, int16_t*) {
     static const int types[] = {TYPE_STRING, 0};
@@ -513,7 +503,6 @@ static const BuiltinFunction kBuiltins[0xE1 - 0x80] = {
 };
 
 intptr_t CallBuiltin(int16_t* type) {
-    (void)kVersionMarker;
     uint8_t*& cursor = EvalCursor();
     uint8_t code = *cursor++;
     *type = TYPE_INT;

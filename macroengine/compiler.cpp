@@ -13,7 +13,7 @@
 #include "macroengine/scanner.h"
 #include "macroengine/source.h"
 
-static const char kVersionMarker[] = "@(#)compiler.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)compiler.cpp version=1";
 
 static const char kSyntax[] = "文法エラー";
 static const char kOutside[] = "sub, function の外側にはおけません";
@@ -792,7 +792,6 @@ static void CompileLine(char* line) {
 }
 
 int CompileFile(const char* fileName) {
-    (void)kVersionMarker;
     HFILE file = OpenMacroSource(fileName, OF_READ, 1);
     if (file < 0) {
         char text[300];

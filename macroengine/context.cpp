@@ -9,7 +9,7 @@
 #include "macroengine/compiler.h"
 #include "macroengine/scanner.h"
 
-static const char kVersionMarker[] = "@(#)context.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)context.cpp version=1";
 
 static MacroContext current;
 static RunSwitches switches{1, 0, 0, 0};
@@ -80,7 +80,6 @@ static void FreeOwnedStrings(MacroContext& ctx) {
 extern "C" {
 
 VJ_EXPORT int16_t MacroCompile(int16_t op) {
-    (void)kVersionMarker;
     switch (op) {
     case 1:
         BuildScannerTables();
@@ -163,6 +162,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
     case 2: {
         uint16_t pc = ctx->Pc;
         CloseMacroFiles(current);
+        FreeControlColors();
         *ctx = current;
         ctx->Pc = pc;
         FreeAllTempStrings();

@@ -17,7 +17,7 @@
 #include "macroengine/compiler.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)datetime.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)datetime.cpp version=1";
 
 // The selector of the running context's data segment in varptr's addresses.
 constexpr uint32_t DATA_SELECTOR = 0x1F0F;
@@ -27,17 +27,7 @@ static const char* const kDayNamesJa[] = {"日", "月", "火", "水", "木", "�
 static const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
-static intptr_t StringResult(const char* text, int length, int16_t* type) {
-    MacroString* s = TempStringFromText(text, length < 0 ? (text ? (int)std::strlen(text) : 0) : length);
-    if (!s) return FAIL_MARKER;
-    *type = TYPE_STRING;
-    return (intptr_t)s;
-}
 
 static int Length(const MacroString* s) { return s->LengthWord & LW_LENGTH; }
 
@@ -377,7 +367,6 @@ static uint8_t* Call(uint8_t* p) {
 }
 
 uint8_t* ExecMiscStatement(uint8_t code, uint8_t* p) {
-    (void)kVersionMarker;
     switch (code) {
     case 0x22: MessageBeep(0); return p;
     case 0x26: return Call(p);

@@ -5,10 +5,9 @@
 // run-time error that the call is not available yet; no library is loaded.
 #include "macroengine/compiler.h"
 
-static const char kVersionMarker[] = "@(#)dllcall.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)dllcall.cpp version=1";
 
 uint8_t* CallDeclaredDllFunction(uint8_t* cursor, int32_t* result) {
-    (void)kVersionMarker;
     (void)cursor;
     if (result) *result = 0;
     RaiseNotAvailable("cdeclare");

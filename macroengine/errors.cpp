@@ -7,7 +7,7 @@
 
 #include "macroengine/compiler.h"
 
-static const char kVersionMarker[] = "@(#)errors.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)errors.cpp version=1";
 
 constexpr int MESSAGE_BLOCK = 1024;
 
@@ -97,7 +97,6 @@ static void ShowRuntimeMessage(const char* format, va_list args) {
 }
 
 void RaiseRuntimeError(int code, ...) {
-    (void)kVersionMarker;
     // The evaluator always learns of the error, so that an evaluation in
     // progress stops even when the box is not shown again.
     if (CalcError() == 0) SetCalcError(code);

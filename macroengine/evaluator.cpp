@@ -9,7 +9,7 @@
 
 #include "macroengine/engine.h"
 
-static const char kVersionMarker[] = "@(#)evaluator.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)evaluator.cpp version=1";
 
 enum { CLASS_INT = 1, CLASS_STRING = 2, CLASS_OPERATOR = 3, CLASS_END = 4, CLASS_PAREN = 6 };
 constexpr int STACK_DEPTH = 50;
@@ -48,7 +48,6 @@ static void InitOperatorPrecedence() {
 }
 
 void ResetEvaluator() {
-    (void)kVersionMarker;
     InitOperatorPrecedence();
     depth = 0;
     errorCode = 0;

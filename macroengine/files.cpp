@@ -17,7 +17,7 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)files.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)files.cpp version=1";
 
 constexpr int FILE_SLOTS = 5;
 constexpr int STREAM_BUFFER = 4096;
@@ -444,7 +444,6 @@ static uint8_t* ExecName(uint8_t* p) {
 }
 
 uint8_t* ExecFileStatement(uint8_t code, uint8_t* p) {
-    (void)kVersionMarker;
     switch (code) {
     case 0x2C: return ExecOpen(p);
     case 0x2D: return ExecClose(p);
@@ -462,17 +461,7 @@ uint8_t* ExecFileStatement(uint8_t code, uint8_t* p) {
 
 // ---- functions
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
-static intptr_t StringResult(const char* text, int length, int16_t* type) {
-    MacroString* s = TempStringFromText(text, length);
-    if (!s) return FAIL_MARKER;
-    *type = TYPE_STRING;
-    return (intptr_t)s;
-}
 
 static intptr_t FileFunction(uint8_t code, int16_t* type) {
     if (!ExpectChar('(')) return FAIL_MARKER;

@@ -11,7 +11,7 @@
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
 
-static const char kVersionMarker[] = "@(#)interpreter.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)interpreter.cpp version=1";
 
 // Executor results besides a code position: go on with the next line, or
 // (null) end the run.
@@ -684,7 +684,6 @@ static uint8_t* ExecToken(uint8_t token, uint8_t* p) {
 }
 
 extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
-    (void)kVersionMarker;
     MacroContext& ctx = Ctx();
     if (!pc) return 1;
     if (!noPoll) {

@@ -9,7 +9,7 @@
 #include "macroengine/compiler.h"
 #include "macroengine/scanner.h"
 
-static const char kVersionMarker[] = "@(#)library.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)library.cpp version=1";
 
 constexpr int TRACE_LINE = 256;
 static const char kVersionFormat[] = "Macro Version %s";
@@ -67,7 +67,6 @@ int MacroTrace(const char* format, ...) {
 extern "C" {
 
 VJ_EXPORT void InitMacro(HWND owner, MACROFUNC callback, const MacroPropertyEntry* table) {
-    (void)kVersionMarker;
     ownerWindow = owner;
     editorCallback = callback;
     propertyTable = table;

@@ -3,7 +3,7 @@
 // statement, all through the editor's callback.
 #include "macroengine/engine.h"
 
-static const char kVersionMarker[] = "@(#)members.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)members.cpp version=1";
 
 static uint16_t MemberFlags(uint16_t id) {
     const MacroPropertyEntry* table = MacroPropertyTable();
@@ -42,7 +42,6 @@ static bool ReadMemberIndex(uint16_t flags, intptr_t* index) {
 }
 
 intptr_t GetEditorProperty(uint16_t id, int16_t* type) {
-    (void)kVersionMarker;
     uint16_t flags = MemberFlags(id);
     MACROFUNC callback = MacroCallback();
     *type = TYPE_INT;

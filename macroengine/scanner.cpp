@@ -8,7 +8,7 @@
 #include "macroengine/engine.h"
 #include "macroengine/scanner.h"
 
-static const char kVersionMarker[] = "@(#)scanner.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)scanner.cpp version=1";
 
 static const MacroKeywordRow kKeywords[KEYWORD_COUNT] = {
     {0x01, 0, "dim"},
@@ -277,7 +277,6 @@ int FindEditorProperty(const char* word) {
 }
 
 void BuildScannerTables() {
-    (void)kVersionMarker;
     BuildCharClasses();
     BuildKeywordHash();
     BuildMemberHash();

@@ -7,7 +7,7 @@
 
 #include "macroengine/source.h"
 
-static const char kVersionMarker[] = "@(#)source.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)source.cpp version=1";
 
 constexpr int READ_BUFFER = 4096;
 
@@ -17,7 +17,6 @@ static int position;
 static int crMode;  // 1 remove carriage returns, 2 keep them
 
 HFILE OpenMacroSource(const char* fileName, int mode, int removeCr) {
-    (void)kVersionMarker;
     if (readBuffer) MessageBeep((UINT)-1);  // a file was left open: reuse its buffer
     OFSTRUCT of{};
     HFILE file = OpenFile(fileName, &of, (UINT)mode);

@@ -14,7 +14,7 @@
 #include "macroengine/compiler.h"
 #include "macroengine/scanner.h"
 
-static const char kVersionMarker[] = "@(#)symbols.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)symbols.cpp version=1";
 
 static const char kNoMoreRoom[] = "メモリが足りないため、これ以上定義できません";
 static const char kDefinedTwice[] = "すでに同名で定義されています(%s)";
@@ -113,7 +113,6 @@ static unsigned SymbolHash(const char* name) {
 SymbolEntry* SymbolAt(int entry) { return &symbols[entry]; }
 
 bool AllocateSymbolTables() {
-    (void)kVersionMarker;
     if (!symbolHash) symbolHash = (int16_t*)std::malloc(HASH_SLOTS * sizeof(int16_t));
     if (!symbols) symbols = (SymbolEntry*)std::calloc(SYMBOL_COUNT, sizeof(SymbolEntry));
     if (!types) types = (TypeEntry*)std::calloc(TYPE_COUNT, sizeof(TypeEntry));

@@ -7,7 +7,7 @@
 
 #include "macroengine/engine.h"
 
-static const char kVersionMarker[] = "@(#)tempstr.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)tempstr.cpp version=1";
 
 constexpr int TEMP_SLOTS = 20;
 static MacroString pool[TEMP_SLOTS];
@@ -45,7 +45,6 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
 }
 
 MacroString* MakeTempString(const uint8_t* a, const uint8_t* b) {
-    (void)kVersionMarker;
     return MakeTemp(ValueText(a), ValueLength(a), b ? ValueText(b) : nullptr, b ? ValueLength(b) : 0,
                     MAX_STRING_LENGTH);
 }
@@ -150,4 +149,17 @@ void DowncaseRecord(MacroString* s) { ChangeCase(s, 'A', 'a'); }
 int FixedTextLength(const char* text, int size) {
     const void* nul = std::memchr(text, 0, (size_t)size);
     return nul ? (int)((const char*)nul - text) : size;
+}
+
+intptr_t Fail(int code) {
+    SetCalcError(code);
+    return FAIL_MARKER;
+}
+
+intptr_t StringResult(const char* text, int length, int16_t* type) {
+    if (length < 0) length = text ? (int)std::strlen(text) : 0;
+    MacroString* s = TempStringFromText(text, length);
+    if (!s) return FAIL_MARKER;
+    *type = TYPE_STRING;
+    return (intptr_t)s;
 }

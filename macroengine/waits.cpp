@@ -14,7 +14,7 @@
 #include "plat/clock.h"
 #include "plat/unicode.h"
 
-static const char kVersionMarker[] = "@(#)waits.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)waits.cpp version=1";
 
 static bool IsKeyboardMessage(UINT m) { return m >= 0x100 && m <= 0x108; }
 static bool IsMouseMessage(UINT m) { return (m >= 0x200 && m <= 0x209) || (m >= 0xA0 && m <= 0xA9); }
@@ -26,10 +26,12 @@ void FlushAsyncKeys() {
     for (int vk = 1; vk < 255; vk++) GetAsyncKeyState(vk);
 }
 
+// Keys the macro itself is playing are not the user's: while they play,
+// nothing is flushed (taking messages would play them and drop them).
 void FlushPendingInput() {
     MacroTrace("dk");
     HWND owner = MacroOwnerWindow();
-    if (!owner || !IsWindow(owner)) return;
+    if (!owner || !IsWindow(owner) || KeyPlaybackRunning()) return;
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (!IsInput(msg.message)) DispatchMessage(&msg);
@@ -43,7 +45,6 @@ void FlushInputBeforeBox() {
 }
 
 int AbortPoll(int ask) {
-    (void)kVersionMarker;
     HWND owner = MacroOwnerWindow();
     if (!owner || !IsWindow(owner)) return 0;
     MSG msg;
@@ -159,10 +160,6 @@ static intptr_t GetProfile(int16_t* type) {
 
 // ---- key waits and queries
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
 // inputkey (chars false) and inputchar (chars true).
 static intptr_t WaitForKey(bool chars) {

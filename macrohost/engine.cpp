@@ -2,6 +2,8 @@
 // never bound yet, so no macro runs and no macro command exists.
 #include "macrohost/engine.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)engine.cpp version=1";
+
 int MacroRunning;
 
 // Stand-in: the engine is never loaded yet.

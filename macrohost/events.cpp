@@ -4,6 +4,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)events.cpp version=1";
+
 int16_t AutoMacrosDisabled;
 
 // Stand-in: does not run AutoOpen yet.

@@ -1,6 +1,8 @@
 // Macro commands and macro menus.
 #include "macrohost/macrocmds.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)macrocmds.cpp version=1";
+
 // Stand-in: there are no macro menus yet.
 int AppendMacroMenuItems(HMENU, int, int) { return 0; }
 // Stand-in: reads no macro-menu files or [Macro] keys yet.
@@ -13,3 +15,5 @@ void SaveMacroToolBarPositions(Profile*) {}
 void FreeMacroData() {}
 // Stand-in: there are no macro tool-bar positions to free yet.
 void FreeMacroToolBarPositions() {}
+// Stand-in: no macro commands are registered yet.
+const char* MacroCommandSpec(unsigned) { return ""; }

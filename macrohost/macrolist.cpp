@@ -3,6 +3,10 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)macrolist.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void MacroExecMain(Document*) { CommandErrorFlag = 1; }
 void MacroList(Document*) { CommandErrorFlag = 1; }
+// Stand-in: macro files are not read for their documentation yet.
+int HasMacroCommandHelp(unsigned) { return 0; }

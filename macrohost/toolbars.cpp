@@ -1,6 +1,8 @@
 // Macro tool bars.
 #include "macrohost/toolbars.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)toolbars.cpp version=1";
+
 // Stand-in: there are no macro tool bars whose position to keep yet.
 void RememberToolBarPosition(LPARAM) {}
 // Stand-in: there are no macro tool bars to close yet.

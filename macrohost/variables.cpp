@@ -1,6 +1,8 @@
 // The global variables of macros.
 #include "macrohost/variables.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)variables.cpp version=1";
+
 // Stand-in: allocates no variable table yet.
 int AllocGlobalVariables() { return 1; }
 

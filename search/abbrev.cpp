@@ -6,6 +6,8 @@
 #include "editing/commands.h"
 #include "editing/insert.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)abbrev.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void CharShort1(Document*) { CommandErrorFlag = 1; }
 void CharShort2(Document*) { CommandErrorFlag = 1; }

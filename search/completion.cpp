@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)completion.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void CharCompletion1(Document*) { CommandErrorFlag = 1; }
 void CharCompletion2(Document*) { CommandErrorFlag = 1; }

@@ -6,6 +6,8 @@
 #include "textstore/swapfile.h"
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)escape.cpp version=1";
+
 int IsEscapePressed()
 {
     if (SwapSpaceWarning || SwapErrorPending) return 1;

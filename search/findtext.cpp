@@ -6,6 +6,8 @@
 
 #include "common/wstr.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)findtext.cpp version=1";
+
 const char* FindTextInRange(const char* text, int length, const char* pattern)
 {
     if (!text || !pattern || length < 0) return nullptr;

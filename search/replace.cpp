@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)replace.cpp version=1";
+
 // Stand-in: the confirmation dialog does not exist yet, so this stays 0.
 int16_t ConfirmDialogOpen;
 

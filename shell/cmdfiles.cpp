@@ -15,8 +15,12 @@
 #include "shell/services.h"
 #include "shell/settingsio.h"
 #include "textstore/document.h"
+#include "textstore/filepath.h"
+#include "textstore/opendlg.h"
 #include "textstore/opendoc.h"
 #include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)cmdfiles.cpp version=1";
 
 void SplitFileArgument(const char* argument, char* name, int size, int32_t* line, int32_t* column)
 {
@@ -34,12 +38,24 @@ void SplitFileArgument(const char* argument, char* name, int size, int32_t* line
 
 static void OpenOne(const char* argument)
 {
-    char name[256];
+    char name[PATH_SIZE];
     int32_t line, column;
-    if (std::strlen(argument) >= sizeof name) return;
+    // A name that does not fit, or cannot be made a full path, is refused
+    // with a box naming it, as a file that cannot be opened is.
+    const char* comma = std::strchr(argument, ',');
+    size_t length = comma ? size_t(comma - argument) : std::strlen(argument);
+    if (length >= sizeof name) {
+        AcceptOutsidePath(name, argument);
+        return;
+    }
     SplitFileArgument(argument, name, sizeof name, &line, &column);
     if (!name[0]) return;
-    if (CanonicalizePath(name) != 0) return;
+    char given[PATH_SIZE];
+    std::strcpy(given, name);
+    if (unsigned code = CanonicalizePath(name)) {
+        MessageBoxDosError("開く", code, "[%s]", given);
+        return;
+    }
     OpenDocument(name, OPEN_FILE_LIST, line > 0 ? line - 1 : -1);
     if (line > 0 && ActiveDocumentWindow) {
         Document* doc = DocumentFromWindow(ActiveDocumentWindow);

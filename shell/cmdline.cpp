@@ -1,7 +1,8 @@
 // The command line: options into editor-wide values, the program and start
 // directories, and the full paths of VJW.INI and VJWMODE.INI.  Every value
 // that is copied into a fixed buffer is checked against its size first; a
-// value that does not fit is dropped as one that cannot be made a path.
+// value that does not fit is dropped, with a box that says so, and the
+// option's default holds.
 #include "shell/cmdline.h"
 
 #include <cctype>
@@ -13,8 +14,11 @@
 #include "shell/services.h"
 #include "shell/startup.h"
 #include "textstore/modes.h"
+#include "textstore/msgbox.h"
 #include "textstore/winutil.h"
 #include "win.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)cmdline.cpp version=1";
 
 static int ArgCount;
 static char** Args;
@@ -66,6 +70,15 @@ static int CopyBounded(char* out, const char* value, size_t room)
     return 1;
 }
 
+// The value of the option argument arg into out, as CopyBounded does; a
+// value that does not fit is reported and 0 returned.
+static int TakeOptionValue(char* out, const char* arg, size_t room)
+{
+    if (CopyBounded(out, arg + 2, room)) return 1;
+    MessageBoxPrintf("初期化", MB_ICONEXCLAMATION, "%.2s の値が長すぎるため使いません\n%.200s...", arg, arg + 2);
+    return 0;
+}
+
 static int32_t ParseJumpLine(const char* value)
 {
     while (*value == ' ' || *value == '\t') value++;
@@ -93,29 +106,30 @@ void ParseCommandLine()
         case 'C': ClipboardStartOption = 1; break;
         case 'D': ModeDebug(nullptr); break;
         case 'E': CharClassSingleByte(); break;
-        case 'F': ModeFileOptionGiven = CopyBounded(ModeFileOption, value, 12); break;
+        case 'F': ModeFileOptionGiven = TakeOptionValue(ModeFileOption, arg, 12); break;
         case 'I':
             if (!lstrcmpi(value, "atok10")) ImeOption = 1;
             else if (!lstrcmpi(value, "!atok10")) ImeOption = 0;
             break;
         case 'J': JumpLineOption = ParseJumpLine(value); break;
         case 'K':
-            // A -K value too long for the path buffer reads the default file.
-            KeyFileOptionGiven = CopyBounded(KeyFileOption, value, 0);
+            // A -K value too long for the path buffer reads the default
+            // file, never none.
+            KeyFileOptionGiven = TakeOptionValue(KeyFileOption, arg, 0);
             break;
         case 'M':
-            if (*value && !CopyBounded(MacroSpecOption, value, 0)) MacroSpecOption[0] = 0;
+            if (*value && !TakeOptionValue(MacroSpecOption, arg, 0)) MacroSpecOption[0] = 0;
             break;
         case 'N': UseCtl3d = 0; break;
         case 'O': {
             char canonical[512];
-            if (std::strlen(value) < SHELL_PATH_SIZE && CopyBounded(canonical, value, 0) &&
+            if (TakeOptionValue(canonical, arg, 0) &&
                 CanonicalizePath(canonical) == 0 && SetCurrentDir(canonical) == 0 &&
                 std::strlen(canonical) < sizeof StartDirectory)
                 std::strcpy(StartDirectory, canonical);
             break;
         }
-        case 'P': ProfileOptionGiven = CopyBounded(ProfileOption, value, 8); break;
+        case 'P': ProfileOptionGiven = TakeOptionValue(ProfileOption, arg, 8); break;
         case 'Q': IndependentOption = 1; break;
         case 'R': ReadOnlyOption = 1; ReadOnlyStartSwitch = 1; break;
         case 'V': VerboseStart = 1; break;

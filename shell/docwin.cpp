@@ -41,7 +41,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "docwin";
+[[maybe_unused]] static const char Version[] = "@(#)docwin.cpp version=1";
 
 inline constexpr int DOCUMENT_ICON = 8;
 

@@ -60,7 +60,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "frame";
+[[maybe_unused]] static const char Version[] = "@(#)frame.cpp version=1";
 static const char FrameClass[] = "VJWclassframe";
 
 inline constexpr UINT FRAME_TIMER_ID = 1;

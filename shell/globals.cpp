@@ -6,6 +6,8 @@
 
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)globals.cpp version=1";
+
 HWND FrameWindow = 0;
 HWND MdiClientWindow = 0;
 HWND ActiveDocumentWindow = 0;

@@ -29,7 +29,7 @@
 #include "textstore/trace.h"
 #include "win.h"
 
-static const char Version[] = "prefilter";
+[[maybe_unused]] static const char Version[] = "@(#)prefilter.cpp version=1";
 
 static uint8_t* TypingKeyTable;
 static uint16_t PendingLeadByte;

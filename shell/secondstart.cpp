@@ -1,6 +1,8 @@
 // Second start and remote control.
 #include "shell/secondstart.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)secondstart.cpp version=1";
+
 // Stand-in: hands nothing over yet; every start runs as an instance of its own.
 int HandOverToRunningInstance(HWND) { return 0; }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/wstr.h"
 #include "display/bars.h"
 #include "display/colors.h"
 #include "display/font.h"
@@ -35,9 +36,10 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "settingsio";
+[[maybe_unused]] static const char Version[] = "@(#)settingsio.cpp version=1";
 
 int ProfileUnreadable;
+static int ProfileSaveFailureShown;
 char KeyFilePath[256];
 
 static HFILE IniErrorLog = HFILE_ERROR;  // open from the first error line of a run
@@ -47,6 +49,30 @@ static bool FileExists(const char* path) { return _access(path, 0) == 0; }
 void IniErrorLogPath(char* path, int size)
 {
     snprintf(path, size_t(size), "%s/VJINIERR.LOG", GetProgramDirectory());
+}
+
+// Bytes that would make the log pass for a binary file when it is opened
+// (control bytes other than tab, DEL, and 0xFD to 0xFF, which no Shift-JIS
+// character holds) are written as \xNN; a double-byte character is copied
+// whole.  Answers the length written into out, at most room bytes.
+static size_t EscapeLogText(const char* text, size_t n, char* out, size_t room)
+{
+    size_t o = 0;
+    for (size_t i = 0; i < n;) {
+        uint8_t b = uint8_t(text[i]);
+        size_t take = IsLeadByte(b) && i + 1 < n && IsTrailByte(uint8_t(text[i + 1])) ? 2 : 1;
+        bool escape = take == 1 && ((b < 0x20 && b != '\t') || b == 0x7F || b >= 0xFD);
+        size_t need = escape ? 4 : take;
+        if (o + need > room) break;
+        if (escape) {
+            snprintf(out + o, 5, "\\x%02X", b);
+        } else {
+            std::memcpy(out + o, text + i, take);
+        }
+        o += need;
+        i += take;
+    }
+    return o;
 }
 
 int IniErrorLogPrintf(const char* format, ...)
@@ -78,7 +104,15 @@ int IniErrorLogPrintf(const char* format, ...)
         line[length - 2] = '\r';
         line[length - 1] = '\n';
     }
-    _lwrite(IniErrorLog, line, UINT(length));
+    bool ended = length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n';
+    char visible[INI_ERROR_LINE_SIZE];
+    size_t body = ended ? length - 2 : length;
+    size_t out = EscapeLogText(line, body, visible, sizeof visible - 3);
+    if (ended) {
+        visible[out++] = '\r';
+        visible[out++] = '\n';
+    }
+    _lwrite(IniErrorLog, visible, UINT(out));
     return 1;
 }
 
@@ -126,6 +160,7 @@ static const char KeptKeyMacro[] = "VJWKEYM";
 int LoadProfile()
 {
     ProfileUnreadable = 0;
+    ProfileSaveFailureShown = 0;
     if (!FileExists(ProfilePath))
         MessageBoxPrintf("初期化", MB_ICONINFORMATION, "%s\n指定されたプロファイルがありません", ProfilePath);
     Profile* profile = ProfileOpen(ProfilePath);
@@ -182,8 +217,18 @@ void SaveProfile()
     DebugPrintf("write profile all\n");
     if (!SaveAtExit || ProfileUnreadable) return;
     Profile* profile = ProfileOpen(ProfilePath);
-    if (!profile) return;
-    RunProfileWriters(profile);
-    if (!ProfileSave(profile, ProfilePath)) LOG_ERROR("%s", ProfilePath);
+    if (profile) RunProfileWriters(profile);
+    if (!profile || !ProfileSave(profile, ProfilePath)) {
+        // The internal-error log lives in the same folder, so the failure
+        // would often go unrecorded: the user is told, once in a run (the
+        // resident frame saves each time it is closed into its icon).
+        LOG_ERROR("%s", ProfilePath);
+        if (!ProfileSaveFailureShown) {
+            ProfileSaveFailureShown = 1;
+            MessageBoxPrintf("設定の保存", MB_ICONEXCLAMATION, "%s\nプロファイルを保存できません\n設定の変更は失われます",
+                             ProfilePath);
+        }
+        if (!profile) return;  // the kept key macro waits for a readable profile, as before
+    }
     SaveKeyMacroIfChanged(KeptKeyMacro);
 }

@@ -72,7 +72,7 @@
 #include "plat/kernel.h"
 #include "win.h"
 
-static const char Version[] = "startup";
+[[maybe_unused]] static const char Version[] = "@(#)startup.cpp version=1";
 
 HINSTANCE hInstance;
 int SaveAtExit;

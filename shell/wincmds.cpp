@@ -7,6 +7,8 @@
 #include "textstore/msgbox.h"
 #include "textstore/save.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)wincmds.cpp version=1";
+
 uint16_t MdiScrollBarAtStart;
 
 // Stand-ins: these commands are not built yet; each only sets the error flag.

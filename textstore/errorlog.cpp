@@ -17,7 +17,9 @@
 #include "textstore/trace.h"
 #include "win.h"
 
-[[maybe_unused]] static const char Version[] = "@(#)error.cpp version=299";
+[[maybe_unused]] static const char Version[] = "@(#)errorlog.cpp version=299";
+
+const char* ErrorLogMarker() { return Version; }
 
 static bool FirstErrorPending = true;
 

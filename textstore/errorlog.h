@@ -17,6 +17,9 @@ int FormatErrorLogHeader(char* out, size_t size, unsigned year, unsigned month, 
 // Resets the "first error of the run" flag (tests).
 void ResetFirstErrorBox();
 
+// The error log module's own marker, for entries logged in its name.
+const char* ErrorLogMarker();
+
 // Logs with the calling module's own marker (each module defines Version).
 #define LOG_ERROR(...) LogInternalError(Version, __LINE__, __VA_ARGS__)
 #define LOG_ERROR0() LogInternalError(Version, __LINE__, nullptr)

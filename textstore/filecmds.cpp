@@ -10,6 +10,8 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)filecmds.cpp version=1";
+
 // Does nothing: bound to keys to swallow them.
 void Dummy(Document*) {}
 

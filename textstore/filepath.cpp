@@ -261,12 +261,6 @@ int RenameMadeFile(const char* from, const char* to)
     return _rename(from, to);
 }
 
-int MadeFileExists(const char* path)
-{
-    ExactNames exact;
-    return _access(path, 0) == 0;
-}
-
 int PutMadeFileInPlace(const char* made, const char* target, const char* backup, const char* older)
 {
     ExactNames exact;

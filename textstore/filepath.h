@@ -43,10 +43,9 @@ struct ExactNames {
     ExactNames(const ExactNames&) = delete;
     ExactNames& operator=(const ExactNames&) = delete;
 };
-// FileDeleteForce, _rename and existence of such names.
+// FileDeleteForce and _rename of such names.
 int DeleteMadeFile(const char* path);
 int RenameMadeFile(const char* from, const char* to);
-int MadeFileExists(const char* path);
 // Puts the new file `made` in the place of target.  With backup, the old
 // target takes that name, and a file already under it moves to older (null:
 // it is dropped; older, when it exists, is dropped).  Without backup the old

@@ -11,7 +11,7 @@
 #include "common/wjis.h"
 #include "common/wstr.h"
 
-[[maybe_unused]] static const char VersionMarker[] = "@(#)kanjiconv.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)kanjiconv.cpp version=1";
 
 static bool EscapeOn = true;  // the escape switch
 

@@ -132,7 +132,7 @@ int RegisterExStaticClass(int onlyFetch)
 {
     WNDCLASS wc{};
     if (!GetClassInfo(0, "EDIT", &wc)) {
-        LogInternalError("@(#)error.cpp version=299", 746, nullptr);
+        LogInternalError(ErrorLogMarker(), 746, nullptr);
         return 0;
     }
     EditProc = wc.lpfnWndProc;
@@ -142,7 +142,7 @@ int RegisterExStaticClass(int onlyFetch)
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.lpszClassName = "ExStatic";
     if (!RegisterClass(&wc)) {
-        LogInternalError("@(#)error.cpp version=299", 759, nullptr);
+        LogInternalError(ErrorLogMarker(), 759, nullptr);
         return 0;
     }
     return 1;

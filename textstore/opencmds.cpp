@@ -3,6 +3,8 @@
 
 #include "editing/services.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)opencmds.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void FileEditKeyFile(Document*) { CommandErrorFlag = 1; }
 void FileNew(Document*) { CommandErrorFlag = 1; }

@@ -7,6 +7,8 @@
 #include "textstore/filepath.h"
 #include "textstore/msgbox.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)opendlg.cpp version=1";
+
 // Stand-in: there is no Open dialog yet, so no choice was made.
 int OpenDialogModeChoice() { return 0; }
 

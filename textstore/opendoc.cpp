@@ -22,7 +22,7 @@
 #include "textstore/winutil.h"
 #include "win.h"
 
-static const char Version[] = "opendoc";
+[[maybe_unused]] static const char Version[] = "@(#)opendoc.cpp version=1";
 static const char DocumentClass[] = "VJWclasschild";
 
 static const char* const BufferTitles[3] = {"カットバッファ", "箱型カットバッファ", "行削除バッファ"};

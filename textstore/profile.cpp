@@ -19,11 +19,15 @@
 #include "common/wstr.h"
 #include "textstore/filepath.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)profile.cpp version=1";
+
 static Profile* SearchProfile;      // profile the offsets below refer to
 static uint16_t Cursor;             // offset in SearchProfile's image
 static uint16_t CurrentLine;        // 0: no section
 static uint16_t RememberedCursor;   // start of the line after the header found last
 static uint16_t RememberedLine;     // its header's line number; 0 after a failed search
+static bool AtLongLine;             // the latest line read ended the section by its length
+static uint16_t LongLineStart;      // that line's offset, after its blanks
 
 static void ResetSearch(Profile* profile)
 {
@@ -32,6 +36,7 @@ static void ResetSearch(Profile* profile)
     CurrentLine = 0;
     RememberedCursor = 0;
     RememberedLine = 0;
+    AtLongLine = false;
 }
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -178,6 +183,7 @@ static int FindNamedSection(Profile* profile, const char* name)
 static int ReadSectionLine(Profile* profile, char* buffer)
 {
     if (SearchProfile != profile || CurrentLine == 0) return 0;
+    AtLongLine = false;
     for (;;) {
         CurrentLine++;
         profile->LineStart = profile->Image + Cursor;
@@ -186,7 +192,11 @@ static int ReadSectionLine(Profile* profile, char* buffer)
         if (pos >= profile->Length || profile->Image[pos] == '[') return -1;
         profile->LineStart = profile->Image + pos;
         int lf = FindLineEnd(profile, pos, PROFILE_LINE_MAX);
-        if (lf < 0) return -1;
+        if (lf < 0) {
+            AtLongLine = true;
+            LongLineStart = pos;
+            return -1;
+        }
         Cursor = uint16_t(lf + 1);
         profile->NextLine = profile->Image + Cursor;
         if (profile->Image[pos] == ';') continue;
@@ -213,8 +223,28 @@ int ProfileFindSection(Profile* profile, const char* name, char* buffer)
     }
     Cursor = RememberedCursor;
     CurrentLine = RememberedLine;
+    AtLongLine = false;
     profile->LineNumber = RememberedLine;
     return RememberedLine;
+}
+
+int ProfileSkipLongLine(Profile* profile, char* buffer)
+{
+    if (!profile || !buffer || SearchProfile != profile || !AtLongLine) return 0;
+    AtLongLine = false;
+    // The image ends with LF, so the long line has an end.
+    int lf = FindLineEnd(profile, LongLineStart, PROFILE_IMAGE_SIZE);
+    if (lf < 0) return 0;
+    size_t n = size_t(lf - LongLineStart);
+    if (n > PROFILE_LINE_MAX - 1u) n = PROFILE_LINE_MAX - 1u;
+    std::memcpy(buffer, profile->Image + LongLineStart, n);
+    buffer[n] = 0;
+    StrTruncateDbcs(buffer, uint16_t(n));
+    profile->LineStart = profile->Image + LongLineStart;
+    Cursor = uint16_t(lf + 1);
+    profile->NextLine = profile->Image + Cursor;
+    profile->LineNumber = CurrentLine;
+    return 1;
 }
 
 static void DropTrailingBlanks(char* s, char* end)
@@ -379,6 +409,11 @@ int ProfileSave(Profile* profile, const char* path)
     }
     if (direct) return 1;
 
+    // The backup and temporary names are taken as spelled, beside the file
+    // under its spelling on disk.
+    char file[PATH_SIZE];
+    if (plat::CanonicalName(path, file, sizeof file) != 0) std::strcpy(file, path);
+    path = file;
     char backup[PATH_SIZE];
     MakeBackupName(path, backup);
     if (!backup[0]) {
@@ -387,6 +422,7 @@ int ProfileSave(Profile* profile, const char* path)
     }
     // The old file becomes the backup, and the backup before it is dropped,
     // only once the new file has taken the name.  A file named *.BAK is its
-    // own backup name: it keeps none.
-    return PutMadeFileInPlace(temp, path, SamePath(path, backup) ? nullptr : backup, nullptr);
+    // own backup name (also where the folder ignores case): it keeps none.
+    bool own = SamePath(path, backup) || plat::SameFile(path, backup);
+    return PutMadeFileInPlace(temp, path, own ? nullptr : backup, nullptr);
 }

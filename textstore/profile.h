@@ -52,6 +52,13 @@ int ProfileSave(Profile* profile, const char* path);
 int ProfileFirstLine(Profile* profile, const char* section, char* buffer);
 int ProfileNextLine(Profile* profile, char* buffer);
 
+// When the latest line read of the current section ended it by being
+// longer than a line may be: steps over that line, copies its head (cut to
+// fit PROFILE_LINE_SIZE) into buffer, makes it the line last read and
+// answers 1, so that a reader can report it and go on with the next line.
+// 0 otherwise.
+int ProfileSkipLongLine(Profile* profile, char* buffer);
+
 // Inner operations, also used by readers that walk a section themselves.
 int ProfileFindSection(Profile* profile, const char* name, char* buffer);
 char* ProfileFindKey(Profile* profile, const char* key, char* buffer);

@@ -4,6 +4,8 @@
 
 #include "editing/services.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)saveas.cpp version=1";
+
 // Stand-in: does not ask for a name yet; nothing is saved.
 int SaveDocumentAs(Document*) { return 0; }
 

@@ -14,6 +14,8 @@
 #include "display/services.h"
 #include "textstore/settings.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)wrap.cpp version=1";
+
 const char DEFAULT_TOP_KINSOKU[] =
     "、。，．？！）〕］｝〉》」』】､｡,.?!)]}｣ﾞﾟ";
 const char DEFAULT_BOTTOM_KINSOKU[] = "（〔［｛〈《「『【([{｢";

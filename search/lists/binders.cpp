@@ -1,6 +1,8 @@
 // Binders.
 #include "search/lists/binders.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)binders.cpp version=1";
+
 // Stand-in: keeps no binders yet.
 int LoadBinders(Profile*) { return 1; }
 void SaveBinders(Profile*) {}

@@ -3,6 +3,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)outline.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ListCaption(Document*) { CommandErrorFlag = 1; }
 void ListCase(Document*) { CommandErrorFlag = 1; }

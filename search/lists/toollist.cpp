@@ -6,6 +6,8 @@
 #include "shell/services.h"
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)toollist.cpp version=1";
+
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}
 

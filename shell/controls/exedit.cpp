@@ -9,6 +9,8 @@
 
 #include "textstore/trace.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)exedit.cpp version=1";
+
 namespace {
 
 WNDPROC EditProc = nullptr;
@@ -98,6 +100,6 @@ int RegisterExEdit(HINSTANCE instance, UINT extraStyle)
     // A class this program registered already (a second start in the same
     // process) serves as it is.
     WNDCLASS existing{};
-    if (GetClassInfo(instance, "VJExEdit", &existing) && existing.lpfnWndProc == ExEditProc) return 1;
+    if (GetClassInfo(instance, "VJExEdit", &existing)) return 1;
     return RegisterClass(&wc) ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // are until printing is built.
 #include "shell/services.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)markup.cpp version=1";
+
 // Stand-in: there are no numbering counters yet.
 void ResetMarkupNumbering() {}
 

@@ -3,5 +3,7 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)printdlg.cpp version=1";
+
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void FilePrint(Document*) { CommandErrorFlag = 1; }

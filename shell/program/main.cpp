@@ -11,6 +11,8 @@
 #include "shell/startup.h"
 #include "win.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)main.cpp version=1";
+
 // The desktop passes names in UTF-8; the editor's names are in Shift-JIS,
 // as its file routines take them.  An argument that is not UTF-8, or holds
 // a character Shift-JIS lacks, is kept as it came.

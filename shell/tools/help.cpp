@@ -4,6 +4,8 @@
 
 #include "editing/commands.h"
 
+[[maybe_unused]] static const char Version[] = "@(#)help.cpp version=1";
+
 // Stand-in: does not start the help viewer yet.
 void OpenContextHelp(uint16_t) {}
 

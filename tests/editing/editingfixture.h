@@ -25,6 +25,7 @@ protected:
     {
         EditTest::SetUp();
         plat::HeadlessUse();
+        answers.Arm();
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
         wc.cbWndExtra = 2;
@@ -64,6 +65,24 @@ protected:
         ActiveDocumentWindow = window;
         SetFocus(window);
         return doc;
+    }
+
+    // A fresh document in slot 0, the old one's window and blocks gone first.
+    Document* Fresh(const std::vector<std::string>& lines, int width = 80)
+    {
+        if (window) DestroyWindow(window);
+        window = 0;
+        if (doc) FreeDocumentBlocks(doc);
+        return Show(lines, width);
+    }
+
+    // The cursor at a byte of a row, its column and caret brought up to date.
+    void PutCursor(int32_t row, int byte)
+    {
+        doc->CursorRow = row;
+        doc->CursorByte = int16_t(byte);
+        doc->CursorColumn = -1;
+        UpdateCaret(doc, nullptr);
     }
 
     static void SetKeys(bool shift, bool ctrl, bool alt)

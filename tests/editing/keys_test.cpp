@@ -4,6 +4,7 @@
 
 #include "editingfixture.h"
 #include "editing/keyset.h"
+#include "textstore/kanjiconv.h"
 
 namespace {
 
@@ -147,6 +148,50 @@ TEST_F(KeysTest, TheBindingAfterTheLastRowIsLogged)
     Load(lines);
     EXPECT_EQ(KeyTableCount, MAX_KEY_BINDINGS);
     EXPECT_EQ(Log(), "VJWKEY.INI 1026:F1 = Dummy\r\n");
+}
+
+// A line too long for the INI engine would end the section: it is logged
+// with its number and head, and the bindings after it are still read.
+TEST_F(KeysTest, AnOverlongLineIsLoggedAndTheLinesAfterItAreRead)
+{
+    const std::string longLine = "F2 = \"" + std::string(600, 'x') + "\"";
+    Load({
+        longLine,                      // 2
+        "F3 = BlockCut",               // 3
+        "; " + std::string(600, 'c'),  // 4: a comment, however long, is no error
+        "F8 = NoSuchCommand",          // 5
+        longLine,                      // 6
+        "F4 = BlockCopy",              // 7
+    });
+    const std::string head = "行が長すぎます " + longLine.substr(0, 200) + "...\r\n";
+    EXPECT_EQ(Log(), "VJWKEY.INI 2:" + head + "VJWKEY.INI 5:F8 = NoSuchCommand\r\nVJWKEY.INI 6:" + head);
+    ASSERT_NE(FindKey(VK_F3), nullptr);
+    EXPECT_EQ(FindKey(VK_F3)->Row, RowOf("BlockCut"));
+    ASSERT_NE(FindKey(VK_F4), nullptr);
+    EXPECT_EQ(FindKey(VK_F4)->Row, RowOf("BlockCopy"));
+    EXPECT_EQ(FindKey(VK_F2), nullptr);
+}
+
+// Bytes of bad lines that would make the log look like a binary file are
+// written escaped, so the editor opens its own log as text; double-byte
+// characters stay as they are.
+TEST_F(KeysTest, TheErrorLogShowsControlBytesEscaped)
+{
+    Load({
+        "F8 = No\xFDSuch\xFF",                                 // 2
+        "F9 = \"\x01\x1b\x7f" + std::string(600, 'x') + "\"",  // 3: long, so not skipped for its controls
+        "F7 = 表示\xFE",                                       // 4
+    });
+    std::string log = Log();
+    EXPECT_EQ(log.substr(0, log.find("\r\n") + 2), "VJWKEY.INI 2:F8 = No\\xFDSuch\\xFF\r\n");
+    EXPECT_NE(log.find("VJWKEY.INI 4:F7 = 表示\\xFE\r\n"), std::string::npos) << log;
+    EXPECT_FALSE(LooksBinary(reinterpret_cast<const uint8_t*>(log.data()), log.size(), KANJI_SJIS));
+    EXPECT_NE(log.find("VJWKEY.INI 3:行が長すぎます F9 = \"\\x01\\x1B\\x7Fxxx"), std::string::npos) << log;
+    std::string body;
+    for (size_t i = 0; i < log.size(); i++)
+        if (log.compare(i, 2, "\r\n") == 0) i++;
+        else body += log[i];
+    for (char c : body) EXPECT_FALSE(uint8_t(c) < 0x20 && c != '\t') << int(c);
 }
 
 TEST_F(KeysTest, SortPutsSingleKeysBeforeTheirTwoStrokeBindings)

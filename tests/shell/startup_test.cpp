@@ -141,18 +141,61 @@ TEST_F(ShellTest, OptionsSetSwitchesAndPaths)
     ReadOnlyStartSwitch = 0;
 }
 
+// Each value too long for its buffer is dropped with a box naming the
+// option, and the option's default holds: -K reads the default key file
+// (never none), -M runs no macro.
 TEST_F(ShellTest, OverlongPathOptionsFallBackToProgramDirectory)
 {
     DefaultFiles();
     std::string longPath = "/" + std::string(300, 'a') + "/";
     char cwd[512];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(Start({"-P" + longPath, "-F" + longPath, "-K" + std::string(300, 'k'), "-O" + longPath + longPath}),
+    ASSERT_EQ(Start({"-P" + longPath, "-F" + longPath, "-K" + std::string(300, 'k'), "-O" + longPath + longPath,
+                     "/m" + std::string(300, 'm')}),
               INIT_RUN);
     EXPECT_EQ(std::string(StartDirectory), cwd);
     EXPECT_EQ(std::string(ProfilePath), Path("VJW.INI"));
     EXPECT_EQ(std::string(ModeFilePath), Path("VJWMODE.INI"));
     EXPECT_EQ(std::string(KeyFilePath), Path("VJWKEY.INI"));
+    EXPECT_STREQ(MacroSpecOption, "");
+    struct Refused {
+        const char* option;
+        char fill;  // the value's bytes, shown in the box
+    };
+    const Refused refused[] = {{"-P", 'a'}, {"-F", 'a'}, {"-K", 'k'}, {"-O", 'a'}, {"/m", 'm'}};
+    ASSERT_EQ(texts.size(), std::size(refused));
+    for (size_t i = 0; i < texts.size(); i++) {
+        EXPECT_NE(texts[i].find(std::string(refused[i].option) + " の値が長すぎるため使いません"), std::string::npos) << texts[i];
+        EXPECT_NE(texts[i].find(std::string(100, refused[i].fill)), std::string::npos) << texts[i];
+    }
+}
+
+// A file argument whose name does not fit the path buffer, or cannot be
+// made a full path, is refused with a box naming it; the other files open.
+TEST_F(ShellTest, RefusedFileArgumentsAreReported)
+{
+    DefaultFiles();
+    WriteFile(Path("memo.txt"), Memo);
+    struct Case {
+        std::string argument;
+        const char* says;
+        char fill;  // the name's bytes, shown in the box
+    };
+    const Case cases[] = {
+        {"/tmp/" + std::string(300, 'a'), "パス名が長すぎます", 'a'},
+        {dir + "/" + std::string(240, 'b') + ",3,1", "パス名が長すぎます", 'b'},
+        {std::string(250, 'c'), "[ccc", 'c'},  // relative: too long once the folder is put in front
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        texts.clear();
+        ASSERT_EQ(Start({c.argument, Path("memo.txt")}), INIT_RUN);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(c.says), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(std::string(100, c.fill)), std::string::npos) << texts[0];
+        EXPECT_GE(FindDocumentByName(Path("memo.txt").c_str()), 0);
+        Shutdown();
+    }
 }
 
 // The program in a directory named in Japanese, and -O naming it: the
@@ -294,8 +337,9 @@ static std::vector<unsigned> StartupLogLines(const std::string& log)
 {
     std::vector<unsigned> lines;
     size_t at = 0;
-    while ((at = log.find(" startup ", at)) != std::string::npos) {
-        at += 9;
+    const std::string marker = " @(#)startup.cpp version=";
+    while ((at = log.find(marker, at)) != std::string::npos) {
+        at = log.find(' ', at + marker.size());
         lines.push_back(unsigned(std::strtoul(log.c_str() + at, nullptr, 10)));
     }
     return lines;
@@ -411,6 +455,30 @@ TEST_F(ShellTest, SaveAtExitOffWritesNothing)
     Shutdown();
     EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
     EXPECT_FALSE(Exists(Path("VJW.BAK")));
+}
+
+// VJW.INI cannot be written back (the program folder takes no new file):
+// the user is told once in a run, however often the settings are saved,
+// and the file stays as it was.
+TEST_F(ShellTest, ProfileThatCannotBeSavedIsReportedOnce)
+{
+    const std::string ini = "[Mode]\r\nChildMax=FALSE\r\n";
+    WriteFile(Path("VJW.INI"), ini);
+    WriteFile(Path("VJWKEY.INI"), "");
+    ASSERT_EQ(Start({}), INIT_RUN);
+    ASSERT_TRUE(texts.empty()) << texts[0];
+    // The first open reads VJW.INI, the second makes the temporary file.
+    for (int i = 0; i < 2; i++) {
+        plat::InjectFileFault({plat::FaultOp::Open, "", 2, 5});
+        SaveProfile();
+        plat::ClearFileFaults();
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(Path("VJW.INI") + "\nプロファイルを保存できません"), std::string::npos) << texts[0];
+    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+    Shutdown();  // now the save goes through, without a word
+    EXPECT_EQ(texts.size(), 1u);
+    EXPECT_NE(ReadFile(Path("VJW.INI")).find("RestoreCursor=TRUE"), std::string::npos);
 }
 
 TEST_F(ShellTest, ImeAndDebugOptions)

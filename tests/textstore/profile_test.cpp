@@ -191,6 +191,21 @@ TEST_F(ProfileTest, SaveKeepsTheOldFileAsBak)
         EXPECT_EQ(e.path().filename().string().rfind("~~VJW", 0), std::string::npos);
 }
 
+// The backup name is the engine's own, taken as spelled: the user's
+// test.bak is another file.  The file keeps its permissions.
+TEST_F(ProfileTest, SaveLeavesOtherSpellingsAndKeepsPermissions)
+{
+    Write("test.bak", "mine");
+    Profile* p = Open("[S]\r\nk=1\r\n");
+    fs::permissions(dir / "TEST.INI", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(ProfileSetString(p, "S", "k", "2"));
+    ASSERT_EQ(ProfileSave(p, path.c_str()), 1);
+    EXPECT_EQ(Read("TEST.INI"), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(Read("TEST.BAK"), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(Read("test.bak"), "mine");
+    EXPECT_EQ(fs::status(dir / "TEST.INI").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(ProfileTest, SaveOfABakFileDoesNotDeleteItself)
 {
     path = (dir / "KEEP.BAK").string();
@@ -279,6 +294,30 @@ TEST_F(ProfileTest, OverlongLinesEndASectionButHideNoLaterSection)
     std::string image = Image(p);
     EXPECT_EQ(image.find("[B]"), image.rfind("[B]"));
     EXPECT_EQ(Get(p, "B", "k"), "4");
+    ProfileClose(p);
+}
+
+// A reader can step over the line that ended its walk and go on: the line
+// keeps its number, its head fits the buffer, and the walk ends at the next
+// section as before.
+TEST_F(ProfileTest, AWalkStepsOverAnOverlongLineOnRequest)
+{
+    std::string longLine = "junk=" + std::string(600, 'j');
+    Profile* p = Open("[A]\r\nk=1\r\n  " + longLine + "\r\nafter=2\r\n[B]\r\nk=3\r\n");
+    char line[PROFILE_LINE_SIZE];
+    ASSERT_EQ(ProfileFirstLine(p, "A", line), 1);
+    EXPECT_STREQ(line, "k=1");
+    EXPECT_EQ(ProfileSkipLongLine(p, line), 0);  // the walk has not stopped at a long line
+    EXPECT_EQ(ProfileNextLine(p, line), 0);
+    ASSERT_EQ(ProfileSkipLongLine(p, line), 1);
+    EXPECT_EQ(p->LineNumber, 3);
+    EXPECT_EQ(std::string(line), longLine.substr(0, PROFILE_LINE_MAX - 1));
+    EXPECT_EQ(ProfileSkipLongLine(p, line), 0);
+    ASSERT_EQ(ProfileNextLine(p, line), 1);
+    EXPECT_STREQ(line, "after=2");
+    EXPECT_EQ(p->LineNumber, 4);
+    EXPECT_EQ(ProfileNextLine(p, line), 0);
+    EXPECT_EQ(ProfileSkipLongLine(p, line), 0);
     ProfileClose(p);
 }
 
