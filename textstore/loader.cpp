@@ -373,6 +373,9 @@ static int LoadLines(Document* doc, int32_t target) {
                 stop = true;
                 result = 0;
             }
+            // The pool full, the oldest blocks go to the swap file several
+            // at a time: one large transfer costs far less than many small.
+            if (!stop) EvictRunFor(doc);
             if (!stop && !InsertBlockEntry(doc, doc->BlockCount)) {
                 doc->FullyLoaded = 1;
                 break;
