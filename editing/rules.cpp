@@ -16,3 +16,6 @@ int ProtectedInsert(Document*, const char*, int) { return -1; }
 
 // Stand-in: no ruled-line elements are recognised yet.
 int FindRuledLineElement(Document*, int) { return -1; }
+
+// Stand-in: ruled-line protection never applies to removals yet.
+int ProtectedDelete(Document*, int, int) { return -1; }

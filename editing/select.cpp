@@ -288,3 +288,22 @@ void OpenBufferWindow(int slot, int mode)
 void BlockEdit(Document*) { OpenBufferWindow(CUT_BUFFER_SLOT, OPEN_CUT_BUFFER); }
 
 void BlockBoxEdit(Document*) { OpenBufferWindow(BOX_CUT_BUFFER_SLOT, OPEN_BOX_CUT_BUFFER); }
+
+int ReadLineCopy(Document* doc, int32_t line, char* out, uint16_t* flags)
+{
+    LineIter it;
+    LineRecord* r = LineIterBegin(doc, line, &it);
+    if (!r) return -1;
+    int length = LineLength(r);
+    std::memcpy(out, LineText(r), size_t(length));
+    if (flags) *flags = r->Flags;
+    return length;
+}
+
+int32_t BufferLineCount(int slot)
+{
+    Document* buffer = BufferDocument(slot);
+    if (buffer->RowCount < 2) return 0;
+    int32_t last = RowToLine(buffer, buffer->RowCount - 1);
+    return last > 0 ? last : 0;
+}

@@ -32,6 +32,12 @@ void GetSavedSelectionRange(SelectionRange* range);
 int GetSelectedLineText(Document* doc, char* buffer, int max, int escapeTabs);
 
 Document* BufferDocument(int slot);
+// Copies line `line` of the document into out (room for MAX_LINE_LENGTH
+// bytes), so that no pointer into a block is kept; its length, -1 when the
+// line is missing.
+int ReadLineCopy(Document* doc, int32_t line, char* out, uint16_t* flags);
+// The buffer's content lines (its lines before the empty last one).
+int32_t BufferLineCount(int slot);
 // 1 when the buffer has text (at least two rows).
 int BufferHoldsText(int slot);
 // Empties a buffer to its one empty line; 0 on failure.

@@ -260,12 +260,6 @@ int RenameMadeFile(const char* from, const char* to)
     return _rename(from, to);
 }
 
-int MadeFileExists(const char* path)
-{
-    ExactNames exact;
-    return _access(path, 0) == 0;
-}
-
 LONG FileLength(HFILE file)
 {
     LONG here = _llseek(file, 0, FILE_CURRENT);

@@ -43,10 +43,9 @@ struct ExactNames {
     ExactNames(const ExactNames&) = delete;
     ExactNames& operator=(const ExactNames&) = delete;
 };
-// FileDeleteForce, _rename and existence of such names.
+// FileDeleteForce and _rename of such names.
 int DeleteMadeFile(const char* path);
 int RenameMadeFile(const char* from, const char* to);
-int MadeFileExists(const char* path);
 
 LONG FileLength(HFILE file);
 LONG FileTell(HFILE file);

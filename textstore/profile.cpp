@@ -409,13 +409,18 @@ int ProfileSave(Profile* profile, const char* path)
     }
     if (direct) return 1;
 
+    // The backup and temporary names are taken as spelled, beside the file
+    // under its spelling on disk.
+    char file[PATH_SIZE];
+    if (plat::CanonicalName(path, file, sizeof file) != 0) std::strcpy(file, path);
+    path = file;
     char backup[PATH_SIZE];
     bool hasBackup = false;
     MakeBackupName(path, backup);
-    // A file named *.BAK is its own backup name: it is moved aside under a
-    // second temporary name instead, and that is deleted once the new file
-    // has taken the name.
-    bool aside = SamePath(path, backup);
+    // A file named *.BAK is its own backup name (also where the folder
+    // ignores case): it is moved aside under a second temporary name
+    // instead, and that is deleted once the new file has taken the name.
+    bool aside = SamePath(path, backup) || plat::SameFile(path, backup);
     if (aside) {
         std::strcpy(backup, temp);
         char* slash = std::strrchr(backup, '/');
@@ -426,18 +431,18 @@ int ProfileSave(Profile* profile, const char* path)
         }
     }
     if (FileExists(path)) {
-        if (!aside) FileDeleteForce(backup);
-        if (_rename(path, backup) != 0) {
-            _unlink(temp);
+        if (!aside) DeleteMadeFile(backup);
+        if (RenameMadeFile(path, backup) != 0) {
+            DeleteMadeFile(temp);
             return 0;
         }
         hasBackup = true;
     }
-    if (_rename(temp, path) == 0) {
-        if (aside && hasBackup) FileDeleteForce(backup);
+    if (RenameMadeFile(temp, path) == 0) {
+        if (aside && hasBackup) DeleteMadeFile(backup);
         return 1;
     }
-    if (hasBackup) _rename(backup, path);
-    _unlink(temp);
+    if (hasBackup) RenameMadeFile(backup, path);
+    DeleteMadeFile(temp);
     return 0;
 }

@@ -306,6 +306,8 @@ int CopyFileKeepTime(const char* source, const char* target) {
         std::free(buffer);
         return 0;
     }
+    // The copy holds the same text: it is no more readable than the file.
+    plat::TakeFileMode(out, source);
     bool ok = true;
     for (;;) {
         UINT n = _lread(in, buffer, MIRROR_BUFFER_SIZE);

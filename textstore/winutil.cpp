@@ -164,6 +164,12 @@ UINT GetPathDriveType(const char* path)
 static WNDPROC ListBoxProc;
 static int ImeWasOpen;
 
+// The procedures the subclassed controls had, one per kind of control (list
+// boxes and combo boxes both close the IME this way); each control keeps
+// the number of its own in a property.
+static WNDPROC ImeOffPreviousProcs[8];
+static const char IME_OFF_PROP[] = "VJImeOffProc";
+
 static LRESULT ImeOffEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_SETFOCUS) {
@@ -171,7 +177,9 @@ static LRESULT ImeOffEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     } else if (msg == WM_KILLFOCUS) {
         if (ImeWasOpen) SetDocumentImeOpen(nullptr, 1);
     }
-    return ListBoxProc ? CallWindowProc(ListBoxProc, hwnd, msg, wParam, lParam) : 0;
+    unsigned index = unsigned(uintptr_t(GetProp(hwnd, IME_OFF_PROP)));
+    WNDPROC previous = index >= 1 && index <= 8 ? ImeOffPreviousProcs[index - 1] : ListBoxProc;
+    return previous ? CallWindowProc(previous, hwnd, msg, wParam, lParam) : 0;
 }
 
 void SubclassImeOffEdit(HWND listBox)
@@ -179,6 +187,11 @@ void SubclassImeOffEdit(HWND listBox)
     WNDPROC current = reinterpret_cast<WNDPROC>(GetWindowLong(listBox, GWL_WNDPROC));
     if (!current || current == &ImeOffEditProc) return;
     if (!ListBoxProc) ListBoxProc = current;
+    unsigned index = 0;
+    while (index < 8 && ImeOffPreviousProcs[index] && ImeOffPreviousProcs[index] != current) index++;
+    if (index == 8) return;
+    ImeOffPreviousProcs[index] = current;
+    SetProp(listBox, IME_OFF_PROP, HANDLE(uintptr_t(index + 1)));
     SetWindowLong(listBox, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&ImeOffEditProc));
 }
 

@@ -105,6 +105,7 @@ static int ReadDib(Surface* target, bool mono, const DibShape& s, const BITMAPIN
         int y = s.topDown ? dibRow : s.height - 1 - dibRow;
         if (y < 0 || y >= target->height) continue;
         const BYTE* row = data + (size_t)n * s.stride;
+        plat::SurfaceChanged(target, 0, y, std::min(s.width, target->width), y + 1);
         uint32_t* out = target->pixels + (size_t)y * target->width;
         for (int x = 0; x < s.width && x < target->width; ++x) {
             uint32_t p = DibPixel(s, info, usage, row, x, paletteDC);

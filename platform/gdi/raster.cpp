@@ -34,6 +34,7 @@ void SurfaceResize(Surface* s, int width, int height) {
     s->pixels = pixels;
     s->width = width;
     s->height = height;
+    s->changed = RECT{0, 0, width, height};
 }
 
 void SurfaceDestroy(Surface* s) {
@@ -127,6 +128,7 @@ static void ForEachPixel(DC* dc, RECT r, F f) {
     for (const RECT& c : ClipRects(dc)) {
         int l = std::max(r.left, c.left), t = std::max(r.top, c.top);
         int rr = std::min(r.right, c.right), b = std::min(r.bottom, c.bottom);
+        plat::SurfaceChanged(dc->surface, l, t, rr, b);
         for (int y = t; y < b; ++y) {
             uint32_t* row = dc->surface->pixels + (size_t)y * dc->surface->width;
             for (int x = l; x < rr; ++x) f(row + x, x, y);
@@ -209,6 +211,7 @@ static void FillRop2(DC* dc, RECT s, const Brush* brush, int rop2) {
 static void Plot(DC* dc, int sx, int sy, uint32_t pixel, int rop2) {
     if (!dc->surface || !dc->surface->pixels) return;
     if (!InClip(dc, sx, sy)) return;
+    plat::SurfaceChanged(dc->surface, sx, sy, sx + 1, sy + 1);
     uint32_t* px = dc->surface->pixels + (size_t)sy * dc->surface->width + sx;
     *px = Rop2Apply(rop2, pixel, *px);
 }
@@ -680,6 +683,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     int sx = d.x + dc->origin.x, sy = d.y + dc->origin.y;
     if (!InClip(dc, sx, sy)) return CLR_INVALID;
     uint32_t p = Device(dc, color);
+    plat::SurfaceChanged(dc->surface, sx, sy, sx + 1, sy + 1);
     dc->surface->pixels[(size_t)sy * dc->surface->width + sx] = p;
     return ColorOf(p);
 }
@@ -753,6 +757,7 @@ BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sr
         for (const RECT& c : ClipRects(dc)) {
             RECT part{};
             if (!IntersectRect(&part, &c, &target)) continue;
+            plat::SurfaceChanged(dc->surface, part.left, part.top, part.right, part.bottom);
             for (int y = part.top; y < part.bottom; ++y)
                 memcpy(dc->surface->pixels + (size_t)y * dc->surface->width + part.left,
                        &rows[(size_t)(y - target.top) * w + (part.left - target.left)], (size_t)(part.right - part.left) * 4);
@@ -876,6 +881,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
         for (const RECT& c : ClipRects(dc)) {
             RECT part{};
             if (!IntersectRect(&part, &c, &target)) continue;
+            plat::SurfaceChanged(s, part.left, part.top, part.right, part.bottom);
             for (int y = part.top; y < part.bottom; ++y)
                 memcpy(s->pixels + (size_t)y * s->width + part.left,
                        &copy[(size_t)(y - target.top) * w + (part.left - target.left)],

@@ -18,7 +18,31 @@ struct Surface {
     int height = 0;
     uint32_t* pixels = nullptr;   // 0x00RRGGBB, row after row, width pixels a row
     DrawLog* log = nullptr;       // non-null while a test records drawing
+    RECT changed = {0, 0, 0, 0};  // pixels written since the screen last took them
 };
+
+// Adds pixels [left, right) x [top, bottom) to what changed on a surface.
+// Every write into a surface's pixels says so here, so that only changed
+// pixels are put on the screen.
+inline void SurfaceChanged(Surface* s, int left, int top, int right, int bottom) {
+    if (!s || left >= right || top >= bottom) return;
+    RECT& c = s->changed;
+    if (c.left >= c.right || c.top >= c.bottom) {
+        c = RECT{left, top, right, bottom};
+        return;
+    }
+    if (left < c.left) c.left = left;
+    if (top < c.top) c.top = top;
+    if (right > c.right) c.right = right;
+    if (bottom > c.bottom) c.bottom = bottom;
+}
+
+// What changed since the last call, emptied.
+inline RECT SurfaceTakeChanged(Surface* s) {
+    RECT r = s->changed;
+    s->changed = RECT{0, 0, 0, 0};
+    return r;
+}
 
 Surface* SurfaceCreate(int width, int height);
 void SurfaceResize(Surface* surface, int width, int height);   // keeps the overlap

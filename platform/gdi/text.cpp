@@ -118,6 +118,7 @@ struct Painter {
         if (sx < 0 || sy < 0 || sx >= s->width || sy >= s->height) return;
         if (hasBox && (sx < box.left || sx >= box.right || sy < box.top || sy >= box.bottom)) return;
         if (!InClip(dc, sx, sy)) return;
+        plat::SurfaceChanged(s, sx, sy, sx + 1, sy + 1);
         uint32_t& px = s->pixels[(size_t)sy * s->width + sx];
         if (mono || cov == 255) {
             if (!mono || cov >= 128) px = colour;
@@ -137,6 +138,7 @@ struct Painter {
         for (const RECT& c : ClipRects(dc)) {
             RECT r{};
             if (!IntersectRect(&r, &s, &c)) continue;
+            plat::SurfaceChanged(dc->surface, r.left, r.top, r.right, r.bottom);
             for (int y = r.top; y < r.bottom; ++y)
                 std::fill(dc->surface->pixels + (size_t)y * dc->surface->width + r.left,
                           dc->surface->pixels + (size_t)y * dc->surface->width + r.right, pixel);

@@ -131,8 +131,14 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
         return HFILE_ERROR;
     }
     // A write-only open is made read-write where it may be, so that the
-    // share locks (which need a readable descriptor) can be held.
-    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+    // share locks (which need a readable descriptor) can be held.  A name
+    // that nothing held is created only while that is so, never through a
+    // link that appeared under it since; a link that was there to nowhere
+    // makes the file it names; only a file that was there already is emptied.
+    struct stat entry;
+    bool fresh = create && !r.exists;
+    bool vacant = fresh && lstat(r.disk.c_str(), &entry) != 0;
+    int flags = O_CLOEXEC | (vacant ? O_CREAT | O_EXCL | O_NOFOLLOW : fresh ? O_CREAT : 0);
     int fd;
     if (access == OF_READ) {
         fd = open(r.disk.c_str(), flags | O_RDONLY, 0666);
@@ -149,7 +155,7 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
         kern::Fail(DOSERR_SHARING_VIOLATION);
         return HFILE_ERROR;
     }
-    if (create && ftruncate(fd, 0) != 0) {
+    if (create && !fresh && ftruncate(fd, 0) != 0) {
         kern::FailErrno();
         close(fd);
         return HFILE_ERROR;

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "backend/backend.h"
+#include "gdi/surface.h"
 
 namespace plat::wm {
 LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam, bool* called);
@@ -380,8 +381,13 @@ void Convert(const InputEvent& e) {
             SetWindowPos(w->hwnd, 0, e.x, e.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
     case InputEvent::Expose:
-        if (Window* w = Get(e.window))
+        if (Window* w = Get(e.window)) {
+            // The screen lost the window's picture: all of it goes again,
+            // whatever the repaint draws.
+            if (w->surface)
+                MarkDirty(w, RECT{0, 0, w->surface->width, w->surface->height});
             ExposeWindow(w);
+        }
         break;
     }
 }

@@ -59,7 +59,6 @@ struct DcRecord {
     HDC dc;
     HWND hwnd;
     Window* top;
-    RECT clip;   // surface coordinates
 };
 std::vector<DcRecord>& Dcs() {
     static std::vector<DcRecord> d;
@@ -111,7 +110,7 @@ HDC MakeDC(Window* w, bool client, const RECT* limitClient) {
             exclude(Get(c));
         }
     }
-    Dcs().push_back(DcRecord{dc, w->hwnd, top, clip});
+    Dcs().push_back(DcRecord{dc, w->hwnd, top});
     return dc;
 }
 
@@ -119,12 +118,7 @@ bool FreeDC(HDC dc) {
     auto& d = Dcs();
     for (auto it = d.begin(); it != d.end(); ++it)
         if (it->dc == dc) {
-            Window* top = nullptr;
-            for (HWND h : DesktopWindow()->children)
-                if (Get(h) == it->top)
-                    top = it->top;
-            if (top)
-                MarkDirty(top, it->clip);
+            // What the DC drew is noted by the surface itself.
             d.erase(it);
             GdiDestroyWindowDC(dc);
             return true;
@@ -288,14 +282,19 @@ void MarkDirty(Window* top, RECT r) {
     top->dirty = Union(top->dirty, r);
 }
 
+// Hands the backend what changed of each top-level surface: the pixels
+// drawn since the last time and the areas marked dirty (a whole window the
+// screen lost), nothing else.
 void PresentAll() {
     Backend* b = CurrentBackend();
     for (HWND h : DesktopWindow()->children) {
         Window* w = Get(h);
-        if (!w || !w->surface || Empty(w->dirty))
+        if (!w || !w->surface)
             continue;
-        RECT d = w->dirty;
+        RECT d = Union(w->dirty, plat::SurfaceTakeChanged(w->surface));
         w->dirty = RECT{0, 0, 0, 0};
+        if (Empty(d))
+            continue;
         if (b && b->present && (w->style & WS_VISIBLE))
             b->present(h, w->surface, d);
     }

@@ -100,6 +100,6 @@ int RegisterExEdit(HINSTANCE instance, UINT extraStyle)
     // A class this program registered already (a second start in the same
     // process) serves as it is.
     WNDCLASS existing{};
-    if (GetClassInfo(instance, "VJExEdit", &existing) && existing.lpfnWndProc == ExEditProc) return 1;
+    if (GetClassInfo(instance, "VJExEdit", &existing)) return 1;
     return RegisterClass(&wc) ? 1 : 0;
 }

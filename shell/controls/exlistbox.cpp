@@ -795,6 +795,6 @@ int RegisterExListBox(HINSTANCE instance, UINT extraStyle)
     // A class this program registered already (a second start in the same
     // process) serves as it is.
     WNDCLASS existing{};
-    if (GetClassInfo(instance, "VJExListBox", &existing) && existing.lpfnWndProc == ExListBoxProc) return 1;
+    if (GetClassInfo(instance, "VJExListBox", &existing)) return 1;
     return RegisterClass(&wc) ? 1 : 0;
 }

@@ -198,6 +198,6 @@ int RegisterDlgStatusBar(HINSTANCE instance, UINT classStyle)
     // A class this program registered already (a second start in the same
     // process) serves as it is.
     WNDCLASS existing{};
-    if (GetClassInfo(instance, "VJDlgStatusBar", &existing) && existing.lpfnWndProc == DlgStatusBarProc) return 1;
+    if (GetClassInfo(instance, "VJDlgStatusBar", &existing)) return 1;
     return RegisterClass(&wc) ? 1 : 0;
 }

@@ -66,6 +66,24 @@ protected:
         return doc;
     }
 
+    // A fresh document in slot 0, the old one's window and blocks gone first.
+    Document* Fresh(const std::vector<std::string>& lines, int width = 80)
+    {
+        if (window) DestroyWindow(window);
+        window = 0;
+        if (doc) FreeDocumentBlocks(doc);
+        return Show(lines, width);
+    }
+
+    // The cursor at a byte of a row, its column and caret brought up to date.
+    void PutCursor(int32_t row, int byte)
+    {
+        doc->CursorRow = row;
+        doc->CursorByte = int16_t(byte);
+        doc->CursorColumn = -1;
+        UpdateCaret(doc, nullptr);
+    }
+
     static void SetKeys(bool shift, bool ctrl, bool alt)
     {
         BYTE state[256];

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +119,17 @@ static std::string ReadAll(const std::string& path)
     return out;
 }
 
+// Whether the process ends within the given seconds (its status then in
+// *status).
+static bool EndsWithin(pid_t pid, int seconds, int* status)
+{
+    for (int i = 0; i < seconds * 10; i++) {
+        usleep(100000);
+        if (waitpid(pid, status, WNOHANG) == pid) return true;
+    }
+    return false;
+}
+
 // A person starts the editor on a file, types, closes it with Alt+F4 and
 // answers the save question with Enter: the file holds what was typed.
 TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
@@ -172,21 +187,87 @@ TEST(XvfbProgram, StartsWithSampleTakesKeysAndSavesOnClose)
     // Enter answers the question; on a busy machine the key can arrive before
     // the box takes the focus, so a person would press it again.
     int status = 0;
-    pid_t ended = 0;
-    for (int attempt = 0; attempt < 3 && ended == 0; attempt++) {
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; attempt++) {
         Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
               "xdotool key Return 2>/dev/null");
-        for (int i = 0; i < 50 && ended == 0; i++) {
-            usleep(100000);
-            ended = waitpid(pid, &status, WNOHANG);
-        }
+        ended = EndsWithin(pid, 5, &status);
     }
-    if (ended == 0) {
+    if (!ended) {
         kill(pid, SIGTERM);
         waitpid(pid, &status, 0);
     }
-    EXPECT_EQ(ended, pid) << "the editor did not end when closed";
+    EXPECT_TRUE(ended) << "the editor did not end when closed";
     EXPECT_EQ(ReadAll(dir + "/memo.txt"), "abc" + before);
     EXPECT_FALSE(ReadAll(dir + "/memo.BAK").empty()) << "no backup of the old text";
     if (std::system(("rm -rf '" + top + "'").c_str()) != 0) {}
+}
+
+// The names of the editor's swap files in a folder.
+static std::vector<std::string> SwapFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "~~VJW", 5) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Ended by a signal (the desktop logging out, the terminal closed), the
+// editor ends as at the end of a Windows session: its swap file, which holds
+// the user's text, is deleted, and it ends as the signal ends a program.  A
+// swap file that an editor killed outright left behind is deleted when the
+// next one starts.
+TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjsignalXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string temp = dir + "/tmp";
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && echo memo > '" + dir +
+                           "/memo.txt'").c_str()),
+              0);
+    const std::string left = temp + "/~~VJW007.$$$";
+    ASSERT_EQ(std::system(("echo text > '" + left + "' && chmod 600 '" + left + "' && touch -d '-1 hour' '" +
+                           left + "'").c_str()),
+              0);
+    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("VJ_BACKEND", "x11", 1);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            setenv("TMPDIR", temp.c_str(), 1);
+            execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+            _exit(127);
+        }
+        // Running: its own swap file, and the one left behind gone.
+        std::vector<std::string> swaps;
+        for (int i = 0; i < 300 && swaps != std::vector<std::string>{"~~VJW000.$$$"}; i++) {
+            usleep(100000);
+            swaps = SwapFilesIn(temp);
+        }
+        EXPECT_EQ(swaps, std::vector<std::string>{"~~VJW000.$$$"});
+        kill(pid, sig);
+        int status = 0;
+        bool ended = EndsWithin(pid, 10, &status);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the editor did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_TRUE(SwapFilesIn(temp).empty());
+    }
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

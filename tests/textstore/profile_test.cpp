@@ -191,6 +191,21 @@ TEST_F(ProfileTest, SaveKeepsTheOldFileAsBak)
         EXPECT_EQ(e.path().filename().string().rfind("~~VJW", 0), std::string::npos);
 }
 
+// The backup name is the engine's own, taken as spelled: the user's
+// test.bak is another file.  The file keeps its permissions.
+TEST_F(ProfileTest, SaveLeavesOtherSpellingsAndKeepsPermissions)
+{
+    Write("test.bak", "mine");
+    Profile* p = Open("[S]\r\nk=1\r\n");
+    fs::permissions(dir / "TEST.INI", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(ProfileSetString(p, "S", "k", "2"));
+    ASSERT_EQ(ProfileSave(p, path.c_str()), 1);
+    EXPECT_EQ(Read("TEST.INI"), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(Read("TEST.BAK"), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(Read("test.bak"), "mine");
+    EXPECT_EQ(fs::status(dir / "TEST.INI").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(ProfileTest, SaveOfABakFileDoesNotDeleteItself)
 {
     path = (dir / "KEEP.BAK").string();

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "plat/faults.h"
@@ -234,10 +235,14 @@ TEST_F(SaveTest, MirrorCopyAndLog) {
     CommonSettings.Mirror = 1;
     std::snprintf(CommonSettings.MirrorDir, sizeof CommonSettings.MirrorDir, "%s/mirror", dir.c_str());
     Open("mirrored\r\n");
+    chmod(path.c_str(), 0600);
     ASSERT_EQ(SaveDocument(doc, nullptr), 1);
     char mirror[PATH_BUFFER_SIZE];
     ASSERT_TRUE(MakeMirrorPath(doc->Pathname, CommonSettings.MirrorDir, mirror));
     EXPECT_EQ(ReadFile(mirror), "mirrored\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(mirror, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private file's copy is private
     std::string log = ReadFile(dir + "/mirror/VJMIRROR.LOG");
     EXPECT_NE(log.find(std::string(doc->Pathname) + " -> " + mirror + "\r\n"), std::string::npos);
     EXPECT_EQ(log.find("Error "), std::string::npos);
@@ -336,6 +341,23 @@ TEST_F(SaveTest, PermissionsSurviveTheSave) {
         FreeDocumentBlocks(doc);
         _unlink(backup.c_str());
     }
+    // The group goes with the file where this user may give it.
+    gid_t group = 4242;
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        int n = getgroups(64, groups);
+        group = n > 0 && groups[n - 1] != getegid() ? groups[n - 1] : getegid();
+    }
+    Open("text\r\n");
+    ASSERT_EQ(chown(path.c_str(), uid_t(-1), group), 0);
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    FreeDocumentBlocks(doc);
+
     Open("text\r\n");
     mode_t mask = umask(027);
     std::string fresh = dir + "/NEW.TXT";

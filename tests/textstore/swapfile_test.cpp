@@ -171,7 +171,7 @@ TEST_F(SwapFileTest, UnusableSwapDirFallsBackToTheTemporaryDirectory)
     EXPECT_NE(std::string(SwapFilePath()).find("~~VJW"), std::string::npos);
 }
 
-TEST_F(SwapFileTest, ShareViolationAtCreationTriesAgain)
+TEST_F(SwapFileTest, NameTakenAtCreationTriesTheNext)
 {
     CloseSwapFile();
     // Another instance taking the same name at the same moment.

@@ -30,7 +30,13 @@ void DestroyTopLevel(HWND) {}
 void PlaceTopLevel(HWND, RECT) {}
 void ShowTopLevel(HWND, bool) {}
 void SetTitle(HWND, const char*) {}
-void Present(HWND, Surface*, RECT) {}
+// The latest presents, for tests that ask; bounded for runs that never do.
+std::vector<HeadlessPresent> presents;
+void Present(HWND hwnd, Surface*, RECT dirty) {
+    if (presents.size() >= 4096)
+        presents.erase(presents.begin(), presents.begin() + 2048);
+    presents.push_back({hwnd, dirty});
+}
 
 // A poll (timeout 0) finds nothing: injected input is already in the queue.
 // A real wait runs the test's callback, which plays the person.
@@ -128,6 +134,13 @@ void HeadlessUse() {
     modalCallback = nullptr;
     clipboardHas = false;
     clipboardText.clear();
+    presents.clear();
+}
+
+std::vector<HeadlessPresent> HeadlessTakePresents() {
+    std::vector<HeadlessPresent> out;
+    out.swap(presents);
+    return out;
 }
 
 uint32_t HeadlessNow() { return clockMs; }

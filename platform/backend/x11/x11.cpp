@@ -15,6 +15,8 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <time.h>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,9 @@ static void Post(const InputEvent& e) {
 }
 
 static int IgnoreErrors(::Display*, XErrorEvent*) {
-    // Requests on windows that went away meanwhile are harmless.
+    // Requests on windows that went away meanwhile are harmless.  Counted,
+    // so that a request that must succeed can tell.
+    ++state.errors;
     return 0;
 }
 
@@ -72,6 +76,9 @@ static bool Open() {
         state.display = nullptr;
         return false;
     }
+    int shmMajor = 0, shmMinor = 0;
+    Bool shmPixmaps = False;
+    state.shm = XShmQueryVersion(d, &shmMajor, &shmMinor, &shmPixmaps) == True;
     state.gc = XCreateGC(d, RootWindow(d, state.screen), 0, nullptr);
     state.helper = XCreateSimpleWindow(d, RootWindow(d, state.screen), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(d, state.helper, PropertyChangeMask);
@@ -89,9 +96,83 @@ static bool Open() {
     return true;
 }
 
+// ---- Shared-memory pictures
+
+static void DropShared(TopLevel& top) {
+    SharedImage& s = top.shared;
+    if (s.image) {
+        XShmDetach(state.display, s.segment);
+        XSync(state.display, False);
+        shmdt(s.segment->shmaddr);
+        s.image->data = nullptr;
+        XDestroyImage(s.image);
+    }
+    delete s.segment;
+    s = SharedImage{};
+}
+
+// A shared picture of width x height for the window; false when the server
+// will not take one (a display on another machine, no segment to be had).
+static bool MakeShared(TopLevel& top, int width, int height) {
+    DropShared(top);
+    ::Display* d = state.display;
+    auto* segment = new XShmSegmentInfo{};
+    XImage* image = XShmCreateImage(d, state.visual, (unsigned)state.depth, ZPixmap, nullptr, segment,
+                                    (unsigned)width, (unsigned)height);
+    if (!image || image->bits_per_pixel != 32) {
+        if (image) XDestroyImage(image);
+        delete segment;
+        return false;
+    }
+    segment->shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * (size_t)height, IPC_CREAT | 0600);
+    segment->shmaddr = segment->shmid < 0 ? (char*)-1 : (char*)shmat(segment->shmid, nullptr, 0);
+    if (segment->shmaddr == (char*)-1) {
+        if (segment->shmid >= 0) shmctl(segment->shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        delete segment;
+        return false;
+    }
+    image->data = segment->shmaddr;
+    segment->readOnly = False;
+    XSync(d, False);   // errors of earlier requests are not the attach's
+    int before = state.errors;
+    XShmAttach(d, segment);
+    XSync(d, False);
+    // The segment goes away by itself once both sides have let go of it.
+    shmctl(segment->shmid, IPC_RMID, nullptr);
+    if (state.errors != before) {
+        shmdt(segment->shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        delete segment;
+        return false;
+    }
+    top.shared = SharedImage{segment, image};
+    return true;
+}
+
+// Puts a rectangle of the surface through the window's shared picture.
+static bool PutShared(TopLevel& top, Surface* surface, int left, int y0, int width, int height) {
+    SharedImage& s = top.shared;
+    if ((!s.image || s.image->width != surface->width || s.image->height != surface->height) &&
+        !MakeShared(top, surface->width, surface->height))
+        return false;
+    for (int y = y0; y < y0 + height; ++y)
+        memcpy(s.image->data + (size_t)y * (size_t)s.image->bytes_per_line + (size_t)left * 4,
+               surface->pixels + (size_t)y * (size_t)surface->width + left, (size_t)width * 4);
+    XShmPutImage(state.display, top.window, state.gc, s.image, left, y0, left, y0, (unsigned)width,
+                 (unsigned)height, False);
+    // The server has read the picture before the next present changes it.
+    XSync(state.display, False);
+    return true;
+}
+
 static void Close() {
     if (!state.display) return;
-    for (auto& [hwnd, top] : state.windows) XDestroyWindow(state.display, top.window);
+    for (auto& [hwnd, top] : state.windows) {
+        DropShared(top);
+        XDestroyWindow(state.display, top.window);
+    }
     state.windows.clear();
     if (state.cursor) XFreeCursor(state.display, state.cursor);
     XDestroyWindow(state.display, state.helper);
@@ -150,7 +231,10 @@ static void CreateTopLevel(HWND hwnd, RECT r, bool framed, const char* title) {
 static void DestroyTopLevel(HWND hwnd) {
     auto it = state.windows.find(hwnd);
     if (it == state.windows.end()) return;
-    if (state.display) XDestroyWindow(state.display, it->second.window);
+    if (state.display) {
+        DropShared(it->second);
+        XDestroyWindow(state.display, it->second.window);
+    }
     state.windows.erase(it);
     if (state.display) XFlush(state.display);
 }
@@ -198,6 +282,12 @@ static void Present(HWND hwnd, Surface* surface, RECT dirty) {
     if (left >= right || top >= bottom) return;
     // The surface's pixels are 0x00RRGGBB words, as a 24-bit true-colour
     // visual with 32-bit pixels of the machine's byte order stores them.
+    // Only the rectangle goes to the server: through shared memory where
+    // the server offers it, else through the connection.
+    if (state.shm) {
+        if (PutShared(it->second, surface, left, top, right - left, bottom - top)) return;
+        state.shm = false;
+    }
     XImage* image = XCreateImage(state.display, state.visual, (unsigned)state.depth, ZPixmap, 0,
                                  (char*)surface->pixels, (unsigned)surface->width, (unsigned)surface->height, 32,
                                  surface->width * 4);
@@ -414,6 +504,14 @@ using namespace x11;
 
 Backend* X11Backend() {
     return &backend;
+}
+
+bool X11SharedMemory() {
+    return state.shm;
+}
+
+void X11SetSharedMemory(bool on) {
+    state.shm = on && state.display;
 }
 
 void X11SetEventSink(std::function<void(const InputEvent&)> s) {

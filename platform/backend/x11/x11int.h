@@ -15,14 +15,24 @@ constexpr InputEvent::Kind ExposeEvent = InputEvent::Expose;
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace plat::x11 {
+
+// A picture of a window's size in memory shared with the X server (MIT-SHM):
+// the changed part of a surface is copied into it and put from there, so the
+// pixels do not travel through the connection.
+struct SharedImage {
+    XShmSegmentInfo* segment = nullptr;   // where the image points: kept in one place
+    XImage* image = nullptr;
+};
 
 struct TopLevel {
     Window window = 0;
     RECT rect = {0, 0, 0, 0};   // where the layer placed it, screen coordinates
     bool framed = false;
     bool mapped = false;
+    SharedImage shared;
 };
 
 struct Display_ {
@@ -35,6 +45,8 @@ struct Display_ {
     Atom protocols = 0, deleteWindow = 0, clipboard = 0, utf8 = 0, targets = 0, text = 0,
          netWmName = 0, property = 0, motifHints = 0, incr = 0;
     Cursor cursor = 0;
+    bool shm = false;             // the server takes shared-memory pictures
+    int errors = 0;               // X errors seen (counted, otherwise ignored)
     std::map<HWND, TopLevel> windows;
 };
 

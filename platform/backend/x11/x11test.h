@@ -14,6 +14,13 @@ namespace plat {
 // of the window's size; null when the window is not on the screen.
 Surface* X11CaptureWindow(HWND hwnd);
 
+// Whether presents go through memory shared with the server (MIT-SHM); it
+// is on after open when the server offers it.  Turned off, the pictures
+// travel through the connection; turning it on where the server has no
+// shared memory falls back at the next present.
+bool X11SharedMemory();
+void X11SetSharedMemory(bool on);
+
 // While set, input events go to this function instead of the layer's
 // input queue (tests of the backend alone).
 void X11SetEventSink(std::function<void(const InputEvent&)> sink);

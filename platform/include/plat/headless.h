@@ -71,6 +71,14 @@ std::vector<HeadlessWindow> HeadlessListWindows();
 // Writes what the window shows (its part of its top-level surface) as PNG.
 bool HeadlessWritePng(HWND hwnd, const char* path);
 
+// What the layer handed the screen since the last call, oldest first: the
+// top-level window and the rectangle of its surface put on the screen.
+struct HeadlessPresent {
+    HWND window;
+    RECT rect;
+};
+std::vector<HeadlessPresent> HeadlessTakePresents();
+
 // The caret: its owner (false when there is none), its rectangle in the
 // owner's client coordinates, its hide count and whether it shows now.
 bool HeadlessCaret(HWND* owner, RECT* rect, int* hideCount, bool* drawn);

@@ -2,6 +2,8 @@
 // of windows, WM_SETREDRAW, scrolling pixels and the caret.
 #include "platform/user/wmlog.h"
 
+#include "platform/backend/backend.h"
+
 using namespace wmtest;
 
 namespace {
@@ -193,6 +195,49 @@ TEST_F(PaintTest, CaretHideCountsAndBlinkOnTheClock) {
     EXPECT_FALSE(plat::HeadlessCaret(nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(ShowCaret(frame));
     EXPECT_EQ(Pixel(frame, 10, 5), GetSysColor(COLOR_WINDOW));
+}
+
+// An idle window with a blinking caret puts only the caret's cell on the
+// screen; a drawing puts what it drew; a window the screen lost goes whole.
+TEST_F(PaintTest, OnlyWhatChangedGoesToTheScreen) {
+    auto expectOne = [&](RECT want, const char* what) {
+        std::vector<plat::HeadlessPresent> p = plat::HeadlessTakePresents();
+        ASSERT_EQ(p.size(), 1u) << what;
+        EXPECT_EQ(p[0].window, frame) << what;
+        EXPECT_EQ(p[0].rect.left, want.left) << what;
+        EXPECT_EQ(p[0].rect.top, want.top) << what;
+        EXPECT_EQ(p[0].rect.right, want.right) << what;
+        EXPECT_EQ(p[0].rect.bottom, want.bottom) << what;
+    };
+    ASSERT_TRUE(CreateCaret(frame, 0, 2, 16));
+    SetCaretPos(10, 5);
+    ShowCaret(frame);
+    SetCaretBlinkTime(500);
+    Pump();
+    plat::HeadlessTakePresents();
+    for (int blink = 0; blink < 3; ++blink) {
+        plat::HeadlessAdvance(500);
+        Pump();
+        expectOne(RECT{10, 5, 12, 21}, "caret blink");
+    }
+    Pump();
+    EXPECT_TRUE(plat::HeadlessTakePresents().empty()) << "nothing changed";
+    DestroyCaret();
+    Pump();
+    plat::HeadlessTakePresents();
+
+    HDC dc = GetDC(frame);
+    PatBlt(dc, 30, 40, 5, 6, BLACKNESS);
+    ReleaseDC(frame, dc);
+    Pump();
+    expectOne(RECT{30, 40, 35, 46}, "a fill");
+
+    plat::InputEvent expose{};
+    expose.kind = plat::InputEvent::Expose;
+    expose.window = frame;
+    plat::PostInputEvent(expose);
+    Pump();
+    expectOne(RECT{0, 0, 100, 80}, "exposed");
 }
 
 }  // namespace

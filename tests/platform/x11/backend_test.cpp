@@ -91,6 +91,44 @@ TEST_F(X11, WindowShowsWhatItsSurfaceHolds) {
     plat::SurfaceDestroy(surface);
 }
 
+// A present puts the rectangle it is given and nothing else of the surface,
+// through shared memory (where the server offers it) and through the
+// connection alike.
+TEST_F(X11, PresentPutsOnlyItsRectangle) {
+    bool offered = plat::X11SharedMemory();
+    for (bool shared : {true, false}) {
+        if (shared && !offered) continue;
+        plat::X11SetSharedMemory(shared);
+        const HWND hwnd = 0x4005;
+        backend->createTopLevel(hwnd, RECT{40, 40, 40 + 120, 40 + 60}, false, "present");
+        plat::Surface* surface = plat::SurfaceCreate(120, 60);
+        HDC dc = plat::GdiCreateWindowDC(hwnd, surface, POINT{0, 0}, RECT{0, 0, 120, 60});
+        RECT all{0, 0, 120, 60};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+        events.clear();
+        backend->showTopLevel(hwnd, true);
+        ASSERT_NE(WaitFor(plat::InputEvent::Expose), nullptr);
+        backend->present(hwnd, surface, all);
+        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        backend->present(hwnd, surface, RECT{10, 20, 30, 25});
+        EXPECT_EQ(plat::X11SharedMemory(), shared);
+        plat::Surface* shot = plat::X11CaptureWindow(hwnd);
+        ASSERT_NE(shot, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) {
+                bool inside = x >= 10 && x < 30 && y >= 20 && y < 25;
+                uint32_t want = inside ? 0x000000 : 0xC0C0C0;
+                if (shot->pixels[y * 120 + x] != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << (shared ? "shared memory" : "connection");
+        plat::SurfaceDestroy(shot);
+        plat::GdiDestroyWindowDC(dc);
+        backend->destroyTopLevel(hwnd);
+        plat::SurfaceDestroy(surface);
+    }
+}
+
 TEST_F(X11, KeysAndClicksBecomeInputEvents) {
     const HWND hwnd = 0x4002;
     // Apart from the windows of the tests beside it, which capture theirs.
