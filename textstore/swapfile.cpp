@@ -251,13 +251,8 @@ int WriteSwapRun(const TextBlock* const* blocks, int count)
     long bytes = long(count) * SWAP_BLOCK_SIZE;
     if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset || _hwrite(SwapHandle, RunBuffer, bytes) != bytes) return -1;
     DebugPrintf("{O=%u+%d}", unsigned(n), count);
-    for (int i = 0; i < count; i++) {
-        if (n + i >= BlockCount) {
-            BlockCount = n + i + 1;
-            CheckSwapSpace();
-        }
-        UseSwapBlock(n + i);
-    }
+    for (int i = 0; i < count; i++) UseSwapBlock(n + i);
+    if (n + count > BlockCount) BlockCount = n + count;
     return n;
 }
 

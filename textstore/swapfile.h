@@ -30,7 +30,9 @@ int ReadSwapBlock(TextBlock* block, int n);
 // numbers when they follow each other, in one transfer, and marks them
 // used: the first number.  -1, with nothing marked and no question asked,
 // when there is no such run or the transfer fails (the caller then goes
-// block by block, with the retry questions).
+// block by block, with the retry questions).  The free-space watch is left
+// to the caller, once its tables say where the blocks are: its warning
+// runs a message loop.
 inline constexpr int SWAP_RUN_BLOCKS = 8;
 int WriteSwapRun(const TextBlock* const* blocks, int count);
 void CheckSwapSpace();

@@ -239,6 +239,7 @@ int EvictRunFor(const Document* doc)
         if (!entries[k]) return 0;
         blocks[k] = block;
     }
+    int fileBlocks = SwapBlockCount();
     int first = WriteSwapRun(blocks, count);
     if (first < 0) return 0;
     for (int k = 0; k < count; k++) {
@@ -246,6 +247,8 @@ int EvictRunFor(const Document* doc)
         entries[k]->Location = uint16_t((first + k) | BLOCK_SWAPPED | pending);
         FreeBlockSlot(slots[k]);
     }
+    // The space watch counts every block the file grew by, as one at a time.
+    for (int k = fileBlocks; k < SwapBlockCount(); k++) CheckSwapSpace();
     return count;
 }
 
