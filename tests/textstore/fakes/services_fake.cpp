@@ -144,7 +144,11 @@ int MacroRunning = 0;
 int16_t AutoMacrosDisabled = 0;
 
 void RunAutoOpen(Document*) { FakeCalls.eventMacros++; }
-void RunAutoOpenSeries(Document*, int) { FakeCalls.eventMacros++; }
+int RunAutoOpenSeries(Document*, int)
+{
+    FakeCalls.eventMacros++;
+    return 0;
+}
 void RunRegisteredAutoSaved(Document*) { FakeCalls.eventMacros++; }
 int RunAutoOpened() { return 0; }
 int RunAutoOpenedSeries(int) { return 0; }
