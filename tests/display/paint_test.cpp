@@ -483,8 +483,8 @@ TEST_F(PaintTest, HeadingsTakeTheirColourAndItemsHangTheirRows)
     EXPECT_EQ(headingRuns, 2);
     // The itemised line's second row starts under the text after "1.  ".
     const plat::DrawRecord* second = nullptr;
-    for (const auto& r : Texts())
-        if (r.rect.top == 48) second = &r;
+    for (const auto& r : log->records)
+        if (r.kind == plat::DrawRecord::Text && r.rect.top == 48) second = &r;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->rect.left, TEXT_X + 4 * 8);
     // The last indent cell shows the tab arrow from the tab strip.
@@ -518,8 +518,8 @@ TEST_F(PaintTest, StatusLineAndRulerAboveTheText)
     PaintAll();
     // The status line's text in the Status colours at the top.
     const plat::DrawRecord* status = nullptr;
-    for (const auto& r : Texts())
-        if (r.rect.top == 0 && r.color == CurrentColors[CI_STATUS]) status = &r;
+    for (const auto& r : log->records)
+        if (r.kind == plat::DrawRecord::Text && r.rect.top == 0 && r.color == CurrentColors[CI_STATUS]) status = &r;
     ASSERT_NE(status, nullptr);
     EXPECT_NE(status->text.find("KB"), std::string::npos);
     // Digits of the ruler in the cell before every tenth column.
