@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int16_t at = 0, length = 0;
         if (MatchPattern(compiled, units, offsets, &at, &length)) {
             if (at < 0 || length < 0 || size_t(at + length) > line.size()) abort();
-            for (size_t i = 0; i < size_t(at);) i += IsLeadByte(uint8_t(line[i])) && i + 1 < line.size() ? 2 : 1;
+            size_t i = 0;
+            while (i < size_t(at)) i += (IsLeadByte(uint8_t(line[i])) || uint8_t(line[i]) == 0xFF) && i + 1 < line.size() ? 2 : 1;
+            if (i != size_t(at)) abort();
         }
         start = stop + 1;
     }
