@@ -8,7 +8,7 @@
 
 #include "../editing/editingfixture.h"
 #include "display/services.h"
-#include "search/engine.h"
+#include "search/searchengine.h"
 #include "search/matcher.h"
 #include "search/searchset.h"
 #include "search/services.h"

@@ -3,7 +3,7 @@
 // leftmost match of every active pattern; the whole-word and marked-line
 // rules are applied here.  Every 202nd line it shows its progress and
 // polls Esc; a long search does not pump messages.
-#include "search/engine.h"
+#include "search/searchengine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +23,7 @@
 #include "textstore/settings.h"
 #include "textstore/swapfile.h"
 
-[[maybe_unused]] static const char Version[] = "@(#)engine.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)searchengine.cpp version=1";
 
 static constexpr uint16_t MATCH_GOTO_FLAGS = 0x0015;
 static constexpr uint16_t NO_JUMP_RECORD = 0x8000;
