@@ -15,8 +15,14 @@
 inline constexpr int SWAP_BITMAP_BYTES = 4000;
 inline constexpr int SWAP_BLOCK_LIMIT = BLOCK_NUMBER_NONE;
 
+// Set by the swap file when a block cannot be written or read back
+// (SwapErrorPending) or its disk runs low (SwapSpaceWarning); the frame
+// clears both when the program is restored from an icon.  While either is
+// set the Esc poll answers 1.
 extern int SwapErrorPending;
 extern int SwapSpaceWarning;
+// Set by the swap file and the loader while their message is up; document
+// windows do not paint meanwhile.
 extern int SwapMessageShowing;
 
 int CreateSwapFile();
