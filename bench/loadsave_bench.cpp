@@ -28,6 +28,7 @@
 #include "textstore/settings.h"
 #include "textstore/swapfile.h"
 #include "textstore/textpool.h"
+#include "plat/headless.h"
 
 namespace {
 
@@ -100,7 +101,6 @@ const Sample& GetSample(int code, int mb) {
 // The text store as the program sets it up, in a scratch directory.
 std::string WorkDir;
 bool StoreReady = false;
-int AnswerYes(const char*, const char*, unsigned, bool) { return IDYES; }
 
 void StartStore() {
     if (StoreReady) return;
@@ -111,7 +111,9 @@ void StartStore() {
     std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", WorkDir.c_str());
     CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
     CommonSettings.Backupn = 0;
-    SetMessageAnswerHook(AnswerYes);
+    // Boxes of the benchmark are answered Yes with Enter.
+    plat::HeadlessUse();
+    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
     AllocScratchBuffers();
     AllocSmallBuffers();
     AllocDocumentBuffers();

@@ -30,3 +30,7 @@ void LoadToolBarDefinitions(Profile*, const char*) {}
 int CloseToolBarComboList() { return 0; }
 // Stand-in: there is no tool-bar search box yet.
 void ToolBarSearchEnter(LPARAM) {}
+// Stand-in: there are no bar items to hit yet.
+intptr_t GetBarHitInfo(HWND, int, WPARAM, POINT) { return 0; }
+// Stand-in: there are no bar buttons to release yet.
+void ReleaseBarButtons(HWND) {}

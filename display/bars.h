@@ -20,3 +20,8 @@ void LoadToolBarDefinitions(Profile* profile, const char* path);
 int CloseToolBarComboList();
 // Enter in the tool bar's search box.
 void ToolBarSearchEnter(LPARAM record);
+// The bar item at a point: kind 0 its command id, kind 1 its status text
+// (a const char*); 0 when there is none.
+intptr_t GetBarHitInfo(HWND bar, int kind, WPARAM keyFlags, POINT point);
+// Clears the pressed state of the bar's non-toggle buttons.
+void ReleaseBarButtons(HWND bar);

@@ -15,10 +15,6 @@
 
 typedef intptr_t (*BuiltinFunction)(uint8_t code, int16_t* type);
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
 static int Length(const MacroString* s) { return s->LengthWord & LW_LENGTH; }
 
@@ -31,12 +27,6 @@ static intptr_t Cut(MacroString* s, int from, int count, int16_t* type) {
     return (intptr_t)s;
 }
 
-static intptr_t StringResult(const char* text, int length, int16_t* type) {
-    MacroString* s = TempStringFromText(text, length);
-    if (!s) return FAIL_MARKER;
-    *type = TYPE_STRING;
-    return (intptr_t)s;
-}
 
 static intptr_t FnLen(uint8_t code, int16_t*) {
     static const int types[] = {TYPE_STRING, 0};

@@ -162,6 +162,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
     case 2: {
         uint16_t pc = ctx->Pc;
         CloseMacroFiles(current);
+        FreeControlColors();
         *ctx = current;
         ctx->Pc = pc;
         FreeAllTempStrings();

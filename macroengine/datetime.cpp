@@ -27,17 +27,7 @@ static const char* const kDayNamesJa[] = {"日", "月", "火", "水", "木", "�
 static const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
-static intptr_t StringResult(const char* text, int length, int16_t* type) {
-    MacroString* s = TempStringFromText(text, length < 0 ? (text ? (int)std::strlen(text) : 0) : length);
-    if (!s) return FAIL_MARKER;
-    *type = TYPE_STRING;
-    return (intptr_t)s;
-}
 
 static int Length(const MacroString* s) { return s->LengthWord & LW_LENGTH; }
 

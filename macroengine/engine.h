@@ -88,6 +88,11 @@ int MacroEndsInLeadByte(const char* text, int length);
 void UpcaseRecord(MacroString* s);
 void DowncaseRecord(MacroString* s);
 int FixedTextLength(const char* text, int size);
+// A built-in's failure: sets the error code, returns the failure marker.
+intptr_t Fail(int code);
+// A built-in's string result: a new temporary of the text (length < 0: up
+// to its NUL), type 2; the failure marker when no temporary can be had.
+intptr_t StringResult(const char* text, int length, int16_t* type);
 inline uint8_t* StringPayload(MacroString* s) { return (uint8_t*)s + 1; }
 
 // ---- interpreter.cpp
@@ -115,18 +120,32 @@ uint8_t* CallDeclaredDllFunction(uint8_t* cursor, int32_t* result);
 intptr_t CallBuiltin(int16_t* type);
 
 // ---- stand-ins of later parts: see later.h
+// Owners of the engine's boxes: the frame when enabled, else its last
+// active popup; a box between Begin and End is owned by the macro's dialog
+// while it exists (the frame disabled meanwhile).
+HWND BoxOwnerWindow();
+HWND BeginMacroDialogOwner();
+void EndMacroDialogOwner();  // also clears the keys' pressed bits
+// A string array name at the evaluator's cursor (error 19 when none).
+uint8_t* ReadStringArrayOperand();
 void ShowRuntimeErrorBox(const char* text);                        // services.cpp
 void ShowCompileErrorBox(const char* text);                        // services.cpp
 // Where the error boxes go while a test host watches them (null: the box).
 typedef void (*MacroBoxHook)(const char* caption, const char* text);
 void SetMacroBoxHook(MacroBoxHook hook);
 void FlushPendingInput();                                          // waits.cpp
+// The key events sendkey has queued (keys.cpp): key codes and kinds (0 up,
+// 1 system up, 2 down, 3 system down); the number copied.
+int KeyQueueEvents(uint16_t* keys, uint8_t* kinds, int max);
+// Whether keys that sendkey queued are still being played.
+bool KeyPlaybackRunning();
 // Clears the keys' pressed-since-last-query bits (after every box and menu).
 void FlushAsyncKeys();
 // FlushPendingInput unless stopdestroykey bit 1 keeps the input.
 void FlushInputBeforeBox();
 void CloseMacroFiles(MacroContext& ctx);                           // files.cpp
 void DestroyMacroDialogs(MacroContext& ctx);                       // dialogs.cpp
+void FreeControlColors();                                          // dialogs.cpp
 void UnloadDeclaredLibraries(MacroContext& ctx);                   // dllcall.cpp
 
 // The switches of stopmacro, stopdispatchevent, stopinputbox, stopdestroykey.

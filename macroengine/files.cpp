@@ -461,17 +461,7 @@ uint8_t* ExecFileStatement(uint8_t code, uint8_t* p) {
 
 // ---- functions
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
-static intptr_t StringResult(const char* text, int length, int16_t* type) {
-    MacroString* s = TempStringFromText(text, length);
-    if (!s) return FAIL_MARKER;
-    *type = TYPE_STRING;
-    return (intptr_t)s;
-}
 
 static intptr_t FileFunction(uint8_t code, int16_t* type) {
     if (!ExpectChar('(')) return FAIL_MARKER;

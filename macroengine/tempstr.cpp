@@ -150,3 +150,16 @@ int FixedTextLength(const char* text, int size) {
     const void* nul = std::memchr(text, 0, (size_t)size);
     return nul ? (int)((const char*)nul - text) : size;
 }
+
+intptr_t Fail(int code) {
+    SetCalcError(code);
+    return FAIL_MARKER;
+}
+
+intptr_t StringResult(const char* text, int length, int16_t* type) {
+    if (length < 0) length = text ? (int)std::strlen(text) : 0;
+    MacroString* s = TempStringFromText(text, length);
+    if (!s) return FAIL_MARKER;
+    *type = TYPE_STRING;
+    return (intptr_t)s;
+}

@@ -26,10 +26,12 @@ void FlushAsyncKeys() {
     for (int vk = 1; vk < 255; vk++) GetAsyncKeyState(vk);
 }
 
+// Keys the macro itself is playing are not the user's: while they play,
+// nothing is flushed (taking messages would play them and drop them).
 void FlushPendingInput() {
     MacroTrace("dk");
     HWND owner = MacroOwnerWindow();
-    if (!owner || !IsWindow(owner)) return;
+    if (!owner || !IsWindow(owner) || KeyPlaybackRunning()) return;
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (!IsInput(msg.message)) DispatchMessage(&msg);
@@ -158,10 +160,6 @@ static intptr_t GetProfile(int16_t* type) {
 
 // ---- key waits and queries
 
-static intptr_t Fail(int code) {
-    SetCalcError(code);
-    return FAIL_MARKER;
-}
 
 // inputkey (chars false) and inputchar (chars true).
 static intptr_t WaitForKey(bool chars) {

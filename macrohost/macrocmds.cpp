@@ -15,3 +15,5 @@ void SaveMacroToolBarPositions(Profile*) {}
 void FreeMacroData() {}
 // Stand-in: there are no macro tool-bar positions to free yet.
 void FreeMacroToolBarPositions() {}
+// Stand-in: no macro commands are registered yet.
+const char* MacroCommandSpec(unsigned) { return ""; }

@@ -14,3 +14,7 @@ void ReadAutoMacroSetting(Profile* profile);
 void SaveMacroToolBarPositions(Profile* profile);
 void FreeMacroData();
 void FreeMacroToolBarPositions();
+// The macro spec ("file,proc") of a macro command id; empty when none.
+const char* MacroCommandSpec(unsigned id);
+// 1 when the macro of a macro command carries documentation.
+int HasMacroCommandHelp(unsigned id);

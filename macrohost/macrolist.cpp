@@ -8,3 +8,5 @@
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void MacroExecMain(Document*) { CommandErrorFlag = 1; }
 void MacroList(Document*) { CommandErrorFlag = 1; }
+// Stand-in: macro files are not read for their documentation yet.
+int HasMacroCommandHelp(unsigned) { return 0; }

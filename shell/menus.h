@@ -22,8 +22,17 @@ void AddKeyNamesToMenus();
 // no menu was shown.
 int ShowContextMenu(HWND window, WPARAM keyFlags, LPARAM point, int kind);
 
-// The [MenuBar] popup whose title began with '#'; 0 none.
+// The [MenuBar] popups whose titles began with '#' (macro group 0), '*'
+// (the file history) and '!' (the window list); 0 none.
 extern HMENU MacroGroupPopup;
+extern HMENU HistoryPopup;
+extern HMENU UserWindowMenu;
+// The menus built from [PopupMenu] and [KeyMenu] and the [MenuBar] menu
+// until it is installed; 0 none.
+extern HMENU ContextPopupMenu;
+extern HMENU KeyMenuHandle;
+extern HMENU UserMenubar;
+extern int KeyNamesFirstPass;
 // The menu built from [PopupMenu]; 0 none.
 HMENU GetPopupMenuHandle();
 // The bar button's command id of the last bar context menu; 0 none.

@@ -18,12 +18,6 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)msgbox.cpp version=1";
 
-// Until the dialog manager is linked in, a box answers without showing.
-
-static MessageAnswerHook AnswerHook = nullptr;
-
-void SetMessageAnswerHook(MessageAnswerHook hook) { AnswerHook = hook; }
-
 char* FormatBoxCaption(const char* title, char* out, size_t size)
 {
     std::snprintf(out, size, "%s : %s", "ＶＪ", title ? title : "");
@@ -37,7 +31,6 @@ static HWND BoxOwner()
 
 int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT style)
 {
-    if (AnswerHook) return AnswerHook(text, caption, style, false);
     return MessageBox(owner, text, caption, style);
 }
 
@@ -191,9 +184,7 @@ int RunMessageDialog(HWND owner, const char* text, const char* caption, uint16_t
     MessageDialogState outer = GetMessageDialogState();
     if (help) flags |= MD_HELP;
     SetMessageDialogState({text, caption, flags, help});
-    int answer;
-    if (AnswerHook) answer = AnswerHook(text, caption, flags, true);
-    else answer = RunMessageDialogTemplate(owner);
+    int answer = RunMessageDialogTemplate(owner);
     if (answer == -1 || answer == 0) {
         // No dialog could be run: answer as its default button would.
         answer = (flags & MD_YES) ? IDYES : IDOK;

@@ -74,8 +74,3 @@ bool MessageDialogEnds(uint16_t flags, int id);
 
 int RegisterExStaticClass(int onlyFetch);
 
-// Tests answer boxes and dialogs without showing them: the hook gets the
-// text, the caption, the style (MB_ bits for a box, MD_ flags for the
-// dialog) and whether it is the dialog, and returns the button.
-typedef int (*MessageAnswerHook)(const char* text, const char* caption, unsigned style, bool dialog);
-void SetMessageAnswerHook(MessageAnswerHook hook);

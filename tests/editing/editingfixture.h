@@ -25,6 +25,7 @@ protected:
     {
         EditTest::SetUp();
         plat::HeadlessUse();
+        answers.Arm();
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
         wc.cbWndExtra = 2;

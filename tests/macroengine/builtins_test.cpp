@@ -98,11 +98,6 @@ TEST(Builtins, Cformat) {
     EXPECT_EQ(Print("str$(len(cformat$(\"%s\" & space$(3000), space$(6000))))"), " 9000\n");
 }
 
-TEST(Builtins, UnknownCodesAndLaterFunctions) {
-    EXPECT_EQ(Print("str$(imestatus)"), "[ＶＪ：マクロエラー] t.mac 2行\nimestatus はまだ使用できません\n");
-    EXPECT_EQ(Print("str$(msgbox(\"x\"))"), "[ＶＪ：マクロエラー] t.mac 2行\nmsgbox はまだ使用できません\n");
-}
-
 TEST(Builtins, SingleByteMode) {
     testhost::Start();
     MacroCompile(5);

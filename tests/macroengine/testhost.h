@@ -72,13 +72,14 @@ inline intptr_t Callback(int16_t id, int16_t op, intptr_t value, intptr_t argume
     State& h = Host();
     uint16_t row = (uint16_t)id & 0x7FFF;
     char note[128];
-    std::snprintf(note, sizeof note, "%s%d op%d", (uint16_t)id & 0x8000 ? "@" : "", id == -2 ? -2 : row, op);
+    std::snprintf(note, sizeof note, "%s%d op%d", id < 0 ? "" : (uint16_t)id & 0x8000 ? "@" : "", id < 0 ? id : row, op);
     h.calls.push_back(note);
     if (id == -2) {
         h.output += (const char*)value;
         h.output += "\n";
         return 0;
     }
+    if (id == -1) return 0;  // a popup menu is about to show
     switch (row) {
     case ROW_LINE:
         if (op == 1) h.line = (int32_t)value;

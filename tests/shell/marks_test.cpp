@@ -94,6 +94,7 @@ TEST_F(MarksTest, ALineTypedIntoKeepsItsMarkAfterItsNewEnd)
     ASSERT_NO_FATAL_FAILURE(Open("abc\r\ndef\r\n"));
     ExpectReturnArrow(TextX(3), RowTop(0), CurrentColors[CI_RETURN], "before");
     Type("xy");
+    ExpectReturnArrow(TextX(5), RowTop(0), CurrentColors[CI_RETURN], "typed");
     plat::HeadlessAdvance(1000);
     Pump();
     ExpectReturnArrow(TextX(5), RowTop(0), CurrentColors[CI_RETURN], "after typing");

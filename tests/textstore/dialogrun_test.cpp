@@ -54,22 +54,20 @@ class DialogRunTest : public ::testing::Test {
     void SetUp() override {
         plat::HeadlessUse();
         seen = &s;
-        static bool registered = false;
-        if (!registered) {
-            // The extended edit of the shell is not needed here: a plain
-            // class of that name lets dialog 245 be made.
-            WNDCLASS wc{};
-            wc.lpfnWndProc = DefWindowProc;
-            wc.hInstance = plat::ProgramInstance();
-            wc.lpszClassName = "VJExEdit";
-            RegisterClass(&wc);
-            RegisterExStaticClass(0);
-            registered = true;
-        }
+        // The extended edit of the shell is not needed here: a plain class
+        // of that name lets dialog 245 be made.
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hInstance = plat::ProgramInstance();
+        wc.lpszClassName = "VJExEdit";
+        ASSERT_TRUE(RegisterClass(&wc));
+        ASSERT_EQ(RegisterExStaticClass(0), 1);
     }
     void TearDown() override {
         plat::HeadlessSetModalCallback(nullptr);
         seen = nullptr;
+        UnregisterClass("VJExEdit", plat::ProgramInstance());
+        UnregisterClass("ExStatic", plat::ProgramInstance());
     }
     // Each time a modal loop waits, the next step runs on the active dialog.
     void Steps(std::vector<std::function<void(HWND)>> list) {

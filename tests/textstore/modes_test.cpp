@@ -170,15 +170,12 @@ TEST_F(ModesTest, StoringApplyingAndDeletingAMode) {
 
 TEST_F(ModesTest, SaveModeDialogNeedsPatterns) {
     plat::HeadlessUse();
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hInstance = plat::ProgramInstance();
-        wc.lpszClassName = "VJExEdit";
-        RegisterClass(&wc);
-        registered = true;
-    }
+    // A plain class of the extended edit's name lets the dialog be made.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = plat::ProgramInstance();
+    wc.lpszClassName = "VJExEdit";
+    ASSERT_TRUE(RegisterClass(&wc));
     ASSERT_EQ(LoadModeFile(), 1);
     SelectedModeIndex = 1;
     std::string title;
@@ -197,6 +194,7 @@ TEST_F(ModesTest, SaveModeDialogNeedsPatterns) {
     });
     EXPECT_EQ(RunDialog(SaveModeDlgProc, IDD_SAVE_MODE, 0), 2);
     plat::HeadlessSetModalCallback(nullptr);
+    UnregisterClass("VJExEdit", plat::ProgramInstance());
     EXPECT_EQ(title, "設定番号 2 に保存します");
     EXPECT_GE(step, 2);
     EXPECT_EQ(LastDialogResult, IDCANCEL);

@@ -22,11 +22,10 @@ TEST(MessageBox, BoxesClearTheCommonDialogHelpId)
 {
     MessageAnswers answers;
     CommonDialogHelpId = 77;
-    uint16_t during = 1;
-    SetMessageAnswerHook([](const char*, const char*, unsigned, bool) {
-        return int(CommonDialogHelpId);
-    });
-    during = uint16_t(MessageBoxPrintf("t", MB_OK, "x"));
+    static uint16_t during;
+    during = 1;
+    answers.whileShown = [] { during = CommonDialogHelpId; };
+    MessageBoxPrintf("t", MB_OK, "x");
     EXPECT_EQ(during, 0);
     EXPECT_EQ(CommonDialogHelpId, 77);
     CommonDialogHelpId = 0;

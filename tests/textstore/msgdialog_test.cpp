@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "plat/headless.h"
+#include "plat/kernel.h"
 #include "shell/services.h"
 #include "textstore/msgbox.h"
 #include "textstore/msgdialog.h"
@@ -32,6 +33,7 @@ protected:
     {
         plat::HeadlessSetModalCallback(nullptr);
         FreeScratchBuffers();
+        UnregisterClass("ExStatic", plat::ProgramInstance());
     }
     // Runs the dialog; each time it waits for input, the next step runs.
     int Run(uint16_t flags, uint16_t help, std::vector<std::function<void(HWND)>> steps, DialogSeen* seen)

@@ -134,6 +134,7 @@ static bool MakeShared(TopLevel& top, int width, int height) {
     }
     image->data = segment->shmaddr;
     segment->readOnly = False;
+    XSync(d, False);   // errors of earlier requests are not the attach's
     int before = state.errors;
     XShmAttach(d, segment);
     XSync(d, False);
