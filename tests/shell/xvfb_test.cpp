@@ -345,23 +345,27 @@ TEST(XvfbProgram, MovesSelectsCopiesPastesDeletesAndSaves)
             Shell(Display + "xwd -root -silent > '" + std::string(shot) + std::to_string(shots++) + ".xwd'");
     };
     // Paged down and back up, then two rows down; F6 starts a selection and
-    // Shift+Right takes the row to its end; the Edit menu copies it.
+    // Shift+Right takes the row to its end; the Edit menu's clipboard popup
+    // (its eleventh item) copies it.
+    const std::string clipboardPopup = "alt+e Down Down Down Down Down Down Down Down Down Down Right";
     keys_("Next Prior Down Down F6 shift+Right");
-    keys_("alt+e");
+    keys_(clipboardPopup);
     keys_("c");
-    std::string copied;
-    for (int i = 0; i < 30 && copied.empty(); i++) {
-        copied = Shell(Display + "timeout 5 xclip -o -selection clipboard 2>/dev/null");
-        if (copied.empty()) usleep(200000);
+    // A busy machine may take a while: read until the line is there.
+    auto clipboard = [&] { return Shell(Display + "timeout 5 xclip -o -selection clipboard 2>/dev/null"); };
+    std::string line2 = Convert(lines[2], "CP932", "UTF-8"), copied;
+    for (int i = 0; i < 100 && copied != line2; i++) {
+        copied = clipboard();
+        if (copied != line2) usleep(200000);
     }
-    EXPECT_EQ(copied, Convert(lines[2], "CP932", "UTF-8")) << "the copied line on the X clipboard";
+    EXPECT_EQ(copied, line2) << "the copied line on the X clipboard";
 
     // Another program puts Japanese text there; the Edit menu pastes it at
     // the cursor (the end of the line).
     std::string pasted = "\xE8\xB2\xBC\xE3\x82\x8A\xE4\xBB\x98\xE3\x81\x91";  // 貼り付け
-    Shell("printf '%s' '" + pasted + "' | " + Display + "timeout 20 xclip -selection clipboard -loops 1 >/dev/null 2>&1 &");
-    usleep(800000);
-    keys_("alt+e");
+    Shell("printf '%s' '" + pasted + "' | " + Display + "timeout 60 xclip -selection clipboard >/dev/null 2>&1 &");
+    for (int i = 0; i < 100 && clipboard() != pasted; i++) usleep(200000);
+    keys_(clipboardPopup);
     keys_("p");
     // Ctrl+Y deletes the next line, Ctrl+T the word "Latin" two lines on;
     // closing saves when the question is answered with Enter.
