@@ -32,13 +32,18 @@ function(vj_module name)
   target_link_libraries(${name} PUBLIC vjplatform)
 endfunction()
 
-# vj_test(<target> LIBS <lib>...)
-# One GoogleTest program of every *_test.cpp below the current folder.
+# vj_test(<target> [SOURCES <file>...] LIBS <lib>...)
+# One GoogleTest program of the given sources, or of every *_test.cpp below
+# the current folder.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(vj_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(T_SOURCES)
+    set(srcs ${T_SOURCES})
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()

@@ -1,5 +1,6 @@
 // The bars of the frame.
 #include "display/bars.h"
+#include "textstore/settings.h"
 
 #include "shell/services.h"
 
@@ -34,3 +35,20 @@ void ToolBarSearchEnter(LPARAM) {}
 intptr_t GetBarHitInfo(HWND, int, WPARAM, POINT) { return 0; }
 // Stand-in: there are no bar buttons to release yet.
 void ReleaseBarButtons(HWND) {}
+// Stand-in: there are no bars to recreate yet.
+void RecreateBars(const char*, int) {}
+// Stand-in: there are no status panes to swap yet; only the setting changes.
+int SetStatusPanePosition(int value)
+{
+    int was = CommonSettings.StatusPosNormal ? 0 : 1;
+    if (value >= 0) CommonSettings.StatusPosNormal = uint8_t(value ? 0 : 1);
+    return was;
+}
+// Stand-in: there are no bar buttons to draw yet.
+void SetBarGrayDisabled(HWND, int) {}
+// Stand-in: there are no bar buttons to draw yet.
+void SetBarEmbossDisabled(HWND, int) {}
+// Stand-in: there are no bar buttons to size yet.
+void ApplyToolBarIconSize() {}
+// Stand-in: there is no floating tool bar yet.
+void SaveToolBarPosition() {}

@@ -25,3 +25,14 @@ void ToolBarSearchEnter(LPARAM record);
 intptr_t GetBarHitInfo(HWND bar, int kind, WPARAM keyFlags, POINT point);
 // Clears the pressed state of the bar's non-toggle buttons.
 void ReleaseBarButtons(HWND bar);
+// Destroys and recreates the tool bar and the status bar; with a face the
+// new bar font is made and stored first.
+void RecreateBars(const char* face, int size);
+// -1 queries; otherwise StatusPosNormal := !value, swapping the panes.
+int SetStatusPanePosition(int value);
+void SetBarGrayDisabled(HWND bar, int flag);
+void SetBarEmbossDisabled(HWND bar, int flag);
+// Button height from ToolBarIconName.
+void ApplyToolBarIconSize();
+// Keeps the floating tool bar's position in FToolBarx / FToolBary.
+void SaveToolBarPosition();

@@ -316,3 +316,5 @@ void GetColorPairOfControl(int controlId, COLORREF* text, COLORREF* back)
 }
 
 static_assert(sizeof(COLORREF) == 4);
+// Stand-in: the colour page has no lists to fill yet.
+BOOL ColorPageDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

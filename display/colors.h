@@ -55,3 +55,6 @@ COLORREF GetLineRuleColor();
 void GetTooltipColors(COLORREF* text, COLORREF* back);
 void GetDictionaryColors(COLORREF* text, COLORREF* back);
 void GetColorPairOfControl(int controlId, COLORREF* text, COLORREF* back);
+// The colour page's dialog procedure (lists 23700-23702, custom colours,
+// colour sets); WM_COMMAND IDOK applies the colours.
+BOOL ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

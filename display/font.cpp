@@ -324,3 +324,5 @@ void SetDocumentFontNoRedraw(Document* doc, const char* face, int size) { Change
 
 // Stand-in: the font dialog is not built yet; the command only sets the error flag.
 void Font(Document*) { CommandErrorFlag = 1; }
+// Stand-in: there is no font dialog yet; every call counts as cancelled.
+const char* RunFontDialog(Document*, HWND, char*, int*, int) { return nullptr; }

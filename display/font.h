@@ -40,3 +40,6 @@ int FontExists(HDC dc, const char* face);
 int IsFixedPitchFont(HDC dc, const char* face);
 int IsScalableFont(HDC dc, const char* face);
 
+// The font dialog (kind 213 a document, 296 the bar font, 297 the list
+// font) from face and size; the face chosen, or null when cancelled.
+const char* RunFontDialog(Document* doc, HWND owner, char* face, int* size, int kind);

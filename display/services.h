@@ -92,6 +92,9 @@ void ModePrintToolBar(Document* doc);
 void ModePrintUnderEOF(Document* doc);
 void ModePrintUnderline(Document* doc);
 void ModePrintVScroll(Document* doc);
+// Re-apply the document's scroll bars to both of its windows.
+void ApplyVScrollBar(Document* doc);
+void ApplyHScrollBar(Document* doc);
 void ModePrintWidthRule(Document* doc);
 void ModePrintZenSpace(Document* doc);
 void ModeReadOnly(Document* doc);

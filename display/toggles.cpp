@@ -34,3 +34,8 @@ void ModePrintZenSpace(Document*) { CommandErrorFlag = 1; }
 void ModeReadOnly(Document*) { CommandErrorFlag = 1; }
 void ModeTateYoko(Document*) { CommandErrorFlag = 1; }
 void ModeView(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: the scroll bars are not shown or hidden by the settings yet.
+void ApplyVScrollBar(Document*) {}
+// Stand-in: the scroll bars are not shown or hidden by the settings yet.
+void ApplyHScrollBar(Document*) {}

@@ -31,8 +31,6 @@ void SetStopFlag(bool on);
 void SetRuntimeLine(uint16_t line);
 uint16_t RuntimeLine();
 const char* RuntimeErrorText(int code);
-// Standard run-time error for a statement or function of a later part.
-void RaiseNotAvailable(const char* what);
 
 // ---- library.cpp: what InitMacro handed over, and the trace channel
 HWND MacroOwnerWindow();
@@ -119,7 +117,7 @@ uint8_t* CallDeclaredDllFunction(uint8_t* cursor, int32_t* result);
 // ---- builtins.cpp
 intptr_t CallBuiltin(int16_t* type);
 
-// ---- stand-ins of later parts: see later.h
+// ---- services of the statement and function modules (see later.h)
 // Owners of the engine's boxes: the frame when enabled, else its last
 // active popup; a box between Begin and End is owned by the macro's dialog
 // while it exists (the frame disabled meanwhile).

@@ -130,12 +130,6 @@ void RaiseRuntimeErrorText(const char* text) {
     ShowText("%s", text ? text : "");
 }
 
-void RaiseNotAvailable(const char* what) {
-    char text[128];
-    FormatText(text, sizeof text, "%s はまだ使用できません", what);
-    RaiseRuntimeErrorText(text);
-}
-
 void RaiseCompileError(const char* format, ...) {
     SetCompileFailed();
     char block[MESSAGE_BLOCK];

@@ -12,7 +12,7 @@ int16_t AutoMacrosDisabled;
 void RunAutoOpen(Document*) {}
 
 // Stand-in: does not run the VAOPEN series yet.
-void RunAutoOpenSeries(Document*, int) {}
+int RunAutoOpenSeries(Document*, int) { return 0; }
 
 // Stand-in: does not run the registered AutoSaved macros yet.
 void RunRegisteredAutoSaved(Document*) {}

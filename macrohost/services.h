@@ -22,7 +22,7 @@ extern int16_t AutoMacrosDisabled;
 // Event macros
 
 void RunAutoOpen(Document* doc);
-void RunAutoOpenSeries(Document* doc, int flag);
+int RunAutoOpenSeries(Document* doc, int run);
 void RunRegisteredAutoSaved(Document* doc);
 // The key hooks AutoKey and AutoVKey: the code, possibly changed; -1
 // swallows the input.

@@ -7,3 +7,5 @@
 void RememberToolBarPosition(LPARAM) {}
 // Stand-in: there are no macro tool bars to close yet.
 void MacroToolBarClosed(LPARAM) {}
+// Stand-in: there are no macro tool bars to recreate yet.
+void RecreateMacroToolBars() {}

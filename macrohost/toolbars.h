@@ -7,3 +7,5 @@
 void RememberToolBarPosition(LPARAM bar);
 // "toolbar_command" -11: a macro tool bar was closed.
 void MacroToolBarClosed(LPARAM bar);
+// Destroys and recreates every macro tool bar.
+void RecreateMacroToolBars();

@@ -20,3 +20,5 @@ int DictionaryHoverTick() { return 0; }
 int LoadDictionaryLibrary() { return 0; }
 // Stand-in: there is no library to unload yet.
 int UnloadDictionaryLibrary() { return 1; }
+// Stand-in: no dictionary index is built yet.
+int16_t MakeDictionaryIndex(const char*, int16_t) { return 0; }

@@ -11,3 +11,6 @@ int DictionaryHoverTick();
 // 1 when the dictionary library is loaded and initialised.
 int LoadDictionaryLibrary();
 int UnloadDictionaryLibrary();
+// Builds the index (.VJI) of a dictionary file in the format of the
+// letter; 0 when nothing was built.
+int16_t MakeDictionaryIndex(const char* source, int16_t format);

@@ -10,3 +10,8 @@ add_custom_command(
   COMMENT "Generating the CP932 tables")
 target_sources(vjplatform PRIVATE ${cp932_table})
 set_source_files_properties(${cp932_table} PROPERTIES HEADER_FILE_ONLY TRUE)
+
+# Calls of functions that a program declares by signature at run time
+# (the macro engine's declared library functions) go through libffi.
+find_library(VJ_FFI_LIB ffi REQUIRED)
+target_link_libraries(vjplatform PRIVATE ${VJ_FFI_LIB})

@@ -6,7 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/wstr.h"
 #include "display/bars.h"
+#include "display/colors.h"
+#include "macrohost/toolbars.h"
+#include "shell/tools/extcmds.h"
+#include "textstore/dialogrun.h"
+#include "textstore/scratch.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "macrohost/events.h"
@@ -34,6 +40,9 @@ namespace {
 uint16_t AutoMacrosDisabledSwitch = 0;
 uint16_t SaveAtExitSwitch = 0;
 char MaskText[2][10];
+// The dictionary and file of the index dialog 235.
+int IndexDictionary = 0;
+char IndexFile[80];
 
 // Page P 表示 (dialog 230)
 static const ControlBinding PageCommon230Table[] = {
@@ -383,6 +392,49 @@ LRESULT PageCommonDisplay(HWND page, UINT message, void* record)
     return 1;
 }
 
+namespace {
+
+// The font a page shows (bar font on page L, list font on page U) and
+// whether the user chose another one.
+struct PageFont {
+    char Face[FONT_NAME_SIZE];
+    int Size;
+    bool Changed;
+};
+PageFont PageBarFont{};
+PageFont PageListFont{};
+
+void ShowPageFont(HWND page, const PageFont& font, int faceId, int sizeId)
+{
+    SetDlgItemText(page, faceId, font.Face);
+    SetDlgItemPrintf(page, sizeId, "%d", font.Size);
+}
+
+void TakePageFont(PageFont& font, const char* face, int size)
+{
+    StrCopyNDbcs(font.Face, face ? face : "", sizeof font.Face);
+    font.Size = size;
+    font.Changed = false;
+}
+
+void ChoosePageFont(HWND page, PageFont& font, int kind, int faceId, int sizeId)
+{
+    char face[FONT_NAME_SIZE];
+    StrCopyNDbcs(face, font.Face, sizeof face);
+    int size = font.Size;
+    if (!RunFontDialog(nullptr, page, face, &size, kind)) return;
+    TakePageFont(font, face, size);
+    font.Changed = true;
+    ShowPageFont(page, font, faceId, sizeId);
+}
+
+void StartFileManager(void* record)
+{
+    if (record && LOWORD(static_cast<PageMessage*>(record)->wParam) == 23600) RunFileManager();
+}
+
+}  // namespace
+
 LRESULT PageCommonToolbar(HWND page, UINT message, void* record)
 {
     static constexpr EnableRule RULES[] = {{28813, 28800}, {28833, 28800}, {28835, 28800}, {28836, 28800},
@@ -392,18 +444,56 @@ LRESULT PageCommonToolbar(HWND page, UINT message, void* record)
         LoadCommonPageControls(page, table);
         int size = 0;
         const char* face = GetToolBarFontSetting(&size);
-        SetDlgItemText(page, 28827, face ? face : "");
-        SetDlgItemPrintf(page, 28828, "%d", size);
+        TakePageFont(PageBarFont, face, size);
+        ShowPageFont(page, PageBarFont, 28827, 28828);
+        SaveToolBarPosition();
         ApplyEnableRules(page, RULES, 7);
         return 1;
     }
-    if (message == PAGE_COMMAND && ClickedOneOf(record, {28800, 28801})) ApplyEnableRules(page, RULES, 7);
+    if (message == PAGE_COMMAND) {
+        if (ClickedOneOf(record, {28800, 28801})) ApplyEnableRules(page, RULES, 7);
+        if (ClickedOneOf(record, {28826})) ChoosePageFont(page, PageBarFont, 296, 28827, 28828);
+        return 1;
+    }
     if (message != PAGE_APPLY) return TablePage(page, message, record, table);
     CommonSettingsRecord old = CommonSettings;
     StoreCommonPageControls(page, table);
-    if (CommonSettings.ToolBar != old.ToolBar || CommonSettings.StatusBar != old.StatusBar ||
-        CommonSettings.ToolBarType != old.ToolBarType || CommonSettings.FunctionKey != old.FunctionKey)
-        LayoutFrameClient(1);
+    const CommonSettingsRecord& now = CommonSettings;
+    bool changed = PageBarFont.Changed;
+    if (now.ToolBar1Line != old.ToolBar1Line) changed = true;
+    bool macroBars = changed;
+    if (now.ToolBarIconName != old.ToolBarIconName) ApplyToolBarIconSize();
+    bool rebuilt = false;
+    if (changed) {
+        RecreateBars(PageBarFont.Face, PageBarFont.Size);
+        rebuilt = true;
+    }
+    if (now.ToolBarIconName != old.ToolBarIconName || now.FunctionKey != old.FunctionKey ||
+        now.StatusBar != old.StatusBar || now.ToolBarType != old.ToolBarType) {
+        if (!rebuilt) RecreateBars(nullptr, 0);
+        changed = true;
+    }
+    if (now.StatusPosNormal != old.StatusPosNormal) {
+        uint8_t wanted = now.StatusPosNormal;
+        CommonSettings.StatusPosNormal = old.StatusPosNormal;
+        SetStatusPanePosition(wanted ? 0 : 1);
+    }
+    if (now.ToolBarCheck != old.ToolBarCheck) {
+        SetBarGrayDisabled(ToolBarWindow, !now.ToolBarCheck);
+        SetBarGrayDisabled(StatusBarWindow, !now.ToolBarCheck);
+    }
+    if (now.TIconGray != old.TIconGray) {
+        SetBarEmbossDisabled(ToolBarWindow, now.TIconGray);
+        SetBarEmbossDisabled(StatusBarWindow, now.TIconGray);
+    }
+    if (now.ToolBar != old.ToolBar || now.StatusBar != old.StatusBar || changed) LayoutFrameClient(1);
+    if (now.PrLineStatus != old.PrLineStatus || changed) {
+        RECT client{};
+        if (FrameWindow) GetClientRect(FrameWindow, &client);
+        SizeStatusPanes(client.right);
+    }
+    if (macroBars) RecreateMacroToolBars();
+    PageBarFont.Changed = false;
     return 1;
 }
 
@@ -415,19 +505,29 @@ LRESULT PageCommonResidentList(HWND page, UINT message, void* record)
         LoadCommonPageControls(page, table);
         int size = 0;
         const char* face = GetListFontSetting(&size);
-        SetDlgItemText(page, 29930, face ? face : "");
-        SetDlgItemPrintf(page, 29931, "%d", size);
+        TakePageFont(PageListFont, face, size);
+        ShowPageFont(page, PageListFont, 29930, 29931);
         ApplyEnableRules(page, RULES, 2);
         return 1;
     }
-    if (message == PAGE_COMMAND && ClickedOneOf(record, {29921, 29922, 29923, 29924, 29926}))
-        ApplyEnableRules(page, RULES, 2);
+    if (message == PAGE_COMMAND) {
+        if (ClickedOneOf(record, {29921, 29922, 29923, 29924, 29926})) ApplyEnableRules(page, RULES, 2);
+        if (ClickedOneOf(record, {29929})) ChoosePageFont(page, PageListFont, 297, 29930, 29931);
+        return 1;
+    }
     if (message != PAGE_APPLY) return TablePage(page, message, record, table);
     CommonSettingsRecord old = CommonSettings;
     StoreCommonPageControls(page, table);
     if (CommonSettings.AlwaysWin != old.AlwaysWin || CommonSettings.AlwaysWinPrint != old.AlwaysWinPrint) {
         LayoutFrameClient(1);
         PostToolListRefresh(0);
+    }
+    if (PageListFont.Changed) {
+        HFONT font = SetListFont(PageListFont.Face, PageListFont.Size);
+        HWND list = ResidentListWindow ? GetWindow(ResidentListWindow, GW_CHILD) : 0;
+        if (list) SendMessage(list, WM_SETFONT, WPARAM(font), 1);
+        PostToolListRefresh(0);
+        PageListFont.Changed = false;
     }
     return 1;
 }
@@ -513,6 +613,7 @@ LRESULT PageCommonNextStart(HWND page, UINT message, void* record)
 LRESULT PageCommonHelp(HWND page, UINT message, void* record)
 {
     if (message == PAGE_COMMAND) {
+        StartFileManager(record);
         auto* m = static_cast<PageMessage*>(record);
         if (LOWORD(m->wParam) == 23601) {
             int id = GetDlgCtrlID(GetFocus());
@@ -525,9 +626,21 @@ LRESULT PageCommonHelp(HWND page, UINT message, void* record)
     return TablePage(page, message, record, PageCommon236Table);
 }
 
-// The colour page of the display subsystem is not built yet: until it is,
-// this page shows only its help texts.
-LRESULT PageCommonColor(HWND page, UINT message, void* record) { return TablePage(page, message, record, PageCommon237Table); }
+// The colour page is the display's colour dialog run inside a page.
+LRESULT PageCommonColor(HWND page, UINT message, void* record)
+{
+    auto* m = static_cast<PageMessage*>(record);
+    switch (message) {
+    case PAGE_INIT:
+        ColorPageDlgProc(page, WM_INITDIALOG, 0, 0);
+        for (int id : {23700, 23701, 23702}) SubclassImeOffEdit(GetDlgItem(page, id));
+        return 1;
+    case PAGE_APPLY: ColorPageDlgProc(page, WM_COMMAND, IDOK, 0); return 1;
+    case PAGE_HELP: GetCommonPageHelp(PageCommon237Table, static_cast<char*>(record)); return 1;
+    case PAGE_COMMAND: return ColorPageDlgProc(page, WM_COMMAND, m->wParam, m->lParam);
+    }
+    return m && message < WM_USER ? ColorPageDlgProc(page, message, m->wParam, m->lParam) : 0;
+}
 
 LRESULT PageCommonDevKeyword(HWND page, UINT message, void* record)
 {
@@ -538,7 +651,11 @@ LRESULT PageCommonDevKeyword(HWND page, UINT message, void* record)
     return 1;
 }
 
-LRESULT PageCommonAbbrev(HWND page, UINT message, void* record) { return TablePage(page, message, record, PageCommon251Table); }
+LRESULT PageCommonAbbrev(HWND page, UINT message, void* record)
+{
+    if (message == PAGE_COMMAND) StartFileManager(record);
+    return TablePage(page, message, record, PageCommon251Table);
+}
 
 LRESULT PageCommonDictionary(HWND page, UINT message, void* record)
 {
@@ -552,11 +669,25 @@ LRESULT PageCommonDictionary(HWND page, UINT message, void* record)
         }
         return 1;
     }
+    if (message == PAGE_COMMAND) {
+        StartFileManager(record);
+        int id = LOWORD(static_cast<PageMessage*>(record)->wParam);
+        if (id >= 25310 && id <= 25314) {
+            char file[80] = "";
+            if (GetDlgItemText(page, 25375 + id - 25310, file, sizeof file) && file[0]) {
+                IndexDictionary = id - 25310;
+                StrCopyNDbcs(IndexFile, file, sizeof IndexFile);
+                RunDialog(IndexFormatDlgProc, 235, GetParent(page));
+            }
+        }
+        return 1;
+    }
     return TablePage(page, message, record, PageCommon253Table);
 }
 
 LRESULT PageCommonImeIcon(HWND page, UINT message, void* record)
 {
+    if (message == PAGE_COMMAND) StartFileManager(record);
     if (message == PAGE_INIT) {
         LoadCommonPageControls(page, PageCommon252Table);
         EnableDlgItem(page, 25206, 0);
@@ -570,6 +701,13 @@ LRESULT PageCommonMacro(HWND page, UINT message, void* record)
     if (message == PAGE_INIT) {
         AutoMacrosDisabledSwitch = AutoMacrosDisabled ? 1 : 0;
         LoadCommonPageControls(page, PageCommon287Table);
+        char line[40];
+        std::snprintf(line, sizeof line, "AutoOpen %d", RunAutoOpenSeries(nullptr, 0));
+        SendDlgItemMessage(page, 28703, LB_ADDSTRING, 0, LPARAM(line));
+        std::snprintf(line, sizeof line, "AutoOpened %d", RunAutoOpenedSeries(0));
+        SendDlgItemMessage(page, 28703, LB_ADDSTRING, 0, LPARAM(line));
+        std::snprintf(line, sizeof line, "AutoClosed %d", RunAutoClosedSeries(nullptr, 0));
+        SendDlgItemMessage(page, 28703, LB_ADDSTRING, 0, LPARAM(line));
         if (!MacroEngineLoaded()) {
             for (int id : {28770, 28702, 28701, 28703}) EnableDlgItem(page, id, 0);
             SetDlgItemText(page, 28704, "拡張キットがインストールされていません");
@@ -626,4 +764,36 @@ LRESULT PageCommonProfileInfo(HWND page, UINT message, void* record)
     CommonSettings.VJMODE = uint16_t(std::strtoul(MaskText[0], nullptr, 16));
     CommonSettings.VJMODE2 = uint16_t(std::strtoul(MaskText[1], nullptr, 16));
     return 1;
+}
+
+BOOL CALLBACK IndexFormatDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    static constexpr const char* FORMATS[] = {"E  FENG形式", "F  FENG(大小区別)", "P  2行１組形式", "T  TAB区切り形式",
+                                              "S  Space区切り形式"};
+    uint16_t* types[] = {&CommonSettings.DicType1, &CommonSettings.DicType2, &CommonSettings.DicType3,
+                         &CommonSettings.DicType4, &CommonSettings.DicType5};
+    switch (message) {
+    case WM_INITDIALOG:
+        SetProductCaption(dialog);
+        SetDlgItemPrintf(dialog, 23500, "%s\nのインデックスを作成します", IndexFile);
+        for (const char* f : FORMATS) SendDlgItemMessage(dialog, 23501, LB_ADDSTRING, 0, LPARAM(f));
+        SendDlgItemMessage(dialog, 23501, LB_SETCURSEL, *types[IndexDictionary], 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            LRESULT selection = SendDlgItemMessage(dialog, 23501, LB_GETCURSEL, 0, 0);
+            if (selection < 0 || selection >= 5) return TRUE;
+            MakeDictionaryIndex(IndexFile, int16_t(FORMATS[selection][0]));
+            *types[IndexDictionary] = uint16_t(selection);
+            LastDialogCloseId = IDOK;
+            EndDialog(dialog, 1);
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            LastDialogCloseId = IDCANCEL;
+            EndDialog(dialog, 2);
+        } else if (LOWORD(wParam) == IDC_HELP_BUTTON) {
+            OpenContextHelp(235);
+        }
+        return TRUE;
+    }
+    return FALSE;
 }

@@ -11,7 +11,9 @@
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/services.h"
+#include "display/bars.h"
 #include "display/services.h"
+#include "shell/tools/extcmds.h"
 #include "display/font.h"
 #include "search/services.h"
 #include "macrohost/engine.h"
@@ -34,6 +36,11 @@
 Document SettingsCopy;
 
 namespace {
+
+// The document font page P shows and whether another one was chosen.
+char DocumentFontFace[FONT_NAME_SIZE];
+int DocumentFontSize = 0;
+bool DocumentFontChanged = false;
 
 // Page P 表示 (dialog 240)
 static const ControlBinding PageFormat240Table[] = {
@@ -281,13 +288,27 @@ LRESULT PageFormatDisplay(HWND page, UINT message, void* record)
         FormatTablePage(page, message, record, table, doc);
         SetDlgItemText(page, 24025, doc->Fontname ? doc->Fontname : "");
         SetDlgItemPrintf(page, 24026, "%u", unsigned(doc->Fontsize));
+        DocumentFontChanged = false;
         Follow(page, 24051, 24029);
         Follow(page, 24031, 24030);
         return 1;
     }
-    if (message == PAGE_COMMAND && Clicked(record, {24029, 24030})) {
-        Follow(page, 24051, 24029);
-        Follow(page, 24031, 24030);
+    if (message == PAGE_COMMAND) {
+        if (Clicked(record, {24029, 24030})) {
+            Follow(page, 24051, 24029);
+            Follow(page, 24031, 24030);
+        }
+        if (CommandId(record) == 24024) {
+            int size = int(GetDlgItemInt(page, 24026, nullptr, FALSE));
+            GetDlgItemText(page, 24025, DocumentFontFace, sizeof DocumentFontFace);
+            if (RunFontDialog(doc, GetParent(page), DocumentFontFace, &size, 213)) {
+                DocumentFontSize = size;
+                DocumentFontChanged = true;
+                SetDlgItemText(page, 24025, DocumentFontFace);
+                SetDlgItemPrintf(page, 24026, "%d", size);
+            }
+        }
+        return 1;
     }
     if (message != PAGE_APPLY) return FormatTablePage(page, message, record, table, doc);
     TakeCopy(page, table, doc);
@@ -300,9 +321,11 @@ LRESULT PageFormatDisplay(HWND page, UINT message, void* record)
     spacing = spacing || c.xDotSpace != doc->xDotSpace;
     *doc = c;
     UpdateTextTopOffset(doc);
-    (void)vscroll;
-    (void)hscroll;
-    if (spacing && doc->Fontname) SetDocumentFont(doc, doc->Fontname, doc->Fontsize);
+    if (vscroll) ApplyVScrollBar(doc);
+    if (hscroll) ApplyHScrollBar(doc);
+    if (DocumentFontChanged) SetDocumentFont(doc, DocumentFontFace, DocumentFontSize);
+    else if (spacing && doc->Fontname) SetDocumentFont(doc, doc->Fontname, doc->Fontsize);
+    DocumentFontChanged = false;
     doc->InterLinePixels = uint8_t(LineSpacingPixels(doc->InterLine, doc->CharHeight));
     doc->RowPitch = uint8_t(doc->CharHeight + doc->InterLinePixels);
     LayoutDocumentWindow(doc);
@@ -495,6 +518,7 @@ LRESULT PageFormatHelp(HWND page, UINT message, void* record)
         }
         return 1;
     case PAGE_COMMAND:
+        if (CommandId(record) == 24611) RunFileManager();
         if (CommandId(record) == 24620) {
             int id = GetDlgCtrlID(GetFocus());
             char file[128] = "";
@@ -510,7 +534,18 @@ LRESULT PageFormatHelp(HWND page, UINT message, void* record)
 LRESULT PageFormatSaveConversion(HWND page, UINT message, void* record)
 {
     Document* doc = PageDocument();
-    return doc ? FormatTablePage(page, message, record, PageFormat247Table, doc) : 0;
+    if (!doc) return 0;
+    if (message != PAGE_APPLY) return FormatTablePage(page, message, record, PageFormat247Table, doc);
+    TakeCopy(page, PageFormat247Table, doc);
+    Document& c = SettingsCopy;
+    // Saving writes the file with the conversions even when the text is
+    // unchanged, while a conversion is due.
+    bool turnedOn = (c.TabToSpace && c.TabToSpace != doc->TabToSpace) || (c.DelLastSp && !doc->DelLastSp) ||
+                    (c.DelLastZsp && !doc->DelLastZsp) || (c.DelLastTab && !doc->DelLastTab);
+    if (turnedOn) c.ConvertOnSave = 1;
+    else if (!c.TabToSpace && !c.DelLastSp && !c.DelLastZsp && !c.DelLastTab) c.ConvertOnSave = 0;
+    *doc = c;
+    return 1;
 }
 
 LRESULT PageFormatIme(HWND page, UINT message, void* record)

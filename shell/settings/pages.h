@@ -41,3 +41,5 @@ extern Document SettingsCopy;
 // The quote-marks dialog 193 and the line-breaking characters dialog 290.
 BOOL CALLBACK QuoteStringsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK KinsokuCharsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The index-format dialog 235 of the dictionary page.
+BOOL CALLBACK IndexFormatDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

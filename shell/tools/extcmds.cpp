@@ -36,3 +36,5 @@ void FreeExternalCommands() {}
 void UnregisterTaskNotify() {}
 // Stand-in: no external command is started yet.
 void OnExternalCommandExited(HTASK) {}
+// Stand-in: no file manager is started yet.
+int RunFileManager() { return 0; }

@@ -14,3 +14,6 @@ void FreeExternalCommands();
 void UnregisterTaskNotify();
 // The end of a started external command.
 void OnExternalCommandExited(HTASK task);
+// Starts the file manager of FileManName; the result of the first
+// successful start (32 or more), else 0.
+int RunFileManager();

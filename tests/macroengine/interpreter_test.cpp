@@ -64,12 +64,6 @@ TEST(Interpreter, RuntimeErrors) {
     }
 }
 
-TEST(Interpreter, DeclaredLibraryCallsAreNotAvailableYet) {
-    EXPECT_EQ(testhost::RunSource("dllname USER\ncdeclare long GetTickCount()\nsub main\n"
-                                  "print str$(GetTickCount())\nGetTickCount\nend sub\n"),
-              RuntimeBox(4, "cdeclare はまだ使用できません"));
-}
-
 TEST(Interpreter, IncrementAndDecrementStatements) {
     EXPECT_EQ(testhost::RunSource("dim n, k as integer\nsub main\nn = 5\nn++\nn++\nk = 32767\nk++\n"
                                   "print str$(n) & str$(k)\nk--\nprint str$(k)\nend sub\n"),

@@ -7,6 +7,7 @@
 #include "shellfixture.h"
 #include "plat/beep.h"
 #include "textstore/msgbox.h"
+#include "textstore/dialogrun.h"
 
 #include "editing/cmdids.h"
 #include "shell/settings/pageengine.h"
@@ -206,6 +207,156 @@ TEST_F(SettingsTest, TextKindWithoutSelectionKeepsItsValue)
     Pump();
     EXPECT_EQ(doc->Language, 1);
     EXPECT_EQ(doc->KeywordNum, 2);
+}
+
+// ---- page apply rules ----
+
+TEST_F(SettingsTest, DisplayPageRefreshesShownWindowsOnly)
+{
+    // A buffer slot without a window holds -3 there: it has no window to refresh.
+    DocumentTable[CUT_BUFFER_SLOT].Window = BUFFER_WINDOW_HIDDEN;
+    SelectCommonPage(230);
+    Run(IDM_ModeSetAllWindow);
+    ASSERT_NE(Page(), 0);
+    CheckDlgButton(Page(), 23023, 0);
+    CheckDlgButton(Page(), 23018, 0);
+    CheckDlgButton(Page(), 23019, 1);
+    SetDlgItemText(Page(), 23050, "7");
+    std::string caption = Caption(ActiveDocumentWindow);
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_EQ(CommonSettings.StatusKanjiCode, 1);
+    EXPECT_EQ(CommonSettings.RuleScale, 7);
+    EXPECT_EQ(DocumentTable[CUT_BUFFER_SLOT].Window, BUFFER_WINDOW_HIDDEN);
+    EXPECT_EQ(Caption(ActiveDocumentWindow), caption);
+    DocumentTable[CUT_BUFFER_SLOT].Window = 0;
+}
+
+TEST_F(SettingsTest, FormatDisplayPageLimitsItsNumbers)
+{
+    Document* doc = ActiveDocument();
+    doc->PrintNumber = 0;
+    const struct {
+        const char* typed;
+        int stored;
+    } cases[] = {{"99", 80}, {"1", 2}, {"12", 12}};
+    for (auto& c : cases) {
+        SelectFormatPage(240);
+        Run(IDM_ModeSetFormat);
+        ASSERT_NE(Page(), 0);
+        CheckDlgButton(Page(), 24003, 1);
+        SetDlgItemText(Page(), 24051, c.typed);
+        SendMessage(Page(), WM_COMMAND, IDOK, 0);
+        Pump();
+        EXPECT_EQ(doc->VertKeta, c.stored) << c.typed;
+        EXPECT_EQ(doc->PrintNumber, 6);
+    }
+}
+
+TEST_F(SettingsTest, KinsokuPageRefusesCountsOutsideOneToThree)
+{
+    SelectFormatPage(289);
+    Run(IDM_ModeSetFormat);
+    ASSERT_NE(Page(), 0);
+    SetDlgItemText(Page(), 28950, "0");
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    ASSERT_NE(Host(), 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(Page(), 28950));
+    SetDlgItemText(Page(), 28950, "2");
+    SetDlgItemText(Page(), 28951, "3");
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_EQ(Host(), 0);
+    EXPECT_EQ(ActiveDocument()->cntTopKinsoku, 2);
+    EXPECT_EQ(ActiveDocument()->cntBottomKinsoku, 3);
+}
+
+TEST_F(SettingsTest, HeadingStringsAreShownEscapedAndStoredOnlyWhenEdited)
+{
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc->Caption[0], nullptr);
+    std::strcpy(doc->Caption[0], "x\ty\\");
+    SelectFormatPage(249);
+    Run(IDM_ModeSetFormat);
+    ASSERT_NE(Page(), 0);
+    char shown[64] = "";
+    GetDlgItemText(Page(), 24900, shown, sizeof shown);
+    EXPECT_STREQ(shown, "x\\ty\\\\");
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_STREQ(doc->Caption[0], "x\ty\\");
+    Run(IDM_ModeSetFormat);
+    HWND field = GetDlgItem(Page(), 24901);
+    SetFocus(field);
+    Pump();
+    Type("a\\tb");
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_STREQ(doc->Caption[1], "a\tb");
+}
+
+TEST_F(SettingsTest, SaveConversionPageSetsAndClearsTheDueConversion)
+{
+    Document* doc = ActiveDocument();
+    doc->ConvertOnSave = 0;
+    SelectFormatPage(247);
+    Run(IDM_ModeSetFormat);
+    ASSERT_NE(Page(), 0);
+    CheckRadioButton(Page(), 24701, 24703, 24703);
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_EQ(doc->TabToSpace, 2);
+    EXPECT_EQ(doc->ConvertOnSave, 1);
+    Run(IDM_ModeSetFormat);
+    CheckRadioButton(Page(), 24701, 24703, 24701);
+    for (int id : {24704, 24705, 24706}) CheckDlgButton(Page(), id, 0);
+    SendMessage(Page(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_EQ(doc->ConvertOnSave, 0);
+}
+
+TEST_F(SettingsTest, PresetsAreRegisteredOnlyWithinTheirRanges)
+{
+    SelectFormatPage(197);
+    Run(IDM_ModeSetFormat);
+    ASSERT_NE(Page(), 0);
+    CommonSettings.DIWidth3 = 80;
+    CommonSettings.DIPage3 = 60;
+    SetDlgItemText(Page(), 19750, "300");
+    SetDlgItemText(Page(), 19752, "40");
+    unsigned beeps = plat::BeepCount();
+    SendMessage(Page(), WM_COMMAND, 202, 0);
+    EXPECT_GT(plat::BeepCount(), beeps);
+    EXPECT_EQ(GetFocus(), GetDlgItem(Page(), 19750));
+    EXPECT_EQ(CommonSettings.DIWidth3, 80);
+    SetDlgItemText(Page(), 19750, "120");
+    SendMessage(Page(), WM_COMMAND, 202, 0);
+    EXPECT_EQ(CommonSettings.DIWidth3, 120);
+    EXPECT_EQ(CommonSettings.DIPage3, 40);
+    // Menu id 100 + n shows the preset in the fields.
+    SendMessage(Page(), WM_COMMAND, 101, 0);
+    char text[8];
+    GetDlgItemText(Page(), 19752, text, sizeof text);
+    EXPECT_EQ(std::atoi(text), GetLayoutPreset(1).Lines);
+    Key(VK_ESCAPE);
+}
+
+TEST_F(SettingsTest, QuoteDialogStoresTwoBytesAndRecordsTheButton)
+{
+    answer = [](const std::string& caption) {
+        if (caption.find("引用符の設定") == std::string::npos) {
+            plat::HeadlessKey(VK_ESCAPE);
+            return;
+        }
+        plat::HeadlessType("#x");
+        plat::HeadlessKey(VK_RETURN);
+    };
+    CommonSettings.Quote1[0] = 0;
+    HWND owner = FrameWindow;
+    EXPECT_EQ(RunDialog(QuoteStringsDlgProc, 193, owner), 1);
+    EXPECT_STREQ(CommonSettings.Quote1, "#x");
+    EXPECT_EQ(LastDialogCloseId, IDOK);
 }
 
 // ---- the engine ----

@@ -81,4 +81,13 @@ int TakeEndSignal();
 // overflows itself).
 bool WatchStackOverflow(void (*onOverflow)(uintptr_t codeAddress));
 
+// Calls a function found by GetProcAddress with a signature given at run
+// time: count arguments (at most kForeignMaxArguments) of the kinds below,
+// in order, by the platform's C calling convention; the answer is read as
+// resultKind (0: none) into *result.  False when the call cannot be made.
+enum ForeignKind : uint8_t { FOREIGN_NONE = 0, FOREIGN_I16 = 2, FOREIGN_I32 = 4, FOREIGN_POINTER = 8 };
+constexpr int kForeignMaxArguments = 16;
+bool ForeignCall(FARPROC function, const uint8_t* kinds, const intptr_t* values, int count, uint8_t resultKind,
+                 int64_t* result);
+
 }  // namespace plat
