@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +33,16 @@ struct PrivateDisplay {
     std::string name;   // ":n"
     // Another server started at the same moment can take the number this
     // one reported: a display that takes no client is started again.
+    int lock = -1;
     bool Start()
     {
+        // One such server at a time on the machine: two started together can
+        // end up sharing a display number, and one test's end then kills the
+        // other's server.
+        if (lock < 0) {
+            lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
+            if (lock >= 0) flock(lock, LOCK_EX);
+        }
         for (int attempt = 0; attempt < 3; attempt++) {
             if (StartOnce() && Answers()) return true;
             Stop();
@@ -77,7 +87,11 @@ struct PrivateDisplay {
         name = ":" + std::to_string(std::atoi(buf));
         return true;
     }
-    ~PrivateDisplay() { Stop(); }
+    ~PrivateDisplay()
+    {
+        Stop();
+        if (lock >= 0) close(lock);
+    }
 };
 
 static std::string Display;   // "DISPLAY=:n " before every X command of the test
