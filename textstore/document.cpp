@@ -182,7 +182,7 @@ void ResetDocument(Document* doc)
     doc->UndoCount = doc->UndoPosition = 0;
     doc->StripMemos = doc->UndoBlock = doc->Dangake = 0;
     doc->ReturnCode = doc->JisState = doc->SaveLineEnd = 0;
-    doc->TextLost = 0;
+    doc->TextLost = doc->ReadHalted = doc->FileKanjiCode = 0;
 }
 static_assert(DEFAULT_UNDO_CAPACITY * sizeof(UndoGroup) <= 0xFFFF);
 

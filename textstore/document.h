@@ -296,6 +296,14 @@ struct Document {
     // back as "?" lines: saving it over its own file is refused, so that
     // the file keeps the text the document lost.
     uint8_t TextLost;
+    // Set when reading stopped for good with the file not read to its end
+    // (the block table or the pool could take no more): the loader reads
+    // no further, and the rest from ReadPosition stays in the file, which
+    // a save copies.
+    uint8_t ReadHalted;
+    // The code the document's file is in, which its unread rest is read
+    // and copied from (0: KanjiCode); KanjiCode is the code a save writes.
+    uint8_t FileKanjiCode;
 };
 
 // The thirteen switches from UseDictionary to PrQuote lie side by side.

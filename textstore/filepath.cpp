@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)filepath.cpp version=1";
@@ -258,6 +259,50 @@ int RenameMadeFile(const char* from, const char* to)
 {
     ExactNames exact;
     return _rename(from, to);
+}
+
+int PutMadeFileInPlace(const char* made, const char* target, const char* backup, const char* older)
+{
+    ExactNames exact;
+    bool hasTarget = _access(target, 0) == 0;
+    bool hasBackup = backup && _access(backup, 0) == 0;
+    bool rotate = hasBackup && older;
+    // The one file a good save drops waits under a temporary name of its
+    // own folder until the new file has taken the target's name.
+    const char* drop = nullptr;
+    if (!backup)
+        drop = hasTarget ? target : nullptr;
+    else if (hasBackup)
+        drop = !older ? backup : _access(older, 0) == 0 ? older : nullptr;
+    char aside[PATH_SIZE] = "";
+    bool dropped = false, rotated = false, backedUp = false;
+    auto undo = [&](const char* from, const char* to) {
+        LOG_ERROR("%s %s %u", from, to, unsigned(GetDosError()));
+        if (backedUp) _rename(backup, target);
+        if (rotated) _rename(older, backup);
+        if (dropped) _rename(aside, drop);
+        FileDeleteForce(made);
+        return 0;
+    };
+    if (drop) {
+        std::snprintf(aside, sizeof aside, "%s", drop);
+        char* slash = std::strrchr(aside, '/');
+        *(slash ? slash + 1 : aside) = 0;
+        if (!AppendTempFileName(aside)) return undo(drop, aside);
+        if (_rename(drop, aside) != 0) return undo(drop, aside);
+        dropped = true;
+    }
+    if (rotate) {
+        if (_rename(backup, older) != 0) return undo(backup, older);
+        rotated = true;
+    }
+    if (hasTarget && backup) {
+        if (_rename(target, backup) != 0) return undo(target, backup);
+        backedUp = true;
+    }
+    if (_rename(made, target) != 0) return undo(made, target);
+    if (dropped && FileDeleteForce(aside) != 0) LOG_ERROR("%s %u", aside, unsigned(GetDosError()));
+    return 1;
 }
 
 LONG FileLength(HFILE file)

@@ -46,6 +46,13 @@ struct ExactNames {
 // FileDeleteForce and _rename of such names.
 int DeleteMadeFile(const char* path);
 int RenameMadeFile(const char* from, const char* to);
+// Puts the new file `made` in the place of target.  With backup, the old
+// target takes that name, and a file already under it moves to older (null:
+// it is dropped; older, when it exists, is dropped).  Without backup the old
+// target is dropped.  Nothing is dropped before the new file has the
+// target's name: on failure (logged) every file is back under its own name,
+// made is deleted, and the result is 0.
+int PutMadeFileInPlace(const char* made, const char* target, const char* backup, const char* older);
 
 LONG FileLength(HFILE file);
 LONG FileTell(HFILE file);

@@ -52,8 +52,15 @@ const char KANA_TO_FULLWIDTH[] =
 int DetectKanjiCodeInBytes(const uint8_t* data, size_t n) {
     if (n == 0) return KANJI_SJIS;
     if (std::memchr(data, 0, n)) return KANJI_SJIS;
-    for (size_t i = 0; i + 1 < n; ++i)
-        if (data[i] == 0x1B && (data[i + 1] == '$' || data[i + 1] == '(')) return KANJI_JIS;
+    // JIS only when an escape designates a double-byte set or half-width
+    // katakana: a file whose only escapes switch to ASCII or JIS-Roman (a
+    // terminal log) is taken as another code, so its bytes come back as
+    // they were.
+    for (size_t i = 0; i + 2 < n; ++i) {
+        if (data[i] != 0x1B) continue;
+        uint8_t a = data[i + 1], b = data[i + 2];
+        if ((a == '$' && (b == 'B' || b == '@')) || (a == '(' && b == 'I')) return KANJI_JIS;
+    }
 
     bool sjis = true;
     for (size_t i = 0; i + 1 < n;) {
@@ -311,6 +318,28 @@ int RemoveEscapes(uint8_t* text, int n) {
     if (!hit) return n;
     int o = int(hit - text);
     for (int i = o; i < n; ++i) {
+        if (text[i] == ESCAPE_BYTE && i + 1 < n) ++i;
+        text[o++] = text[i];
+    }
+    return o;
+}
+
+int RemoveEscapesForSjis(uint8_t* text, int n, int* replaced) {
+    if (!EscapeOn || n <= 0) return n;
+    const uint8_t* hit = static_cast<const uint8_t*>(std::memchr(text, ESCAPE_BYTE, size_t(n)));
+    if (!hit) return n;
+    int o = int(hit - text);
+    for (int i = o; i < n; ++i) {
+        if (text[i] == ESCAPE_BYTE && i + 3 < n && text[i + 1] == 0x8F && Lead(text[i + 2]) &&
+            IsTrailByte(text[i + 3])) {
+            // Shift-JIS has no form for it; a raw 0x8F would pair with the
+            // byte after it and shift the rest of the line.
+            text[o++] = uint8_t(GETA_MARK >> 8);
+            text[o++] = uint8_t(GETA_MARK & 0xFF);
+            i += 3;
+            ++*replaced;
+            continue;
+        }
         if (text[i] == ESCAPE_BYTE && i + 1 < n) ++i;
         text[o++] = text[i];
     }

@@ -58,6 +58,11 @@ int TakeLineEnd(const uint8_t* text, int* n);
 
 // Writer side.  dst must hold 2 * n bytes (EUC-JP) or 3 * n + 3 bytes (JIS).
 int RemoveEscapes(uint8_t* text, int n);
+// RemoveEscapes for a Shift-JIS file: a JIS X 0212 character, kept from an
+// EUC-JP file as the escaped 0x8F and the pair after it, becomes the geta
+// mark, and *replaced counts it.
+int RemoveEscapesForSjis(uint8_t* text, int n, int* replaced);
+inline constexpr uint16_t GETA_MARK = 0x81AC;  // "〓"
 int SjisToEucText(uint8_t* dst, const uint8_t* src, int n);
 int SjisToJisText(uint8_t* dst, const uint8_t* src, int n);
 

@@ -111,6 +111,8 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         doc->LoadedBytes = doc->TopRow = doc->CursorRow = doc->ReadPosition = doc->RowCount = 0;
         doc->XLeft = 0;
         doc->SelectState = doc->FullyLoaded = doc->NewFile = 0;
+        doc->ReadHalted = 0;
+        doc->FileKanjiCode = doc->KanjiCode;
         doc->CommentDirtyFirst = 0;
         doc->CommentDirtyLast = -1;
         doc->MarkChangeCount = 0;
@@ -177,6 +179,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         doc->FileTime = (uint32_t(date) << 16) | (time & 0xFFFF);
         if (type != OPEN_REREAD) {
             doc->KanjiCode = uint8_t(DetectKanjiCode(name, h, requested));
+            doc->FileKanjiCode = doc->KanjiCode;
             doc->ReturnCode = doc->KanjiCode == KANJI_SJIS ? RETURN_CRLF : RETURN_LF;
         }
     }
@@ -290,7 +293,7 @@ static bool SwapInTrouble(const Document* doc) {
 
 static int LoadLines(Document* doc, int32_t target) {
     if (doc->FullyLoaded) return 1;
-    if (SwapInTrouble(doc)) return 0;
+    if (SwapInTrouble(doc) || doc->ReadHalted) return 0;
     const uint32_t want = uint32_t(target);
     int source = READ_SOURCE_RESET;  // none
     bool fromFile = false;
@@ -330,11 +333,12 @@ static int LoadLines(Document* doc, int32_t target) {
     char* out;
     GetLoaderLineBuffers(&out, nullptr);
     static const char EmptyLine[1] = {0};
+    const int code = doc->FileKanjiCode ? doc->FileKanjiCode : doc->KanjiCode;
 
     for (;;) {
         int consumed = 0;
         int n = source != READ_SOURCE_RESET
-                    ? ReadConvertedPiece(source, doc->KanjiCode, &jis, CommonSettings.Jis1Kana, &consumed)
+                    ? ReadConvertedPiece(source, code, &jis, CommonSettings.Jis1Kana, &consumed)
                     : 0;
         const char* text = out;
         bool final = false;
@@ -374,8 +378,11 @@ static int LoadLines(Document* doc, int32_t target) {
                 result = 0;
             }
             if (!stop && !InsertBlockEntry(doc, doc->BlockCount)) {
-                doc->FullyLoaded = 1;
-                break;
+                // No room for the next block: reading stops here for good,
+                // and the rest stays in the file for a save to copy.
+                stop = true;
+                result = 0;
+                doc->ReadHalted = 1;
             }
             if (stop) {
                 if (final) doc->FullyLoaded = 0;  // the final line is still to be stored
@@ -384,7 +391,7 @@ static int LoadLines(Document* doc, int32_t target) {
             entry = &doc->BlockTable[doc->BlockCount - 1];
             block = TouchBlock(doc, entry);
             if (!block) {
-                doc->FullyLoaded = 1;
+                doc->ReadHalted = 1;
                 result = 0;
                 break;
             }

@@ -415,34 +415,14 @@ int ProfileSave(Profile* profile, const char* path)
     if (plat::CanonicalName(path, file, sizeof file) != 0) std::strcpy(file, path);
     path = file;
     char backup[PATH_SIZE];
-    bool hasBackup = false;
     MakeBackupName(path, backup);
-    // A file named *.BAK is its own backup name (also where the folder
-    // ignores case): it is moved aside under a second temporary name
-    // instead, and that is deleted once the new file has taken the name.
-    bool aside = SamePath(path, backup) || plat::SameFile(path, backup);
-    if (aside) {
-        std::strcpy(backup, temp);
-        char* slash = std::strrchr(backup, '/');
-        *(slash ? slash + 1 : backup) = 0;
-        if (!AppendTempFileName(backup)) {
-            _unlink(temp);
-            return 0;
-        }
+    if (!backup[0]) {
+        DeleteMadeFile(temp);
+        return 0;
     }
-    if (FileExists(path)) {
-        if (!aside) DeleteMadeFile(backup);
-        if (RenameMadeFile(path, backup) != 0) {
-            DeleteMadeFile(temp);
-            return 0;
-        }
-        hasBackup = true;
-    }
-    if (RenameMadeFile(temp, path) == 0) {
-        if (aside && hasBackup) DeleteMadeFile(backup);
-        return 1;
-    }
-    if (hasBackup) RenameMadeFile(backup, path);
-    DeleteMadeFile(temp);
-    return 0;
+    // The old file becomes the backup, and the backup before it is dropped,
+    // only once the new file has taken the name.  A file named *.BAK is its
+    // own backup name (also where the folder ignores case): it keeps none.
+    bool own = SamePath(path, backup) || plat::SameFile(path, backup);
+    return PutMadeFileInPlace(temp, path, own ? nullptr : backup, nullptr);
 }

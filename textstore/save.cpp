@@ -19,6 +19,8 @@
 #include "textstore/errorlog.h"
 #include "textstore/filepath.h"
 #include "textstore/history.h"
+#include "textstore/kanjiconv.h"
+#include "textstore/linereader.h"
 #include "textstore/loader.h"
 #include "textstore/msgbox.h"
 #include "textstore/saveas.h"
@@ -91,56 +93,45 @@ static bool IsTheTarget(const char* made, const char* target) {
     return true;
 }
 
-int MakeBackup(Document* doc, const char* path, char* backup, bool automatic) {
+int MakeBackup(Document* doc, const char* path, const char* temp, char* backup, bool automatic) {
     ExactNames exact;
     if (!MakeBackupPath(path, CommonSettings.BackupDir, automatic, backup)) {
         LOG_ERROR("%s", path);
+        DeleteMadeFile(temp);
         return 0;
     }
-    if (IsTheTarget(backup, path)) return 0;
-    if (automatic) {
-        FileDeleteForce(backup);
-        return 1;
+    if (IsTheTarget(backup, path)) {
+        DeleteMadeFile(temp);
+        return 0;
     }
+    // The automatic backup takes the "~" name; the one before it goes.
+    if (automatic) return PutMadeFileInPlace(temp, backup, nullptr, nullptr);
+    char chosen[PATH_BUFFER_SIZE] = "";
     if (Exists(backup)) {
         int count = GenerationCount(doc);
-        if (count >= 2) {
-            char chosen[PATH_BUFFER_SIZE] = "";
-            uint32_t oldest = 0xFFFFFFFF;
-            for (int g = 2; g <= count; ++g) {
-                char gen[PATH_BUFFER_SIZE];
-                if (!MakeGenerationPath(backup, g, gen)) break;
-                find_t found;
-                if (_dos_findfirst(gen, _A_NORMAL | _A_RDONLY | _A_HIDDEN | _A_ARCH, &found) != 0) {
-                    std::strcpy(chosen, gen);
-                    break;
-                }
-                _dos_findclose(&found);
-                uint32_t stamp = (uint32_t(found.wr_date) << 16) | found.wr_time;
-                if (stamp <= oldest) {  // on equal times the higher number
-                    oldest = stamp;
-                    std::strcpy(chosen, gen);
-                }
+        uint32_t oldest = 0xFFFFFFFF;
+        for (int g = 2; g <= count; ++g) {
+            char gen[PATH_BUFFER_SIZE];
+            if (!MakeGenerationPath(backup, g, gen)) break;
+            find_t found;
+            if (_dos_findfirst(gen, _A_NORMAL | _A_RDONLY | _A_HIDDEN | _A_ARCH, &found) != 0) {
+                std::strcpy(chosen, gen);
+                break;
             }
-            if (chosen[0]) {
-                if (IsTheTarget(chosen, path)) return 0;
-                FileDeleteForce(chosen);
-                if (_rename(backup, chosen) != 0) {
-                    LOG_ERROR("%s %s %u", backup, chosen, unsigned(GetDosError()));
-                    return 0;
-                }
+            _dos_findclose(&found);
+            uint32_t stamp = (uint32_t(found.wr_date) << 16) | found.wr_time;
+            if (stamp <= oldest) {  // on equal times the higher number
+                oldest = stamp;
+                std::strcpy(chosen, gen);
             }
-        } else if (FileDeleteForce(backup) != 0 && Exists(backup)) {
-            LOG_ERROR("%s", backup);
+        }
+        if (chosen[0] && IsTheTarget(chosen, path)) {
+            DeleteMadeFile(temp);
             return 0;
         }
     }
     DebugPrintf("rename %s->%s ", path, backup);
-    if (_rename(path, backup) != 0) {
-        LOG_ERROR("%s %s %u", path, backup, unsigned(GetDosError()));
-        return 0;
-    }
-    return 1;
+    return PutMadeFileInPlace(temp, path, backup, chosen[0] ? chosen : nullptr);
 }
 
 // Finds the first of the first `lines` lines holding a stamp and replaces it
@@ -195,6 +186,94 @@ static int JisTailShift(const Document* doc, char* out) {
     return 0;
 }
 
+// Appends the part of the source never read to the temporary file h, which
+// holds size bytes: byte for byte when the document is written in its
+// file's code, else converted piece by piece, so that the file holds one
+// code.  False (logged) when it cannot be read or written whole.
+static bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
+    const char* source = doc->Pathname ? doc->Pathname : "";
+    if (doc->FileHandle < 0 && !ReopenTarget(doc, source)) return false;
+    HFILE src = HFILE(doc->FileHandle);
+    if (_llseek(src, doc->ReadPosition, FILE_BEGIN) != doc->ReadPosition) {
+        LOG_ERROR("%s %ld", source, long(doc->ReadPosition));
+        return false;
+    }
+    int fileCode = doc->FileKanjiCode ? doc->FileKanjiCode : doc->KanjiCode;
+    bool convert = fileCode != doc->KanjiCode;
+    // Converted pieces (2,000 bytes and their line end, up to three times
+    // as long in JIS) gather behind the copy buffer.
+    auto* buffer = static_cast<char*>(std::malloc(COPY_BUFFER_SIZE * 2));
+    auto* scratch = convert ? static_cast<uint8_t*>(std::malloc(COPY_BUFFER_SIZE)) : nullptr;
+    if (!buffer || (convert && !scratch)) {
+        std::free(buffer);
+        std::free(scratch);
+        LOG_ERROR0();
+        return false;
+    }
+    int64_t total = size;
+    int32_t docSize = DocumentByteSize(doc);
+    const char* shown = std::strrchr(target, '/') ? std::strrchr(target, '/') + 1 : target;
+    auto put = [&](const char* bytes, UINT n) {
+        if (_lwrite(h, bytes, n) != n) {
+            LOG_ERROR("write %d %lx %u %d", int(h), long(total), unsigned(n), int(GetDosError()));
+            return false;
+        }
+        total += n;
+        unsigned pct = docSize <= 0 ? 100
+                       : total >= 21474837 ? unsigned(total * 10 / (docSize / 10 ? docSize / 10 : 1))
+                                           : unsigned(total * 100 / docSize);
+        ShowStatusMessageF("%3u%%(%s)%s", pct > 100 ? 100 : pct, shown, "保存");
+        UpdateStatusBar();
+        return true;
+    };
+    bool ok = true;
+    if (!convert) {
+        char shift[4];
+        int s = JisTailShift(doc, shift);
+        ok = !s || put(shift, UINT(s));
+        while (ok) {
+            UINT n = _lread(src, buffer, COPY_BUFFER_SIZE);
+            if (n == UINT(HFILE_ERROR)) {
+                // A read error is not the end of the file: the save fails.
+                LOG_ERROR("read %d %lx %d", int(src), long(total), int(GetDosError()));
+                ok = false;
+            } else if (n > 0) {
+                ok = put(buffer, n);
+            }
+            if (n < COPY_BUFFER_SIZE) break;
+        }
+    } else {
+        char* piece;
+        GetLoaderLineBuffers(&piece, nullptr);
+        uint8_t jis = doc->JisState;
+        int waiting = 0;
+        ResetLineReader();
+        while (ok) {
+            int consumed = 0;
+            int n = ReadConvertedPiece(src, fileCode, &jis, CommonSettings.Jis1Kana, &consumed);
+            if (n == 0) {
+                if (LineReaderFailed()) {
+                    LOG_ERROR("read %d %lx %d", int(src), long(total), int(GetDosError()));
+                    ok = false;
+                }
+                break;
+            }
+            auto* dst = reinterpret_cast<uint8_t*>(buffer + waiting);
+            std::memcpy(dst, piece, size_t(n));
+            waiting += ConvertToFileCode(doc->KanjiCode, dst, scratch, n);
+            if (waiting >= COPY_BUFFER_SIZE) {
+                ok = put(buffer, UINT(waiting));
+                waiting = 0;
+            }
+        }
+        if (ok && waiting) ok = put(buffer, UINT(waiting));
+        ResetLineReader();
+    }
+    std::free(buffer);
+    std::free(scratch);
+    return ok;
+}
+
 int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t* written, int kind,
                          int32_t* marks) {
     int name = 0;
@@ -217,59 +296,28 @@ int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t*
         DeleteMadeFile(temp);
         return 0;
     };
+    // Blocks lost before the write (shown as "?" lines, saved elsewhere
+    // only) are rebuilt as it meets them; any other rebuilt block was lost
+    // while it wrote, and its "?" lines never go over a file.
+    int lostBefore = LostBlocksPending(doc);
+    uint32_t rebuiltBefore = LostBlocksRebuilt();
     if (kind == SAVE_KIND_SAVE) UpdateStamps(doc);
     if (!WriteDocumentText(doc, h, target, marks)) return fail();
+    if (LostBlocksRebuilt() - rebuiltBefore > uint32_t(lostBefore)) {
+        LOG_ERROR("%s lost", target);
+        return fail();
+    }
     SetCursor(LoadCursor(0, IDC_WAIT));
     LONG size = _llseek(h, 0, FILE_CURRENT);
-    if (written) *written = size;
-    if (!doc->FullyLoaded && doc->BufferKind == BUFFER_KIND_DOCUMENT && !doc->NewFile) {
-        const char* source = doc->Pathname ? doc->Pathname : "";
-        if (doc->FileHandle < 0 && !ReopenTarget(doc, source)) return fail();
-        HFILE src = HFILE(doc->FileHandle);
-        if (_llseek(src, doc->ReadPosition, FILE_BEGIN) != doc->ReadPosition) {
-            LOG_ERROR("%s %ld", source, long(doc->ReadPosition));
-            return fail();
-        }
-        auto* buffer = static_cast<char*>(std::malloc(COPY_BUFFER_SIZE));
-        if (!buffer) {
-            LOG_ERROR0();
-            return fail();
-        }
-        char shift[4];
-        int s = JisTailShift(doc, shift);
-        int64_t total = size;
-        if (s && _lwrite(h, shift, UINT(s)) != UINT(s)) {
-            LOG_ERROR("write %d %lx %u %d", int(h), long(total), unsigned(s), int(GetDosError()));
-            std::free(buffer);
-            return fail();
-        }
-        total += s;
-        int32_t docSize = DocumentByteSize(doc);
-        const char* shown = std::strrchr(target, '/') ? std::strrchr(target, '/') + 1 : target;
-        for (;;) {
-            UINT n = _lread(src, buffer, COPY_BUFFER_SIZE);
-            if (n == UINT(HFILE_ERROR)) {
-                // A read error is not the end of the file: the save fails.
-                LOG_ERROR("read %d %lx %d", int(src), long(total), int(GetDosError()));
-                std::free(buffer);
-                return fail();
-            }
-            if (n == 0) break;
-            if (_lwrite(h, buffer, n) != n) {
-                LOG_ERROR("write %d %lx %u %d", int(h), long(total), unsigned(n), int(GetDosError()));
-                std::free(buffer);
-                return fail();
-            }
-            total += n;
-            unsigned pct = docSize <= 0 ? 100
-                           : total >= 21474837 ? unsigned(total * 10 / (docSize / 10 ? docSize / 10 : 1))
-                                               : unsigned(total * 100 / docSize);
-            ShowStatusMessageF("%3u%%(%s)%s", pct > 100 ? 100 : pct, shown, "保存");
-            UpdateStatusBar();
-            if (n < COPY_BUFFER_SIZE) break;
-        }
-        std::free(buffer);
+    if (size < 0) {
+        // Never a read position: the save fails.
+        LOG_ERROR("seek %d %d", int(h), int(GetDosError()));
+        return fail();
     }
+    if (written) *written = size;
+    if (!doc->FullyLoaded && doc->BufferKind == BUFFER_KIND_DOCUMENT && !doc->NewFile &&
+        !CopyUnreadRest(doc, h, target, size))
+        return fail();
     ClearStatusMessage();
     // Made private, it takes the file's permissions only once it holds the
     // whole text; a new file gets those of any new file.
@@ -459,6 +507,13 @@ int SaveDocumentCore(Document* doc, const char* name) {
     int32_t marks[SAVE_MARK_COUNT];
     for (int32_t& m : marks) m = -1;
     int wrote = WriteThroughTempFile(doc, file, temp, &written, SAVE_KIND_SAVE, marks);
+    int replaced = wrote ? ReplacedCharacters() : 0;
+    // Said once the file is saved: how many characters took the geta mark.
+    auto tellReplaced = [&]() {
+        if (replaced > 0)
+            MessageDialogPrintf("保存", MD_OK | MD_ICON, 0, "%s\nシフトJISにない文字 %d 個を〓にして保存しました",
+                                target, replaced);
+    };
     doc->SkipSaveConversion = 0;
     SetDocumentMouseCursor(doc);
     CloseDocumentFileIfNotKept(doc);
@@ -467,48 +522,27 @@ int SaveDocumentCore(Document* doc, const char* name) {
         return SAVE_FAILED;
     }
     char backup[PATH_BUFFER_SIZE] = "";
-    if (doc->StripMemos) {
-        bool backedUp = false;
-        if (Exists(file)) {
-            if (!MakeBackup(doc, file, backup, false)) {
-                DeleteMadeFile(temp);
-                ShowSaveFailed();
-                return SAVE_FAILED;
-            }
-            backedUp = true;
-        }
-        if (RenameMadeFile(temp, file) != 0) {
+    bool backedUp = Exists(file);
+    if (!doc->StripMemos) CloseDocumentFile(doc);
+    // The new file takes the name; the old one becomes the backup, and the
+    // older backups move on only once the new file is in place.
+    bool placed = backedUp ? MakeBackup(doc, file, temp, backup, false) != 0 : RenameMadeFile(temp, file) == 0;
+    if (!placed) {
+        if (!backedUp) {
             LOG_ERROR("%s %s %u", temp, file, unsigned(GetDosError()));
-            if (backedUp) RenameMadeFile(backup, file);
             DeleteMadeFile(temp);
-            ShowSaveFailed();
-            return SAVE_FAILED;
         }
-        if (backedUp && CommonSettings.Backupn == 0 && !IsTheTarget(backup, file)) DeleteMadeFile(backup);
-        return SAVE_DONE;
-    }
-    CloseDocumentFile(doc);
-    bool backedUp = false;
-    auto restoreHandle = [&]() {
-        ReopenTarget(doc, doc->Pathname ? doc->Pathname : target);
-        CloseDocumentFileIfNotKept(doc);
-    };
-    if (Exists(file)) {
-        if (!MakeBackup(doc, file, backup, false)) {
-            DeleteMadeFile(temp);
-            restoreHandle();
-            ShowSaveFailed();
-            return SAVE_FAILED;
+        if (!doc->StripMemos) {
+            ReopenTarget(doc, doc->Pathname ? doc->Pathname : target);
+            CloseDocumentFileIfNotKept(doc);
         }
-        backedUp = true;
-    }
-    if (RenameMadeFile(temp, file) != 0) {
-        LOG_ERROR("%s %s %u", temp, file, unsigned(GetDosError()));
-        if (backedUp) RenameMadeFile(backup, file);
-        DeleteMadeFile(temp);
-        restoreHandle();
         ShowSaveFailed();
         return SAVE_FAILED;
+    }
+    if (doc->StripMemos) {
+        if (backedUp && CommonSettings.Backupn == 0 && !IsTheTarget(backup, file)) DeleteMadeFile(backup);
+        tellReplaced();
+        return SAVE_DONE;
     }
     SetCursor(LoadCursor(0, IDC_WAIT));
     if (backedUp && CommonSettings.Backupn == 0 && !IsTheTarget(backup, file)) DeleteMadeFile(backup);
@@ -522,6 +556,10 @@ int SaveDocumentCore(Document* doc, const char* name) {
     }
     doc->NewFile = 0;
     doc->ReadPosition = written;
+    // The rest now follows in the new file, in the code just written (from
+    // the ASCII state when it was converted).
+    if (!doc->FullyLoaded && doc->FileKanjiCode && doc->FileKanjiCode != doc->KanjiCode) doc->JisState = 0;
+    doc->FileKanjiCode = doc->KanjiCode;
     doc->Modified = 0;
     doc->ChangeCount = 0;
     if (converting && !skipped) doc->SavedConverted = 1;
@@ -541,6 +579,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
         doc->MarkChangeCount = 0;
     }
     DebugPrintf("saved %s ", target);
+    tellReplaced();
     if (ownFile) RunRegisteredAutoSaved(doc);
     return SAVE_DONE;
 }
@@ -582,16 +621,18 @@ int AutoBackupDocument(Document* doc, bool deleteOnly) {
         return 0;
     }
     char backup[PATH_BUFFER_SIZE];
-    int made = MakeBackup(doc, file, backup, true);
-    if (deleteOnly) return made;
-    if (made && RenameMadeFile(temp, backup) == 0) {
+    if (deleteOnly) {
+        ExactNames exact;
+        if (!MakeBackupPath(file, CommonSettings.BackupDir, true, backup) || IsTheTarget(backup, file)) return 0;
+        FileDeleteForce(backup);
+        return 1;
+    }
+    if (MakeBackup(doc, file, temp, backup, true)) {
         ShowStatusMessage("バックアップしました");
         doc->ChangeCount = 0;
         ResetSwapSpaceCheck();
         return 1;
     }
-    LOG_ERROR("%s %s %u", temp, backup, unsigned(GetDosError()));
-    DeleteMadeFile(temp);
     MessageBoxPrintf("自動バックアップ", MB_OK, "バックアップできませんでした");
     return 0;
 }

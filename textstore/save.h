@@ -21,7 +21,13 @@ int SaveDocument(Document* doc, const char* name);
 int SaveDocumentCore(Document* doc, const char* name);
 int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t* written, int kind,
                          int32_t* marks);
-int MakeBackup(Document* doc, const char* path, char* backup, bool automatic);
+// Puts the written temporary file in the place of path, the old file
+// becoming its backup (automatic: the temporary file takes the "~" name,
+// the one before it goes); the older generations move on, and the backup
+// they push out is dropped, only once the new file is in place.  backup:
+// the name formed.  0 when it failed: every file is back under its own name
+// and the temporary file is deleted.
+int MakeBackup(Document* doc, const char* path, const char* temp, char* backup, bool automatic);
 void UpdateStamps(Document* doc);
 void WriteMirrorCopy(HFILE file, const char* path);
 int CopyFileKeepTime(const char* source, const char* target);

@@ -221,8 +221,24 @@ int GetFreeSlot()
 // count stays right.  Rows that do not fit as "?" lines (7 bytes each)
 // become empty lines (6 bytes); a block can never hold more than 1,364
 // lines, and rows beyond that are taken off the document's count.
+static uint32_t RebuiltCount;
+
+uint32_t LostBlocksRebuilt() { return RebuiltCount; }
+
+int LostBlocksPending(const Document* doc)
+{
+    int n = 0;
+    if (doc && doc->BlockTable)
+        for (int i = 0; i < doc->BlockCount; i++) {
+            const BlockEntry& e = doc->BlockTable[i];
+            if (EntrySwapped(e) && EntryNumber(e) == BLOCK_NUMBER_NONE) n++;
+        }
+    return n;
+}
+
 static void RebuildLostBlock(Document* doc, BlockEntry* entry, TextBlock* block)
 {
+    RebuiltCount++;
     int rows = EntryRows(*entry);
     const int maxLines = BLOCK_RECORD_BYTES / LINE_HEADER_SIZE;
     int lines = rows < maxLines ? rows : maxLines;

@@ -35,6 +35,12 @@ int FreeDocumentBlocks(Document* doc);
 int EvictBlock();
 int GetFreeSlot();
 TextBlock* TouchBlock(Document* doc, BlockEntry* entry);
+// Blocks rebuilt as "?" lines since the program started (their text was
+// lost in the swap file), and the blocks of a document whose text is lost
+// and not yet rebuilt: together they tell a writer whether a block was lost
+// while it wrote.
+uint32_t LostBlocksRebuilt();
+int LostBlocksPending(const Document* doc);
 int InsertBlockEntry(Document* doc, int index);
 void RemoveBlockEntry(Document* doc, BlockEntry* entry);
 void ApplyClearChanged(BlockEntry* entry);

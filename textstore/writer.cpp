@@ -105,6 +105,19 @@ int BreakWrappedLine(Document* doc, char* text, int length, const LineRecord* li
     return o;
 }
 
+static int Replaced;
+
+int ReplacedCharacters() { return Replaced; }
+
+int ConvertToFileCode(int code, uint8_t* text, uint8_t* scratch, int n) {
+    if (code == KANJI_EUC || code == KANJI_JIS) {
+        std::memcpy(scratch, text, size_t(n));
+        return code == KANJI_EUC ? SjisToEucText(text, scratch, n) : SjisToJisText(text, scratch, n);
+    }
+    if (EscapeSwitchOn() && std::memchr(text, ESCAPE_BYTE, size_t(n))) return RemoveEscapesForSjis(text, n, &Replaced);
+    return n;
+}
+
 // Appends the forced or own line end of a line.
 static int PutLineEnd(uint8_t* out, int kind) {
     switch (kind) {
@@ -123,6 +136,7 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
         return 0;
     }
     ResetMarkupNumbering();
+    Replaced = 0;
     int32_t found[SAVE_MARK_COUNT];
     for (int32_t& m : found) m = -1;
     int markCount = 0;
@@ -211,12 +225,7 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
             if (doc->MailTextNeedCr && doc->FixedPitch &&
                 !IsQuoteOrHeaderLine(doc, reinterpret_cast<char*>(dst), n, 1))
                 n = BreakWrappedLine(doc, reinterpret_cast<char*>(dst), n, r, reinterpret_cast<LineRecord*>(conv));
-            if (doc->KanjiCode == KANJI_EUC || doc->KanjiCode == KANJI_JIS) {
-                std::memcpy(conv, dst, size_t(n));
-                n = doc->KanjiCode == KANJI_EUC ? SjisToEucText(dst, conv, n) : SjisToJisText(dst, conv, n);
-            } else if (EscapeSwitchOn() && std::memchr(dst, ESCAPE_BYTE, size_t(n))) {
-                n = RemoveEscapes(dst, n);
-            }
+            n = ConvertToFileCode(doc->KanjiCode, dst, conv, n);
             int own = LineEndKind(r);
             int end = own;
             if (forced) {

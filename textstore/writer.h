@@ -19,6 +19,13 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
 
 int RemoveMemoText(char* buffer, int length);
 
+// Converts n bytes of internal text in place into a file's code (text must
+// hold 3 * n + 3 bytes, scratch n); answers the new length.
+int ConvertToFileCode(int code, uint8_t* text, uint8_t* scratch, int n);
+// Characters the file's code has no form for, written as the geta mark
+// since the last WriteDocumentText began.
+int ReplacedCharacters();
+
 // Hard line breaks at the row ends of a wrapped line (with the hanging
 // indent at the start of each continuation row); scratch holds a record of
 // the line.  Answers the new length.

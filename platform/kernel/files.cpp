@@ -250,6 +250,8 @@ void ClearFileFaults() {
     freeOverridden = false;
 }
 
+int PendingFileFaults() { return (int)faults.size(); }
+
 }  // namespace plat
 
 HFILE OpenFile(LPCSTR name, OFSTRUCT* of, UINT style) {

@@ -235,6 +235,22 @@ TEST_F(ProfileTest, SaveFailuresLeaveTheFileAsItWas)
         EXPECT_EQ(e.path().filename().string().rfind("~~VJW", 0), std::string::npos);
 }
 
+// The new file that cannot take the name leaves the old file and its
+// ".BAK" as they were: the backup before is dropped only by a good save.
+TEST_F(ProfileTest, FailedRenameKeepsTheBackup)
+{
+    const std::string old = "[S]\r\nk=1\r\n";
+    Profile* p = Open(old);
+    Write("TEST.BAK", "older");
+    ProfileSetString(p, "S", "k", "2");
+    plat::InjectFileFault({plat::FaultOp::Rename, (dir / "~~VJW000.$$$").string(), 1, 5});
+    EXPECT_EQ(ProfileSave(p, path.c_str()), 0);
+    EXPECT_EQ(Read("TEST.INI"), old);
+    EXPECT_EQ(Read("TEST.BAK"), "older");
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind("~~VJW", 0), std::string::npos);
+}
+
 TEST_F(ProfileTest, AFileThatCannotBeReadIsNeverTakenForAMissingOne)
 {
     const std::string old = "[S]\r\nk=1\r\n";

@@ -3,14 +3,16 @@
 // backups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include "plat/faults.h"
 #include "storefixture.h"
 #include "textstore/backup.h"
+#include "textstore/filepath.h"
 #include "textstore/history.h"
 #include "textstore/loader.h"
 #include "textstore/save.h"
@@ -99,11 +101,6 @@ TEST_F(SaveTest, BackupDirectoryKeepsTheName) {
     Open("v1\r\n");
     ASSERT_EQ(SaveDocument(doc, nullptr), 1);
     EXPECT_EQ(ReadFile(dir + "/bak/DOC.TXT"), "v1\r\n");
-}
-
-void SetTime(const std::string& p, time_t t) {
-    utimbuf u{t, t};
-    utime(p.c_str(), &u);
 }
 
 TEST_F(SaveTest, GenerationsTakeTheMissingOrTheOldest) {
@@ -405,6 +402,195 @@ TEST_F(SaveTest, SavingThroughALinkWritesTheFileItNames) {
     ASSERT_EQ(SaveDocument(doc, nullptr), 1);
     EXPECT_TRUE(IsLink(dir + "/LINK.TXT"));
     EXPECT_EQ(ReadFile(dir + "/LINK.TXT"), "Nld\r\n");
+}
+
+// A file too large for the block table: reading stops with the message,
+// and the document does not count as whole, so a save copies the unread
+// rest and neither the file nor its backup loses the tail.
+TEST_F(SaveTest, FileTooLargeForTheBlockTableKeepsItsTail) {
+    // Empty lines fill a block with 1,344 records: 10,000 blocks and more.
+    std::string bytes(14 << 20, '\n');
+    bytes += "tail\n";
+    WriteFile(path, bytes);
+    doc->KanjiCode = 0;
+    ASSERT_TRUE(LoadDocument(path.c_str(), doc));
+    EXPECT_EQ(LoadUpToRow(doc, -1), 0);
+    EXPECT_FALSE(doc->FullyLoaded);
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0].text.rfind("ファイルが大きすぎます\n", 0), 0u);
+    // Reading on stops at once, without asking again.
+    EXPECT_EQ(LoadUpToRow(doc, -1), 0);
+    EXPECT_EQ(answers.shown.size(), 1u);
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    EXPECT_TRUE(SameBytes(ReadFile(backup), bytes));
+}
+
+// EUC-JP text "あ" and a number per line, with JIS X 0212 characters
+// (8F B0 A1) on the lines given, and the same text in Shift-JIS, where they
+// are the geta mark.
+static void EucAndSjisLines(int lines, std::initializer_list<int> extra, std::string* euc, std::string* sjis) {
+    for (int i = 0; i < lines; ++i) {
+        std::string n = std::to_string(i);
+        bool x = std::find(extra.begin(), extra.end(), i) != extra.end();
+        *euc += "\xa4\xa2" + n + (x ? "\x8f\xb0\xa1" : "") + "\n";
+        *sjis += "\x82\xa0" + n + (x ? "\x81\xac" : "") + "\n";
+    }
+}
+
+static bool Told(const MessageAnswers& answers, const std::string& part) {
+    for (auto& m : answers.shown)
+        if (m.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A JIS X 0212 character has no Shift-JIS form: saved in Shift-JIS it is
+// the geta mark, so the text after it keeps its pairing, and the user hears
+// how many were replaced.  Saved in EUC-JP it comes back as it was.
+TEST_F(SaveTest, CharactersShiftJisCannotHoldBecomeTheGetaMark) {
+    std::string euc, sjis;
+    EucAndSjisLines(3, {0, 2}, &euc, &sjis);
+    Open(euc);
+    ASSERT_EQ(doc->KanjiCode, KANJI_EUC);
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), euc));
+    EXPECT_FALSE(Told(answers, "〓"));
+    doc->KanjiCode = KANJI_SJIS;
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), sjis));
+    EXPECT_TRUE(Told(answers, "2 個を〓"));
+}
+
+// The unread rest of a partly loaded document saved in another code is
+// converted as it is copied: the file holds one code, and the document
+// reads on from it in that code.
+TEST_F(SaveTest, UnreadRestIsConvertedIntoTheCodeSaved) {
+    std::string euc, sjis;
+    EucAndSjisLines(30000, {3, 29000}, &euc, &sjis);
+    Open(euc, 1);
+    ASSERT_EQ(doc->KanjiCode, KANJI_EUC);
+    ASSERT_FALSE(doc->FullyLoaded);
+    doc->KanjiCode = KANJI_SJIS;
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), sjis));
+    EXPECT_TRUE(Told(answers, "2 個を〓"));
+    // Read on, the rest is Shift-JIS: the geta mark written there is one.
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    auto lines = DocumentLines(doc);
+    ASSERT_EQ(lines.size(), 30001u);
+    EXPECT_EQ(lines[29000].text, "\x82\xa0" "29000\x81\xac");
+    EXPECT_EQ(lines[29999].text, "\x82\xa0" "29999");
+}
+
+// Escapes that only switch to ASCII or JIS-Roman (a terminal log) do not
+// make a file JIS: its bytes come back unchanged.
+TEST_F(SaveTest, EscapesToAsciiAloneComeBackUnchanged) {
+    for (const char* bytes : {"ls \x1b(B -l\r\n", "\x1b(Jyen\r\n\x1b(B\r\n"}) {
+        Open(bytes);
+        EXPECT_NE(doc->KanjiCode, KANJI_JIS) << bytes;
+        ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+        EXPECT_EQ(ReadFile(path), bytes);
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        FreeDocumentBlocks(doc);
+    }
+}
+
+// The first free temporary name of the directory: the one the next save
+// writes to.
+static std::string NextTempName(const std::string& dir) {
+    char buffer[PATH_BUFFER_SIZE];
+    std::snprintf(buffer, sizeof buffer, "%s/", dir.c_str());
+    EXPECT_TRUE(AppendTempFileName(buffer));
+    return buffer;
+}
+
+// When the new file cannot take the name, the old file is back under it
+// and every backup generation is still there: generations move on only
+// once the new file is in place.
+TEST_F(SaveTest, FailedRenameKeepsEveryBackup) {
+    struct Case {
+        const char* first;
+        std::vector<std::pair<const char*, const char*>> backups;
+    } cases[] = {
+        {"old", {{"/DOC.BAK", "previous"}}},
+        {"xbak=3", {{"/DOC.BAK", "previous"}, {"/DOC.BK2", "second"}, {"/DOC.BK3", "third"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string old = std::string(c.first) + "\r\n";
+        Open(old);
+        for (auto& [name, text] : c.backups) WriteFile(dir + name, text);
+        SetTime(dir + "/DOC.BK2", 1700000000);
+        SetTime(dir + "/DOC.BK3", 1600000000);
+        Edit(doc, 'X');
+        plat::InjectFileFault({plat::FaultOp::Rename, NextTempName(dir), 1, 5});
+        EXPECT_EQ(SaveDocument(doc, nullptr), 0);
+        plat::ClearFileFaults();
+        EXPECT_EQ(ReadFile(path), old);
+        for (auto& [name, text] : c.backups) EXPECT_EQ(ReadFile(dir + name), text) << name;
+        EXPECT_EQ(StrayFiles(), 0);
+        // A good save then moves them on.
+        ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+        EXPECT_EQ(ReadFile(backup), old);
+        EXPECT_EQ(StrayFiles(), 0);
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        FreeDocumentBlocks(doc);
+    }
+    EXPECT_EQ(ReadFile(dir + "/DOC.BK3"), "previous");
+    EXPECT_EQ(ReadFile(dir + "/DOC.BK2"), "second");
+}
+
+// The seek that measures what was written fails: the save fails, and the
+// document never takes -1 for its read position (it would read the whole
+// file again after its loaded lines).
+TEST_F(SaveTest, FailedSeekFailsTheSaveOfAPartlyLoadedDocument) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 100000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    Open(bytes, 1);
+    ASSERT_FALSE(doc->FullyLoaded);
+    Edit(doc, 'L');
+    std::string edited = bytes;
+    edited[0] = 'L';
+    plat::InjectFileFault({plat::FaultOp::Seek, "", 1, 25});
+    EXPECT_EQ(SaveDocument(doc, nullptr), 0);
+    plat::ClearFileFaults();
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    EXPECT_EQ(StrayFiles(), 0);
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    std::string text;
+    for (auto& l : DocumentLines(doc)) text += l.text + (l.end == LINE_END_CRLF ? "\r\n" : "");
+    EXPECT_TRUE(SameBytes(text, edited));
+}
+
+class SmallPoolSaveTest : public SaveTest {
+  protected:
+    SmallPoolSaveTest() { filePoolKB = 80; }  // 10 blocks in memory
+};
+
+// A block that the swap file loses while the save writes (the retry
+// question answered No) fails the save before the file is touched, as a
+// block lost before it does; the file keeps its text.
+TEST_F(SmallPoolSaveTest, BlockLostDuringTheSaveFailsIt) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    Open(bytes);
+    Edit(doc, 'L');
+    answers.fallback = IDNO;
+    plat::InjectFileFault({plat::FaultOp::Read, SwapFilePath(), 1, 30});
+    EXPECT_EQ(SaveDocument(doc, nullptr), 0);
+    plat::ClearFileFaults();
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    EXPECT_TRUE(ToldSaveFailed());
+    EXPECT_EQ(StrayFiles(), 0);
+    EXPECT_EQ(doc->Modified, 1);
+    // The document now holds "?" lines: they never go over its own file.
+    SwapErrorPending = 0;
+    EXPECT_EQ(SaveDocumentCore(doc, nullptr), SAVE_FAILED);
+    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
 }
 
 }  // namespace

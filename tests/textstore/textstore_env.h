@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utime.h>
 
 #include "storefixture.h"
 #include "textstore/document.h"
@@ -30,6 +31,12 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Sets a file's access and modification times (seconds since 1970).
+inline void SetTime(const std::string& path, time_t t) {
+    utimbuf u{t, t};
+    utime(path.c_str(), &u);
+}
 
 inline std::string Fixture(const char* name) { return ReadFile(std::string(VJ_TEST_DATA) + "/" + name); }
 
@@ -66,7 +73,7 @@ inline ::testing::AssertionResult SameBytes(const std::string& got, const std::s
 class FileStoreTest : public TextStoreTest {
   protected:
     void SetUp() override {
-        poolKB = 2048;
+        poolKB = filePoolKB;
         TextStoreTest::SetUp();
         ASSERT_TRUE(AllocReadBuffers());
         ResetCommonSettings();
@@ -83,6 +90,7 @@ class FileStoreTest : public TextStoreTest {
         TextStoreTest::TearDown();
     }
     Document* doc = nullptr;
+    int filePoolKB = 2048;
 };
 
 }  // namespace vjtest

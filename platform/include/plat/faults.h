@@ -40,5 +40,8 @@ struct FileFault {
 void InjectFileFault(const FileFault& fault);
 void SetDiskFreeOverride(uint64_t freeBytes);
 void ClearFileFaults();
+// Armed faults that have not fired yet: whether the code under test came
+// as far as the N-th call.
+int PendingFileFaults();
 
 }  // namespace plat
