@@ -17,7 +17,8 @@ const char* GetListFontSetting(int* size);
 void SetToolbarFontSetting(const char* face, int size);
 
 // The bar font (0: the bars use the system fixed font) and the cell every
-// bar layout is measured in.
+// bar layout is measured in; written by the bar font's creation and by the
+// frame when it measures the system font.
 extern HFONT BarFont;
 extern int BarCharWidth, BarCharHeight;
 void CreateToolBarFont(HDC dc);

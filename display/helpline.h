@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// The command id last explained in the help line.
+// The command id last explained in the help line; written by the help line.
 extern uint16_t HighlightedCommandId;
 // The help line of a command highlighted in a menu; -1 when the menu closes.
 void ShowCommandHelp(int id);

@@ -17,7 +17,8 @@
 extern int CaretHold;
 // Set by the mouse code: UpdateCaret does not scroll left to the cursor.
 extern int SuppressCaretScrollLeft;
-// Set while the window-switch commands run: no scrolling right.
+// Set while the window-switch commands of the shell run (they are not built
+// yet; the frame clears it): no scrolling right.
 extern int WindowSwitching;
 
 // Redraw requests of both panes of a document.

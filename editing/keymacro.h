@@ -10,6 +10,8 @@ void KeyMacroSave(Document* doc);
 void KeyMacroStart(Document* doc);
 
 // Recording and playing (what the other Parts call).
+// Written by the key-macro player and recorder; the shell's pre-filter
+// also ends playback on Esc.
 extern int KeyMacroPlaying;
 extern int KeyMacroRecording;
 int KeyMacroExists();

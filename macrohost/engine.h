@@ -6,7 +6,8 @@
 #include "textstore/document.h"
 #include "macrohost/services.h"
 
-// The macro engine is wanted and, after start-up, bound (1 at load).
+// The macro engine is wanted and, after start-up, bound (1 at load);
+// written by start-up and by the engine binding.
 extern int16_t MacroFeatureOn;
 // Binds the engine library; 0 when it cannot be had.
 int LoadMacroEngine();

@@ -506,6 +506,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
     int32_t written = 0;
     int32_t marks[SAVE_MARK_COUNT];
     for (int32_t& m : marks) m = -1;
+    bool lostBefore = doc->TextLost != 0;
     int wrote = WriteThroughTempFile(doc, file, temp, &written, SAVE_KIND_SAVE, marks);
     int replaced = wrote ? ReplacedCharacters() : 0;
     // Said once the file is saved: how many characters took the geta mark.
@@ -518,6 +519,9 @@ int SaveDocumentCore(Document* doc, const char* name) {
     SetDocumentMouseCursor(doc);
     CloseDocumentFileIfNotKept(doc);
     if (!wrote) {
+        // Text lost in the swap file on the way: the user hears that the file
+        // keeps its own text and the document can go under another name.
+        if (!lostBefore && doc->TextLost) CheckLostTextBeforeSave(doc, target);
         ShowSaveFailed();
         return SAVE_FAILED;
     }

@@ -8,7 +8,7 @@
 #include "win.h"
 
 // Stamp switches: update "version=" and "datetime=" when saving (off at
-// start; switched by macros and by debug mode).
+// start; written by start-up in debug mode and by macros).
 extern int UpdateVersion;
 extern int UpdateTime;
 

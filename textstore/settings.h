@@ -246,7 +246,8 @@ extern const ProfileBoolRow ModeBoolRows[];
 extern const ProfileIntRow ModeIntRows[];
 extern const ProfileStringRow ModeStringRows[];
 
-// The working list of quote marks of mail formatting (from Quote1..Quote5).
+// The working list of quote marks of mail formatting (from Quote1..Quote5);
+// written by the settings reader.
 extern char QuoteMarks[5][4];
 
 // Puts every common setting back to its default (start-up and tests).

@@ -15,8 +15,14 @@
 inline constexpr int SWAP_BITMAP_BYTES = 4000;
 inline constexpr int SWAP_BLOCK_LIMIT = BLOCK_NUMBER_NONE;
 
+// Set by the swap file when a block cannot be written or read back
+// (SwapErrorPending) or its disk runs low (SwapSpaceWarning); the frame
+// clears both when the program is restored from an icon.  While either is
+// set the Esc poll answers 1.
 extern int SwapErrorPending;
 extern int SwapSpaceWarning;
+// Set by the swap file and the loader while their message is up; document
+// windows do not paint meanwhile.
 extern int SwapMessageShowing;
 
 int CreateSwapFile();
@@ -26,6 +32,15 @@ void FreeSwapBlock(int n);
 void UseSwapBlock(int n);
 int WriteSwapBlock(const TextBlock* block);
 int ReadSwapBlock(TextBlock* block, int n);
+// Writes count blocks (at most SWAP_RUN_BLOCKS) to the first count free
+// numbers when they follow each other, in one transfer, and marks them
+// used: the first number.  -1, with nothing marked and no question asked,
+// when there is no such run or the transfer fails (the caller then goes
+// block by block, with the retry questions).  The free-space watch is left
+// to the caller, once its tables say where the blocks are: its warning
+// runs a message loop.
+inline constexpr int SWAP_RUN_BLOCKS = 8;
+int WriteSwapRun(const TextBlock* const* blocks, int count);
 void CheckSwapSpace();
 void ResetSwapSpaceCheck();
 int64_t SwapFreeBytes();

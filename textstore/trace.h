@@ -17,7 +17,8 @@ int EnableCtl3d(HINSTANCE instance);
 void DisableCtl3d(HINSTANCE instance);
 LRESULT ImeSetOpen(HWND window, int open);
 
-// Editor-wide switch: 3-D dialog controls are in use.
+// Editor-wide switch: 3-D dialog controls are in use; written by start-up
+// when it enables them.
 extern int Ctl3dInUse;
 
 inline constexpr int TRACE_LINE_SIZE = 256;

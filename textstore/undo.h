@@ -20,7 +20,9 @@ enum : int16_t {
     EDIT_BIG_PASTE_IN_UNDO = 7,
 };
 
-// Program-wide: how the line primitives record.
+// Program-wide: how the line primitives record.  Written around an edit by
+// the code that makes it (splits and joins here, big cuts and pastes in
+// editing, undo and redo), which puts the earlier mode back afterwards.
 extern int16_t EditMode;
 
 enum : int {

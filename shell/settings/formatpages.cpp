@@ -12,6 +12,7 @@
 #include "editing/commands.h"
 #include "editing/services.h"
 #include "display/bars.h"
+#include "display/colors.h"
 #include "display/services.h"
 #include "shell/tools/extcmds.h"
 #include "display/font.h"
@@ -590,6 +591,19 @@ LRESULT PageFormatHeadings(HWND page, UINT message, void* record)
     Document* doc = PageDocument();
     if (!doc) return 0;
     const ControlBinding* table = PageFormat249Table;
+    if (message == WM_CTLCOLOR) {
+        // Each label 24910..24919 is a sample of its heading colour.
+        auto* m = static_cast<PageMessage*>(record);
+        HWND control = HWND(LOWORD(m->lParam));
+        int id = GetDlgCtrlID(control);
+        if (HIWORD(m->lParam) != CTLCOLOR_STATIC || id < 24910 || id > 24919) return 0;
+        COLORREF text = 0, back = 0;
+        GetColorPairOfControl(id, &text, &back);
+        HDC dc = HDC(m->wParam);
+        SetTextColor(dc, text);
+        SetBkColor(dc, back);
+        return LRESULT(GetStockObject(HOLLOW_BRUSH));
+    }
     if (message == PAGE_INIT) {
         FormatTablePage(page, message, record, table, doc);
         LoadStrings(page, 24900, doc->Caption);

@@ -215,6 +215,28 @@ TEST_F(MenusTest, ContextMenusByHitTestInBothDirections)
     EnableWindow(FrameWindow, TRUE);
 }
 
+TEST_F(MenusTest, KeyMenusAndMenuBarPopupsAreShownByCommand)
+{
+    StartWith("[KeyMenu]\r\npopup ignored\r\n\"保存\" FileSave\r\npopup\r\n\"開く\" FileOpen\r\n");
+    const struct {
+        unsigned command, first;
+    } cases[] = {{IDM_MenuKey1, IDM_FileSave}, {IDM_MenuKey2, IDM_FileOpen}, {IDM_MenuBar1, IDM_FileOpen}};
+    for (auto& c : cases) {
+        shownMenus.clear();
+        Run(c.command);
+        ASSERT_FALSE(shownMenus.empty()) << c.command;
+        EXPECT_EQ(shownMenus[0][0], c.first) << c.command;
+    }
+    // With a maximised document the system menu holds position 0.
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, WPARAM(ActiveDocumentWindow), 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(ActiveDocumentWindow));
+    shownMenus.clear();
+    Run(IDM_MenuBar1);
+    ASSERT_FALSE(shownMenus.empty());
+    EXPECT_EQ(shownMenus[0][0], unsigned(IDM_FileOpen));
+}
+
 TEST_F(MenusTest, TheBuiltInTextPopupsFollowTheSelection)
 {
     StartWith("");

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        shelltest::WriteFile(Path("VJWKEY.INI"), "[Key]\r\nF1 = Help\r\n");
         DefaultFiles();
         shelltest::WriteFile(Path("a.txt"), "one\r\ntwo\r\n");
         ASSERT_EQ(Start({Path("a.txt")}), INIT_RUN);
@@ -139,6 +140,19 @@ TEST_F(SettingsTest, FilterKeysReachTheListAndThePage)
     // A page mnemonic works while the list has the focus: "(&D)".
     Key('D', plat::ModAlt);
     EXPECT_EQ(GetFocus(), GetDlgItem(Page(), 23007));
+    // The help key asks the shown page for its help, also from the list.
+    static int helpRequests;
+    static WNDPROC pageProc;
+    helpRequests = 0;
+    pageProc = WNDPROC(GetWindowLong(Page(), GWL_WNDPROC));
+    SetWindowLong(Page(), GWL_WNDPROC, LONG_PTR(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND && LOWORD(wp) == IDC_HELP_BUTTON) helpRequests++;
+        return CallWindowProc(pageProc, w, m, wp, lp);
+    }));
+    SetFocus(list);
+    Key(VK_F1);
+    EXPECT_EQ(helpRequests, 1);
+    EXPECT_EQ(GetFocus(), list);
     Key(VK_ESCAPE);
 }
 

@@ -585,6 +585,7 @@ TEST_F(SmallPoolSaveTest, BlockLostDuringTheSaveFailsIt) {
     plat::ClearFileFaults();
     EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
     EXPECT_TRUE(ToldSaveFailed());
+    EXPECT_TRUE(Told(answers, "文書の一部が失われています"));
     EXPECT_EQ(StrayFiles(), 0);
     EXPECT_EQ(doc->Modified, 1);
     // The document now holds "?" lines: they never go over its own file.

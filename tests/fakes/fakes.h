@@ -1,5 +1,6 @@
-// What the fakes of the higher folders' services record, for the text
-// store's tests.
+// Small fakes of the services of the folders above the one a test program
+// links, one file per folder (tests/fakes/<folder>_fake.cpp), so that the
+// tests of a lower folder link what they test.  What the fakes record.
 #pragma once
 
 #include <cstdint>
