@@ -15,6 +15,7 @@
 
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
+#include "plat/desktop.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)services.cpp version=1";
 
@@ -482,6 +483,19 @@ static intptr_t Shell() {
 
 // ---- window activation
 
+// Another program's window that a macro activated: sendkey types into it
+// through the display until the macro activates one of the editor's.
+static uint32_t foreignActive;
+
+uint32_t ActiveForeignWindow() { return foreignActive; }
+void ForgetForeignWindow() { foreignActive = 0; }
+
+static int32_t ActivateForeign(const plat::ForeignWindow& w) {
+    if (!plat::ActivateForeignWindow(w.id)) return 0;
+    foreignActive = w.id;
+    return (int32_t)w.id;
+}
+
 static intptr_t AppActivate() {
     static const int types[] = {TYPE_STRING, 11, 0};
     intptr_t v[2];
@@ -489,10 +503,22 @@ static intptr_t AppActivate() {
     MacroString* title = (MacroString*)v[0];
     MacroString* cls = v[1] == FAIL_MARKER ? nullptr : (MacroString*)v[1];
     HWND found = FindWindow(cls && Length(cls) ? cls->Text : nullptr, Length(title) ? title->Text : nullptr);
+    int32_t result = (int32_t)found;
+    if (found) {
+        SetActiveWindow(found);
+        foreignActive = 0;
+    } else if ((!cls || !Length(cls)) && Length(title)) {
+        // Other programs have no class the editor knows: found by title.
+        for (const plat::ForeignWindow& w : plat::ForeignWindows()) {
+            if (w.title == title->Text) {
+                result = ActivateForeign(w);
+                break;
+            }
+        }
+    }
     ReleaseString(title);
     if (cls) ReleaseString(cls);
-    if (found) SetActiveWindow(found);
-    return (int32_t)found;
+    return result;
 }
 
 static bool StartsFolded(const char* text, const char* prefix) {
@@ -516,9 +542,20 @@ static intptr_t AppActivate2() {
         GetWindowText(w, caption, sizeof caption);
         if (StartsFolded(caption, prefix->Text)) found = w;
     }
+    int32_t result = (int32_t)found;
+    if (found) {
+        SetActiveWindow(found);
+        foreignActive = 0;
+    } else {
+        for (const plat::ForeignWindow& w : plat::ForeignWindows()) {
+            if (StartsFolded(w.title.c_str(), prefix->Text)) {
+                result = ActivateForeign(w);
+                break;
+            }
+        }
+    }
     ReleaseString(prefix);
-    if (found) SetActiveWindow(found);
-    return (int32_t)found;
+    return result;
 }
 
 intptr_t CallServiceFunction(uint8_t code, int16_t* type) {
