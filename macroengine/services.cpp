@@ -378,10 +378,20 @@ static intptr_t GetFileName(int16_t* type) {
 }
 
 static const char* colorTitle;
+static HBRUSH colorBrush;  // the window colour, made for the call
 
-static UINT ChooseColorHookProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+// Sets the caption, paints the dialog and its static texts in the window
+// colours, and asks for no 3-D frame (CTL3D's two queries answer 0).
+static UINT ChooseColorHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG && colorTitle && *colorTitle) SetWindowText(dialog, colorTitle);
-    if (message == WM_USER + 3567 || message == WM_USER + 3568) return 0;  // no 3-D frame
+    if (message == WM_CTLCOLOR) {
+        int kind = HIWORD(lParam);
+        if (kind != CTLCOLOR_DLG && kind != CTLCOLOR_STATIC) return 0;
+        if (!colorBrush) colorBrush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+        SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor((HDC)wParam, GetSysColor(COLOR_WINDOW));
+        return (UINT)(uintptr_t)colorBrush;
+    }
     return 0;
 }
 
@@ -402,6 +412,8 @@ static intptr_t GetColor() {
     colorTitle = title ? title->Text : nullptr;
     BOOL ok = ChooseColor(&cc);
     colorTitle = nullptr;
+    if (colorBrush) DeleteObject(colorBrush);
+    colorBrush = 0;
     EndMacroDialogOwner();
     if (title) ReleaseString(title);
     return ok ? (int32_t)cc.rgbResult : -1;
