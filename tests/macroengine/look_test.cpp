@@ -60,17 +60,19 @@ TEST(MacroLook, DialogWithTheStatusBarControl) {
 TEST(MacroLook, Boxes) {
     testhost::OwnerWindow owner;
     plat::HeadlessSetModalCallback([&] {
-        for (const char* title : {"入力", "選択"}) {
+        for (const char* title : {"入力", "選択", "色を選ぶ"}) {
             if (HWND box = FindTitled(title)) {
-                Picture(box, std::string(title) == "入力" ? "inputbox.png" : "listbox.png");
-                plat::HeadlessKey(VK_RETURN);
+                std::string t = title;
+                Picture(box, t == "入力" ? "inputbox.png" : t == "選択" ? "listbox.png" : "colour.png");
+                PostMessage(box, WM_COMMAND, IDOK, 0);
             }
         }
     });
     EXPECT_EQ(testhost::RunSource("dim a$[3]\nsub main\nprint inputbox$(\"お名前を入れてください\", \"入力\", \"既定\")\n"
                                   "a$[1] = \"一つ目\"\na$[2] = \"二つ目\"\n"
-                                  "print str$(listbox(a$, \"どれにしますか\", \"選択\"))\nend sub\n"),
-              "既定\n 1\n");
+                                  "print str$(listbox(a$, \"どれにしますか\", \"選択\"))\n"
+                                  "print hex$(getcolor(&HFF, \"色を選ぶ\"))\nend sub\n"),
+              "既定\n 1\nFF\n");
 }
 
 }  // namespace
