@@ -29,6 +29,11 @@ void InvalidateOutline();
 // keyboard input is queued.
 void ForceRecentListRefresh();
 
+// Replay recorded "SearchString ..." and "ReplaceString ..." lines of a
+// key macro.
+void SearchStringFromKeyMacro(Document* doc, const char* line);
+void ReplaceStringFromKeyMacro(Document* doc, const char* line);
+
 // 1 when a previous find string exists.
 int HasLastFindString();
 // 1 when a previous replacement exists; a given buffer receives its texts.
