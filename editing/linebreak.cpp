@@ -64,9 +64,7 @@ static bool EndsInSecondByte(const char* text, int end)
 int InsertLineBreak(Document* doc, uint16_t kind, bool autoIndent)
 {
     if (!doc) return 0;
-    int32_t oldRows = doc->RowCount;
     int16_t oldChanges = doc->ChangeCount;
-    (void)oldRows;
     if (!CanTypeOverSelection(doc)) return 0;
     RowInfo ri;
     if (!CursorRow(doc, &ri)) return 0;
@@ -217,27 +215,23 @@ void CharFormFeed(Document* doc)
     if (doc) InsertStringForced(doc, "\f", 1, true);
 }
 
-void CharDate(Document* doc)
+// The date or the clock time at the cursor, in the document's insert or
+// overwrite mode.
+static void InsertClock(Document* doc, bool time)
 {
     if (!doc) return;
-    DosDate date{};
-    DosTime time{};
-    GetDateTime(&date, &time);
+    DosDate d{};
+    DosTime t{};
+    GetDateTime(&d, &t);
     char text[32];
-    int n = snprintf(text, sizeof text, "%2d/%02d/%02d", date.year, date.month, date.day);
+    int n = time ? snprintf(text, sizeof text, "%2d:%02d:%02d", t.hour, t.minute, t.second)
+                 : snprintf(text, sizeof text, "%2d/%02d/%02d", d.year, d.month, d.day);
     InsertTextAtCursor(doc, text, int16_t(n), true);
 }
 
-void CharTime(Document* doc)
-{
-    if (!doc) return;
-    DosDate date{};
-    DosTime time{};
-    GetDateTime(&date, &time);
-    char text[32];
-    int n = snprintf(text, sizeof text, "%2d:%02d:%02d", time.hour, time.minute, time.second);
-    InsertTextAtCursor(doc, text, int16_t(n), true);
-}
+void CharDate(Document* doc) { InsertClock(doc, false); }
+
+void CharTime(Document* doc) { InsertClock(doc, true); }
 
 void InsertControlCode(Document* doc, int code)
 {
