@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/print/formats.h"
-#include "shell/print/layout.h"
+#include "shell/print/pagelayout.h"
 #include "plat/headless.h"
 #include "win.h"
 

@@ -1,5 +1,5 @@
 // Page layout.
-#include "shell/print/layout.h"
+#include "shell/print/pagelayout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "common/wstr.h"
 #include "display/font.h"
 
-[[maybe_unused]] static const char Version[] = "@(#)layout.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)pagelayout.cpp version=1";
 
 PrintLayout CurrentPrintLayout = {};
 int PrintVertOld = 0;
