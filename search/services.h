@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "win.h"
+
 struct Document;
 
 // 1 at once while a swap problem is pending; otherwise removes one queued
@@ -28,6 +30,11 @@ void InvalidateOutline();
 // Lets the next refresh of the recent-documents list run even while
 // keyboard input is queued.
 void ForceRecentListRefresh();
+
+// The tool bar's search box: searches the active document for text
+// (upwards with up); 1 when found.  Fills a combo box from the find history.
+int SearchToolBarText(const char* text, int up);
+void FillFindHistoryCombo(HWND combo);
 
 // 1 when a previous find string exists.
 int HasLastFindString();

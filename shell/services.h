@@ -31,6 +31,9 @@ extern uint16_t LastDialogResult;         // id or code that ended the last dial
 extern int SystemFontWidth;
 extern int SystemFontHeight;
 
+// The icon library vjicon.dll, 0 while it is not loaded.
+HINSTANCE GetIconLibrary();
+
 // The program directory as the file routines use it: ProgramDirectory, or
 // the directory of the running program while the shell has set none.
 const char* GetProgramDirectory();
