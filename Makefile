@@ -8,7 +8,8 @@ JOBS      ?= $(shell nproc)
 PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-dev \
              libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
              libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
-             xvfb xauth xdotool x11-utils clang libclang-rt-dev libffi-dev
+             xvfb xauth xdotool x11-utils xclip clang libclang-rt-dev libffi-dev \
+             libasound2-dev
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build test test-normal test-sanitize test-fuzz bench run
@@ -40,7 +41,15 @@ test-fuzz: deps
 
 test: test-normal test-sanitize test-fuzz
 
+# The load and save benchmark takes its real Japanese text from this package.
+BENCH_PACKAGES := debian-reference-ja
+
 bench: deps
+	@missing=$$(for p in $(BENCH_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVJ_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bin/*_bench; do [ -x "$$b" ] && "$$b"; done; true

@@ -1,6 +1,10 @@
 // Loading and saving generated Japanese text of 1, 16 and 64 MB in each of
-// the three codes, beside the C library's iconv converting the same bytes
-// between the same codes.  Prints, at the end, our time over iconv's.
+// the three codes, and real Japanese text (a Debian manual's plain-text
+// edition, repeated to 64 MB), beside the C library's iconv converting the
+// same bytes between the same codes.  Prints, at the end, our time over
+// iconv's, in the same process and then as whole processes: the iconv
+// program converting the file against this program opening, detecting,
+// loading (and storing) it through the text store.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -10,7 +14,12 @@
 #include <map>
 #include <random>
 #include <string>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <vector>
@@ -82,18 +91,55 @@ std::string Encode(const std::string& text, int code) {
     return out;
 }
 
+// Real text: the Japanese edition of the Debian reference manual, kept
+// to the characters all three codes hold (JIS X 0208 and ASCII) and turned
+// into Shift-JIS by the iconv program.  Empty when the package is missing.
+const char REAL_SOURCE[] = "/usr/share/debian-reference/debian-reference.ja.txt.gz";
+const int REAL_MB = 64;
+
+std::string RealText() {
+    static std::string text;
+    static bool tried = false;
+    if (tried) return text;
+    tried = true;
+    if (access(REAL_SOURCE, R_OK) != 0) return text;
+    std::string cmd = std::string("zcat '") + REAL_SOURCE +
+                      "' | iconv -c -f UTF-8 -t ISO-2022-JP | iconv -f ISO-2022-JP -t SHIFT_JIS";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    if (pclose(p) != 0) text.clear();
+    return text;
+}
+
+// The iconv names of the real text's codes (the manual holds no character
+// on which Shift-JIS and Microsoft's code page differ in meaning).
+const char* RealIconvName(int code) {
+    return code == KANJI_SJIS ? "SHIFT_JIS" : code == KANJI_EUC ? "EUC-JP" : "ISO-2022-JP";
+}
+
 struct Sample {
     std::string internal;  // the text as the editor holds it
     std::string file;      // the same text in the file's code
 };
 std::map<std::pair<int, int>, Sample> Samples;
 
+// Real text is kept under a negative size.
 const Sample& GetSample(int code, int mb) {
     auto key = std::make_pair(code, mb);
     auto it = Samples.find(key);
     if (it != Samples.end()) return it->second;
     Sample s;
-    s.internal = Generate(size_t(mb) << 20, code != KANJI_JIS);
+    if (mb < 0) {
+        const std::string& one = RealText();
+        size_t size = size_t(-mb) << 20;
+        s.internal.reserve(size + one.size());
+        while (!one.empty() && s.internal.size() < size) s.internal += one;
+    } else {
+        s.internal = Generate(size_t(mb) << 20, code != KANJI_JIS);
+    }
     s.file = Encode(s.internal, code);
     return Samples[key] = std::move(s);
 }
@@ -124,7 +170,7 @@ void StartStore() {
 }
 
 std::string SamplePath(int code, int mb) {
-    return WorkDir + "/" + CodeName(code) + std::to_string(mb) + ".TXT";
+    return WorkDir + "/" + CodeName(code) + (mb < 0 ? "real" + std::to_string(-mb) : std::to_string(mb)) + ".TXT";
 }
 
 void WriteSample(int code, int mb) {
@@ -225,7 +271,70 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 std::string Name(const char* what, int code, int mb) {
-    return std::string(what) + "/" + CodeName(code) + "/" + std::to_string(mb) + "MB";
+    return std::string(what) + "/" + CodeName(code) + "/" + (mb < 0 ? "real" + std::to_string(-mb) : std::to_string(mb)) + "MB";
+}
+
+// One finished child: wall seconds, user + system seconds, peak resident KB.
+struct ProcessRun {
+    double wall = -1, cpu = -1;
+    long peakKB = -1;
+};
+
+// Runs argv with its output thrown away and measures it from outside.
+ProcessRun RunProcess(const std::vector<std::string>& argv) {
+    ProcessRun r;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    r.wall = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    r.cpu = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    r.peakKB = use.ru_maxrss;
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A against B in turn, after one warm-up each: the medians of the pairwise
+// ratios of wall and CPU time, and both peaks.
+void CompareProcesses(const char* what, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+    const int PAIRS = 5;
+    RunProcess(ours);
+    RunProcess(theirs);
+    std::vector<double> wall, cpu, oursWall, theirsWall;
+    long oursPeak = 0, theirsPeak = 0;
+    for (int i = 0; i < PAIRS; i++) {
+        ProcessRun a = RunProcess(ours), b = RunProcess(theirs);
+        if (a.wall < 0 || b.wall <= 0) {
+            std::printf("%-24s a run failed\n", what);
+            return;
+        }
+        wall.push_back(a.wall / b.wall);
+        cpu.push_back(b.cpu > 0 ? a.cpu / b.cpu : -1);
+        oursWall.push_back(a.wall);
+        theirsWall.push_back(b.wall);
+        oursPeak = std::max(oursPeak, a.peakKB);
+        theirsPeak = std::max(theirsPeak, b.peakKB);
+    }
+    std::printf("%-24s %8.3f %8.3f %8.2f %8.2f %9ld %9ld\n", what, Median(oursWall), Median(theirsWall),
+                Median(wall), Median(cpu), oursPeak, theirsPeak);
 }
 
 }  // namespace
@@ -253,8 +362,60 @@ int ResidentRun(const char* path, int code) {
     return std::system(cmd.c_str()) == 0 ? 0 : 1;
 }
 
+// Run in a process of its own for the whole-process comparison: opens the
+// file, detects its code and loads it whole; with a code and a target it
+// then stores the text there in that code.  Exit status 0 on success.
+int FileRun(const char* path, const char* code, const char* target) {
+    StartStore();
+    Document* doc = &DocumentTable[0];
+    doc->KanjiCode = KANJI_AUTO;
+    int ok = LoadDocument(path, doc) && LoadUpToRow(doc, -1) && doc->FullyLoaded;
+    if (ok && target) {
+        doc->KanjiCode = uint8_t(std::atoi(code));
+        ok = SaveDocumentCore(doc, target) == SAVE_DONE;
+    }
+    CloseSwapFile();
+    rmdir(WorkDir.c_str());
+    return ok ? 0 : 1;
+}
+
+std::string SelfPath() {
+    char self[PATH_MAX] = "";
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) self[n] = 0;
+    return self;
+}
+
+// The whole-process comparison on the real text files in dir.
+int ProcessComparison(const char* dir) {
+    WorkDir = dir;
+    const std::string self = SelfPath();
+    std::printf("\nwhole processes on the real text (%d MB): this program opening, detecting and loading the\n"
+                "file (store: loading the Shift-JIS file and saving it in the code, through a temporary file\n"
+                "flushed to disk), against the iconv program converting the same file (store: into a file);\n"
+                "medians of 5 runs each, taken in turn, and the peak memory of each\n",
+                REAL_MB);
+    std::printf("%-24s %8s %8s %8s %8s %9s %9s\n", "", "ours s", "iconv s", "wall", "cpu", "ours KB", "iconv KB");
+    const std::string sjis = SamplePath(KANJI_SJIS, -REAL_MB);
+    const std::string out = WorkDir + "/STORED.TXT";
+    for (int code : CODES) {
+        const std::string file = SamplePath(code, -REAL_MB);
+        CompareProcesses(Name("load", code, -REAL_MB).c_str(), {self, "--load", file},
+                         {"iconv", "-f", RealIconvName(code), "-t", "SHIFT_JIS", file});
+        CompareProcesses(Name("store", code, -REAL_MB).c_str(), {self, "--store", sjis, std::to_string(code), out},
+                         {"iconv", "-f", "SHIFT_JIS", "-t", RealIconvName(code), "-o", out, sjis});
+        _unlink(out.c_str());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--resident") == 0) return ResidentRun(argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return FileRun(argv[2], nullptr, nullptr);
+    if (argc == 5 && std::strcmp(argv[1], "--store") == 0) return FileRun(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "--processes") == 0) return ProcessComparison(argv[2]);
+    const bool real = !RealText().empty();
+    if (!real) std::printf("no real text: install debian-reference-ja for it\n");
     for (int mb : SIZES_MB)
         for (int code : CODES) {
             int iters = mb >= 16 ? 3 : 20;
@@ -275,12 +436,34 @@ int main(int argc, char** argv) {
                                          })
                 ->Iterations(iters)->Unit(benchmark::kMillisecond);
         }
+    if (real)
+        for (int code : CODES) {
+            const int mb = -REAL_MB;
+            benchmark::RegisterBenchmark(Name("load", code, mb).c_str(),
+                                         [=](benchmark::State& s) { Load(s, code, mb); })
+                ->Iterations(3)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(Name("iconv_load", code, mb).c_str(),
+                                         [=](benchmark::State& s) {
+                                             Iconv(s, "SHIFT_JIS", RealIconvName(code), GetSample(code, mb).file);
+                                         })
+                ->Iterations(3)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(Name("save", code, mb).c_str(),
+                                         [=](benchmark::State& s) { Save(s, code, mb); })
+                ->Iterations(3)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(Name("iconv_save", code, mb).c_str(),
+                                         [=](benchmark::State& s) {
+                                             Iconv(s, RealIconvName(code), "SHIFT_JIS", GetSample(code, mb).internal);
+                                         })
+                ->Iterations(3)->Unit(benchmark::kMillisecond);
+        }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio of our time to iconv's on the same bytes (<= 1.0 is the aim)\n");
     std::printf("%-6s %6s %8s %8s\n", "code", "size", "load", "save");
-    for (int mb : SIZES_MB)
+    std::vector<int> sizes(std::begin(SIZES_MB), std::end(SIZES_MB));
+    if (real) sizes.push_back(-REAL_MB);
+    for (int mb : sizes)
         for (int code : CODES) {
             auto ratio = [&](const char* ours, const char* theirs) {
                 auto a = reporter.Times.find(Name(ours, code, mb));
@@ -289,19 +472,28 @@ int main(int argc, char** argv) {
                            ? -1.0
                            : a->second / b->second;
             };
-            std::printf("%-6s %4dMB %8.2f %8.2f\n", CodeName(code), mb, ratio("load", "iconv_load"),
-                        ratio("save", "iconv_save"));
+            std::printf("%-6s %6s %8.2f %8.2f\n", CodeName(code),
+                        (mb < 0 ? "real" + std::to_string(-mb) : std::to_string(mb) + "MB").c_str(),
+                        ratio("load", "iconv_load"), ratio("save", "iconv_save"));
         }
+    std::fflush(stdout);
+    const std::string self = SelfPath();
+    if (real) {
+        // The comparison runs in a fresh process of this program: a child
+        // forked from this one would count the samples held here in its peak.
+        StartStore();
+        for (int code : CODES) WriteSample(code, -REAL_MB);
+        std::string cmd = "'" + self + "' --processes '" + WorkDir + "'";
+        if (std::system(cmd.c_str()) != 0) std::printf("whole-process comparison failed\n");
+        for (int code : CODES) _unlink(SamplePath(code, -REAL_MB).c_str());
+    }
     std::printf("\nresident memory while the largest file is open, each in a fresh process\n");
     std::fflush(stdout);
     int largest = SIZES_MB[sizeof SIZES_MB / sizeof SIZES_MB[0] - 1];
-    char self[PATH_MAX] = "";
-    ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (selfLength > 0) self[selfLength] = 0;
     for (int code : CODES) {
         StartStore();
         WriteSample(code, largest);
-        std::string cmd = "'" + std::string(self) + "' --resident '" + SamplePath(code, largest) + "' " + std::to_string(code);
+        std::string cmd = "'" + self + "' --resident '" + SamplePath(code, largest) + "' " + std::to_string(code);
         if (std::system(cmd.c_str()) != 0) std::printf("resident run failed\n");
         _unlink(SamplePath(code, largest).c_str());
     }

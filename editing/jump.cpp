@@ -9,11 +9,14 @@
 
 #include "display/services.h"
 #include "editing/caret.h"
+#include "editing/gotoline.rh"
 #include "editing/commands.h"
 #include "editing/cursor.h"
 #include "editing/insert.h"
 #include "editing/mouse.h"
 #include "editing/scroll.h"
+#include "shell/services.h"
+#include "textstore/dialogrun.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
 #include "textstore/loader.h"
@@ -290,7 +293,95 @@ void MoveLastJump(Document* doc)
 // Stand-in: the jump list of marked and changed lines comes with the marks.
 void MoveLastJumpList(Document*) { CommandErrorFlag = 1; }
 
-// Stand-in: the go-to-line dialog needs the extended edit field.
-void MoveLine(Document*) { CommandErrorFlag = 1; }
-// Stand-in: the go-to-line dialog needs the extended edit field.
-void MoveLineX(Document*) { CommandErrorFlag = 1; }
+// ---------------------------------------------------------------------------
+// The go-to-line dialog
+
+namespace {
+
+struct GotoLineState {
+    HWND Window;       // the document window the dialog moves in
+    char FirstChar;    // MoveLineX: the pending second key, 0 none
+};
+GotoLineState GotoLine;
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+BOOL GotoLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetProductCaption(dialog);
+        ExecuteInput(GotoLine.Window, 0, INPUT_SELECT);
+        Document* doc = CurrentDocument;
+        if (doc && doc->PrintPage) {
+            CheckDlgButton(dialog, IDC_GOTO_LINE_PAGE, BST_CHECKED);
+            CheckDlgButton(dialog, IDC_GOTO_LINE_CR, BST_UNCHECKED);
+            EnableWindow(GetDlgItem(dialog, IDC_GOTO_LINE_CR), FALSE);
+        } else {
+            ShowWindow(GetDlgItem(dialog, IDC_GOTO_LINE_PAGE), SW_HIDE);
+            CheckDlgButton(dialog, IDC_GOTO_LINE_CR, doc && doc->LineScr ? BST_UNCHECKED : BST_CHECKED);
+        }
+        HWND field = GetDlgItem(dialog, IDC_GOTO_LINE_FIELD);
+        SendMessage(field, EM_LIMITTEXT, 80, 0);
+        if (GotoLine.FirstChar) {
+            char text[2] = {GotoLine.FirstChar, 0};
+            SetWindowText(field, text);
+            SendMessage(field, EM_SETSEL, 1, 1);
+        }
+        SetFocus(field);
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == IDC_GOTO_LINE_PAGE) {
+            EnableWindow(GetDlgItem(dialog, IDC_GOTO_LINE_CR), !Checked(dialog, IDC_GOTO_LINE_PAGE));
+            return TRUE;
+        }
+        if (id == IDOK) {
+            ExecuteInput(GotoLine.Window, 0, INPUT_SELECT_AND_CLAMP);
+            Document* doc = CurrentDocument;
+            if (!doc) return TRUE;
+            char text[96];
+            GetDlgItemText(dialog, IDC_GOTO_LINE_FIELD, text, 81);
+            bool pages = IsWindowVisible(GetDlgItem(dialog, IDC_GOTO_LINE_PAGE)) && Checked(dialog, IDC_GOTO_LINE_PAGE);
+            bool crLines = !pages && Checked(dialog, IDC_GOTO_LINE_CR);
+            int32_t row = ParseLineTarget(doc, text, crLines, pages);
+            if (row < 0) {
+                BeepUnlessMuted();
+                return TRUE;
+            }
+            EndDialog(dialog, 1);
+            UpdateWindow(GotoLine.Window);
+            GotoRow(doc, row, 0x0001);
+            ExecuteInput(GotoLine.Window, 0, INPUT_AFTER_CHANGE);
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            EndDialog(dialog, -1);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+void RunGotoLine(Document* doc, char firstChar)
+{
+    if (!doc || !HasWindow(doc)) return;
+    GotoLine = GotoLineState{doc->Window, firstChar};
+    RunDialogParam(GotoLineDlgProc, IDD_GOTO_LINE, FrameWindow, 0);
+}
+
+}  // namespace
+
+void MoveLine(Document* doc) { RunGotoLine(doc, 0); }
+
+void MoveLineX(Document* doc)
+{
+    uint8_t first = 0, second = 0;
+    GetPendingPrefix(&first, &second);
+    char c = char(second);
+    bool starts = (c >= '0' && c <= '9') || c == '+' || c == '-';
+    RunGotoLine(doc, starts ? c : 0);
+}

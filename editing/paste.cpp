@@ -136,6 +136,10 @@ int PasteCutBuffer(Document* doc, int slot, int quoted)
     char* quoteBuffer = quote ? TakeScratchBuffer() : nullptr;
     if (!quoteBuffer) quote = nullptr;
     doc->DeferPaint = 1;
+    // Whether this paste's first record joins the group before it (a gap
+    // filled or a selection deleted just now); the line edits of a big
+    // paste record nothing, so its one record must not join on their count.
+    int16_t continueAtStart = doc->UndoContinue;
 
     int32_t lines = BufferLineCount(slot);
     uint16_t flags = 0;
@@ -244,6 +248,7 @@ int PasteCutBuffer(Document* doc, int slot, int quoted)
         if (endLine != line || endByte != t) {
             uint8_t now = doc->Modified;
             doc->Modified = modified;
+            doc->UndoContinue = continueAtStart;
             uint8_t* p = AddUndoRecord(doc, line, lineFlags, UNDO_BIG_PASTE, 8);
             doc->Modified = now;
             if (p) {

@@ -154,6 +154,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         current.SubDepth = 1;
         current.ReturnCode[0] = 0;
         CloseMacroFiles(current);
+        ForgetForeignWindow();
         switches = RunSwitches{1, 0, 0, 0};
         SetStopFlag(false);
         ResetEvaluator();

@@ -124,6 +124,10 @@ intptr_t CallBuiltin(int16_t* type);
 HWND BoxOwnerWindow();
 HWND BeginMacroDialogOwner();
 void EndMacroDialogOwner();  // also clears the keys' pressed bits
+// Another program's window that appactivate activated (0: none), which
+// sendkey then types into; forgotten at the start of every run.
+uint32_t ActiveForeignWindow();
+void ForgetForeignWindow();
 // A string array name at the evaluator's cursor (error 19 when none).
 uint8_t* ReadStringArrayOperand();
 void ShowRuntimeErrorBox(const char* text);                        // services.cpp

@@ -4,11 +4,13 @@
 // Keys become a queue of key-down and key-up events, with Shift, Ctrl and
 // Kana pressed and released around the characters that need them, and are
 // played through the platform's journal playback into whatever window of the
-// editor has the keyboard, as the message loops run.
+// editor has the keyboard, as the message loops run.  After a macro activated
+// another program's window the keys go to it through the display at once.
 #include <cstring>
 
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
+#include "plat/desktop.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)keys.cpp version=1";
 
@@ -84,6 +86,7 @@ static LRESULT JournalPlaybackProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 static HHOOK MacroSendKeys(const uint16_t* values, int count) {
+    int first = hook ? queued : 0;
     if (!hook) {
         heldShift = heldCtrl = heldAlt = heldKana = false;
         queued = 0;
@@ -136,6 +139,11 @@ static HHOOK MacroSendKeys(const uint16_t* values, int count) {
     if (heldKana) QueueKeyEvent(VK_KANA, KIND_UP);
     heldShift = heldCtrl = heldAlt = heldKana = false;
     if (hook) return hook;
+    if (ActiveForeignWindow()) {
+        // Another program has the keyboard: the keys go out through the display.
+        for (int i = first; i < queued; i++) plat::SendForeignKey(queue[i].Key, (queue[i].Kind & 2) != 0);
+        return 0;
+    }
     playing = 0;
     if (queued == 0) return 0;
     hook = SetWindowsHookEx(WH_JOURNALPLAYBACK, JournalPlaybackProc, GetModuleHandle("VJWMAC"), 0);

@@ -15,6 +15,7 @@
 
 #include "macroengine/engine.h"
 #include "macroengine/later.h"
+#include "plat/desktop.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)services.cpp version=1";
 
@@ -377,10 +378,20 @@ static intptr_t GetFileName(int16_t* type) {
 }
 
 static const char* colorTitle;
+static HBRUSH colorBrush;  // the window colour, made for the call
 
-static UINT ChooseColorHookProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+// Sets the caption, paints the dialog and its static texts in the window
+// colours, and asks for no 3-D frame (CTL3D's two queries answer 0).
+static UINT ChooseColorHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG && colorTitle && *colorTitle) SetWindowText(dialog, colorTitle);
-    if (message == WM_USER + 3567 || message == WM_USER + 3568) return 0;  // no 3-D frame
+    if (message == WM_CTLCOLOR) {
+        int kind = HIWORD(lParam);
+        if (kind != CTLCOLOR_DLG && kind != CTLCOLOR_STATIC) return 0;
+        if (!colorBrush) colorBrush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+        SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor((HDC)wParam, GetSysColor(COLOR_WINDOW));
+        return (UINT)(uintptr_t)colorBrush;
+    }
     return 0;
 }
 
@@ -401,6 +412,8 @@ static intptr_t GetColor() {
     colorTitle = title ? title->Text : nullptr;
     BOOL ok = ChooseColor(&cc);
     colorTitle = nullptr;
+    if (colorBrush) DeleteObject(colorBrush);
+    colorBrush = 0;
     EndMacroDialogOwner();
     if (title) ReleaseString(title);
     return ok ? (int32_t)cc.rgbResult : -1;
@@ -482,6 +495,19 @@ static intptr_t Shell() {
 
 // ---- window activation
 
+// Another program's window that a macro activated: sendkey types into it
+// through the display until the macro activates one of the editor's.
+static uint32_t foreignActive;
+
+uint32_t ActiveForeignWindow() { return foreignActive; }
+void ForgetForeignWindow() { foreignActive = 0; }
+
+static int32_t ActivateForeign(const plat::ForeignWindow& w) {
+    if (!plat::ActivateForeignWindow(w.id)) return 0;
+    foreignActive = w.id;
+    return (int32_t)w.id;
+}
+
 static intptr_t AppActivate() {
     static const int types[] = {TYPE_STRING, 11, 0};
     intptr_t v[2];
@@ -489,10 +515,22 @@ static intptr_t AppActivate() {
     MacroString* title = (MacroString*)v[0];
     MacroString* cls = v[1] == FAIL_MARKER ? nullptr : (MacroString*)v[1];
     HWND found = FindWindow(cls && Length(cls) ? cls->Text : nullptr, Length(title) ? title->Text : nullptr);
+    int32_t result = (int32_t)found;
+    if (found) {
+        SetActiveWindow(found);
+        foreignActive = 0;
+    } else if ((!cls || !Length(cls)) && Length(title)) {
+        // Other programs have no class the editor knows: found by title.
+        for (const plat::ForeignWindow& w : plat::ForeignWindows()) {
+            if (w.title == title->Text) {
+                result = ActivateForeign(w);
+                break;
+            }
+        }
+    }
     ReleaseString(title);
     if (cls) ReleaseString(cls);
-    if (found) SetActiveWindow(found);
-    return (int32_t)found;
+    return result;
 }
 
 static bool StartsFolded(const char* text, const char* prefix) {
@@ -516,9 +554,20 @@ static intptr_t AppActivate2() {
         GetWindowText(w, caption, sizeof caption);
         if (StartsFolded(caption, prefix->Text)) found = w;
     }
+    int32_t result = (int32_t)found;
+    if (found) {
+        SetActiveWindow(found);
+        foreignActive = 0;
+    } else {
+        for (const plat::ForeignWindow& w : plat::ForeignWindows()) {
+            if (StartsFolded(w.title.c_str(), prefix->Text)) {
+                result = ActivateForeign(w);
+                break;
+            }
+        }
+    }
     ReleaseString(prefix);
-    if (found) SetActiveWindow(found);
-    return (int32_t)found;
+    return result;
 }
 
 intptr_t CallServiceFunction(uint8_t code, int16_t* type) {

@@ -10,6 +10,3 @@ void SearchRepeat(Document*) { CommandErrorFlag = 1; }
 void SearchRepeatDown(Document*) { CommandErrorFlag = 1; }
 void SearchRepeatUp(Document*) { CommandErrorFlag = 1; }
 void SearchString(Document*) { CommandErrorFlag = 1; }
-
-// Stand-in: there is no find history yet.
-int HasLastFindString() { return 0; }

@@ -11,10 +11,3 @@ int16_t ConfirmDialogOpen;
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ReplaceRepeat(Document*) { CommandErrorFlag = 1; }
 void ReplaceString(Document*) { CommandErrorFlag = 1; }
-
-// Stand-in: there is no replacement history yet.
-int FormatLastReplace(char* buffer)
-{
-    if (buffer) buffer[0] = 0;
-    return 0;
-}

@@ -27,6 +27,10 @@ extern HINSTANCE hInstance;
 // Written by message boxes and dialogs around their run.
 extern uint16_t CommonDialogHelpId;  // help context of a common dialog, 0 none
 extern uint16_t LastDialogResult;         // id or code that ended the last dialog
+// The id of the button (1 or 2) that closed the last settings host, settings
+// sub-dialog or other dialog that records it; the macro property
+// @DialogCancel reads it.
+extern int LastDialogCloseId;
 // Written by the frame when it measures the system fixed font.
 extern int SystemFontWidth;
 extern int SystemFontHeight;

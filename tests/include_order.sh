@@ -25,6 +25,7 @@ function level(f) {
 /^[ \t]*#[ \t]*include[ \t]*"/ {
     target = $0
     sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
+    while (sub(/^\.\.?\//, "", target)) {}
     if (index(target, "/") == 0) next
     from = FILENAME; sub(/\/.*$/, "", from)
     to = target; sub(/\/.*$/, "", to)

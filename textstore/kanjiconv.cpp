@@ -117,13 +117,44 @@ static inline int PutEscaped(uint8_t* out, int o, uint8_t b) {
     return o;
 }
 
+// Eight bytes at a time: the tests below say something of all eight.
+constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+static inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+// Non-zero when a byte of w is below n (n at most 0x80).
+static inline uint64_t AnyBelow(uint64_t w, uint8_t n) { return (w - EACH_BYTE * n) & ~w & HIGH_BITS; }
+// Non-zero when a byte of w is c.
+static inline uint64_t AnyEqual(uint64_t w, uint8_t c) { return AnyBelow(w ^ (EACH_BYTE * c), 1); }
+// All eight bytes are 0x21..0x7E: four JIS X 0208 pairs in the kanji state.
+static inline bool FourJisPairs(uint64_t w) { return !(w & HIGH_BITS) && !AnyBelow(w, 0x21) && !AnyEqual(w, 0x7F); }
+// All eight bytes are 0xA1..0xFE: four EUC-JP pairs of JIS X 0208.
+static inline bool FourEucPairs(uint64_t w) {
+    return (w & HIGH_BITS) == HIGH_BITS && !AnyBelow(w & ~HIGH_BITS, 0x21) && !AnyEqual(w, 0xFF);
+}
+
 // Copies the run of bytes below 0x80 starting at in[i]; answers the new i.
+// Eight bytes at a time while none has its high bit set: text of short
+// lines and mixed scripts has many short runs, too short for a call.
 static inline int CopyAsciiRun(const uint8_t* in, int i, int n, uint8_t* out, int* o) {
-    int start = i;
     int room = PIECE_LIMIT + 1 - *o;  // output may pass the limit by one byte
     int end = n - i > room ? i + room : n;
-    while (i < end && in[i] < 0x80) ++i;
-    std::memcpy(out + *o, in + start, size_t(i - start));
+    uint8_t* d = out + *o - i;
+    int start = i;
+    while (i + 8 <= end) {
+        uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        std::memcpy(d + i, &w, 8);
+        i += 8;
+    }
+    while (i < end && in[i] < 0x80) {
+        d[i] = in[i];
+        ++i;
+    }
     *o += i - start;
     return i;
 }
@@ -174,6 +205,26 @@ PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out
         uint8_t b = in[i];
         if (b < 0x80) {
             i = CopyAsciiRun(in, i, n, out, &o);
+            continue;
+        }
+        // A run of JIS X 0208 pairs, the bulk of Japanese text.
+        if (InEucRange(b) && i + 1 < n && InEucRange(in[i + 1])) {
+            // Four pairs at a time while each would start within the limit.
+            while (i + 8 <= n && o + 6 <= PIECE_LIMIT && FourEucPairs(Load8(in + i))) {
+                for (int k = 0; k < 4; ++k) {
+                    uint16_t s = JisTable[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)];
+                    out[o++] = uint8_t(s >> 8);
+                    out[o++] = uint8_t(s);
+                    i += 2;
+                }
+            }
+            if (i + 1 >= n || o > PIECE_LIMIT || !InEucRange(in[i]) || !InEucRange(in[i + 1])) continue;
+            do {
+                uint16_t s = JisTable[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)];
+                out[o++] = uint8_t(s >> 8);
+                out[o++] = uint8_t(s);
+                i += 2;
+            } while (i + 1 < n && o <= PIECE_LIMIT && InEucRange(in[i]) && InEucRange(in[i + 1]));
             continue;
         }
         bool starts = b == 0x8E || InEucRange(b);
@@ -231,6 +282,40 @@ PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out
     int i = 0;
     while (i < n && o <= PIECE_LIMIT) {
         uint8_t b = in[i];
+        // The two common runs first: pairs in the kanji state, and bytes
+        // that are no shift in the ASCII state.
+        if (state == JIS_KANJI) {
+            if (b >= 0x21 && b <= 0x7E && i + 1 < n && in[i + 1] >= 0x21 && in[i + 1] <= 0x7E) {
+                while (i + 8 <= n && o + 6 <= PIECE_LIMIT && FourJisPairs(Load8(in + i))) {
+                    for (int k = 0; k < 4; ++k) {
+                        o = PutJisPair(out, o, in[i], in[i + 1]);
+                        i += 2;
+                    }
+                }
+                if (i + 1 >= n || o > PIECE_LIMIT || in[i] < 0x21 || in[i] > 0x7E || in[i + 1] < 0x21 ||
+                    in[i + 1] > 0x7E)
+                    continue;
+                do {
+                    o = PutJisPair(out, o, in[i], in[i + 1]);
+                    i += 2;
+                } while (i + 1 < n && o <= PIECE_LIMIT && in[i] >= 0x21 && in[i] <= 0x7E && in[i + 1] >= 0x21 &&
+                         in[i + 1] <= 0x7E);
+                continue;
+            }
+        } else if (state == JIS_ROMAN && b < 0x80 && b != 0x1B && b != 0x0E && b != 0x0F) {
+            int room = PIECE_LIMIT + 1 - o;
+            int end = n - i > room ? i + room : n;
+            // Printable ASCII eight bytes at a time; other bytes one by one.
+            while (i + 8 <= end) {
+                uint64_t w = Load8(in + i);
+                if ((w & HIGH_BITS) || AnyBelow(w, 0x20)) break;
+                std::memcpy(out + o, &w, 8);
+                o += 8;
+                i += 8;
+            }
+            while (i < end && in[i] < 0x80 && in[i] != 0x1B && in[i] != 0x0E && in[i] != 0x0F) out[o++] = in[i++];
+            continue;
+        }
         int shift = JisShift(in, i, n, &state);
         if (shift) {
             i += shift;

@@ -377,6 +377,9 @@ static int LoadLines(Document* doc, int32_t target) {
                 stop = true;
                 result = 0;
             }
+            // The pool full, the oldest blocks go to the swap file several
+            // at a time: one large transfer costs far less than many small.
+            if (!stop) EvictRunFor(doc);
             if (!stop && !InsertBlockEntry(doc, doc->BlockCount)) {
                 // No room for the next block: reading stops here for good,
                 // and the rest stays in the file for a save to copy.

@@ -235,6 +235,27 @@ int WriteSwapBlock(const TextBlock* block)
     return n;
 }
 
+// Staging of a run: the blocks side by side, as the file holds them.
+static uint8_t RunBuffer[SWAP_RUN_BLOCKS * SWAP_BLOCK_SIZE];
+
+int WriteSwapRun(const TextBlock* const* blocks, int count)
+{
+    if (!Bitmap || SwapHandle == HFILE_ERROR || SwapErrorPending || count < 1 || count > SWAP_RUN_BLOCKS) return -1;
+    int n = FirstFreeHint;
+    while (n < BlockCount && BitSet(n)) n++;
+    if (n + count > SWAP_BLOCK_LIMIT) return -1;
+    for (int i = 1; i < count; i++)
+        if (n + i < BlockCount && BitSet(n + i)) return -1;
+    for (int i = 0; i < count; i++) std::memcpy(RunBuffer + i * SWAP_BLOCK_SIZE, blocks[i], SWAP_BLOCK_SIZE);
+    LONG offset = LONG(n) * SWAP_BLOCK_SIZE;
+    long bytes = long(count) * SWAP_BLOCK_SIZE;
+    if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset || _hwrite(SwapHandle, RunBuffer, bytes) != bytes) return -1;
+    DebugPrintf("{O=%u+%d}", unsigned(n), count);
+    for (int i = 0; i < count; i++) UseSwapBlock(n + i);
+    if (n + count > BlockCount) BlockCount = n + count;
+    return n;
+}
+
 int ReadSwapBlock(TextBlock* block, int n)
 {
     if (n == BLOCK_NUMBER_NONE) return 0;

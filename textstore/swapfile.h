@@ -32,6 +32,15 @@ void FreeSwapBlock(int n);
 void UseSwapBlock(int n);
 int WriteSwapBlock(const TextBlock* block);
 int ReadSwapBlock(TextBlock* block, int n);
+// Writes count blocks (at most SWAP_RUN_BLOCKS) to the first count free
+// numbers when they follow each other, in one transfer, and marks them
+// used: the first number.  -1, with nothing marked and no question asked,
+// when there is no such run or the transfer fails (the caller then goes
+// block by block, with the retry questions).  The free-space watch is left
+// to the caller, once its tables say where the blocks are: its warning
+// runs a message loop.
+inline constexpr int SWAP_RUN_BLOCKS = 8;
+int WriteSwapRun(const TextBlock* const* blocks, int count);
 void CheckSwapSpace();
 void ResetSwapSpaceCheck();
 int64_t SwapFreeBytes();

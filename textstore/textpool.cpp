@@ -183,8 +183,10 @@ int EvictBlock()
     TextBlock* block = Pool.Slots[oldest];
     Document* doc = OwnerOf(block);
     BlockEntry* entry = nullptr;
+    // One entry in memory names the slot.  Searched from the end: while a
+    // file loads, the blocks in memory are the last ones of the table.
     if (doc && doc->BlockTable)
-        for (int i = 0; i < doc->BlockCount && !entry; i++) {
+        for (int i = doc->BlockCount - 1; i >= 0 && !entry; i--) {
             BlockEntry& e = doc->BlockTable[i];
             if (!EntrySwapped(e) && EntryNumber(e) == oldest) entry = &e;
         }
@@ -203,6 +205,51 @@ int EvictBlock()
         LOG_ERROR("%d", int(doc - DocumentTable.data()));
     }
     return oldest;
+}
+
+int EvictRunFor(const Document* doc)
+{
+    // The newest blocks, the one being filled among them, stay.
+    if (!doc || !doc->BlockTable || Pool.SlotCount < SWAP_RUN_BLOCKS + 2) return 0;
+    for (int i = 0; i < Pool.SlotCount; i++)
+        if (!Pool.Slots[i]) return 0;
+    // The run oldest first, as one at a time would have taken them.
+    int slots[SWAP_RUN_BLOCKS];
+    int count = 0;
+    for (int i = 0; i < Pool.SlotCount; i++) {
+        auto stamp = Pool.Slots[i]->Stamp;
+        if (count == SWAP_RUN_BLOCKS && stamp >= Pool.Slots[slots[count - 1]]->Stamp) continue;
+        int at = count < SWAP_RUN_BLOCKS ? count++ : count - 1;
+        while (at > 0 && Pool.Slots[slots[at - 1]]->Stamp > stamp) {
+            slots[at] = slots[at - 1];
+            at--;
+        }
+        slots[at] = i;
+    }
+    BlockEntry* entries[SWAP_RUN_BLOCKS];
+    const TextBlock* blocks[SWAP_RUN_BLOCKS];
+    for (int k = 0; k < count; k++) {
+        const TextBlock* block = Pool.Slots[slots[k]];
+        if (OwnerOf(block) != doc) return 0;
+        entries[k] = nullptr;
+        for (int i = doc->BlockCount - 1; i >= 0 && !entries[k]; i--) {
+            BlockEntry& e = doc->BlockTable[i];
+            if (!EntrySwapped(e) && EntryNumber(e) == slots[k]) entries[k] = &e;
+        }
+        if (!entries[k]) return 0;
+        blocks[k] = block;
+    }
+    int fileBlocks = SwapBlockCount();
+    int first = WriteSwapRun(blocks, count);
+    if (first < 0) return 0;
+    for (int k = 0; k < count; k++) {
+        uint16_t pending = entries[k]->Location & BLOCK_CLEAR_PENDING;
+        entries[k]->Location = uint16_t((first + k) | BLOCK_SWAPPED | pending);
+        FreeBlockSlot(slots[k]);
+    }
+    // The space watch counts every block the file grew by, as one at a time.
+    for (int k = fileBlocks; k < SwapBlockCount(); k++) CheckSwapSpace();
+    return count;
 }
 
 int GetFreeSlot()

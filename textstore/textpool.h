@@ -33,6 +33,11 @@ int GrowBlockTable(Document* doc, uint16_t n);
 void FreeBlock(BlockEntry* entry);
 int FreeDocumentBlocks(Document* doc);
 int EvictBlock();
+// While a document loads: when no slot is free, writes the least recently
+// touched blocks, SWAP_RUN_BLOCKS of them, to the swap file in one transfer
+// and frees their slots, provided all are doc's.  The number of slots freed;
+// 0 when nothing was done (room is then made one block at a time).
+int EvictRunFor(const Document* doc);
 int GetFreeSlot();
 TextBlock* TouchBlock(Document* doc, BlockEntry* entry);
 // Blocks rebuilt as "?" lines since the program started (their text was

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "win/types.h"
 
 namespace plat {
@@ -43,6 +44,10 @@ struct Backend {
     bool (*getClipboardText)(std::string* sjis);
     void (*setCursorShape)(int idc);
     void (*beep)(unsigned type);
+    // Other programs' top-level windows (plat/desktop.h); null: none.
+    void (*foreignWindows)(std::vector<struct ForeignWindow>* out);
+    bool (*activateForeign)(uint32_t id);
+    bool (*sendForeignKey)(unsigned virtualKey, bool down);
 };
 
 // The active backend (headless unless the program chose X11).

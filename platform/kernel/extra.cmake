@@ -15,3 +15,7 @@ set_source_files_properties(${cp932_table} PROPERTIES HEADER_FILE_ONLY TRUE)
 # (the macro engine's declared library functions) go through libffi.
 find_library(VJ_FFI_LIB ffi REQUIRED)
 target_link_libraries(vjplatform PRIVATE ${VJ_FFI_LIB})
+
+# Sounds go to the default ALSA device.
+find_library(VJ_ASOUND_LIB asound REQUIRED)
+target_link_libraries(vjplatform PRIVATE ${VJ_ASOUND_LIB})

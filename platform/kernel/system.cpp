@@ -103,22 +103,3 @@ LPSTR GetDOSEnvironment() {
     block += '\0';
     return block.data();
 }
-
-BOOL sndPlaySound(LPCSTR sound, UINT) {
-    if (!sound || !*sound) return FALSE;
-    char file[256];
-    lstrcpyn(file, sound, sizeof file);
-    char named[256];
-    if (GetProfileString("sounds", sound, "", named, sizeof named) > 0) {
-        char* comma = std::strchr(named, ',');
-        if (comma) *comma = 0;
-        lstrcpyn(file, named, sizeof file);
-    }
-    HFILE h = _lopen(file, READ);
-    if (h == HFILE_ERROR) return FALSE;
-    char head[12] = {};
-    UINT n = _lread(h, head, sizeof head);
-    _lclose(h);
-    if (n != sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return FALSE;
-    return FALSE;  // a WAVE file, but no device to play it on
-}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "shell/services.h"
 #include "textstore/document.h"
 #include "win.h"
 #include "shell/services.h"
@@ -33,9 +34,6 @@ struct SettingsPageEntry {
     uint16_t DialogId;
     SettingsPageFn Procedure;  // null ends a table
 };
-
-// The id of the button that closed the last settings host or dialog.
-extern int LastDialogCloseId;
 
 // Offered every message of the main loop first; 1 when it was consumed.
 int SettingsDialogFilter(MSG* msg);

@@ -310,6 +310,25 @@ TEST_F(BlocksTest, ABigPasteStoppedByTheLineLimitUndoesOnlyWhatItPasted)
     EXPECT_EQ(Lines(doc), pasted);
 }
 
+TEST_F(BlocksTest, ABigPasteAfterACutIsAStepOfItsOwn)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 400; i++) many.push_back("line " + std::to_string(i));
+    Fresh(many);
+    SelectLines(10, 2, 20, 3);
+    Command(IDM_BlockCut);  // a small cut, recorded line by line
+    std::vector<std::string> afterCut = Lines(doc);
+    SelectLines(100, 0, 300, 0);
+    Command(IDM_BlockCopy);
+    PutCursor(0, 0);
+    Command(IDM_BlockPaste);
+    EXPECT_EQ(Lines(doc).size(), afterCut.size() + 200);
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), afterCut) << "the paste alone is undone";
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), many);
+}
+
 TEST_F(BlocksTest, QuotedCopyAndPaste)
 {
     std::strcpy(QuoteMarks[0], ">");

@@ -2,10 +2,14 @@
 // a document window of the headless backend.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editingfixture.h"
 #include "editing/cursor.h"
 #include "editing/jump.h"
+#include "editing/gotoline.rh"
 #include "editing/scroll.h"
+#include "shell/controls/exedit.h"
 #include "textstore/winutil.h"
 
 namespace {
@@ -447,6 +451,78 @@ TEST_F(MovementTest, TopBottomLastChangeAndLineColumns)
     Show({"aあb"});
     GotoLineColumn(doc, 0, 2, 0x8002);
     EXPECT_EQ(doc->CursorByte, 1) << "never inside a double-byte character";
+}
+
+}  // namespace
+
+namespace {
+
+// The go-to-line dialog as a person fills it: each wait of its modal loop
+// runs the next step on the dialog.
+class GotoLineDialogTest : public MovementTest {
+protected:
+    void SetUp() override
+    {
+        MovementTest::SetUp();
+        ASSERT_EQ(RegisterExEdit(plat::ProgramInstance(), 0), 1);
+    }
+    void TearDown() override
+    {
+        plat::HeadlessSetModalCallback(nullptr);
+        UnregisterClass("VJExEdit", plat::ProgramInstance());
+        MovementTest::TearDown();
+    }
+    void Steps(std::vector<std::function<void(HWND)>> list)
+    {
+        steps = std::move(list);
+        next = 0;
+        plat::HeadlessSetModalCallback([this] {
+            if (next < steps.size()) steps[next++](GetActiveWindow());
+        });
+    }
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+};
+
+TEST_F(GotoLineDialogTest, TheFieldTakesRelativeLinesAndBeepsAtLetters)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; i++) lines.push_back(i == 2 ? std::string(200, 'w') : "x");  // line 2 wraps
+    Show(lines, 80);
+    doc->ScreenHeight = 20;
+    doc->CursorRow = 0;
+    std::string caption;
+    bool crTicked = false;
+    Steps({
+        [&](HWND d) {
+            char text[80];
+            GetWindowText(d, text, sizeof text);
+            caption = text;
+            crTicked = IsDlgButtonChecked(d, IDC_GOTO_LINE_CR) == BST_CHECKED;
+            SetDlgItemText(d, IDC_GOTO_LINE_FIELD, "+5");
+            PostMessage(d, WM_COMMAND, IDOK, 0);
+        },
+    });
+    Command(IDM_MoveLine);
+    EXPECT_NE(caption.find("指定する行へ移動"), std::string::npos) << caption;
+    EXPECT_TRUE(crTicked) << "logical lines unless line numbers count display rows";
+    EXPECT_EQ(RowToLine(doc, doc->CursorRow), 5);
+
+    int32_t before = doc->CursorRow;
+    bool stayed = false;
+    Steps({
+        [&](HWND d) {
+            SetDlgItemText(d, IDC_GOTO_LINE_FIELD, "abc");
+            PostMessage(d, WM_COMMAND, IDOK, 0);
+        },
+        [&](HWND d) {
+            stayed = GetDlgItem(d, IDC_GOTO_LINE_FIELD) != 0;  // the dialog is still up
+            PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+        },
+    });
+    Command(IDM_MoveLine);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(doc->CursorRow, before);
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ TEST(MacroDates, SmallStatementsAndDde) {
                    "ddeexecute 1, \"cmd\"\nddepoke 1, \"item\", \"data\"\nddeterminate 1\n"
                    "print str$(_sndplaysound(\"none.wav\", 0)) & str$(_gettickcount >= 0)"),
               "0item\n0-1\n");
+    // A WAVE file: the headless backend keeps the request instead of playing.
+    std::string wav = (testhost::Scratch() / "beep.wav").string();
+    std::string bytes = std::string("RIFF") + std::string("\x2C\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 20) +
+                        std::string("\x40\x1F\0\0\x40\x1F\0\0\x01\0\x08\0data\x08\0\0\0", 16) +
+                        std::string(8, '\x80');
+    std::ofstream(wav, std::ios::binary) << bytes;
+    size_t before = plat::HeadlessSounds().size();
+    EXPECT_EQ(Main("print str$(_sndplaysound(\"" + wav + "\", &H10001))"), " 1\n");
+    auto sounds = plat::HeadlessSounds();
+    ASSERT_EQ(sounds.size(), before + 1);
+    EXPECT_EQ(sounds.back().file, wav);
+    EXPECT_EQ(sounds.back().flags, 1u);
     EXPECT_EQ(Main("ddepoke 1, \"item\""), "[ＶＪ：マクロエラー] t.mac 3行\n , がありません\n");
     EXPECT_EQ(Main("ddeexecute \"x\", \"y\""), Box(3, 9));
 }

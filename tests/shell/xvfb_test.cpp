@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +33,16 @@ struct PrivateDisplay {
     std::string name;   // ":n"
     // Another server started at the same moment can take the number this
     // one reported: a display that takes no client is started again.
+    int lock = -1;
     bool Start()
     {
+        // One such server at a time on the machine: two started together can
+        // end up sharing a display number, and one test's end then kills the
+        // other's server.
+        if (lock < 0) {
+            lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
+            if (lock >= 0) flock(lock, LOCK_EX);
+        }
         for (int attempt = 0; attempt < 3; attempt++) {
             if (StartOnce() && Answers()) return true;
             Stop();
@@ -77,7 +87,11 @@ struct PrivateDisplay {
         name = ":" + std::to_string(std::atoi(buf));
         return true;
     }
-    ~PrivateDisplay() { Stop(); }
+    ~PrivateDisplay()
+    {
+        Stop();
+        if (lock >= 0) close(lock);
+    }
 };
 
 static std::string Display;   // "DISPLAY=:n " before every X command of the test
@@ -269,5 +283,132 @@ TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
         EXPECT_TRUE(SwapFilesIn(temp).empty());
     }
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// Shift-JIS bytes as UTF-8 (what xclip reads and writes), through iconv.
+static std::string Convert(const std::string& text, const char* from, const char* to)
+{
+    char tmpl[] = "/tmp/vjconvXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return "";
+    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {}
+    close(fd);
+    std::string out = Shell(std::string("iconv -f ") + from + " -t " + to + " '" + tmpl + "'");
+    unlink(tmpl);
+    return out;
+}
+
+// A person moves and pages with the keys, selects a line and copies it
+// through the Edit menu (another program reads it from the X clipboard),
+// pastes Japanese text another program put there, deletes a line and a
+// word, and saves: the file holds exactly those changes.
+TEST(XvfbProgram, MovesSelectsCopiesPastesDeletesAndSaves)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1 && "
+                    "command -v xclip >/dev/null 2>&1 && command -v iconv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb, xclip or iconv missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjxedXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::string sample = std::string(VJ_TEST_DATA) + "/../../resources/sample/sample.txt";
+    ASSERT_EQ(std::system(("cp '" + sample + "' '" + dir + "/memo.txt' && : > '" + dir + "/VJW.INI' && : > '" +
+                           dir + "/VJWKEY.INI'").c_str()),
+              0);
+    std::vector<std::string> lines;
+    {
+        std::string before = ReadAll(dir + "/memo.txt");
+        for (size_t at = 0; at < before.size();) {
+            size_t end = before.find('\n', at);
+            if (end == std::string::npos) end = before.size();
+            lines.push_back(before.substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_GT(lines.size(), 6u);
+        ASSERT_EQ(before.back(), '\n');
+        ASSERT_EQ(lines[5].compare(0, 6, "Latin:"), 0);
+    }
+    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    unsigned long frame = VisibleWindowOtherThan(0);
+    if (frame == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "no frame window";
+    }
+    std::string id = std::to_string(frame);
+    usleep(1500000);
+    int shots = 0;
+    auto keys_ = [&](const std::string& k) {
+        Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null; " + Display + "xdotool key --delay 80 " +
+              k + " 2>/dev/null");
+        usleep(300000);
+        // VJ_XVFB_SHOT=prefix keeps a picture of the screen after each step.
+        if (const char* shot = std::getenv("VJ_XVFB_SHOT"))
+            Shell(Display + "xwd -root -silent > '" + std::string(shot) + std::to_string(shots++) + ".xwd'");
+    };
+    // Paged down and back up, then two rows down; F6 starts a selection and
+    // Shift+Right takes the row to its end; the Edit menu's clipboard popup
+    // (its eleventh item) copies it.
+    const std::string clipboardPopup = "alt+e Down Down Down Down Down Down Down Down Down Down Right";
+    keys_("Next Prior Down Down F6 shift+Right");
+    keys_(clipboardPopup);
+    keys_("c");
+    // A busy machine may take a while: read until the line is there.
+    auto clipboard = [&] { return Shell(Display + "timeout 5 xclip -o -selection clipboard 2>/dev/null"); };
+    std::string line2 = Convert(lines[2], "CP932", "UTF-8"), copied;
+    for (int i = 0; i < 100 && copied != line2; i++) {
+        copied = clipboard();
+        if (copied != line2) usleep(200000);
+    }
+    EXPECT_EQ(copied, line2) << "the copied line on the X clipboard";
+
+    // Another program puts Japanese text there; the Edit menu pastes it at
+    // the cursor (the end of the line).
+    std::string pasted = "\xE8\xB2\xBC\xE3\x82\x8A\xE4\xBB\x98\xE3\x81\x91";  // 貼り付け
+    Shell("printf '%s' '" + pasted + "' | " + Display + "timeout 60 xclip -selection clipboard >/dev/null 2>&1 &");
+    for (int i = 0; i < 100 && clipboard() != pasted; i++) usleep(200000);
+    keys_(clipboardPopup);
+    keys_("p");
+    // Ctrl+Y deletes the next line, Ctrl+T the word "Latin" two lines on;
+    // closing saves when the question is answered with Enter.
+    keys_("Down ctrl+y Down shift+Left ctrl+t");
+    Shell(Display + "xdotool key alt+F4 2>/dev/null");
+    unsigned long question = VisibleWindowOtherThan(frame);
+    EXPECT_NE(question, 0ul) << "no save question";
+    int status = 0;
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended && question; attempt++) {
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
+              "xdotool key Return 2>/dev/null");
+        ended = EndsWithin(pid, 5, &status);
+    }
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the editor did not end when closed";
+    std::string expect;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (i == 3) continue;
+        std::string line = lines[i];
+        if (i == 2) line += Convert(pasted, "UTF-8", "CP932");
+        if (i == 5) line = line.substr(5);
+        expect += line + "\n";  // each line of the sample ends with LF
+    }
+    std::string saved = ReadAll(dir + "/memo.txt");
+    EXPECT_TRUE(saved == expect) << "saved:\n" << Convert(saved, "CP932", "UTF-8") << "\nwanted:\n"
+                                 << Convert(expect, "CP932", "UTF-8");
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

@@ -59,6 +59,37 @@ TEST_F(SwapFileTest, BlockNumbersAreReusedLowestFirst)
     EXPECT_TRUE(answers.shown.empty());
 }
 
+// Several blocks go in one transfer only to numbers that follow each
+// other; each comes back as it went.
+TEST_F(SwapFileTest, RunsTakeFollowingFreeNumbersOnly)
+{
+    TextBlock block{};
+    for (int n = 0; n < 4; n++) ASSERT_EQ(WriteSwapBlock(&block), n);
+    TextBlock back{};
+    ASSERT_EQ(ReadSwapBlock(&back, 1), 1);  // a hole of one below the end
+    TextBlock run[3]{};
+    const TextBlock* blocks[3];
+    for (int i = 0; i < 3; i++) {
+        run[i].Stamp = uint32_t(100 + i);
+        run[i].Used = uint16_t(i);
+        blocks[i] = &run[i];
+    }
+    EXPECT_EQ(WriteSwapRun(blocks, 3), -1);
+    EXPECT_EQ(SwapBlockCount(), 4);
+    EXPECT_EQ(WriteSwapBlock(&block), 1);  // the hole is still free
+    EXPECT_EQ(WriteSwapRun(blocks, 3), 4);
+    EXPECT_EQ(SwapBlockCount(), 7);
+    EXPECT_EQ(WriteSwapBlock(&block), 7);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(ReadSwapBlock(&back, 4 + i), 1);
+        EXPECT_EQ(back.Stamp, uint32_t(100 + i));
+        EXPECT_EQ(back.Used, i);
+    }
+    EXPECT_EQ(WriteSwapRun(blocks, 3), 4);  // freed by the reads
+    EXPECT_EQ(WriteSwapRun(blocks, SWAP_RUN_BLOCKS + 1), -1);
+    EXPECT_TRUE(answers.shown.empty());
+}
+
 TEST_F(SwapFileTest, NumbersStopBelowTheLostTextMarker)
 {
     for (int n = 0; n < SWAP_BLOCK_LIMIT; n++) {

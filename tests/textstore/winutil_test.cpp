@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "plat/headless.h"
 #include "textstore/settings.h"
 
 TEST(WinUtil, StringListPushFrontRotatesBuffers)
@@ -124,4 +125,23 @@ TEST(WinUtil, SmallRoutines)
     CommonSettings.TitlePath = 0;
     EXPECT_STREQ(FormatDocumentCaption(&d, caption, 0), "A.TXT");
     ResetCommonSettings();
+}
+
+// The IME subclass serves list boxes and combo boxes alike: each keeps its
+// own class's procedure behind it.
+TEST(WinUtil, ImeOffSubclassKeepsEachControlsOwnProcedure)
+{
+    plat::HeadlessUse();
+    HWND parent = CreateWindow("STATIC", "", WS_POPUP, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, parent, HMENU(1), 0, nullptr);
+    HWND combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 100, 80, 80, parent, HMENU(2), 0,
+                              nullptr);
+    SubclassImeOffEdit(list);
+    SubclassImeOffEdit(combo);
+    SubclassImeOffEdit(combo);
+    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, LPARAM("a")), 0);
+    EXPECT_EQ(SendMessage(combo, CB_ADDSTRING, 0, LPARAM("b")), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 1);
+    DestroyWindow(parent);
 }

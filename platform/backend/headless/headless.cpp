@@ -8,6 +8,7 @@
 #include "backend/backend.h"
 #include "gdi/surface.h"
 #include "plat/clock.h"
+#include "plat/desktop.h"
 #include "plat/drawlog.h"
 #include "user/wm.h"
 
@@ -70,9 +71,23 @@ bool GetClipboard(std::string* sjis) {
 void SetCursorShape(int) {}
 void Beep(unsigned) {}
 
+std::vector<ForeignWindow> foreignWindows;
+uint32_t activeForeign;
+std::vector<std::pair<unsigned, bool>> foreignKeys;
+
+void ForeignList(std::vector<ForeignWindow>* out) { *out = foreignWindows; }
+bool ActivateForeign(uint32_t id) {
+    activeForeign = id;
+    return true;
+}
+bool SendForeignKey(unsigned vk, bool down) {
+    foreignKeys.push_back({vk, down});
+    return true;
+}
+
 Backend headless = {
     "headless", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
-    WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
+    WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep, ForeignList, ActivateForeign, SendForeignKey,
 };
 
 void Post(const InputEvent& e) {
@@ -135,7 +150,14 @@ void HeadlessUse() {
     clipboardHas = false;
     clipboardText.clear();
     presents.clear();
+    foreignWindows.clear();
+    activeForeign = 0;
+    foreignKeys.clear();
 }
+
+void HeadlessSetForeignWindows(const std::vector<ForeignWindow>& windows) { foreignWindows = windows; }
+uint32_t HeadlessActiveForeignWindow() { return activeForeign; }
+std::vector<std::pair<unsigned, bool>> HeadlessForeignKeys() { return foreignKeys; }
 
 std::vector<HeadlessPresent> HeadlessTakePresents() {
     std::vector<HeadlessPresent> out;

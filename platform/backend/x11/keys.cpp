@@ -66,6 +66,16 @@ static unsigned VirtualKeyOf(KeySym k, bool* extended) {
     return 0;
 }
 
+KeySym KeysymOfVirtualKey(unsigned vk) {
+    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F12) return XK_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return XK_KP_0 + (vk - VK_NUMPAD0);
+    for (const KeyMap& m : keys)
+        if (m.vk == vk) return m.keysym;
+    return 0;
+}
+
 static char32_t CodePointOf(KeySym k) {
     if ((k >= 0x20 && k <= 0x7E) || (k >= 0xA0 && k <= 0xFF)) return (char32_t)k;
     if ((k & 0xFF000000) == 0x01000000) return (char32_t)(k & 0x00FFFFFF);

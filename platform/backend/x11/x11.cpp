@@ -494,6 +494,7 @@ static bool GetClipboard(std::string* sjis) { return GetClipboardText(sjis); }
 static Backend backend = {
     "x11", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
+    ForeignWindowsOf, ActivateForeign, SendForeignKeyEvent,
 };
 
 }  // namespace plat::x11

@@ -8,6 +8,7 @@
 #include <string>
 #include "backend/backend.h"
 #include "backend/x11/x11test.h"
+#include "plat/desktop.h"
 
 namespace plat::x11 {
 constexpr InputEvent::Kind ExposeEvent = InputEvent::Expose;
@@ -56,6 +57,14 @@ HWND WindowOf(Window w);
 // keys.cpp: an X key event as the virtual key of the original platform
 // and the Shift-JIS text it types (empty when it types nothing).
 void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::string* sjis);
+
+// keys.cpp: the keysym of a virtual key (0 when none).
+KeySym KeysymOfVirtualKey(unsigned virtualKey);
+
+// desktop.cpp: other programs' windows and keys for them.
+void ForeignWindowsOf(std::vector<ForeignWindow>* out);
+bool ActivateForeign(uint32_t id);
+bool SendForeignKeyEvent(unsigned virtualKey, bool down);
 
 // clipboard.cpp
 bool SetClipboardText(const std::string& sjis);

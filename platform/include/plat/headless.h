@@ -87,6 +87,13 @@ bool HeadlessCaret(HWND* owner, RECT* rect, int* hideCount, bool* drawn);
 std::string HeadlessClipboardText();
 void HeadlessSetClipboardText(const std::string& sjis);
 
+// The files sndPlaySound was asked to play, in order, with their flags.
+struct HeadlessSound {
+    std::string file;
+    unsigned flags = 0;
+};
+std::vector<HeadlessSound> HeadlessSounds();
+
 // The last help request made through WinHelp: file, command and data.
 struct HeadlessHelpRequest {
     std::string file;

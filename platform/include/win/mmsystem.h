@@ -12,7 +12,9 @@ DWORD timeGetTime();       // the same clock as GetTickCount
 #define SND_LOOP 0x0008
 #define SND_NOSTOP 0x0010
 
-// Plays a WAVE file, or the file that WIN.INI's [sounds] section names for
-// the name.  There is no sound device on this system: the request is checked
-// (the file must be a RIFF WAVE file) and FALSE is returned.
+// Plays a PCM WAVE file, or the file that WIN.INI's [sounds] section names
+// for the name, on the default sound device (ALSA); SND_ASYNC plays it on a
+// thread of its own and returns at once.  FALSE when the file is not a PCM
+// WAVE file or there is no device.  The headless backend plays nothing and
+// keeps the request (plat::HeadlessSounds).
 BOOL sndPlaySound(LPCSTR sound, UINT flags);

@@ -1,0 +1,435 @@
+// The wildcard matcher.  A search compiles its pattern once and converts
+// each line piece once; matching then compares units.  Folding happens on
+// both sides alike: case (a-z, and the Latin-1 capitals outside Japanese
+// mode), the equivalent-character table, and in fuzzy mode width,
+// hiragana/katakana and a fixed set of variant katakana spellings.
+//
+// A * tries every run length of the rest of the line.  The result of the
+// rest of the pattern after star k at text position t depends on (t, k)
+// alone, so it is memoised per match attempt; with up to five stars a line
+// of n units then costs O(5 n) star steps instead of O(n^5).
+#include "search/matcher.h"
+
+#include <cstring>
+
+#include "common/wstr.h"
+#include "search/pattern.h"
+#include "search/searchset.h"
+#include "textstore/errorlog.h"
+#include "textstore/kanjiconv.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)matcher.cpp version=1";
+
+static int16_t LongestMatch = 1;
+
+void SetLongestMatch(int16_t on) { LongestMatch = on; }
+int16_t GetLongestMatch() { return LongestMatch; }
+
+// A double-byte character of a literal as its unit.
+static constexpr uint16_t K(const char (&s)[3]) { return uint16_t(uint8_t(s[0]) << 8 | uint8_t(s[1])); }
+
+static const char FULL_WIDTH_ASCII[] =
+    "　！”＃＄％＆’（）＊＋，－．／０１２３４５６７８９：；＜＝＞？＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯ"
+    "ＰＱＲＳＴＵＶＷＸＹＺ［￥］＾＿‘ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ｛｜｝￣";
+static_assert(sizeof FULL_WIDTH_ASCII == 95 * 2 + 1);
+static const char FULL_WIDTH_KANA[] =
+    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨ"
+    "ラリルレロワン゛゜";
+static_assert(sizeof FULL_WIDTH_KANA == 63 * 2 + 1);
+
+enum : uint8_t { KANA_VOICED_NEXT = 0x01, KANA_SEMI_VOICED = 0x02, KANA_HAS_SMALL = 0x04 };
+static constexpr uint16_t KANA_FIRST = 0x8340, KANA_LAST = 0x8396;
+
+struct KanaFlags {
+    uint8_t Bits[KANA_LAST - KANA_FIRST + 1] = {};
+    constexpr KanaFlags()
+    {
+        constexpr uint16_t voiced[] = {K("カ"), K("キ"), K("ク"), K("ケ"), K("コ"), K("サ"), K("シ"),
+                                       K("ス"), K("セ"), K("ソ"), K("タ"), K("チ"), K("ツ"), K("テ"),
+                                       K("ト"), K("ハ"), K("ヒ"), K("フ"), K("ヘ"), K("ホ")};
+        constexpr uint16_t semi[] = {K("ハ"), K("ヒ"), K("フ"), K("ヘ"), K("ホ")};
+        constexpr uint16_t large[] = {K("ア"), K("イ"), K("ウ"), K("エ"), K("ヤ"), K("ユ"), K("ヨ"), K("ワ")};
+        for (uint16_t c : voiced) Bits[c - KANA_FIRST] |= KANA_VOICED_NEXT;
+        for (uint16_t c : semi) Bits[c - KANA_FIRST] |= KANA_SEMI_VOICED;
+        for (uint16_t c : large) Bits[c - KANA_FIRST] |= KANA_HAS_SMALL;
+    }
+};
+static constexpr KanaFlags KANA_FLAGS;
+
+static uint8_t KanaFlag(uint16_t c)
+{
+    return c >= KANA_FIRST && c <= KANA_LAST ? KANA_FLAGS.Bits[c - KANA_FIRST] : 0;
+}
+
+uint16_t FoldFuzzyDoubleByte(uint16_t code)
+{
+    if (code >= 0x8281 && code <= 0x829A) return uint16_t(code - 0x21);
+    if (code >= 0x829F && code <= 0x82DD) return uint16_t(code + 0xA1);
+    if (code >= 0x82DE && code <= 0x82F1) return uint16_t(code + 0xA2);
+    return code;
+}
+
+// The full-width form of a byte; joined 2 when next (a half-width voiced or
+// semi-voiced mark) was taken into it, 1 when converted, 0 unchanged.
+static uint16_t FullWidthOf(uint8_t c, uint8_t next, int* result)
+{
+    if (c >= 0x20 && c <= 0x7E) {
+        *result = 1;
+        return uint16_t(uint8_t(FULL_WIDTH_ASCII[(c - 0x20) * 2]) << 8 | uint8_t(FULL_WIDTH_ASCII[(c - 0x20) * 2 + 1]));
+    }
+    if (c >= 0xA1 && c <= 0xDF) {
+        uint16_t unit =
+            uint16_t(uint8_t(FULL_WIDTH_KANA[(c - 0xA1) * 2]) << 8 | uint8_t(FULL_WIDTH_KANA[(c - 0xA1) * 2 + 1]));
+        *result = 1;
+        if (next == 0xDE && ((c >= 0xB6 && c <= 0xC4) || (c >= 0xCA && c <= 0xCE))) {
+            *result = 2;
+            return uint16_t(unit + 1);
+        }
+        if (next == 0xDE && c == 0xB3) {
+            *result = 2;
+            return K("ヴ");
+        }
+        if (next == 0xDF && c >= 0xCA && c <= 0xCE) {
+            *result = 2;
+            return uint16_t(unit + 2);
+        }
+        return unit;
+    }
+    *result = 0;
+    return c;
+}
+
+static uint16_t FuzzySingleByte(uint8_t c, uint8_t next, int* joined)
+{
+    if (c >= 'a' && c <= 'z') c = uint8_t(c - 0x20);
+    int result = 0;
+    uint16_t unit = FullWidthOf(c, next, &result);
+    *joined = result == 2;
+    return unit;
+}
+
+int16_t CompilePattern(SearchUnit* units, int16_t capacity, const char* pattern, uint16_t* flags,
+                       int16_t* usedEquivalence)
+{
+    if (usedEquivalence) *usedEquivalence = 0;
+    if (!units || !pattern || !flags) return 0;
+    *flags = 0;
+    if (!*pattern || *pattern == '\n') return 0;
+    int n = 0, stars = 0;
+    const char* p = pattern;
+    while (*p && *p != '\n') {
+        uint8_t c = uint8_t(*p);
+        int room = c == '*' ? 2 : 1;
+        if (n + room + 1 > capacity) return 0;
+        if (c == '?') {
+            units[n++] = UNIT_ANY;
+            *flags |= PATTERN_HAS_ANY;
+            p++;
+        } else if (c == '^') {
+            units[n] = n == 0 ? UNIT_LINE_START : 0x005E;
+            n++;
+            *flags |= PATTERN_HAS_CARET;
+            p++;
+        } else if (c == '$') {
+            bool last = p[1] == 0 || p[1] == '\n';
+            units[n++] = last ? UNIT_LINE_END : 0x0024;
+            *flags |= PATTERN_HAS_DOLLAR;
+            p++;
+        } else if (c == '*') {
+            p++;
+            if (n >= 2 && units[n - 2] == UNIT_STAR) continue;
+            if (++stars > MAX_PATTERN_STARS) return 0;
+            units[n++] = UNIT_STAR;
+            units[n++] = UNIT_ANY;
+            *flags |= PATTERN_HAS_STAR;
+        } else {
+            uint16_t v = ReadPatternChar(&p);
+            if (v == UNIT_BAD_ESCAPE) return 0;
+            if (v == 0) {
+                units[n++] = UNIT_NUL;
+            } else if (v == 0x0A) {
+                if (n > 0 && units[n - 1] == UNIT_LINE_END) {
+                    units[n++] = 0x000A;
+                } else {
+                    units[n++] = UNIT_LINE_END;
+                    *flags |= PATTERN_HAS_DOLLAR;
+                }
+            } else {
+                int16_t used = 0;
+                v = MapEquivalentChar(v, &used);
+                if (used && usedEquivalence) *usedEquivalence = 1;
+                if (SearchState.Aimai) {
+                    if (v < 0x100) {
+                        int joined = 0;
+                        v = FuzzySingleByte(uint8_t(v), uint8_t(*p), &joined);
+                        if (joined) p++;
+                    } else {
+                        v = FoldFuzzyDoubleByte(v);
+                    }
+                }
+                units[n++] = v;
+            }
+        }
+    }
+    units[n] = 0;
+    return 1;
+}
+
+static uint8_t FoldTextByte(uint8_t c, int16_t caseSensitive)
+{
+    if (caseSensitive) return c;
+    if (c >= 'a' && c <= 'z') return uint8_t(c - 0x20);
+    if (!DoubleByteMode() && c >= 0xE0 && c <= 0xFE && c != 0xF7) return uint8_t(c - 0x20);
+    return c;
+}
+
+int16_t ConvertTextForMatch(SearchUnit* units, int16_t* offsets, const char* text, int16_t length,
+                            int16_t caseSensitive)
+{
+    if (length > CONVERTED_ENTRIES - 1) length = CONVERTED_ENTRIES - 1;
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    bool aimai = SearchState.Aimai != 0;
+    bool escapes = EscapeSwitchOn() && DoubleByteMode();
+    int n = 0;
+    for (int i = 0; i < length;) {
+        offsets[n] = int16_t(i);
+        uint8_t c = s[i];
+        if (c == 0) {
+            units[n++] = UNIT_NUL;
+            i++;
+        } else if (c == 0xFF && escapes && i + 1 < length) {
+            units[n++] = uint16_t(UNIT_ESCAPE_PAIR | s[i + 1]);
+            i += 2;
+        } else if (IsLeadByte(c) && i + 1 < length) {
+            uint16_t code = MapEquivalentChar(uint16_t(c << 8 | s[i + 1]), nullptr);
+            units[n++] = aimai ? FoldFuzzyDoubleByte(code) : code;
+            i += 2;
+        } else if (aimai) {
+            int joined = 0;
+            units[n++] = FuzzySingleByte(c, 0, &joined);
+            i++;
+        } else {
+            units[n++] = FoldTextByte(c, caseSensitive);
+            i++;
+        }
+    }
+    offsets[n] = length;
+    units[n] = 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+
+static bool IsDash(uint16_t u) { return u == 0x815B || u == 0x815C || u == 0x815D || u == 0x817C; }
+static bool IsKatakana(uint16_t u) { return u >= 0x8340 && u <= 0x8394; }
+static bool IsTsuiTei(uint16_t a, uint16_t b) { return (a == K("ツ") || a == K("テ")) && b == K("ィ"); }
+
+// The fuzzy rules for two different units; false when none applies.
+static bool FuzzyPairMatch(const SearchUnit* text, const SearchUnit* pattern, int* tn, int* pn)
+{
+    SearchUnit t[4] = {text[0], 0, 0, 0};
+    for (int i = 1; i < 4 && t[i - 1]; i++) t[i] = text[i];
+    SearchUnit p0 = pattern[0], p1 = p0 ? pattern[1] : 0;
+    int n = 1;
+    auto take = [&](int a, int b) {
+        *tn = a;
+        *pn = b;
+        return true;
+    };
+    if (IsDash(t[0]) && IsDash(p0)) return take(1, 1);
+    if (!IsKatakana(t[0]) || !IsKatakana(p0)) return false;
+    auto smallOf = [](uint16_t small, uint16_t large) {
+        return small + 1 == large && (KanaFlag(large) & KANA_HAS_SMALL) && large <= 0x838E;
+    };
+    if (smallOf(t[0], p0) || smallOf(p0, t[0])) return take(1, 1);
+    if ((t[0] == K("セ") && p0 == K("シ") && p1 == K("ェ")) || (t[0] == K("ハ") && p0 == K("フ") && p1 == K("ァ")))
+        return take(1, 2);
+    if ((t[0] == K("シ") && t[1] == K("ェ") && p0 == K("セ")) || (t[0] == K("フ") && t[1] == K("ァ") && p0 == K("ハ")))
+        return take(2, 1);
+    if (IsTsuiTei(t[0], t[1]) && IsTsuiTei(p0, p1)) return take(2, 2);
+    if (IsTsuiTei(t[0], t[1]) && p0 == K("チ")) return take(2, 1);
+    if (t[0] == K("チ") && IsTsuiTei(p0, p1)) return take(1, 2);
+    if (t[1] == K("゜") && (KanaFlag(t[0]) & KANA_SEMI_VOICED)) {
+        t[0] = uint16_t(t[0] + 2);
+        n = 2;
+        t[1] = t[2];
+        t[2] = t[3];
+        if (p0 == t[0]) return take(n, 1);
+    }
+    if (t[1] == K("゛") && ((KanaFlag(t[0]) & KANA_VOICED_NEXT) || t[0] == K("ウ"))) {
+        t[0] = t[0] == K("ウ") ? K("ヴ") : uint16_t(t[0] + 1);
+        n = 2;
+        t[1] = t[2];
+        t[2] = t[3];
+        if (p0 == t[0]) return take(n, 1);
+    }
+    if ((t[0] == K("ジ") && p0 == K("ヂ")) || (t[0] == K("ヂ") && p0 == K("ジ")) || (t[0] == K("ズ") && p0 == K("ヅ")) ||
+        (t[0] == K("ヅ") && p0 == K("ズ")))
+        return take(n, 1);
+    if ((t[0] == K("バ") && p0 == K("ヴ") && p1 == K("ァ")) ||
+        ((t[0] == K("ジ") || t[0] == K("ヂ")) && p0 == K("デ") && p1 == K("ィ")) ||
+        (t[0] == K("ゼ") && p0 == K("ジ") && p1 == K("ェ")))
+        return take(n, 2);
+    if ((t[0] == K("ヴ") && t[1] == K("ァ") && p0 == K("バ")) ||
+        (t[0] == K("デ") && t[1] == K("ィ") && (p0 == K("ジ") || p0 == K("ヂ"))) ||
+        (t[0] == K("ジ") && t[1] == K("ェ") && p0 == K("ゼ")))
+        return take(n + 1, 1);
+    if ((t[0] == K("ビ") && t[1] == K("ュ") && p0 == K("ヴ") && p1 == K("ュ")) ||
+        (t[0] == K("ヴ") && t[1] == K("ュ") && p0 == K("ビ") && p1 == K("ュ")))
+        return take(n + 1, 2);
+    return false;
+}
+
+namespace {
+
+// One match attempt over one converted text.
+struct Matcher {
+    const SearchUnit* Pattern;
+    const SearchUnit* Text;
+    int Length;  // units of the text
+    bool Fuzzy;
+    int8_t StarIndex[PATTERN_CAPACITY];  // star number of the unit after each star's UNIT_ANY
+
+    int MatchAt(int t, int p);
+    int AfterStar(int t, int k, int p);
+    bool MatchUnit(int t, int p, int* tn, int* pn) const;
+};
+
+// The end of the rest of the pattern after star k when the star's run
+// begins at text position t; -1 when there is none.  Entries stay valid
+// for one MatchPattern call (StarStamp).
+int16_t StarMemo[MAX_PATTERN_STARS][CONVERTED_ENTRIES + 1];
+uint32_t StarMemoStamp[MAX_PATTERN_STARS][CONVERTED_ENTRIES + 1];
+uint32_t StarStamp;
+
+}  // namespace
+
+bool Matcher::MatchUnit(int t, int p, int* tn, int* pn) const
+{
+    SearchUnit u = Pattern[p];
+    SearchUnit c = Text[t];
+    *tn = *pn = 1;
+    switch (u) {
+    case UNIT_LINE_END:
+        *tn = 0;
+        return t >= Length || c == 0x000A;
+    case UNIT_ANY:
+        return t < Length;
+    case UNIT_LINE_START:
+        *tn = 0;
+        return t == 0;
+    default:
+        if (t >= Length) return false;
+        if (c == u) return true;
+        return Fuzzy && FuzzyPairMatch(Text + t, Pattern + p, tn, pn);
+    }
+}
+
+int Matcher::MatchAt(int t, int p)
+{
+    while (Pattern[p]) {
+        if (Pattern[p] == UNIT_STAR) {
+            p += 2;
+            if (!Pattern[p]) return Length;
+            return AfterStar(t, StarIndex[p], p);
+        }
+        int tn, pn;
+        if (!MatchUnit(t, p, &tn, &pn)) return -1;
+        t += tn;
+        p += pn;
+    }
+    return t;
+}
+
+int Matcher::AfterStar(int t, int k, int p)
+{
+    auto known = [&](int s) { return StarMemoStamp[k][s] == StarStamp; };
+    if (known(t)) return StarMemo[k][t];
+    // The star's run may end anywhere from t to the text's end.  Longest:
+    // the last position that succeeds; shortest: the first.  Filled from
+    // the highest unknown position down, each from the one above it.
+    int s = t;
+    while (s <= Length && !known(s)) s++;
+    for (int r = s - 1; r >= t; r--) {
+        int above = r + 1 <= Length ? StarMemo[k][r + 1] : -1;
+        int result;
+        if (LongestMatch) {
+            result = above >= 0 ? above : MatchAt(r, p);
+        } else {
+            int here = MatchAt(r, p);
+            result = here >= 0 ? here : above;
+        }
+        StarMemo[k][r] = int16_t(result);
+        StarMemoStamp[k][r] = StarStamp;
+    }
+    return StarMemo[k][t];
+}
+
+int16_t MatchPattern(const SearchUnit* pattern, const SearchUnit* units, const int16_t* offsets,
+                     int16_t* start, int16_t* length)
+{
+    *start = -1;
+    *length = 0;
+    if (!pattern || !pattern[0]) return 0;
+    int n = 0;
+    while (units[n]) n++;
+    bool caretAlone = pattern[0] == UNIT_LINE_START && !pattern[1];
+    if (n == 0) {
+        bool anchors = (pattern[0] == UNIT_LINE_END && !pattern[1]) || caretAlone ||
+                       (pattern[0] == UNIT_LINE_START && pattern[1] == UNIT_LINE_END && !pattern[2]);
+        if (!anchors) return 0;
+        *start = 0;
+        return 1;
+    }
+    if (caretAlone) {
+        *start = 0;
+        return 1;
+    }
+    Matcher m;
+    m.Pattern = pattern;
+    m.Text = units;
+    m.Length = n;
+    m.Fuzzy = SearchState.Aimai != 0;
+    int k = 0;
+    for (int p = 0; pattern[p] && p < PATTERN_CAPACITY - 2; p++) {
+        if (pattern[p] == UNIT_STAR) {
+            m.StarIndex[p + 2] = int8_t(k < MAX_PATTERN_STARS - 1 ? k : MAX_PATTERN_STARS - 1);
+            k++;
+            p++;
+        }
+    }
+    if (++StarStamp == 0) {
+        std::memset(StarMemoStamp, 0, sizeof StarMemoStamp);
+        StarStamp = 1;
+    }
+    SearchUnit head = pattern[0];
+    bool plainHead = head < UNIT_RESERVED && !m.Fuzzy;
+    for (int t = 0; t < n; t++) {
+        if (plainHead && units[t] != head) continue;
+        int end = m.MatchAt(t, 0);
+        if (end < 0) continue;
+        int len = offsets[end] - offsets[t];
+        if (len < 0) {
+            LOG_ERROR("%d %x %x %x", len, 0u, unsigned(t), unsigned(end));
+            len = 0;
+        }
+        *start = offsets[t];
+        *length = int16_t(len);
+        return 1;
+    }
+    return 0;
+}
+
+int16_t PatternFirstByte(const SearchUnit* pattern)
+{
+    return pattern && pattern[0] && pattern[0] < 0x100 ? int16_t(pattern[0]) : 255;
+}
+
+int16_t PatternLastByte(const SearchUnit* pattern)
+{
+    if (!pattern || !pattern[0]) return 0;
+    int n = 0;
+    while (pattern[n]) n++;
+    return pattern[n - 1] < 0x100 ? int16_t(pattern[n - 1]) : 255;
+}

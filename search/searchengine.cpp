@@ -1,0 +1,407 @@
+// The search engine.  A search walks logical lines through a line
+// iterator, converts each line piece once and asks the matcher for the
+// leftmost match of every active pattern; the whole-word and marked-line
+// rules are applied here.  Every 202nd line it shows its progress and
+// polls Esc; a long search does not pump messages.
+#include "search/searchengine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/wstr.h"
+#include "display/services.h"
+#include "editing/caret.h"
+#include "editing/cursor.h"
+#include "editing/delete.h"
+#include "editing/keymacro.h"
+#include "editing/services.h"
+#include "search/matcher.h"
+#include "search/searchset.h"
+#include "search/services.h"
+#include "textstore/kanjiconv.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
+#include "textstore/swapfile.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)searchengine.cpp version=1";
+
+static constexpr uint16_t MATCH_GOTO_FLAGS = 0x0015;
+static constexpr uint16_t NO_JUMP_RECORD = 0x8000;
+static constexpr uint16_t VJMODE_NO_MARK_BEEP = 0x0080;
+
+void FormatLineNumber(Document* doc, int32_t line, char* out)
+{
+    if (line < 0) {
+        std::strcpy(out, "     ");
+        return;
+    }
+    int32_t number = doc && doc->LineScr ? LineToRow(doc, line) : line;
+    std::snprintf(out, 16, "%5ld", long(number) + 1);
+}
+
+void FormatLastFind(char* out)
+{
+    out[0] = 0;
+    if (!SearchState.LastFind[0]) return;
+    std::snprintf(out, 96, "[%s]", SearchState.LastFind);
+    StrTruncateDbcs(out, 80);
+}
+
+int FormatLastReplace(char* out)
+{
+    char text[FIND_STRING_SIZE * 2 + 16];
+    text[0] = 0;
+    int exists = SearchState.LastRFind[0] != 0;
+    if (exists) {
+        std::snprintf(text, sizeof text, "[%s]→[%s]", SearchState.LastRFind, SearchState.LastRReplace);
+        StrTruncateDbcs(text, 128);
+    }
+    if (out) std::strcpy(out, text);
+    return exists;
+}
+
+void ShowSearchProgress(Document* doc, int32_t line)
+{
+    SearchState.ProgressLine = line;
+    char number[16];
+    FormatLineNumber(doc, line, number);
+    ShowStatusMessageF("%s(%s行)", "検索中", number);
+    UpdateStatusBar();
+}
+
+static bool SwapFailureStop() { return SwapSpaceWarning || SwapErrorPending; }
+
+// Bytes of the character at i of a line.
+static int CharLength(const char* text, int length, int i)
+{
+    uint8_t c = uint8_t(text[i]);
+    if (i + 1 < length && ((c == 0xFF && EscapeSwitchOn() && DoubleByteMode()) || IsLeadByte(c))) return 2;
+    return 1;
+}
+
+// The first character boundary at or after an offset.
+static int BoundaryAtOrAfter(const char* text, int length, int offset)
+{
+    int i = 0;
+    while (i < offset && i < length) i += CharLength(text, length, i);
+    return i;
+}
+
+// Whether the byte before an offset is a single-byte character.
+static bool SingleByteBefore(const char* text, int length, int offset)
+{
+    int i = 0, last = -1;
+    while (i < offset && i < length) {
+        last = i;
+        i += CharLength(text, length, i);
+    }
+    return last >= 0 && last == offset - 1;
+}
+
+namespace {
+
+// The whole-word test of one compiled pattern.
+struct WordEnds {
+    bool First = false;
+    bool Last = false;
+};
+
+// What a long walk changed about the pointer and the input method.
+struct WalkState {
+    PollCounter Poll;
+    bool Waiting = false;
+    int ImeWasOpen = -1;
+};
+
+}  // namespace
+
+static WordEnds WordEndsOf(Document* doc, const SearchUnit* pattern)
+{
+    WordEnds w;
+    w.First = IsWordChar(doc, uint8_t(PatternFirstByte(pattern)));
+    w.Last = IsWordChar(doc, uint8_t(PatternLastByte(pattern)));
+    return w;
+}
+
+// Whole-word option: whether a match must be passed over.
+static bool FailsWordTest(Document* doc, const WordEnds& w, const char* text, int length, int at, int matchLength)
+{
+    if (!SearchState.Word) return false;
+    if (w.First && at > 0 && SingleByteBefore(text, length, at) && IsWordChar(doc, uint8_t(text[at - 1])))
+        return true;
+    int end = at + matchLength;
+    if (w.Last && end < length && IsWordChar(doc, uint8_t(text[end]))) return true;
+    return false;
+}
+
+// The progress point of a walk; true when Esc ends it.
+static bool PollWalk(Document* doc, WalkState& walk, int32_t line)
+{
+    if (!walk.Poll.Due()) return false;
+    ShowSearchProgress(doc, line);
+    if (IsEscapePressed()) return true;
+    if (!walk.Waiting) {
+        walk.Waiting = true;
+        if (!SearchState.Replacing) {
+            ShowMousePointer(1);
+            SetCursor(LoadCursor(0, IDC_WAIT));
+        }
+        walk.ImeWasOpen = SetDocumentImeOpen(doc, 0);
+    }
+    return false;
+}
+
+static SearchResult EndWalk(Document* doc, const WalkState& walk, SearchResult result)
+{
+    if (walk.ImeWasOpen > 0) SetDocumentImeOpen(doc, 1);
+    if (walk.Waiting && !SearchState.Replacing) SetDocumentMouseCursor(doc);
+    if (result != SEARCH_FOUND) KeyMacroPlaying = 0;
+    return result;
+}
+
+static SearchResult StopAtMarkedLine(Document* doc, int32_t line, bool record)
+{
+    GotoLineColumn(doc, line, 0, uint16_t(MATCH_GOTO_FLAGS | (record ? 0 : NO_JUMP_RECORD)));
+    if (!(GetVjModeMask() & VJMODE_NO_MARK_BEEP)) BeepUnlessMuted();
+    return SEARCH_MARK_STOP;
+}
+
+// Moves the cursor to a match at a line offset and shows it.
+static bool GoToMatch(Document* doc, int32_t line, int offset, int16_t length, uint16_t flags)
+{
+    int32_t lineRow = LineToRow(doc, line);
+    int rowIndex = 0;
+    int byte = LineOffsetToRowColumn(doc, offset, lineRow, &rowIndex);
+    int32_t row = lineRow + rowIndex;
+    doc->CursorColumn = -1;
+    doc->RememberedColumn = -1;
+    LeaveLineSelection(doc);
+    GotoRow(doc, row, flags);
+    doc->CursorRow = row;
+    doc->CursorByte = int16_t(byte);
+    RowInfo ri;
+    if (!GetRowInfo(doc, row, 1, &ri, nullptr) || !ri.Text) return false;
+    ShowMatch(doc, &ri, row, length);
+    return true;
+}
+
+static bool FinishedSelection(const Document* doc)
+{
+    return doc->SelectState == 1 || doc->SelectState == 3 || doc->SelectState == 5;
+}
+
+SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOffset, int16_t* patternIndex)
+{
+    SearchStateRecord& s = SearchState;
+    if (matchLength) *matchLength = 0;
+    if (patternIndex) *patternIndex = 0;
+    WalkState walk;
+    if (!doc) return EndWalk(doc, walk, SEARCH_ERROR);
+    int slots = 0;
+    if (s.MultiPatternMode) {
+        while (slots < PATTERN_SLOTS && s.Slots[slots][0]) slots++;
+    } else {
+        if (!CompilePattern(s.Slots[0], PATTERN_CAPACITY, s.LastFind, &s.SlotFlags[0], &s.UsedEquivalence))
+            return EndWalk(doc, walk, SEARCH_ERROR);
+        s.Slots[1][0] = 0;
+        slots = 1;
+    }
+    if (!slots) return EndWalk(doc, walk, SEARCH_ERROR);
+    WordEnds words[PATTERN_SLOTS];
+    for (int k = 0; k < slots; k++) words[k] = WordEndsOf(doc, s.Slots[k]);
+    s.LastSearchKind = 0;
+    if (FinishedSelection(doc)) CancelSelection(doc);
+
+    bool exempt = false;
+    if (startOffset < 0) {
+        startOffset = 0;
+        exempt = true;
+    }
+    RowInfo ri;
+    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return EndWalk(doc, walk, SEARCH_ERROR);
+    int32_t line = ri.LineNumber;
+    int offset = int(ri.Text - LineText(ri.Line)) + doc->CursorByte + startOffset;
+    bool fromStart = offset == 0;
+    LineIter it;
+    for (LineRecord* rec = LineIterBegin(doc, line, &it);; rec = LineIterNext(&it), line++) {
+        if (SwapFailureStop()) return EndWalk(doc, walk, SEARCH_ERROR);
+        if (!rec) return EndWalk(doc, walk, SEARCH_NOT_FOUND);
+        if (PollWalk(doc, walk, line)) return EndWalk(doc, walk, SEARCH_CANCELLED);
+        const char* text = LineText(rec);
+        int length = LineLength(rec);
+        bool marked = (rec->Flags & LINE_MARKED) && s.StopMark && fromStart && !exempt;
+        int scan = BoundaryAtOrAfter(text, length, offset);
+        while (offset <= length) {
+            ConvertTextForMatch(s.Units, s.Offsets, text + scan, int16_t(length - scan), s.Case);
+            int best = -1, bestLength = 0, bestSlot = 0;
+            for (int k = 0; k < slots; k++) {
+                if (scan != 0 && (s.SlotFlags[k] & PATTERN_HAS_CARET)) continue;
+                int16_t at, len;
+                if (MatchPattern(s.Slots[k], s.Units, s.Offsets, &at, &len) && (best < 0 || at < best)) {
+                    best = at;
+                    bestLength = len;
+                    bestSlot = k;
+                }
+            }
+            if (best < 0) break;
+            int at = scan + best;
+            if (FailsWordTest(doc, words[bestSlot], text, length, at, bestLength)) {
+                if (at >= length) break;
+                scan = at + CharLength(text, length, at);
+                continue;
+            }
+            if (marked && (at != 0 || s.Replacing))
+                return EndWalk(doc, walk, StopAtMarkedLine(doc, line, !s.Replacing));
+            s.ProgressLine = line;
+            uint16_t flags = uint16_t(MATCH_GOTO_FLAGS | (s.Replacing ? NO_JUMP_RECORD : 0));
+            if (!GoToMatch(doc, line, at, int16_t(bestLength), flags)) return EndWalk(doc, walk, SEARCH_ERROR);
+            if (matchLength) *matchLength = int16_t(bestLength);
+            if (patternIndex) *patternIndex = int16_t(bestSlot);
+            return EndWalk(doc, walk, SEARCH_FOUND);
+        }
+        if (marked) return EndWalk(doc, walk, StopAtMarkedLine(doc, line, !s.Replacing));
+        offset = 0;
+        fromStart = true;
+        exempt = false;
+    }
+}
+
+SearchResult SearchBackward(Document* doc, int16_t offset)
+{
+    SearchStateRecord& s = SearchState;
+    static SearchUnit pattern[PATTERN_CAPACITY];
+    uint16_t patternFlags = 0;
+    WalkState walk;
+    if (!doc) return EndWalk(doc, walk, SEARCH_ERROR);
+    if (!CompilePattern(pattern, PATTERN_CAPACITY, s.LastFind, &patternFlags, &s.UsedEquivalence))
+        return EndWalk(doc, walk, SEARCH_ERROR);
+    WordEnds words = WordEndsOf(doc, pattern);
+    s.LastSearchKind = 1;
+    if (FinishedSelection(doc)) CancelSelection(doc);
+
+    RowInfo ri;
+    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return EndWalk(doc, walk, SEARCH_ERROR);
+    int32_t line = ri.LineNumber;
+    int rowStart = int(ri.Text - LineText(ri.Line));
+    int column = doc->CursorByte - offset;
+    int limit = rowStart + column;
+    bool whole = false;
+    if (column < 0) {
+        if (doc->CursorRow == 0) return EndWalk(doc, walk, SEARCH_NOT_FOUND);
+        if (ri.RowInLine == 0) {
+            if (line == 0) return EndWalk(doc, walk, SEARCH_NOT_FOUND);
+            line--;
+            whole = true;
+        }
+    }
+    bool exempt = true;
+    LineIter it;
+    for (LineRecord* rec = LineIterBeginBack(doc, line, &it);; rec = LineIterPrev(&it), line--) {
+        if (SwapFailureStop()) return EndWalk(doc, walk, SEARCH_ERROR);
+        if (!rec) return EndWalk(doc, walk, SEARCH_NOT_FOUND);
+        if (PollWalk(doc, walk, line)) return EndWalk(doc, walk, SEARCH_CANCELLED);
+        const char* text = LineText(rec);
+        int length = LineLength(rec);
+        if (whole) limit = length;
+        int found = -1, foundLength = 0;
+        for (int scan = 0; scan <= length && scan <= limit;) {
+            if (scan > 0 && (patternFlags & PATTERN_HAS_CARET)) break;
+            ConvertTextForMatch(s.Units, s.Offsets, text + scan, int16_t(length - scan), s.Case);
+            int16_t start, len;
+            if (!MatchPattern(pattern, s.Units, s.Offsets, &start, &len)) break;
+            int at = scan + start;
+            if (at > limit) break;
+            if (whole && at == length && !(patternFlags & PATTERN_HAS_DOLLAR)) break;
+            if (!FailsWordTest(doc, words, text, length, at, len)) {
+                found = at;
+                foundLength = len;
+                if (len == 0) break;
+            }
+            if (at >= length) break;
+            scan = at + CharLength(text, length, at);
+        }
+        if (found >= 0) {
+            s.ProgressLine = line;
+            if (!GoToMatch(doc, line, found, int16_t(foundLength), MATCH_GOTO_FLAGS))
+                return EndWalk(doc, walk, SEARCH_NOT_FOUND);
+            return EndWalk(doc, walk, SEARCH_FOUND);
+        }
+        if (line == 0) return EndWalk(doc, walk, SEARCH_NOT_FOUND);
+        if (s.StopMark && !exempt && (rec->Flags & LINE_MARKED))
+            return EndWalk(doc, walk, StopAtMarkedLine(doc, line, true));
+        exempt = false;
+        whole = true;
+    }
+}
+
+void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t length)
+{
+    int start = int(row->Text - LineText(row->Line)) + doc->CursorByte;
+    int32_t first = displayRow - row->RowInLine;
+    int rowIndex = 0;
+    int endByte = LineOffsetToRowColumn(doc, start + length, displayRow, &rowIndex);
+    int32_t endRow = first + rowIndex;
+    if (endRow > displayRow + 100) endRow = displayRow + 100;
+    if (doc->SelectState) return;
+    RowInfo endInfo;
+    int endColumn = 0;
+    if (GetRowInfo(doc, endRow, 1, &endInfo, nullptr) && endInfo.Text) {
+        int16_t savedByte = doc->CursorByte;
+        doc->CursorByte = int16_t(endByte);
+        endColumn = CursorByteToColumn(doc, &endInfo);
+        doc->CursorByte = savedByte;
+    }
+    doc->SelectAnchor = SelectionAnchor{endRow, int16_t(endByte), int16_t(endColumn)};
+    doc->SearchHighlight = 1;
+    doc->CursorColumn = int16_t(CursorByteToColumn(doc, row));
+    if (length > 0) {
+        RedrawCursorLine(doc);
+        return;
+    }
+    // A zero-length match shows as an inverted cell until the next repaint.
+    if (!doc->Window || !IsWindowVisible(doc->Window)) return;
+    UpdateWindow(doc->Window);
+    UpdateCaret(doc, row);
+    HDC dc = GetDC(doc->Window);
+    int width = doc->CharWidth ? doc->CharWidth : 8;
+    RECT cell{doc->CaretX, doc->CaretY, doc->CaretX + width, doc->CaretY + (doc->RowPitch ? doc->RowPitch : 16)};
+    InvertRect(dc, &cell);
+    ReleaseDC(doc->Window, dc);
+}
+
+SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset)
+{
+    SearchStateRecord& s = SearchState;
+    // The pending message as it was before the search: progress messages
+    // shown meanwhile are no part of it.
+    char pending[256];
+    std::snprintf(pending, sizeof pending, "%s", GetStatusMessage());
+    int16_t length = 0, index = 0;
+    SearchResult r = forward ? SearchForward(doc, &length, offset, &index) : SearchBackward(doc, offset);
+    s.SearchFound = r == SEARCH_FOUND;
+    char last[96];
+    FormatLastFind(last);
+    switch (r) {
+    case SEARCH_FOUND:
+        if (s.Incremental) SetStatusMessageF("発見 %s %s", s.UsedEquivalence ? "※" : "", last);
+        else SetStatusMessageF("%s 発見 %s %s", pending, s.UsedEquivalence ? "※" : "", last);
+        break;
+    case SEARCH_NOT_FOUND:
+        SetStatusMessageF("%s%s%s", "文字列が見つかりません", forward ? "↓" : "↑", last);
+        if (s.Incremental) BeepUnlessMuted();
+        break;
+    case SEARCH_ERROR:
+        if (!s.Incremental) SetStatusMessageF("%s", "エラー発生");
+        break;
+    case SEARCH_CANCELLED: {
+        char number[16];
+        FormatLineNumber(doc, s.ProgressLine, number);
+        SetStatusMessageF("%s(%s行)", "検索中止", number);
+        break;
+    }
+    case SEARCH_MARK_STOP:
+        SetStatusMessageF("%s", "マーク行で停止");
+        break;
+    }
+    return r;
+}

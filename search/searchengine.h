@@ -1,0 +1,54 @@
+// The search engine: one search in a document, forward from the cursor
+// with up to ten patterns at once or backward with one, over logical
+// lines; the cursor goes to the match and the match is shown.
+#pragma once
+
+#include <cstdint>
+
+#include "textstore/document.h"
+#include "textstore/rows.h"
+
+enum SearchResult : int16_t {
+    SEARCH_FOUND = 0,
+    SEARCH_NOT_FOUND = 1,
+    SEARCH_ERROR = 2,
+    SEARCH_CANCELLED = 3,
+    SEARCH_MARK_STOP = 4,
+};
+
+// Lines between two Esc polls and progress messages (a counter that is
+// tested before it is incremented and triggers above this).
+inline constexpr int SEARCH_POLL_COUNT = 200;
+
+// The start offset is added to the cursor's byte column; a negative offset
+// searches from the cursor itself with the cursor's line exempt from the
+// marked-line stop.
+SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOffset, int16_t* patternIndex);
+// The last match that starts at or before the cursor's byte column minus
+// offset.
+SearchResult SearchBackward(Document* doc, int16_t offset);
+// Runs one of the two, sets SearchFound and leaves the pending message.
+SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset);
+// The highlight of a match that begins at the cursor.
+void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t length);
+
+// "[%s]" of the last find string, at most 80 bytes; empty without one.
+void FormatLastFind(char* out);
+// Shows "検索中(%s行)" at once; the line becomes ProgressLine.
+void ShowSearchProgress(Document* doc, int32_t line);
+// "%5ld" of a logical line's displayed number (its first row when rows are
+// numbered); at least 6 bytes.
+void FormatLineNumber(Document* doc, int32_t line, char* out);
+
+// The progress counter of long line walks: true on every 202nd call.
+struct PollCounter {
+    int Count = 0;
+    bool Due()
+    {
+        if (Count++ > SEARCH_POLL_COUNT) {
+            Count = 0;
+            return true;
+        }
+        return false;
+    }
+};
