@@ -283,7 +283,12 @@ int CreateBars(HWND frame)
     if (CommonSettings.StatusBar || CommonSettings.FunctionKey) ShowWindow(StatusBarWindow, SW_SHOWNA);
     if (CommonSettings.ToolBar && CommonSettings.ToolBarType == 0) ShowWindow(ToolBarWindow, SW_SHOWNA);
     // The frame may have been sized before its bars existed.
-    if (frame == FrameWindow) LayoutFrameClient(0);
+    if (frame == FrameWindow) {
+        RECT client;
+        GetClientRect(frame, &client);
+        SizeStatusPanes(client.right);
+        LayoutFrameClient(0);
+    }
     return 1;
 }
 
@@ -392,7 +397,7 @@ void SizeStatusPanes(int clientWidth)
     BarItem& position = StatusBarItems[PositionPane];
     BarItem& message = StatusBarItems[MessagePane];
     int start = StatusBarItems[1].X + StatusBarItems[1].Width + c / 2;
-    if (!CommonSettings.StatusPosNormal) {
+    if (CommonSettings.StatusPosNormal) {
         position.X = int16_t(start);
         position.Width = int16_t(p * c);
         message.X = int16_t(position.X + position.Width + c / 2);
@@ -415,9 +420,9 @@ void SizeStatusPanes(int clientWidth)
 
 int SetStatusPanePosition(int last)
 {
-    int was = CommonSettings.StatusPosNormal ? 1 : 0;
+    int was = CommonSettings.StatusPosNormal ? 0 : 1;
     if (last < 0) return was;
-    uint8_t wanted = uint8_t(last ? 1 : 0);
+    uint8_t wanted = uint8_t(last ? 0 : 1);
     if (wanted == CommonSettings.StatusPosNormal) return was;
     CommonSettings.StatusPosNormal = wanted;
     int t = MessagePane;
@@ -433,7 +438,7 @@ int SetStatusPanePosition(int last)
     return was;
 }
 
-void ModeStatusBarPos(Document*) { SetStatusPanePosition(CommonSettings.StatusPosNormal ? 0 : 1); }
+void ModeStatusBarPos(Document*) { SetStatusPanePosition(CommonSettings.StatusPosNormal ? 1 : 0); }
 
 void SetMessagePaneText(const char* text)
 {

@@ -194,6 +194,12 @@ TEST_F(BarsTest, AButtonRunsItsCommandOnlyWhenReleasedOverIt)
     Pump();
     EXPECT_NE(CommonSettings.StatusPosNormal, before);
     EXPECT_FALSE(button->State & BAR_PRESSED);
+    // The position pane comes first while StatusPosNormal is on, last otherwise.
+    BarItem* panes = GetStatusBarItems();
+    const BarItem* position = panes[2].Id == PANE_POSITION_ID ? &panes[2] : &panes[3];
+    const BarItem* message = panes[2].Id == PANE_POSITION_ID ? &panes[3] : &panes[2];
+    EXPECT_EQ(position->X < message->X, CommonSettings.StatusPosNormal != 0);
+    EXPECT_EQ(SetStatusPanePosition(-1), CommonSettings.StatusPosNormal ? 0 : 1);
     // A disabled button gives no command.
     button->Enabled = 0;
     plat::HeadlessClick(ToolBarWindow, x, y);
