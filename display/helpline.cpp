@@ -9,3 +9,8 @@ uint16_t HighlightedCommandId;
 void ShowCommandHelp(int id) { HighlightedCommandId = id < 0 ? 0 : uint16_t(id); }
 // Stand-in: there are no key indicators to show yet.
 void UpdateKeyIndicators() {}
+
+// Stand-in: keeps the text; there is no position pane to show it in yet.
+static const char* PositionPaneText;
+void SetPositionPaneText(const char* text) { PositionPaneText = text; }
+const char* GetPositionPaneText() { return PositionPaneText; }

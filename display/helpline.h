@@ -9,3 +9,5 @@ extern uint16_t HighlightedCommandId;
 void ShowCommandHelp(int id);
 // Caps Lock, Kana and the other key indicators of the status bar.
 void UpdateKeyIndicators();
+// The text the position pane points at; null none.
+const char* GetPositionPaneText();

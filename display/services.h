@@ -43,6 +43,9 @@ void SetStatusEcho(int on);
 int BuildStatusLine(Document* doc, char* out);
 // Points the status bar's position pane at a text that stays valid.
 void SetPositionPaneText(const char* text);
+// Draws the status line with text and the ruler above the window's text;
+// full 0 only moves the ruler's inverted cursor cell.
+void DrawStatusLineAndRuler(HDC dc, Document* doc, const char* text, int full);
 
 // ---------------------------------------------------------------------------
 // Measuring text in a document's font

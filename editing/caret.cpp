@@ -346,13 +346,12 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     }
     if (HasWindow(doc) && (doc->PrintStatusLine || doc->PrintRuler) && doc->HeaderHeight) {
         // The window status line and the ruler show the cursor position.
+        // The ruler's inverted cell moves without the ruler being redrawn.
         char status[256];
         BuildStatusLine(doc, status);
-        RECT rc;
-        GetClientRect(doc->Window, &rc);
-        if (doc->TateYoko) rc.left = rc.right - doc->HeaderHeight;  // the band stands at the right
-        else rc.bottom = doc->HeaderHeight;
-        InvalidateRect(doc->Window, &rc, FALSE);
+        HDC dc = GetDC(doc->Window);
+        DrawStatusLineAndRuler(dc, doc, status, 0);
+        ReleaseDC(doc->Window, dc);
     }
     UpdateScrollPositions(doc);
 }

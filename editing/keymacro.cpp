@@ -33,6 +33,9 @@ void RecordCommandInKeyMacro(int) {}
 // Stand-in: records nothing yet.
 void RecordTypedText(int, const char*, int) {}
 
+// Stand-in: records nothing yet.
+void RecordKeyMacroLine(int, const char*, ...) {}
+
 // Stand-in: there is no key macro buffer to free yet.
 void FreeKeyMacro() {}
 // Stand-in: nothing is ever recorded yet.

@@ -21,6 +21,9 @@ void BeginCommandRecording(int row);
 void RecordCommandInKeyMacro(int row);
 // kind 1 typed text, 2 overwritten text.
 void RecordTypedText(int kind, const char* text, int length);
+// Appends a line to the key macro being recorded; kind 0 a command line
+// with its arguments (such as "SearchString B,C,-,abc").
+void RecordKeyMacroLine(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void FreeKeyMacro();
 // Ends recording.
 void StopKeyMacroRecording();

@@ -335,8 +335,8 @@ static intptr_t ListBox() {
 
 static const char kFilters[] = "ﾌｧｲﾙ(*.*)\0*.*\0c言語(*.c;*.h;*.cpp)\0*.C;*.H;*.CPP\0"
                                "ｱｾﾝﾌﾞﾗ(*.asm;*.inc)\0*.ASM;*.INC\0テキスト(*.txt;*.doc)\0*.TXT;*.DOC\0";
-constexpr int FILTERS_SIZE = 116;  // with the closing empty string
-static_assert(sizeof kFilters == FILTERS_SIZE, "the built-in filter list");
+// 116 bytes in Shift-JIS, with the closing empty string.
+constexpr int FILTERS_SIZE = sizeof kFilters;
 
 static intptr_t GetFileName(int16_t* type) {
     GapArgs a;

@@ -1,13 +1,636 @@
-// Replace.  Stand-in: the commands are not built yet.
+// Replace.  A run searches the first match, lets the confirmation replace
+// or skip each one, and after "全置換(&A)" replaces the rest inside a small
+// progress box in bounded steps, so that the editor keeps answering.  The
+// whole of a replace-all is one undo step; the document's change count is
+// put back afterwards so that the text store's clean-up does not start in
+// the middle of a run.
 #include "search/replace.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/wstr.h"
+#include "display/services.h"
 #include "editing/commands.h"
+#include "editing/insert.h"
+#include "editing/jump.h"
+#include "editing/keymacro.h"
+#include "editing/select.h"
+#include "editing/services.h"
+#include "search/finddlg.h"
+#include "search/matcher.h"
+#include "search/pattern.h"
+#include "search/searchengine.h"
+#include "search/searchset.h"
+#include "search/searchsvc.h"
+#include "shell/messages.h"
+#include "shell/services.h"
+#include "shell/settings/hosts.h"
+#include "textstore/dialogrun.h"
+#include "textstore/edit.h"
+#include "textstore/filecmds.h"
+#include "textstore/rows.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
+#include "textstore/swapfile.h"
+#include "textstore/winutil.h"
 
-[[maybe_unused]] static const char Version[] = "@(#)replace.cpp version=1";
+[[maybe_unused]] static const char Version[] = "@(#)replace.cpp version=2";
 
-// Stand-in: the confirmation dialog does not exist yet, so this stays 0.
+struct ReplacementEntry {
+    char Text[REPLACEMENT_SIZE];  // decoded bytes, not terminated
+    int16_t Length;
+};
+
+static ReplacementEntry Entries[PATTERN_SLOTS];
+static std::string MultiFind[PATTERN_SLOTS], MultiReplace[PATTERN_SLOTS];
+static bool MultiPair[PATTERN_SLOTS];
+
 int16_t ConfirmDialogOpen;
+int32_t ReplaceCount;
+int16_t ReplaceAllAtOnce;
 
-// Stand-ins: these commands are not built yet; each only sets the error flag.
-void ReplaceRepeat(Document*) { CommandErrorFlag = 1; }
-void ReplaceString(Document*) { CommandErrorFlag = 1; }
+// The current run.
+static Document* RunDocument;
+static int16_t MatchLength, MatchIndex, NextStartOffset;
+static int16_t StartChangeCount;
+static int16_t ReplaceGrab = -1;
+static bool StepGate;
+static int16_t RunMarkStop;
+
+static const OptionCheckBox REPLACE_OPTIONS[] = {
+    {IDC_FIND_CASE, &SearchState.Case},         {IDC_FIND_WORD, &SearchState.Word},
+    {IDC_FIND_STOP_MARK, &SearchState.StopMark}, {IDC_REPLACE_FROM_TOP, &SearchState.FromTop},
+    {IDC_REPLACE_GO_BACK, &SearchState.GoBack},  {IDC_FIND_SAME1, &SearchState.Same1},
+    {IDC_FIND_AIMAI, &SearchState.Aimai},       {0, nullptr},
+};
+
+static bool CannotEdit(Document* doc)
+{
+    return !CanEditDocument(doc) || doc->Window == BUFFER_WINDOW_HIDDEN;
+}
+
+static void ReportCount() { SetStatusMessageF("%lu 個置換しました ", (unsigned long)ReplaceCount); }
+
+// The find and raw replacement strings of the current match.
+static const char* CurrentFind()
+{
+    return SearchState.MultiPatternMode ? MultiFind[MatchIndex].c_str() : SearchState.LastFind;
+}
+static const char* CurrentReplacement()
+{
+    return SearchState.MultiPatternMode ? MultiReplace[MatchIndex].c_str() : SearchState.LastRReplace;
+}
+static const ReplacementEntry& CurrentEntry() { return Entries[SearchState.MultiPatternMode ? MatchIndex : 0]; }
+
+static void ShowWhatIsReplaced(HWND dialog)
+{
+    SetDlgItemPrintf(dialog, IDC_CONFIRM_WHAT, "%s[%s]→[%s]", SearchState.UsedEquivalence ? "※" : "", CurrentFind(),
+                     CurrentReplacement());
+}
+
+static bool EmptyMatchOfDollar()
+{
+    uint16_t flags = SearchState.SlotFlags[SearchState.MultiPatternMode ? MatchIndex : 0];
+    return MatchLength == 0 && (flags & PATTERN_HAS_DOLLAR);
+}
+
+// Replaces the match at the cursor and moves the cursor past the inserted
+// bytes; false when the line edit failed.
+static bool ReplaceMatchAtCursor(Document* doc)
+{
+    doc->SearchHighlight = 0;
+    RowInfo ri;
+    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return false;
+    int offset = int(ri.Text - LineText(ri.Line)) + doc->CursorByte;
+    int32_t oldRows = doc->RowCount;
+    uint16_t oldFlags = ri.Line->Flags;
+    const ReplacementEntry& e = CurrentEntry();
+    if (!ReplaceInLine(doc, doc->CursorRow, offset, MatchLength, e.Text, e.Length, -1)) return false;
+    int32_t first = LineStartRow(doc, doc->CursorRow);
+    int rowIndex = 0;
+    int byte = LineOffsetToRowColumn(doc, offset + e.Length, first, &rowIndex);
+    doc->CursorRow = first + rowIndex;
+    doc->CursorByte = int16_t(byte);
+    doc->CursorColumn = -1;
+    RedrawAfterEdit(doc, oldRows, oldFlags);
+    return true;
+}
+
+// Searches the next match for the confirmation or the replace-all loop.
+static SearchResult SearchNextMatch(Document* doc)
+{
+    uint16_t jump = CommonSettings.JumpScroll;
+    CommonSettings.JumpScroll = 0;
+    SearchState.Replacing = 1;
+    int16_t length = 0, index = 0;
+    SearchResult r = SearchForward(doc, &length, NextStartOffset, &index);
+    SearchState.Replacing = 0;
+    CommonSettings.JumpScroll = jump;
+    MatchLength = length;
+    MatchIndex = index;
+    SearchState.SearchFound = r == SEARCH_FOUND;
+    return r;
+}
+
+static void EndRunDialog(HWND dialog, int id, int result)
+{
+    LastDialogCloseId = id;
+    EndDialog(dialog, result);
+}
+
+// ---------------------------------------------------------------------------
+// The confirmation
+
+// Replaces the current match; true when the dialog goes on searching.
+static bool ConfirmReplace(HWND dialog, int id)
+{
+    Document* doc = BeginSearchOperation();
+    if (!doc) {
+        EndRunDialog(dialog, id, IDCANCEL);
+        return false;
+    }
+    bool goOn = false;
+    if (MatchLength == 0 && CurrentEntry().Length == 0) {
+        EndRunDialog(dialog, IDCANCEL, IDCANCEL);
+    } else if (!ReplaceMatchAtCursor(doc)) {
+        EndRunDialog(dialog, id, id);
+    } else {
+        ReplaceCount++;
+        SetDlgItemPrintf(dialog, IDC_CONFIRM_COUNT, "%ld個置換", long(ReplaceCount));
+        NextStartOffset = EmptyMatchOfDollar() ? 1 : -1;
+        if (id == IDC_CONFIRM_ALL) doc->UndoContinue = 1;
+        if (id != IDOK) EndRunDialog(dialog, id, id);
+        goOn = id == IDOK;
+    }
+    EndSearchOperation();
+    return goOn;
+}
+
+static void ConfirmSearchOn(HWND dialog, int id)
+{
+    Document* doc = BeginSearchOperation();
+    if (!doc) return EndRunDialog(dialog, id, id);
+    SearchResult r = SearchNextMatch(doc);
+    EndSearchOperation();
+    if (r != SEARCH_FOUND) return EndRunDialog(dialog, id, id);
+    SetStatusMessageF(nullptr);
+    ShowWhatIsReplaced(dialog);
+}
+
+BOOL ReplaceConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetProductCaption(dialog);
+        ReplaceCount = 0;
+        SetDlgItemText(dialog, IDC_CONFIRM_COUNT, "0個置換");
+        ShowWhatIsReplaced(dialog);
+        if (ReplaceAllAtOnce) {
+            PostMessage(dialog, WM_COMMAND, IDC_CONFIRM_ALL, 0);
+            ReplaceAllAtOnce = 0;
+        }
+        return TRUE;
+    case WM_COMMAND: {
+        int id = int(LOWORD(wParam));
+        if (int16_t(HIWORD(lParam)) != BN_CLICKED) return FALSE;
+        switch (id) {
+        case IDOK:
+        case IDC_CONFIRM_REPLACE:
+        case IDC_CONFIRM_ALL:
+            if (ConfirmReplace(dialog, id)) ConfirmSearchOn(dialog, id);
+            return TRUE;
+        case IDC_CONFIRM_NEXT:
+            if (RunDocument) {
+                RunDocument->SearchHighlight = 0;
+                RedrawCursorLine(RunDocument);
+            }
+            NextStartOffset = 1;
+            ConfirmSearchOn(dialog, id);
+            return TRUE;
+        case IDCANCEL:
+            EndRunDialog(dialog, IDCANCEL, IDCANCEL);
+            if (RunDocument) {
+                RunDocument->SearchHighlight = 0;
+                RunDocument->UndoContinue = 0;
+                InvalidateDocument(RunDocument);
+            }
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Replace-all
+
+static void SetRepainting(Document* doc, bool on)
+{
+    if (doc && doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) {
+        SendMessage(doc->Window, WM_SETREDRAW, on ? 1 : 0, 0);
+        if (on) InvalidateRect(doc->Window, nullptr, TRUE);
+    }
+    if (StatusBarWindow) {
+        SendMessage(StatusBarWindow, WM_SETREDRAW, on ? 1 : 0, 0);
+        if (on) InvalidateRect(StatusBarWindow, nullptr, TRUE);
+    }
+}
+
+static bool InputWaiting()
+{
+    MSG msg;
+    return PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+           PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) ||
+           PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE);
+}
+
+static void ShowProgressLine(Document* doc)
+{
+    RowInfo ri;
+    if (GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) && ri.Text) ShowSearchProgress(doc, ri.LineNumber);
+}
+
+int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
+{
+    Document* doc = BeginSearchOperation();
+    if (!doc) return 0;
+    int32_t yieldRow = doc->CursorRow, stepRow = doc->CursorRow;
+    int32_t yieldCount = ReplaceCount;
+    int16_t more = 0;
+    for (;;) {
+        if (SwapSpaceWarning || SwapErrorPending) break;
+        SearchResult r = SearchNextMatch(doc);
+        if (r != SEARCH_FOUND) {
+            SearchState.SearchFound = 0;
+            if (r == SEARCH_MARK_STOP && markStop) *markStop = 1;
+            break;
+        }
+        if (MatchLength == 0 && CurrentEntry().Length == 0) break;
+        if (!ReplaceMatchAtCursor(doc)) break;
+        NextStartOffset = EmptyMatchOfDollar() ? 1 : 0;
+        doc->UndoContinue = 1;
+        ReplaceCount++;
+        if (dialog && (ReplaceCount <= 9 || ReplaceCount % 10 == 0))
+            SetDlgItemPrintf(dialog, IDC_PROGRESS_COUNT, "%ld", long(ReplaceCount));
+        if (doc->CursorRow - yieldRow <= 100 && ReplaceCount - yieldCount <= 30) continue;
+        if (doc->CursorRow - stepRow <= 500) {
+            if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) UpdateWindow(doc->Window);
+            if (!InputWaiting()) {
+                ShowProgressLine(doc);
+                yieldRow = doc->CursorRow;
+                yieldCount = ReplaceCount;
+                continue;
+            }
+        }
+        more = 1;
+        break;
+    }
+    ShowProgressLine(doc);
+    SearchState.LastSearchKind = 2;
+    doc->SearchHighlight = 0;
+    if (doc->ChangeCount > StartChangeCount) doc->ChangeCount = StartChangeCount;
+    // The change count no longer tells that the text changed: the outline
+    // list must not take itself for current.
+    if (ReplaceCount > 0) InvalidateOutline();
+    EndSearchOperation();
+    return more;
+}
+
+BOOL ReplaceProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetProductCaption(dialog);
+        SetDlgItemPrintf(dialog, IDC_PROGRESS_COUNT, "%ld", long(ReplaceCount));
+        StepGate = true;
+        // The frame posts the idle message once per idle wait: the loop
+        // keeps itself going by posting its next step.
+        PostMessage(dialog, WM_DIALOG_IDLE, 0, 0);
+        return TRUE;
+    case WM_DIALOG_IDLE:
+        if (!StepGate) return TRUE;
+        StepGate = false;
+        if (ReplaceAllStep(dialog, &RunMarkStop)) {
+            StepGate = true;
+            PostMessage(dialog, WM_DIALOG_IDLE, 0, 0);
+        } else {
+            EndRunDialog(dialog, IDOK, IDOK);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        if (int16_t(HIWORD(lParam)) != BN_CLICKED) return FALSE;
+        switch (int(LOWORD(wParam))) {
+        case IDC_PROGRESS_FAST:
+            SetRepainting(RunDocument, !IsDlgButtonChecked(dialog, IDC_PROGRESS_FAST));
+            return TRUE;
+        case IDCANCEL:
+            StepGate = false;
+            EndRunDialog(dialog, IDCANCEL, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+void RunReplace(Document* doc)
+{
+    ReplaceCount = 0;
+    NextStartOffset = 0;
+    if (!SearchState.MultiPatternMode) {
+        int16_t n = DecodeEscapes(Entries[0].Text, SearchState.LastRReplace);
+        if (n < 0 || n > REPLACEMENT_SIZE) return;
+        Entries[0].Length = n;
+        Entries[1].Length = 0;
+    }
+    doc = BeginSearchOperation();
+    if (!doc) return;
+    RunDocument = doc;
+    SearchState.Replacing = 1;
+    int16_t length = 0, index = 0;
+    SearchResult r = SearchForward(doc, &length, -1, &index);
+    SearchState.Replacing = 0;
+    SearchState.SearchFound = r == SEARCH_FOUND;
+    SearchState.LastSearchKind = 2;
+    MatchLength = length;
+    MatchIndex = index;
+    EndSearchOperation();
+    char last[96];
+    FormatLastFind(last);
+    switch (r) {
+    case SEARCH_FOUND: {
+        ConfirmDialogOpen = 1;
+        int result = RunDialog(ReplaceConfirmProc, IDD_REPLACE_CONFIRM, FrameWindow);
+        if (ReplaceCount) ReportCount();
+        ConfirmDialogOpen = 0;
+        if (result == IDC_CONFIRM_ALL) {
+            StartChangeCount = doc->ChangeCount;
+            RunMarkStop = 0;
+            RunDialog(ReplaceProgressProc, IDD_REPLACE_PROGRESS, FrameWindow);
+            SetRepainting(doc, true);
+            ReportCount();
+            if (RunMarkStop) SetStatusMessageF("%lu 個置換しました %s", (unsigned long)ReplaceCount, "マーク行で停止");
+        }
+        break;
+    }
+    case SEARCH_NOT_FOUND:
+        SetStatusMessageF("%s%s", "文字列が見つかりません", last);
+        break;
+    case SEARCH_ERROR:
+        SetStatusMessageF("%s", "error");
+        break;
+    case SEARCH_CANCELLED:
+    case SEARCH_MARK_STOP:
+        ReportStoppedSearch(doc, r);
+        break;
+    }
+    RunDocument = nullptr;
+}
+
+void RepeatLastReplacement(Document* doc)
+{
+    if (!doc || doc->ReadOnly) return;
+    ReplaceCount = 0;
+    if (HasLastFindString()) RunReplace(doc);
+    if (doc) doc->UndoContinue = 0;
+}
+
+void ReplaceRepeat(Document* doc)
+{
+    ReplaceCount = 0;
+    SearchState.SearchFound = 0;
+    if (!SearchState.LastRFind[0]) return;
+    SetFindString(SearchState.LastFind, SearchState.LastRFind);
+    RunReplace(doc);
+    if (doc) doc->UndoContinue = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The replace dialog and the command
+
+void FormatReplaceKeyMacroLine(char* line, int size, const char* find, const char* replacement)
+{
+    char f[FIND_STRING_SIZE * 4 + 8], r[FIND_STRING_SIZE * 4 + 8];
+    EscapeForKeyMacro(f, sizeof f, find);
+    EscapeForKeyMacro(r, sizeof r, replacement);
+    std::snprintf(line, size_t(size), "%s %c,%c,%s\x01%s", "ReplaceString", SearchState.Case ? 'C' : '-',
+                  SearchState.Word ? 'W' : '-', f, r);
+}
+
+static bool DropDownClosed(HWND dialog)
+{
+    for (int id : {int(IDC_FIND_TEXT), int(IDC_REPLACE_TEXT)}) {
+        HWND combo = GetDlgItem(dialog, id);
+        if (combo && SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) {
+            SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+static void ReplaceDialogOk(HWND dialog)
+{
+    if (DropDownClosed(dialog)) return;
+    char find[256], replacement[256], decoded[512];
+    GetDlgItemText(dialog, IDC_FIND_TEXT, find, sizeof find);
+    GetDlgItemText(dialog, IDC_REPLACE_TEXT, replacement, sizeof replacement);
+    size_t n = std::strlen(find);
+    SearchUnit units[PATTERN_CAPACITY];
+    uint16_t flags;
+    if (n == 0 || n > FIND_STRING_MAX || !CompilePattern(units, PATTERN_CAPACITY, find, &flags, nullptr)) return;
+    if (std::strlen(replacement) > FIND_STRING_MAX || DecodeEscapes(decoded, replacement) < 0) return;
+    PushFindHistory(find);
+    PushReplaceHistory(replacement);
+    SetFindString(SearchState.LastFind, find);
+    SetFindString(SearchState.LastRFind, find);
+    SetFindString(SearchState.LastRReplace, replacement);
+    SearchState.SearchChanged = 1;
+    if (IsDlgButtonChecked(dialog, IDC_FIND_RESTORE)) SaveOptionsForRestore(1);
+    OptionsFromCheckBoxes(dialog, REPLACE_OPTIONS);
+    if (KeyMacroRecording) {
+        char line[KEY_MACRO_LINE_SIZE];
+        FormatReplaceKeyMacroLine(line, sizeof line, find, replacement);
+        RecordKeyMacroLine(0, "%s", line);
+    }
+    EndRunDialog(dialog, IDOK, IDOK);
+    RefreshToolBarSearchCombo();
+}
+
+BOOL ReplaceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetProductCaption(dialog);
+        RestoreSavedOptions(1);
+        if (!HasEquivalenceTable()) SearchState.Same1 = 0;
+        CheckBoxesFromOptions(dialog, REPLACE_OPTIONS);
+        CheckDlgButton(dialog, IDC_FIND_RESTORE, 0);
+        if (!HasEquivalenceTable()) EnableDlgItem(dialog, IDC_FIND_SAME1, 0);
+        FillFindCombo(dialog, IDC_FIND_TEXT, SearchState.FindHistory, HISTORY_COUNT, SearchState.InitialText);
+        FillFindCombo(dialog, IDC_REPLACE_TEXT, SearchState.ReplaceHistory, HISTORY_COUNT, nullptr);
+        ReplaceGrab = -1;
+        EnableFindControls(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (int16_t(HIWORD(lParam)) != BN_CLICKED) return FALSE;
+        switch (int(LOWORD(wParam))) {
+        case IDOK:
+            ReplaceDialogOk(dialog);
+            return TRUE;
+        case IDCANCEL:
+            EndRunDialog(dialog, IDCANCEL, IDCANCEL);
+            return TRUE;
+        case IDC_FIND_AIMAI:
+            EnableFindControls(dialog);
+            return TRUE;
+        case IDC_FIND_GRAB:
+            GrabFromText(dialog, IDC_FIND_TEXT, &ReplaceGrab);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+void ReplaceString(Document* doc)
+{
+    ReplaceAllAtOnce = 0;
+    ReplaceCount = 0;
+    SearchState.SearchFound = 0;
+    if (doc && doc->SelectState == 1) {
+        char text[INITIAL_TEXT_SIZE];
+        if (GetSelectedLineText(doc, text, 55, 0) <= 0) {
+            BeepUnlessMuted();
+            return;
+        }
+        InitialTextFromSelection(doc);
+        CancelSelection(doc);
+    }
+    if (RunDialog(ReplaceDialogProc, IDD_REPLACE, FrameWindow) != IDOK) return;
+    UpdateAllWindows();
+    doc = MakeActiveDocumentCurrent();
+    if (!doc) return;
+    int32_t startLine = -1;
+    if (SearchState.GoBack) {
+        RowInfo ri;
+        if (GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) && ri.Text) startLine = ri.LineNumber;
+    }
+    if (SearchState.FromTop) {
+        BeginSearchOperation();
+        GotoLineColumn(doc, 0, 0, 0x8000);
+        EndSearchOperation();
+    }
+    RunReplace(doc);
+    if (startLine >= 0) {
+        PushJumpHistory(doc, doc->CursorRow);
+        GotoLineColumn(doc, startLine, 0, 0x8002);
+    }
+    doc->UndoContinue = 0;
+}
+
+void ReplaceStringFromKeyMacro(Document* doc, const char* line)
+{
+    char fields[3][FIND_STRING_SIZE * 4];
+    // The replacement runs from the 0x01 byte to the end of the line.
+    const char* mark = std::strchr(line, '\x01');
+    std::string head(line, mark ? size_t(mark - line) : std::strlen(line));
+    if (SplitKeyMacroLine(head.c_str(), fields, 3) < 3) return;
+    char replacement[FIND_STRING_SIZE * 4] = "";
+    if (mark) std::snprintf(replacement, sizeof replacement, "%s", mark + 1);
+    UnescapeKeyMacroArgument(fields[2]);
+    UnescapeKeyMacroArgument(replacement);
+    size_t n = std::strlen(fields[2]);
+    char decoded[512];
+    if (n == 0 || n > FIND_STRING_MAX || std::strlen(replacement) > FIND_STRING_MAX) return;
+    if (DecodeEscapes(decoded, replacement) < 0) return;
+    SetFindString(SearchState.LastFind, fields[2]);
+    SetFindString(SearchState.LastRFind, fields[2]);
+    SetFindString(SearchState.LastRReplace, replacement);
+    SearchState.SearchChanged = 1;
+    SearchState.Case = (fields[0][0] | 0x20) == 'c';
+    SearchState.Word = (fields[1][0] | 0x20) == 'w';
+    RunReplace(doc);
+    if (doc) doc->UndoContinue = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Multi-pair runs
+
+static void RemoveAllPairs()
+{
+    for (int k = 0; k < PATTERN_SLOTS; k++) {
+        MultiPair[k] = false;
+        MultiFind[k].clear();
+        MultiReplace[k].clear();
+        SearchState.Slots[k][0] = 0;
+        Entries[k].Length = 0;
+    }
+}
+
+int16_t AddMultiReplacePair(const char* find, const char* replacement)
+{
+    if (!find && !replacement) {
+        RemoveAllPairs();
+        return 1;
+    }
+    if (!find || !replacement) return 1;
+    int k = 0;
+    while (k < PATTERN_SLOTS && MultiPair[k]) k++;
+    if (k == PATTERN_SLOTS) return 1;
+    if (std::strlen(find) > FIND_STRING_MAX || std::strlen(replacement) > FIND_STRING_MAX) return 1;
+    if (!CompilePattern(SearchState.Slots[k], PATTERN_CAPACITY, find, &SearchState.SlotFlags[k], nullptr)) {
+        SearchState.Slots[k][0] = 0;
+        return 1;
+    }
+    char decoded[512];
+    int16_t n = DecodeEscapes(decoded, replacement);
+    if (n < 0 || n > REPLACEMENT_SIZE) {
+        SearchState.Slots[k][0] = 0;
+        return 1;
+    }
+    std::memcpy(Entries[k].Text, decoded, size_t(n));
+    Entries[k].Length = n;
+    MultiFind[k] = find;
+    MultiReplace[k] = replacement;
+    MultiPair[k] = true;
+    if (k + 1 < PATTERN_SLOTS && !MultiPair[k + 1]) SearchState.Slots[k + 1][0] = 0;
+    SearchState.UsedEquivalence = 0;
+    return 0;
+}
+
+int16_t RunMultiReplace(int16_t mode)
+{
+    ReplaceCount = 0;
+    SearchState.SearchFound = 0;
+    Document* doc = BeginSearchOperation();
+    int16_t result = 0;
+    if (doc && CannotEdit(doc)) {
+        result = 1;
+    } else if (doc) {
+        if (mode == 1) ReplaceAllAtOnce = 1;
+        SearchState.MultiPatternMode = 1;
+        if (mode == 2) SearchAndReport(doc, 1, 1);
+        else RunReplace(doc);
+        SearchState.MultiPatternMode = 0;
+        ReplaceAllAtOnce = 0;
+        doc->UndoContinue = 0;
+        EndSearchOperation();
+        if (mode != 2) ShowStatusMessageF("%lu 個置換しました ", (unsigned long)ReplaceCount);
+    }
+    // The set lasts for one run, whatever became of it.
+    RemoveAllPairs();
+    return result;
+}

@@ -393,15 +393,21 @@ SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset)
     case SEARCH_ERROR:
         if (!s.Incremental) SetStatusMessageF("%s", "エラー発生");
         break;
-    case SEARCH_CANCELLED: {
-        char number[16];
-        FormatLineNumber(doc, s.ProgressLine, number);
-        SetStatusMessageF("%s(%s行)", "検索中止", number);
-        break;
-    }
+    case SEARCH_CANCELLED:
     case SEARCH_MARK_STOP:
-        SetStatusMessageF("%s", "マーク行で停止");
+        ReportStoppedSearch(doc, r);
         break;
     }
     return r;
+}
+
+void ReportStoppedSearch(Document* doc, SearchResult result)
+{
+    if (result == SEARCH_MARK_STOP) {
+        SetStatusMessageF("%s", "マーク行で停止");
+        return;
+    }
+    char number[16];
+    FormatLineNumber(doc, SearchState.ProgressLine, number);
+    SetStatusMessageF("%s(%s行)", "検索中止", number);
 }

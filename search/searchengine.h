@@ -29,6 +29,9 @@ SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOff
 SearchResult SearchBackward(Document* doc, int16_t offset);
 // Runs one of the two, sets SearchFound and leaves the pending message.
 SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset);
+// The pending message of a search cancelled by Esc or stopped at a marked
+// line.
+void ReportStoppedSearch(Document* doc, SearchResult result);
 // The highlight of a match that begins at the cursor.
 void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t length);
 

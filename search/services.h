@@ -36,6 +36,11 @@ void ForceRecentListRefresh();
 int SearchToolBarText(const char* text, int up);
 void FillFindHistoryCombo(HWND combo);
 
+// Replay recorded "SearchString ..." and "ReplaceString ..." lines of a
+// key macro.
+void SearchStringFromKeyMacro(Document* doc, const char* line);
+void ReplaceStringFromKeyMacro(Document* doc, const char* line);
+
 // 1 when a previous find string exists.
 int HasLastFindString();
 // 1 when a previous replacement exists; a given buffer receives its texts.

@@ -82,3 +82,32 @@ void DestroyAllDocumentWindows()
         if (IsWindow(windows[i])) SendMessage(MdiClientWindow, WM_MDIDESTROY, WPARAM(windows[i]), 0);
     ShowWindow(MdiClientWindow, SW_SHOW);
 }
+
+void FindRecentDocumentSlots(int16_t* previous, int16_t* oldest)
+{
+    // A slot counts while it has a window; stamps compare as unsigned.
+    auto counted = [](const Document& d) { return d.Window != 0 && d.Window != BUFFER_WINDOW_HIDDEN; };
+    int newest = -1;
+    for (const Document& d : DocumentTable) {
+        if (!counted(d)) continue;
+        if (int(d.ActivationCount) > newest) newest = d.ActivationCount;
+        if (d.SecondWindow && d.SecondView && int(d.SecondView->ActivationCount) > newest)
+            newest = d.SecondView->ActivationCount;
+    }
+    int best = -1, bestStamp = -1, low = -1, lowStamp = 0xFFFF;
+    for (int slot = 0; slot < DOCUMENT_SLOTS; slot++) {
+        const Document& d = DocumentTable[slot];
+        if (!counted(d)) continue;
+        int stamp = d.ActivationCount;
+        if (stamp < newest && stamp > bestStamp) {
+            best = slot;
+            bestStamp = stamp;
+        }
+        if (stamp < lowStamp) {
+            low = slot;
+            lowStamp = stamp;
+        }
+    }
+    if (previous) *previous = int16_t(best);
+    if (oldest) *oldest = int16_t(low);
+}

@@ -30,7 +30,7 @@ struct PageMessage {
 using SettingsPageFn = LRESULT (*)(HWND page, UINT message, void* record);
 
 struct SettingsPageEntry {
-    char Caption[16];  // a letter, '|', the page name
+    const char* Caption;  // a letter, '|', the page name
     uint16_t DialogId;
     SettingsPageFn Procedure;  // null ends a table
 };

@@ -13,6 +13,9 @@
 #include "display/font.h"
 #include "display/glyphs.h"
 #include "display/paint.h"
+#include "display/statusline.h"
+#include "editing/services.h"
+#include "textstore/edit.h"
 #include "display/widthcache.h"
 #include "shell/services.h"
 #include "plat/drawlog.h"
@@ -455,6 +458,101 @@ TEST_F(PaintTest, BoxSelectionLeavesContinuationRowsAlone)
     DrawCellRunsWithSelection(d, dc, cells, attributes, TEXT_X, 0, 7, 1, 1, &glyphRow, 0, &rest);
     for (const auto& r : Texts()) selected += r.color == CurrentColors[CI_TEXT_BACK];
     EXPECT_EQ(selected, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, HeadingsTakeTheirColourAndItemsHangTheirRows)
+{
+    char caption0[CAPTION_SIZE] = "\x81\xa1";  // ■
+    Open({"\x81\xa1 Heading over the wrap of two rows", "1.  an itemised line that wraps under its text",
+          "plain"});
+    char* savedCaption = d->Caption[0];
+    d->Caption[0] = caption0;
+    d->PrintCaption = 1;
+    d->ArticleFormat = d->ArticleNum = d->ArticleSpace = 1;
+    d->Width = 24;
+    RewrapDocument(d);
+    PaintAll();
+    // Both rows of the heading line take Caption1.
+    int headingRuns = 0;
+    for (const auto& r : Texts())
+        if (r.rect.top < 32 && r.color == CurrentColors[CI_CAPTION1]) ++headingRuns;
+    EXPECT_EQ(headingRuns, 2);
+    // The itemised line's second row starts under the text after "1.  ".
+    const plat::DrawRecord* second = nullptr;
+    for (const auto& r : log->records)
+        if (r.kind == plat::DrawRecord::Text && r.rect.top == 48) second = &r;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->rect.left, TEXT_X + 4 * 8);
+    // The last indent cell shows the tab arrow from the tab strip.
+    EXPECT_EQ(BlitsAt(TEXT_X + 3 * 8, 48), 1);
+    std::string png = std::string(VJ_BIN_DIR) + "/display_headings.png";
+    EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
+    d->Caption[0] = savedCaption;
+}
+
+}  // namespace
+
+namespace {
+
+// DSTINVERT fills at (x, y) of the window.
+int InvertsAt(const plat::DrawLog* log, int x, int y)
+{
+    int n = 0;
+    for (const auto& r : log->records)
+        if (r.kind == plat::DrawRecord::Fill && r.rop == DSTINVERT && r.rect.left == x && r.rect.top == y) ++n;
+    return n;
+}
+
+TEST_F(PaintTest, StatusLineAndRulerAboveTheText)
+{
+    Open({"abc"});
+    d->PrintStatusLine = d->PrintRuler = 1;
+    UpdateTextTopOffset(d);
+    ASSERT_EQ(d->HeaderHeight, 33);
+    d->CursorCharCode = d->NextCharCode = d->StatusCharCode = -1;
+    d->CursorDisplayColumn = 2;
+    PaintAll();
+    // The status line's text in the Status colours at the top.
+    const plat::DrawRecord* status = nullptr;
+    for (const auto& r : log->records)
+        if (r.kind == plat::DrawRecord::Text && r.rect.top == 0 && r.color == CurrentColors[CI_STATUS]) status = &r;
+    ASSERT_NE(status, nullptr);
+    EXPECT_NE(status->text.find("KB"), std::string::npos);
+    // Digits of the ruler in the cell before every tenth column.
+    const plat::DrawRecord* one = TextAt("1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->rect.left, TEXT_X + 9 * 8);
+    EXPECT_EQ(one->rect.top, 16);
+    EXPECT_EQ(one->color, CurrentColors[CI_RULER]);
+    EXPECT_EQ(InvertsAt(log, TEXT_X + 2 * 8, 17), 1);
+    EXPECT_EQ(d->RulerCursorColumn, 2);
+    // The text starts below the header.
+    const plat::DrawRecord* abc = TextAt("abc");
+    ASSERT_NE(abc, nullptr);
+    EXPECT_EQ(abc->rect.top, 33);
+    std::string png = std::string(VJ_BIN_DIR) + "/display_status_ruler.png";
+    EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
+
+    // One column right: the old cell inverted back, the new one inverted,
+    // and nothing else of the ruler drawn.
+    log = plat::DrawLogStart(surface);
+    d->CursorDisplayColumn = 3;
+    DrawStatusLineAndRuler(dc, d, "", 0);
+    EXPECT_EQ(InvertsAt(log, TEXT_X + 2 * 8, 17), 1);
+    EXPECT_EQ(InvertsAt(log, TEXT_X + 3 * 8, 17), 1);
+    EXPECT_EQ(TextAt("1"), nullptr);
+    EXPECT_EQ(d->RulerCursorColumn, 3);
+    // Scrolled right by 5 columns the digit moves with the text.
+    d->XLeft = 5;
+    PaintAll();
+    one = TextAt("1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->rect.left, TEXT_X + 4 * 8);
+    d->XLeft = 0;
 }
 
 }  // namespace

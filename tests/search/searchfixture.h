@@ -3,6 +3,7 @@
 // the Esc poll reads the document window's keys.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,31 @@
 #include "search/matcher.h"
 #include "search/searchset.h"
 #include "search/services.h"
+#include "shell/controls/statusbar.h"
+#include "plat/kernel.h"
+
+// Steps run one by one whenever a modal loop waits; each must give input.
+class ModalScript {
+public:
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    void Arm()
+    {
+        plat::HeadlessSetModalCallback([this] {
+            if (next < steps.size()) steps[next++](GetActiveWindow());
+        });
+    }
+    ~ModalScript() { plat::HeadlessSetModalCallback(nullptr); }
+};
+
+// A click in the middle of a dialog's control.
+inline void Click(HWND dialog, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    RECT rc{};
+    GetClientRect(control, &rc);
+    plat::HeadlessClick(control, rc.right / 2, rc.bottom / 2);
+}
 
 class SearchTest : public EditingTest {
 protected:
@@ -28,6 +54,8 @@ protected:
     {
         EditingTest::SetUp();
         InitSearch(nullptr);
+        WNDCLASS known{};
+        if (!GetClassInfo(plat::ProgramInstance(), "VJDlgStatusBar", &known)) RegisterDlgStatusBar(plat::ProgramInstance(), 0);
         SetLongestMatch(1);
         WNDCLASS wc{};
         wc.lpfnWndProc = ClientProc;

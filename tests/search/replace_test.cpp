@@ -1,0 +1,177 @@
+// Replacing through the replace dialog, the confirmation and replace-all,
+// and the runs that macros, key macros and multi-pair sets start.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "searchfixture.h"
+#include "editing/cmdids.h"
+#include "search/finddlg.h"
+#include "search/replace.h"
+#include "search/searchsvc.h"
+#include "shell/settings/hosts.h"
+
+namespace {
+
+class ReplaceTest : public SearchTest {
+protected:
+    ModalScript script;
+    void Script(std::vector<std::function<void(HWND)>> steps)
+    {
+        script.steps = std::move(steps);
+        script.next = 0;
+        script.Arm();
+    }
+    // The replace dialog filled with a find and a replacement text.
+    std::vector<std::function<void(HWND)>> Dialog(const char* find, const char* replacement)
+    {
+        return {[find](HWND) { plat::HeadlessType(find); },
+                [](HWND) { plat::HeadlessKey(VK_TAB); },
+                [replacement](HWND) {
+                    if (*replacement) plat::HeadlessType(replacement);
+                    else plat::HeadlessKey(VK_END);
+                },
+                [](HWND) { plat::HeadlessKey(VK_RETURN); }};
+    }
+    void ReplaceWith(const char* find, const char* replacement, std::vector<std::function<void(HWND)>> confirm)
+    {
+        auto steps = Dialog(find, replacement);
+        for (auto& s : confirm) steps.push_back(s);
+        Script(steps);
+        Command(IDM_ReplaceString);
+        plat::HeadlessSetModalCallback(nullptr);
+    }
+    static std::function<void(HWND)> Press(int id)
+    {
+        return [id](HWND d) { Click(d, id); };
+    }
+};
+
+TEST_F(ReplaceTest, ReplaceAllStartsEachSearchAfterTheInsertedText)
+{
+    Open({"aaaa", "xaax"});
+    ReplaceWith("aa", "a", {Press(IDC_CONFIRM_ALL)});
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"aa", "xax"}));
+    EXPECT_EQ(ReplaceCount, 3);
+    EXPECT_EQ(Status(), "3 個置換しました ");
+    EXPECT_STREQ(SearchState.FindHistory[0], "aa");
+    EXPECT_STREQ(SearchState.ReplaceHistory[0], "a");
+    EXPECT_EQ(SearchState.LastSearchKind, 2);
+    EXPECT_EQ(LastDialogCloseId, IDOK);  // the progress box ended by itself
+}
+
+TEST_F(ReplaceTest, ReplaceAllIsOneUndoStep)
+{
+    std::vector<std::string> lines(700, "one two one");
+    Open(lines);
+    int16_t changes = doc->ChangeCount;
+    ReplaceWith("one", "1", {Press(IDC_CONFIRM_ALL)});
+    EXPECT_EQ(ReplaceCount, 1400);
+    EXPECT_EQ(Text(0), "1 two 1");
+    EXPECT_EQ(Text(699), "1 two 1");
+    EXPECT_LE(doc->ChangeCount, changes + 1);  // the run does not raise the change count
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), lines);
+}
+
+TEST_F(ReplaceTest, ConfirmReplacesSkipsAndStops)
+{
+    Open({"a a a a"});
+    ReplaceWith("a", "b", {[](HWND d) {
+                               char what[80];
+                               GetDlgItemText(d, IDC_CONFIRM_WHAT, what, sizeof what);
+                               EXPECT_STREQ(what, "[a]→[b]");
+                               plat::HeadlessKey(VK_RETURN);  // replace and go on
+                           },
+                           Press(IDC_CONFIRM_NEXT), Press(IDC_CONFIRM_REPLACE)});
+    EXPECT_EQ(Text(0), "b a b a");
+    EXPECT_EQ(Status(), "2 個置換しました ");
+    ReplaceWith("a", "c", {Press(IDC_CONFIRM_REPLACE)});
+    EXPECT_EQ(Text(0), "b a b c");  // the run went on from the cursor
+}
+
+TEST_F(ReplaceTest, AnchorsAndEscapesOfTheReplacement)
+{
+    Open({"xax", "ax"});
+    ReplaceWith("x$", "y", {Press(IDC_CONFIRM_ALL)});
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"xay", "ay"}));
+    PutAt(0, 0);
+    ReplaceWith("a", "\\t\\\\", {Press(IDC_CONFIRM_ALL)});
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"x\t\\y", "\t\\y"}));
+}
+
+TEST_F(ReplaceTest, EmptyMatchWithEmptyReplacementEndsAtOnce)
+{
+    Open({"ab"});
+    ReplaceWith("^", "", {Press(IDOK)});
+    EXPECT_EQ(Text(0), "ab");
+    EXPECT_EQ(ReplaceCount, 0);
+    EXPECT_EQ(LastDialogCloseId, IDCANCEL);
+}
+
+TEST_F(ReplaceTest, GoBackAndFromTop)
+{
+    Open({"a", "b", "a", "c"});
+    SearchState.GoBack = 1;
+    SearchState.FromTop = 1;
+    PutAt(3, 0);
+    ReplaceWith("a", "z", {Press(IDC_CONFIRM_ALL)});
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"z", "b", "z", "c"}));
+    EXPECT_EQ(At(), (std::pair<int32_t, int>{3, 0}));
+}
+
+TEST_F(ReplaceTest, KeyMacroReplayKeepsBlanksAndTheWholeReplacement)
+{
+    Open({"a b x", "a b"});
+    SearchState.Case = 1;
+    char line[KEY_MACRO_LINE_SIZE];
+    FormatReplaceKeyMacroLine(line, sizeof line, "a b", "p, q");
+    EXPECT_STREQ(line, "ReplaceString C,-,a\\x20b\x01p\\x2C\\x20q");
+    Script({Press(IDC_CONFIRM_ALL)});
+    ReplaceStringFromKeyMacro(doc, line);
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"p, q x", "p, q"}));
+    // A line written before blanks were escaped still replays to its end.
+    Script({Press(IDC_CONFIRM_ALL)});
+    PutAt(0, 0);
+    ReplaceStringFromKeyMacro(doc, "ReplaceString C,-,x\x01y z");
+    EXPECT_EQ(Text(0), "p, q y z");
+}
+
+TEST_F(ReplaceTest, MultiPairSetSwapsInOnePassAndIsClearedOnEveryExit)
+{
+    Open({"abba"});
+    EXPECT_EQ(AddMultiReplacePair("a", "b"), 0);
+    EXPECT_EQ(AddMultiReplacePair("b", "a"), 0);
+    EXPECT_EQ(AddMultiReplacePair("\\q", "x"), 1);
+    EXPECT_EQ(RunMultiReplace(1), 0);
+    EXPECT_EQ(Text(0), "baab");
+    EXPECT_EQ(Status(), "4 個置換しました ");
+    // A document that cannot be edited refuses, and the set is gone.
+    AddMultiReplacePair("a", "z");
+    doc->ReadOnly = 1;
+    EXPECT_EQ(RunMultiReplace(1), 1);
+    doc->ReadOnly = 0;
+    PutAt(0, 0);
+    EXPECT_EQ(RunMultiReplace(1), 0);
+    EXPECT_EQ(Text(0), "baab");
+    for (int k = 0; k < 10; k++) AddMultiReplacePair("a", "b");
+    EXPECT_EQ(AddMultiReplacePair("c", "d"), 1);  // ten pairs at most
+    EXPECT_EQ(AddMultiReplacePair(nullptr, nullptr), 1);
+    EXPECT_EQ(AddMultiReplacePair("c", "d"), 0);
+    AddMultiReplacePair(nullptr, nullptr);
+}
+
+TEST_F(ReplaceTest, MacroReplacementRefusesWhatCannotBeEdited)
+{
+    Open({"aXa"});
+    doc->SelectState = 1;
+    EXPECT_EQ(ReplaceStringForMacro("a", "b", 1), 1);
+    doc->SelectState = 0;
+    EXPECT_EQ(Text(0), "aXa");
+    EXPECT_EQ(ReplaceStringForMacro("a", "b", 1), 0);
+    EXPECT_EQ(Text(0), "bXb");
+    EXPECT_EQ(ReplaceStringForMacro(std::string(65, 'a').c_str(), "b", 1), 0);
+}
+
+}  // namespace
