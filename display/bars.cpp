@@ -591,11 +591,6 @@ void ApplyToolBarIconSize()
 
 HWND GetToolBarSearchCombo() { return SearchCombo && IsWindow(SearchCombo) ? SearchCombo : HWND(0); }
 
-void RefreshToolBarSearchCombo()
-{
-    if (HWND combo = GetToolBarSearchCombo()) FillFindHistoryCombo(combo);
-}
-
 int CloseToolBarComboList()
 {
     HWND focus = GetFocus();
@@ -617,7 +612,7 @@ void ToolBarSearchEnter(LPARAM record)
     char text[256];
     GetWindowText(combo, text, sizeof text);
     if (FrameWindow) SetFocus(ActiveDocumentWindow ? ActiveDocumentWindow : FrameWindow);
-    int up = GetKeyState(VK_SHIFT) < 0;
-    if (SearchToolBarText(text, up)) RefreshToolBarSearchCombo();
+    int16_t down = GetKeyState(VK_SHIFT) < 0 ? 0 : 1;
+    if (SearchToolBarText(text, down)) RefreshToolBarSearchCombo();
     SetAndShowStatusMessage(GetPendingStatusBuffer());
 }

@@ -48,8 +48,6 @@ int GetBarItemImage(int index, int ofToolBar);
 void CycleToolBarRow();
 int GetShownToolBarRow();
 HWND GetToolBarSearchCombo();
-// Refills the search box from the find history.
-void RefreshToolBarSearchCombo();
 void ToolBarButtonCallback(uint16_t value, RECT* rect);
 void StatusBarButtonCallback(uint16_t value, RECT* rect);
 // The message pane shows text (which stays valid); repainted with the next paint.

@@ -31,10 +31,12 @@ void InvalidateOutline();
 // keyboard input is queued.
 void ForceRecentListRefresh();
 
-// The tool bar's search box: searches the active document for text
-// (upwards with up); 1 when found.  Fills a combo box from the find history.
-int SearchToolBarText(const char* text, int up);
+// The tool bar's search box: searches the active document for text;
+// 1 when found.  Fills a combo box, or the tool bar's box, from the find
+// history.
+int16_t SearchToolBarText(const char* text, int16_t down);
 void FillFindHistoryCombo(HWND combo);
+void RefreshToolBarSearchCombo();
 
 // Replay recorded "SearchString ..." and "ReplaceString ..." lines of a
 // key macro.
