@@ -6,6 +6,12 @@
 #include <array>
 #include <cstdint>
 
+// True where string literals are compiled into Shift-JIS, as in the editor's
+// own build.  The fuzz build's compiler keeps them in UTF-8: a check on the
+// byte length of a Japanese literal holds only where this is true
+// (static_assert(!LiteralsAreShiftJis || sizeof X == N)).
+inline constexpr bool LiteralsAreShiftJis = sizeof("あ") == 3;
+
 // Bits of a CharClass entry.
 enum : uint8_t {
     CC_KANA  = 0x01,  // half-width katakana

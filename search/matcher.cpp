@@ -25,17 +25,24 @@ static int16_t LongestMatch = 1;
 void SetLongestMatch(int16_t on) { LongestMatch = on; }
 int16_t GetLongestMatch() { return LongestMatch; }
 
-// A double-byte character of a literal as its unit.
-static constexpr uint16_t K(const char (&s)[3]) { return uint16_t(uint8_t(s[0]) << 8 | uint8_t(s[1])); }
+// A double-byte character of a literal as its unit.  The fuzz build's UTF-8
+// literals are longer; they give the first katakana, so the tables below
+// still build there.
+template <size_t N>
+static constexpr uint16_t K(const char (&s)[N])
+{
+    if constexpr (N != 3) return 0x8340;
+    else return uint16_t(uint8_t(s[0]) << 8 | uint8_t(s[1]));
+}
 
 static const char FULL_WIDTH_ASCII[] =
     "　！”＃＄％＆’（）＊＋，－．／０１２３４５６７８９：；＜＝＞？＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯ"
     "ＰＱＲＳＴＵＶＷＸＹＺ［￥］＾＿‘ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ｛｜｝￣";
-static_assert(sizeof FULL_WIDTH_ASCII == 95 * 2 + 1);
+static_assert(!LiteralsAreShiftJis || sizeof FULL_WIDTH_ASCII == 95 * 2 + 1);
 static const char FULL_WIDTH_KANA[] =
     "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨ"
     "ラリルレロワン゛゜";
-static_assert(sizeof FULL_WIDTH_KANA == 63 * 2 + 1);
+static_assert(!LiteralsAreShiftJis || sizeof FULL_WIDTH_KANA == 63 * 2 + 1);
 
 enum : uint8_t { KANA_VOICED_NEXT = 0x01, KANA_SEMI_VOICED = 0x02, KANA_HAS_SMALL = 0x04 };
 static constexpr uint16_t KANA_FIRST = 0x8340, KANA_LAST = 0x8396;
