@@ -134,6 +134,14 @@ static SearchResult SearchNextMatch(Document* doc)
     return r;
 }
 
+// Shows the current match again once the operation that found it has
+// ended (the end of an operation takes the highlight away).
+static void ReshowMatch(Document* doc)
+{
+    RowInfo ri;
+    if (GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) && ri.Text) ShowMatch(doc, &ri, doc->CursorRow, MatchLength);
+}
+
 static void EndRunDialog(HWND dialog, int id, int result)
 {
     LastDialogCloseId = id;
@@ -175,6 +183,7 @@ static void ConfirmSearchOn(HWND dialog, int id)
     SearchResult r = SearchNextMatch(doc);
     EndSearchOperation();
     if (r != SEARCH_FOUND) return EndRunDialog(dialog, id, id);
+    ReshowMatch(doc);
     SetStatusMessageF(nullptr);
     ShowWhatIsReplaced(dialog);
 }
@@ -369,6 +378,7 @@ void RunReplace(Document* doc)
     FormatLastFind(last);
     switch (r) {
     case SEARCH_FOUND: {
+        ReshowMatch(doc);
         ConfirmDialogOpen = 1;
         int result = RunDialog(ReplaceConfirmProc, IDD_REPLACE_CONFIRM, FrameWindow);
         if (ReplaceCount) ReportCount();

@@ -16,6 +16,7 @@
 #include "editing/keymacro.h"
 #include "editing/services.h"
 #include "search/matcher.h"
+#include "search/pattern.h"
 #include "search/searchset.h"
 #include "search/services.h"
 #include "textstore/kanjiconv.h"
@@ -115,6 +116,32 @@ struct WalkState {
 
 }  // namespace
 
+// The bytes that every match of a plain literal pattern consists of, so
+// that a line without them is passed over without being converted; 0 when
+// the pattern is not such a literal (wildcards, folding, the table).
+static int LiteralBytes(const SearchUnit* pattern, char* out, int size)
+{
+    if (SearchState.Aimai || (SearchState.Same1 && HasEquivalenceTable())) return 0;
+    int n = 0;
+    for (; *pattern; pattern++) {
+        SearchUnit u = *pattern;
+        if (n + 2 > size) return 0;
+        if (u == UNIT_NUL) {
+            out[n++] = 0;
+        } else if (u < 0x100) {
+            bool folds = (u >= 'A' && u <= 'Z') || (!DoubleByteMode() && u >= 0xC0 && u <= 0xDE && u != 0xD7);
+            if (!SearchState.Case && folds) return 0;
+            out[n++] = char(u);
+        } else if (u < UNIT_RESERVED && IsLeadByte(uint8_t(u >> 8))) {
+            out[n++] = char(u >> 8);
+            out[n++] = char(u);
+        } else {
+            return 0;
+        }
+    }
+    return n;
+}
+
 static WordEnds WordEndsOf(Document* doc, const SearchUnit* pattern)
 {
     WordEnds w;
@@ -209,6 +236,8 @@ SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOff
     if (!slots) return EndWalk(doc, walk, SEARCH_ERROR);
     WordEnds words[PATTERN_SLOTS];
     for (int k = 0; k < slots; k++) words[k] = WordEndsOf(doc, s.Slots[k]);
+    char literal[PATTERN_CAPACITY * 2];
+    int literalLength = slots == 1 ? LiteralBytes(s.Slots[0], literal, sizeof literal) : 0;
     s.LastSearchKind = 0;
     if (FinishedSelection(doc)) CancelSelection(doc);
 
@@ -231,7 +260,11 @@ SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOff
         int length = LineLength(rec);
         bool marked = (rec->Flags & LINE_MARKED) && s.StopMark && fromStart && !exempt;
         int scan = BoundaryAtOrAfter(text, length, offset);
-        while (offset <= length) {
+        // A byte search first: the matcher then confirms a hit on
+        // character boundaries.
+        bool candidate = !literalLength || (scan <= length && memmem(text + scan, size_t(length - scan), literal,
+                                                                     size_t(literalLength)));
+        while (candidate && offset <= length) {
             ConvertTextForMatch(s.Units, s.Offsets, text + scan, int16_t(length - scan), s.Case);
             int best = -1, bestLength = 0, bestSlot = 0;
             for (int k = 0; k < slots; k++) {

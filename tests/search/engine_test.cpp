@@ -5,6 +5,10 @@
 #include "searchfixture.h"
 #include "editing/keymacro.h"
 
+#include <random>
+
+#include "common/wstr.h"
+
 namespace {
 
 class EngineTest : public SearchTest {};
@@ -185,6 +189,57 @@ TEST_F(EngineTest, FormatsOfTheLastStrings)
     SetFindString(SearchState.LastRReplace, "b");
     EXPECT_EQ(FormatLastReplace(out), 1);
     EXPECT_STREQ(out, "[a]→[b]");
+}
+
+}  // namespace
+
+namespace {
+
+// The byte search that passes over lines without a literal's bytes finds
+// what the matcher finds, also where the bytes occur across characters.
+TEST_F(EngineTest, LiteralByteSearchFindsWhatTheMatcherFinds)
+{
+    std::mt19937 random(1227);
+    const char* pieces[] = {"表", "ソ", "\\", "a", "A", "\xFF" "a", "\x95"};
+    for (int round = 0; round < 30; round++) {
+        std::vector<std::string> lines;
+        for (int l = 0; l < 8; l++) {
+            std::string line;
+            for (int i = int(random() % 10); i > 0; i--) line += pieces[random() % std::size(pieces)];
+            lines.push_back(line);
+        }
+        Fresh(lines);
+        Active = window;
+        std::string pattern = std::string(pieces[random() % 5]) + (random() % 2 ? "a" : "");
+        if (pattern == "\\" || pattern == "\\a") pattern = "\\" + pattern;
+        SearchState.Case = int16_t(random() % 2);
+        Find(pattern.c_str());
+        SearchUnit compiled[PATTERN_CAPACITY];
+        uint16_t flags;
+        ASSERT_EQ(CompilePattern(compiled, PATTERN_CAPACITY, pattern.c_str(), &flags, nullptr), 1);
+        int expected = 0;
+        for (const std::string& line : lines) {
+            for (size_t at = 0; at <= line.size();) {
+                ConvertTextForMatch(SearchState.Units, SearchState.Offsets, line.data() + at, int16_t(line.size() - at),
+                                    SearchState.Case);
+                int16_t start, length;
+                if (!MatchPattern(compiled, SearchState.Units, SearchState.Offsets, &start, &length)) break;
+                expected++;
+                size_t hit = at + size_t(start);
+                uint8_t c = uint8_t(line[hit]);
+                at = hit + ((IsLeadByte(c) || c == 0xFF) && hit + 1 < line.size() ? 2 : 1);
+            }
+        }
+        PutAt(0, 0);
+        int found = 0;
+        int16_t offset = -1, length;
+        while (SearchForward(doc, &length, offset, nullptr) == SEARCH_FOUND) {
+            found++;
+            offset = 1;
+        }
+        EXPECT_EQ(found, expected) << pattern;
+    }
+    SearchState.Case = 1;
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST_F(ReplaceTest, ReplaceAllIsOneUndoStep)
 TEST_F(ReplaceTest, ConfirmReplacesSkipsAndStops)
 {
     Open({"a a a a"});
-    ReplaceWith("a", "b", {[](HWND d) {
+    ReplaceWith("a", "b", {[this](HWND d) {
+                               EXPECT_EQ(doc->SearchHighlight, 1);  // the match is shown while asking
                                char what[80];
                                GetDlgItemText(d, IDC_CONFIRM_WHAT, what, sizeof what);
                                EXPECT_STREQ(what, "[a]→[b]");
