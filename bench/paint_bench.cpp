@@ -1,12 +1,33 @@
 // Painting as an edit window does it: rows of Shift-JIS text in the fixed
 // face drawn with ExtTextOut (opaque, with advances) into a window-sized
-// surface, and the blits that scroll it.
+// surface, and the blits that scroll it; then the painter itself over a
+// window of C source, coloured and not, and after "/*" is typed at the top
+// of a small and of a large document.
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "win.h"
 #include "platform/gdi/surface.h"
+
+#include "display/colors.h"
+#include "display/font.h"
+#include "display/glyphs.h"
+#include "display/keywords.h"
+#include "display/paint.h"
+#include "editing/services.h"
+#include "plat/headless.h"
+#include "shell/services.h"
+#include "textstore/edit.h"
+#include "textstore/linereader.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
+#include "textstore/swapfile.h"
+#include "textstore/textpool.h"
+
+#include "display/services.h"
 
 namespace {
 
@@ -65,6 +86,153 @@ void BlitRowsFromMemory(benchmark::State& state) {
     DeleteDC(mem);
 }
 BENCHMARK(BlitRowsFromMemory)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// The painter itself: PaintEditWindow over a window of C source on the
+// headless backend, coloured through a keyword file or not.
+
+LRESULT CALLBACK BenchPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintEditWindow(hwnd, dc, &ps.rcPaint);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+const char* const CSource[] = {
+    "#include <stdio.h>",
+    "static int count(const char* s) /* counts the bytes of s */",
+    "{",
+    "    int n = 0;  // the count so far",
+    "    while (*s++) n++;",
+    "    if (n > 10) return -1;",
+    "    printf(\"n=%d \\\"quoted\\\"\\n\", n);",
+    "    /* a comment that runs",
+    "       over two lines */ return n;",
+    "}",
+};
+
+// A text store, a document window and a document of C source.
+struct Editor {
+    HWND window = 0;
+    Document* doc = nullptr;
+    char dir[64] = "/tmp/vjbenchXXXXXX";
+    Editor(int32_t bytes) {
+        plat::HeadlessUse();
+        mkdtemp(dir);
+        std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", dir);
+        std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir);
+        AllocScratchBuffers();
+        AllocSmallBuffers();
+        AllocDocumentBuffers();
+        AllocReadBuffers();
+        InitTextPool(4096);
+        CreateSwapFile();
+        std::string kwd = std::string(dir) + "/c.kwd";
+        FILE* f = std::fopen(kwd.c_str(), "wb");
+        std::fputs("if\nelse\nint\nchar\nreturn\nwhile\nstatic\nconst\n\t-Z\n#include\n", f);
+        std::fclose(f);
+        LoadKeywordFile(0, kwd.c_str());
+        WNDCLASS wc{};
+        wc.lpfnWndProc = BenchPaintProc;
+        wc.cbWndExtra = 2;
+        wc.lpszClassName = "BenchDocument";
+        RegisterClass(&wc);
+        window = CreateWindow("BenchDocument", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
+        SetWindowWord(window, 0, 0);
+        doc = &DocumentTable[0];
+        std::strcpy(doc->Pathname, "/TMP/BENCH.C");
+        ResetDocument(doc);
+        AllocBlockTable(doc);
+        doc->Window = window;
+        doc->Width = 80;
+        doc->TabStop = 8;
+        doc->FullyLoaded = 1;
+        doc->VerticalExtent = 640;
+        doc->ScreenHeight = 30;
+        doc->PrintReturn = doc->PrintEOF = 1;
+        for (int i = 0; doc->LoadedBytes < bytes; ++i) {
+            const char* line = CSource[i % 10];
+            InsertLine(doc, doc->RowCount, line, int(strlen(line)), LINE_END_CRLF);
+        }
+        HDC dc = GetDC(window);
+        for (int i = 0; i < COLOR_ITEM_COUNT; ++i) CurrentColors[i] = DefaultColor(i);
+        CreatePaintObjects(dc);
+        CreateDocumentFonts(doc, dc, "ＭＳ ゴシック", 16);
+        BuildMarkGlyphs(doc, dc);
+        ReleaseDC(window, dc);
+        Colour(true);
+        UpdateCommentState(doc, -1, -1);
+        Paint();
+    }
+    ~Editor() {
+        FreeMarkGlyphs(doc);
+        ResetDocumentFont(doc);
+        DeletePaintObjects();
+        doc->Window = 0;
+        DestroyWindow(window);
+        FreeDocumentBlocks(doc);
+        FreeKeywordFiles();
+        CloseSwapFile();
+        FreeTextStore();
+        FreeReadBuffers();
+        FreeSmallBuffers();
+        FreeScratchBuffers();
+        std::string cmd = std::string("rm -rf ") + dir;
+        if (std::system(cmd.c_str())) {}
+    }
+    void Colour(bool on) {
+        doc->Language = on ? 1 : 0;
+        doc->ColorString = doc->ColorComment = doc->ColorKeyword = on ? 1 : 0;
+    }
+    // A paint and, when its comment rescan asked for one, the repaint.
+    void Paint() {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        UpdateWindow(window);
+    }
+};
+
+void PaintColouredCSource(benchmark::State& state) {
+    Editor e(1 << 16);
+    for (auto _ : state) e.Paint();
+}
+BENCHMARK(PaintColouredCSource)->Unit(benchmark::kMicrosecond);
+
+void PaintUncolouredCSource(benchmark::State& state) {
+    Editor e(1 << 16);
+    e.Colour(false);
+    for (auto _ : state) e.Paint();
+}
+BENCHMARK(PaintUncolouredCSource)->Unit(benchmark::kMicrosecond);
+
+// The same rows as bare text calls, one ExtTextOut per row.
+void PaintBareRowsOfCSource(benchmark::State& state) {
+    Screen s;
+    std::vector<int> advances(100, 8);
+    for (auto _ : state) {
+        for (int row = 0; row < 30; ++row) {
+            const char* text = CSource[row % 10];
+            RECT r{0, row * 16, 640, row * 16 + 16};
+            ExtTextOut(s.dc, 0, row * 16, ETO_OPAQUE | ETO_CLIPPED, &r, text, UINT(strlen(text)), advances.data());
+        }
+    }
+}
+BENCHMARK(PaintBareRowsOfCSource)->Unit(benchmark::kMicrosecond);
+
+// "/*" typed at the top and taken back, each followed by the paint: the
+// paint rescans the view only, whatever the document's size.
+void TypeCommentOpenerAndPaint(benchmark::State& state) {
+    Editor e(int32_t(state.range(0)));
+    for (auto _ : state) {
+        ReplaceInLine(e.doc, 0, 0, 0, "/*", 2, 0);
+        e.Paint();
+        ReplaceInLine(e.doc, 0, 0, 2, "", 0, 0);
+        e.Paint();
+    }
+}
+BENCHMARK(TypeCommentOpenerAndPaint)->Arg(1 << 16)->Arg(1048576 - 4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -104,13 +104,15 @@ int DrawTextRun(Document* doc, HDC dc, int x, int y, const char* text, int count
         else
             VMoveTo(doc, dc, x + dx, y + dy);
     };
-    auto drawOnce = [&](int dx, int dy) -> int {
+    // The overprint of a bold run draws no background, so that it keeps
+    // the first pass.
+    auto drawOnce = [&](int dx, int dy, bool overprint) -> int {
         moveTo(dx, dy);
         POINT before{}, after{};
         GetCurrentPositionEx(target, &before);
         if (fixed && doc->xDotSpace && !uniformDigits) {
             for (int i = 0; i < count; ++i) advances[i] = cellAdvance;
-            if (buffer) {
+            if (buffer || overprint) {
                 ExtTextOut(target, 0, 0, 0, nullptr, text, UINT(count), advances);
             } else {
                 VExtTextOut(doc, target, x, y, text, count, advances);
@@ -130,18 +132,26 @@ int DrawTextRun(Document* doc, HDC dc, int x, int y, const char* text, int count
         GetCurrentPositionEx(target, &after);
         return vertical ? after.y - before.y : after.x - before.x;
     };
+    // An upright pair lies across the column of the turned buffer, drawn
+    // from its top; a monochrome buffer's paper is white.
+    UINT bufferAlign = 0;
     if (buffer && upright) {
         HGDIOBJ old = SelectObject(buffer, Paint.Brushes[BRUSH_TEXT_BACK]);
-        PatBlt(buffer, 0, 0, count * cellAdvance + 1, doc->CharHeight, PATCOPY);
+        PatBlt(buffer, 0, 0, count * cellAdvance + 1, doc->CharHeight, UseColorBitmap == 1 ? PATCOPY : WHITENESS);
         SelectObject(buffer, old);
+        bufferAlign = SetTextAlign(buffer, TA_UPDATECP);
     }
-    int width = drawOnce(0, 0);
+    int width = drawOnce(0, 0, false);
     if (bold && !(uniformDigits && !fixed)) {
         int mode = SetBkMode(target, TRANSPARENT);
-        bool down = doc->TateYoko && !(buffer && fixed);
-        drawOnce(down ? 0 : 1, down ? 1 : 0);
+        // One pixel right, or down the column in vertical writing.  Drawn
+        // directly, layout x + 1 is both; the row buffer holds device
+        // orientation, where a fixed-pitch run still goes one pixel right.
+        bool down = buffer && doc->TateYoko && !fixed;
+        drawOnce(down ? 0 : 1, down ? 1 : 0, true);
         SetBkMode(target, mode);
     }
+    if (buffer && upright) SetTextAlign(buffer, bufferAlign);
     if (buffer) VBitBlt(doc, dc, x, y, width, doc->CharHeight, buffer, 0, 0, SRCCOPY);
     if (withGap && doc->InterLinePixels) FillInterLine(doc, dc, x, y + doc->CharHeight, width);
     return width;

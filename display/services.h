@@ -72,6 +72,15 @@ void LoadAllForCommentState(Document* doc);
 int UpdateCommentState(Document* doc, int32_t firstRow, int32_t endRow);
 
 // ---------------------------------------------------------------------------
+// Display toggles
+
+// The replay of a key-macro line of a Mode toggle ("ModePrintTab 1"); 0
+// when the line names none.
+int ApplyModeArgument(Document* doc, const char* line);
+// View mode: the cursor-up and cursor-down commands scroll the view.
+extern int ViewMode;
+
+// ---------------------------------------------------------------------------
 // The bars in the frame; written by the bar module when it creates and
 // destroys them.
 

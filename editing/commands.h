@@ -88,13 +88,9 @@ struct RepeatRecord {
 };
 static_assert(sizeof(RepeatRecord) == 14);
 
-extern int CloseRequested;
 extern int MacroStatusShown;
 extern RepeatRecord LastInput;
 extern int Repeating;  // the replayed kind while Repeat runs
-// While set, a view upkeep follows the running command; handlers that close
-// their document clear it.
-extern int ViewUpkeepPending;
 // The key states of the input being handled (0/1).
 extern int16_t InputShift, InputCtrl, InputAlt;
 

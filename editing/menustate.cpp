@@ -7,3 +7,6 @@
 void RefreshBarButtons() {}
 // Stand-in: menu items are not enabled, checked or given the file history yet.
 void UpdateMenuState(HMENU) {}
+
+// Stand-in: there are no bar button labels to refresh yet.
+void InvalidateBarKeyState() {}

@@ -49,6 +49,12 @@ extern Document* CurrentDocument;
 // Set by a command handler that failed; cleared by the dispatcher before
 // each command.
 extern int CommandErrorFlag;
+// While set, a view upkeep follows the running command; handlers that close
+// their document clear it.
+extern int ViewUpkeepPending;
+// Set by a command that ends the editor while a macro runs: the dispatcher
+// closes the frame once the macro's input is done.
+extern int CloseRequested;
 int16_t ExecuteInput(HWND window, unsigned code, int kind);
 // Makes the active document window's document current and answers it
 // (input kind 102); null when no document window is active.
@@ -58,6 +64,15 @@ Document* MakeActiveDocumentCurrent();
 // Cursor positions
 
 int32_t GotoRow(Document* doc, int32_t row, uint16_t flags);
+// Places the caret of the current document's window at its cursor (row:
+// the cursor row's record, or null to read it).
+struct RowInfo;
+void UpdateCaret(Document* doc, const RowInfo* row);
+
+// ---------------------------------------------------------------------------
+// Key macros
+
+void StopKeyMacroRecording();
 int32_t GotoLineColumn(Document* doc, int32_t line, int column, uint16_t flags);
 void ClampCursorToDocument(Document* doc);
 int RowColumnToLineOffset(Document* doc, int byteInRow, int32_t row);

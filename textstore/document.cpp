@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "plat/kernel.h"
 #include "editing/services.h"
 #include "shell/services.h"
 #include "textstore/errorlog.h"
@@ -249,6 +250,12 @@ int FindDocumentByFile(const char* path)
             return slot;
     }
     return -1;
+}
+
+void RecordDiskStamp(Document* doc, const char* path)
+{
+    doc->DiskTimeNs = doc->DiskSize = 0;
+    if (path) plat::FileStamp(path, &doc->DiskTimeNs, &doc->DiskSize);
 }
 
 int32_t DocumentByteSize(const Document* doc)

@@ -304,6 +304,10 @@ struct Document {
     // The code the document's file is in, which its unread rest is read
     // and copied from (0: KanjiCode); KanjiCode is the code a save writes.
     uint8_t FileKanjiCode;
+    // The file's full modification time and size as last read or written:
+    // DOS times step by 2 s, so a change just after a save shows only here.
+    int64_t DiskTimeNs;
+    int64_t DiskSize;
 };
 
 // The thirteen switches from UseDictionary to PrQuote lie side by side.
@@ -328,6 +332,9 @@ int FindDocumentByName(const char* path);
 // (a folder reached through a link, a second hard link): the same device
 // and inode.  -1 when none is.
 int FindDocumentByFile(const char* path);
+// Takes the file's full modification time and size into DiskTimeNs and
+// DiskSize (0 when there is no file).
+void RecordDiskStamp(Document* doc, const char* path);
 int32_t DocumentByteSize(const Document* doc);
 
 // The file history's block (40 entries of 427 bytes), allocated with the

@@ -17,6 +17,10 @@ void FileSave(Document* doc);
 void FileSaveQuit(Document* doc);
 void ModeInsert(Document* doc);
 
+// Reads the document again from its file, keeping the cursor row where the
+// new text has it; 1, or 0 when the file cannot be opened again.
+int ReloadDocument(Document* doc);
+
 // What the frame calls.
 // Asks, for every open named document whose file changed on disk, whether
 // to read it again.

@@ -164,6 +164,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
     if (doc->FileHandle < 0) {
         doc->FileSize = doc->LoadedBytes = 0;
         doc->FileTime = 0;
+        RecordDiskStamp(doc, nullptr);
     } else {
         unsigned attributes = 0;
         if (_dos_getfileattr(name, &attributes) != 0 || (attributes & _A_SUBDIR)) {
@@ -177,6 +178,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         unsigned date = 0, time = 0;
         _dos_getftime(h, &date, &time);
         doc->FileTime = (uint32_t(date) << 16) | (time & 0xFFFF);
+        RecordDiskStamp(doc, name);
         if (type != OPEN_REREAD) {
             doc->KanjiCode = uint8_t(DetectKanjiCode(name, h, requested));
             doc->FileKanjiCode = doc->KanjiCode;

@@ -555,6 +555,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
         unsigned date = 0, time = 0;
         if (_dos_getftime(HFILE(doc->FileHandle), &date, &time) == 0)
             doc->FileTime = (uint32_t(date) << 16) | (time & 0xFFFF);
+        RecordDiskStamp(doc, target);
         WriteMirrorCopy(HFILE(doc->FileHandle), target);
         CloseDocumentFileIfNotKept(doc);
     }

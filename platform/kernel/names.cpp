@@ -296,6 +296,14 @@ bool SameFile(const char* a, const char* b) {
     return x.st.st_dev == y.st.st_dev && x.st.st_ino == y.st.st_ino;
 }
 
+bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size) {
+    kern::Resolved r;
+    if (!name || kern::Resolve(name, &r) || !r.exists) return false;
+    if (modifiedNs) *modifiedNs = int64_t(r.st.st_mtim.tv_sec) * 1000000000 + r.st.st_mtim.tv_nsec;
+    if (size) *size = int64_t(r.st.st_size);
+    return true;
+}
+
 const char* ProgramDirectory() {
     static std::string dir;
     if (dir.empty()) {

@@ -556,3 +556,65 @@ TEST_F(PaintTest, StatusLineAndRulerAboveTheText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintTest, VerticalWritingDrawsUprightPairsAndBoldDownTheColumn)
+{
+    Open({"\x91\x53\x31\x32\x91\x53", "/* c */"});  // 全12全
+    ResetDocumentFont(d);
+    FreeMarkGlyphs(d);
+    CreateDocumentFonts(d, dc, "@\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", 16);  // @ＭＳ ゴシック
+    BuildMarkGlyphs(d, dc);
+    ASSERT_EQ(d->TateYoko, 1);
+    ASSERT_NE(d->UprightFont, 0);
+    d->Language = 1;
+    d->ColorComment = 1;
+    BoldFlags[CI_COMMENT] = 1;
+    PaintAll();
+    // The bold comment is drawn twice, the second one pixel further down
+    // the column.
+    std::vector<POINT> comment;
+    for (const auto& r : Texts())
+        if (r.text == "/* c */") comment.push_back(r.from);
+    ASSERT_EQ(comment.size(), 2u);
+    EXPECT_EQ(comment[1].x, comment[0].x);
+    EXPECT_EQ(comment[1].y, comment[0].y + 1);
+    EXPECT_NE(TextAt("[\x8f\x49]"), nullptr);  // [終]
+    // With Kumimoji the rows go through the row buffer; "12" stands upright
+    // in the picture.
+    d->Kumimoji = 1;
+    PaintAll();
+    EXPECT_EQ(TextAt("/* c */"), nullptr);
+    // The pair's two cells of the first column show glyphs on the paper,
+    // not a filled block.
+    int lit = 0;
+    for (int y = TEXT_X + 16; y < TEXT_X + 32; ++y)
+        for (int x = W - 16; x < W; ++x) lit += Pixel(x, y) == CurrentColors[CI_TEXT];
+    EXPECT_GT(lit, 10);
+    EXPECT_LT(lit, 160);
+    std::string png = std::string(VJ_BIN_DIR) + "/display_vertical_upright.png";
+    EXPECT_TRUE(plat::HeadlessWritePng(window, png.c_str()));
+    BoldFlags[CI_COMMENT] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, ACommentOpenedAboveIsPaintedOnTheRowsBelow)
+{
+    Open({"int a;", "int b;", "int c;"});
+    d->Language = 1;
+    d->ColorComment = 1;
+    d->ScreenHeight = 10;
+    PaintAll();
+    ASSERT_EQ(ReplaceInLine(d, 0, 0, 0, "/*", 2, 0), 1);
+    PaintAll();
+    UpdateWindow(window);
+    const plat::DrawRecord* b = TextAt("int b;");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->color, CurrentColors[CI_COMMENT]);
+}
+
+}  // namespace

@@ -57,6 +57,10 @@ unsigned FileLinkTarget(const char* name, char* out, size_t size);
 // inode, links followed).
 bool SameFile(const char* a, const char* b);
 
+// The full modification time (nanoseconds since 1970) and the size of the
+// file a name stands for, links followed.  False when there is none.
+bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size);
+
 // Whether a file was left behind by a process that has ended: a plain file
 // (not a link) of this user, private to them, that no process of ours holds
 // open and that has not changed for a minute.
