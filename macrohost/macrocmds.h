@@ -18,3 +18,6 @@ void FreeMacroToolBarPositions();
 const char* MacroCommandSpec(unsigned id);
 // 1 when the macro of a macro command carries documentation.
 int HasMacroCommandHelp(unsigned id);
+// The bound engine's version number (0 when none); buffer, when given,
+// receives its version text (emptied first).
+int32_t MacroEngineVersion(char* buffer);

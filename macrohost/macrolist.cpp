@@ -2,6 +2,7 @@
 #include "macrohost/services.h"
 
 #include "editing/commands.h"
+#include "macrohost/macrocmds.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)macrolist.cpp version=1";
 
@@ -10,3 +11,9 @@ void MacroExecMain(Document*) { CommandErrorFlag = 1; }
 void MacroList(Document*) { CommandErrorFlag = 1; }
 // Stand-in: macro files are not read for their documentation yet.
 int HasMacroCommandHelp(unsigned) { return 0; }
+// Stand-in: no engine is bound yet, so there is no version to tell.
+int32_t MacroEngineVersion(char* buffer)
+{
+    if (buffer) buffer[0] = 0;
+    return 0;
+}

@@ -22,3 +22,9 @@ int LoadDictionaryLibrary() { return 0; }
 int UnloadDictionaryLibrary() { return 1; }
 // Stand-in: no dictionary index is built yet.
 int16_t MakeDictionaryIndex(const char*, int16_t) { return 0; }
+// Stand-in: no library is loaded yet, so there is no version to tell.
+int16_t GetDictionaryVersion(char* text)
+{
+    text[0] = 0;
+    return 0;
+}

@@ -14,3 +14,6 @@ int UnloadDictionaryLibrary();
 // Builds the index (.VJI) of a dictionary file in the format of the
 // letter; 0 when nothing was built.
 int16_t MakeDictionaryIndex(const char* source, int16_t format);
+// The dictionary library's version text into text ("" and 0 while no
+// library is loaded).
+int16_t GetDictionaryVersion(char* text);

@@ -28,3 +28,42 @@ TEST(AboutBox, BuildNumberSumsTheVersionsOfEveryModulesMarker)
     EXPECT_EQ(BuildNumber(), sum);
     EXPECT_GE(sum, 299u + (count - 1));
 }
+
+#include "shellfixture.h"
+#include "shell/about.rh"
+
+// The dialog shows the version with the build number and the four memory
+// figures; a figure is written again only when it changed, or after the
+// remembered values were reset.
+TEST_F(ShellTest, AboutBoxShowsVersionAndMemoryFigures)
+{
+    DefaultFiles();
+    ASSERT_EQ(Start({}), INIT_RUN);
+    std::string userBefore, userAfterUpdate, userAfterReset;
+    LRESULT hit = 0;
+    answer = [&](const std::string&) {
+        HWND dialog = GetActiveWindow();
+        char text[200];
+        SetDlgItemText(dialog, IDC_ABOUT_USER, "x");
+        UpdateMemoryFigures(dialog);
+        GetDlgItemText(dialog, IDC_ABOUT_USER, text, sizeof text);
+        userAfterUpdate = text;
+        UpdateMemoryFigures(0);
+        UpdateMemoryFigures(dialog);
+        GetDlgItemText(dialog, IDC_ABOUT_USER, text, sizeof text);
+        userAfterReset = text;
+        hit = SendDlgItemMessage(dialog, IDC_ABOUT_EYES, WM_NCHITTEST, 0, 0);
+        plat::HeadlessKey(VK_RETURN);
+    };
+    VersionDialog(nullptr);
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(captions[0].find("バージョン情報"), std::string::npos);
+    char build[64];
+    std::snprintf(build, sizeof build, "Version5.0A (Build %lu)", BuildNumber());
+    EXPECT_NE(texts[0].find(build), std::string::npos) << texts[0];
+    for (const char* figure : {"1M以下のメモリ ", "メモリ ", "USER ", "GDI  "})
+        EXPECT_NE(texts[0].find(figure), std::string::npos) << figure;
+    EXPECT_EQ(userAfterUpdate, "x");
+    EXPECT_EQ(userAfterReset.rfind("USER ", 0), 0u) << userAfterReset;
+    EXPECT_EQ(hit, HTCAPTION);  // a press on the icon drags it
+}
