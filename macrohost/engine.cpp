@@ -1,16 +1,385 @@
-// Binding the macro engine and running macros.  Stand-in: the engine is
-// never bound yet, so no macro runs and no macro command exists.
+// Binding the macro engine and running macros: the library is loaded as
+// "VJWMAC.DLL" and its eight entry points bound by name at start-up; macro
+// files run one at a time through the phases AutoStart, the procedure and
+// AutoEnd, chained by @JumpMacro; the library is unbound after the loop.
 #include "macrohost/engine.h"
 
-[[maybe_unused]] static const char Version[] = "@(#)engine.cpp version=1";
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "common/wstr.h"
+#include "display/services.h"
+#include "display/keywords.h"
+#include "editing/keymacro.h"
+#include "editing/services.h"
+#include "macrohost/macrocmds.h"
+#include "macrohost/host.h"
+#include "search/matcher.h"
+#include "search/searchset.h"
+#include "shell/services.h"
+#include "textstore/msgbox.h"
+#include "textstore/opendoc.h"
+#include "textstore/settings.h"
+#include "textstore/winutil.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)engine.cpp version=2";
 
 int MacroRunning;
+int16_t MacroFeatureOn = 1;
+MacroEngineEntries Engine;
+int16_t MacroEngineBound;
+static HINSTANCE MacroEngineInstance;
+static FARPROC CallbackThunk;
 
-// Stand-in: the engine is never loaded yet.
-int MacroEngineLoaded() { return 0; }
+char* AutoMacroPath;
+MacroContext AutoMacroContext;
+uint16_t AutoMacroEntries[AUTO_ENTRY_COUNT];
 
-// Stand-in: runs no macro yet.
-void RunMacroSpec(const char*) {}
+int16_t MacroStopFlag;
+int16_t QuietMacroRun;
+int16_t SeriesMacroRun;
+char* PendingJumpMacro;
+int16_t StopOnSearchFailure;
+char MacroStatusBuffer[MACRO_STATUS_SIZE];
+int16_t MacroTextChanged;
+HWND MacroTargetWindow;
+char* MacroCommandArguments[10];
+int32_t MacroReturnStatus;
+
+const char* MacroStatusText() { return MacroStatusBuffer; }
+
+int MacroEngineLoaded() { return uintptr_t(MacroEngineInstance) > 32; }
+
+void ReportMacroEngineMissing()
+{
+    MessageBoxPrintf("マクロ", MB_OK | MB_ICONEXCLAMATION, "%s", "マクロを実行するには拡張キットが必要です");
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+
+int UnloadMacroEngine()
+{
+    if (MacroEngineBound) {
+        Engine.MacroExec(4, &AutoMacroContext);
+        Engine.MacroCompile(3);
+        if (CallbackThunk) FreeProcInstance(CallbackThunk);
+        CallbackThunk = nullptr;
+    }
+    if (MacroEngineLoaded()) FreeLibrary(MacroEngineInstance);
+    MacroEngineInstance = 0;
+    MacroEngineBound = 0;
+    Engine = MacroEngineEntries{};
+    return 1;
+}
+
+int InitMacroEngine()
+{
+    if (!MacroEngineBound) return 0;
+    Engine.InitMacro(FrameWindow, reinterpret_cast<MACROFUNC>(reinterpret_cast<void*>(CallbackThunk)), MacroPropertyTable());
+    return 1;
+}
+
+template <typename T>
+static bool Bind(T& slot, const char* name)
+{
+    slot = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(MacroEngineInstance, name)));
+    return slot != nullptr;
+}
+
+int LoadMacroEngine()
+{
+    MacroEngineInstance = LoadLibrary("VJWMAC.DLL");
+    if (!MacroEngineLoaded()) {
+        MacroEngineInstance = 0;
+        return 0;
+    }
+    if (!Bind(Engine.ExecMacro1, "ExecMacro1") || !Bind(Engine.Toicmain, "toicmain") ||
+        !Bind(Engine.InitMacro, "InitMacro") || !Bind(Engine.MacroCalc, "MacroCalc") ||
+        !Bind(Engine.MacroFunction, "MacroFunction") || !Bind(Engine.MacroExec, "MacroExec") ||
+        !Bind(Engine.MacroCompile, "MacroCompile") || !Bind(Engine.MacroGetExecPtr, "MacroGetExecPtr")) {
+        UnloadMacroEngine();
+        return 0;
+    }
+    MacroEngineBound = 1;
+    const int32_t version = int32_t(Engine.MacroFunction(6, nullptr, nullptr));
+    if (version < MACRO_VERSION) {
+        MessageBoxPrintf("初期化", MB_OK,
+                            "拡張キットのバージョンが古いため使用できません\nversion %d.%d 以降の拡張キットを使用して下さい",
+                            MACRO_VERSION / 100, MACRO_VERSION % 100);
+        UnloadMacroEngine();
+        return 0;
+    }
+    CallbackThunk = MakeProcInstance(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&MacroCallback)), hInstance);
+    InitMacroEngine();
+    if (!Engine.MacroCompile(1)) {
+        UnloadMacroEngine();
+        return 0;
+    }
+    if (!DoubleByteMode()) Engine.MacroCompile(5);
+    int keywordCount = 0, constantCount = 0;
+    const MacroKeywordRow* keywords = nullptr;
+    const MacroConstantRow* constants = nullptr;
+    Engine.MacroFunction(2, &keywordCount, &keywords);
+    Engine.MacroFunction(3, &constantCount, &constants);
+    BuildMacroKeywords(keywords, keywordCount, constants, constantCount, MacroPropertyTable());
+    for (uint16_t& entry : AutoMacroEntries) entry = 0;
+    if (!AutoMacroPath) return 1;
+    if (Engine.Toicmain(AutoMacroPath, "AutoKey", &AutoMacroContext) == 1) {
+        AutoMacroEntries[AUTO_KEY] = AutoMacroContext.Pc;
+        static const char* const names[] = {"AutoVKey", "AutoOpened", "AutoOpen", "AutoClosed",
+                                            "AutoExit", "AutoZKey", "AutoInit"};
+        for (int i = 0; i < 7; i++) Engine.MacroGetExecPtr(names[i], &AutoMacroEntries[i + 1]);
+    }
+    Engine.MacroCompile(2);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+static bool IsAbsoluteMacroPath(const char* path)
+{
+    return path[0] == '/' || path[0] == '\\' || (path[0] && path[1] == ':');
+}
+
+char* GetMacroDirectory(char* buffer)
+{
+    const char* macroDir = CommonSettings.MacroDir;
+    if (!macroDir[0]) snprintf(buffer, MACRO_PATH_SIZE, "%s", GetProgramDirectory());
+    else if (IsAbsoluteMacroPath(macroDir)) snprintf(buffer, MACRO_PATH_SIZE, "%s", macroDir);
+    else snprintf(buffer, MACRO_PATH_SIZE, "%s/%s", GetProgramDirectory(), macroDir);
+    AddTrailingSlash(buffer);
+    return buffer;
+}
+
+void SlashToBackslash(char* s)
+{
+    for (; *s; s++)
+        if (*s == '/') *s = '\\';
+}
+
+// A relative macro file joined to the macro directory into `out` (256
+// bytes); false, with an error-log line, when the joined path does not fit.
+static bool ResolveMacroFile(const char* file, char* out)
+{
+    int n;
+    if (IsAbsoluteMacroPath(file)) n = snprintf(out, MACRO_PATH_SIZE, "%s", file);
+    else {
+        char dir[MACRO_PATH_SIZE];
+        GetMacroDirectory(dir);
+        n = snprintf(out, MACRO_PATH_SIZE, "%s%s", dir, file);
+    }
+    if (n >= 0 && n < MACRO_PATH_SIZE) return true;
+    IniErrorLogPrintf("マクロファイル名が長すぎます: %.200s\n", file);
+    ShowStatusMessage("マクロファイル名が長すぎます");
+    return false;
+}
+
+// Splits a spec at its first ',' into the trimmed file part (in place) and
+// the trimmed part behind it (null when there is no comma).
+static char* SplitMacroSpec(char* spec)
+{
+    char* comma = strchr(spec, ',');
+    char* proc = nullptr;
+    if (comma) {
+        *comma = 0;
+        proc = StrTrim(comma + 1);
+    }
+    StrTrim(spec);
+    return proc;
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+static void ResetMacroRunState()
+{
+    MacroTextChanged = 0;
+    StopOnSearchFailure = 0;
+    SearchState.SearchFound = 1;
+    MacroStatusBuffer[0] = 0;
+    SetLongestMatch(1);
+}
+
+static void PrepareMacroRun() { MacroTargetWindow = 0; }
+
+static void FinishMacroRun()
+{
+    if (!FrameWindow || !IsWindow(FrameWindow)) return;
+    SetLongestMatch(1);
+    for (int slot = 0; slot < DOCUMENT_SLOTS; slot++) {
+        Document* doc = &DocumentTable[slot];
+        doc->UndoContinue = 0;
+        if (!doc->Window || doc->Window == BUFFER_WINDOW_HIDDEN) continue;
+        if (doc->NoRedraw) {
+            SendMessage(doc->Window, WM_SETREDRAW, 1, 0);
+            doc->NoRedraw = 0;
+            InvalidateDocument(doc);
+            UpdateWindow(doc->Window);
+        }
+        if (MacroTextChanged) InvalidateDocument(doc);
+    }
+    if (MacroStatusBuffer[0]) {
+        char* text = MacroStatusBuffer;
+        if (text[0] == 1) {
+            SetStatusEcho(0);
+            memmove(text, text + 1, strlen(text));
+        }
+        SetAndShowStatusMessage(text);
+        SetStatusMessageF("%s", text);
+        SetStatusEcho(1);
+    }
+}
+
+static bool KeepRunning()
+{
+    if (MacroStopFlag) return false;
+    if (StopOnSearchFailure && !SearchState.SearchFound) return false;
+    return true;
+}
+
+// Runs one phase from pc; the result of its last step (2: the `end` statement).
+static int32_t RunPhase(uint16_t pc)
+{
+    int32_t last = 0;
+    while (pc != MACRO_PC_DONE) {
+        last = Engine.ExecMacro1(&pc, 0);
+        if (!KeepRunning() || !FrameWindow || !IsWindow(FrameWindow)) break;
+    }
+    return last;
+}
+
+static void RunCompiledMacro(const char* file, char* procSpec)
+{
+    char* comma = strchr(procSpec, ',');
+    if (comma) *comma = 0;
+    const char* proc = procSpec;
+    char* argument = comma ? comma + 1 : comma;
+    static char empty[1];
+    MacroContext context{};
+    Engine.MacroCompile(2);
+    MacroStopFlag = 1;
+    const int16_t compiled = Engine.Toicmain(file, proc, &context);
+    if (compiled == 1 && context.Pc == 0) {
+        if (!QuietMacroRun)
+            MessageDialogPrintf("マクロ 解析エラー", 97, 0, "ファイル %s\n\nプロシージャ%s が見つかりません", file, proc);
+    } else if (compiled == 1) {
+        const uint16_t entry = context.Pc;
+        uint16_t autoStart = 0, autoEnd = 0;
+        Engine.MacroGetExecPtr("AutoStart", &autoStart);
+        Engine.MacroGetExecPtr("AutoEnd", &autoEnd);
+        PrepareMacroRun();
+        context.CommandArgument = argument ? argument : empty;
+        Engine.MacroExec(1, &context);
+        MacroStopFlag = 0;
+        // `end` in AutoStart ends the run; in the procedure it ends only that phase.
+        const bool ended = autoStart && RunPhase(autoStart) == 2;
+        if (!ended && !PendingJumpMacro && KeepRunning()) {
+            Engine.MacroExec(5, &context);
+            RunPhase(entry);
+            if (autoEnd && !PendingJumpMacro && KeepRunning()) {
+                Engine.MacroExec(5, &context);
+                RunPhase(autoEnd);
+            }
+        }
+        FinishMacroRun();
+        Engine.MacroExec(2, &context);
+    }
+    if (comma) *comma = ',';
+    Engine.MacroCompile(2);
+    Engine.MacroExec(4, &context);
+    if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);
+}
+
+int RunMacroFile(const char* file, const char* procSpec)
+{
+    if (!MacroEngineLoaded()) {
+        ReportMacroEngineMissing();
+        return 0;
+    }
+    if (!file || MacroRunning) return 0;
+    if (QuietMacroRun && access(file, R_OK) != 0) return 0;
+    if (!MacroEvent && !SeriesMacroRun) RecordKeyMacroLine(0, "MACRO %s,%s", file, procSpec ? procSpec : "main");
+    MacroRunning = 1;
+    ResetMacroRunState();
+    char path[MACRO_PATH_SIZE];
+    char spec[MACRO_SPEC_SIZE];
+    snprintf(path, sizeof path, "%s", file);
+    snprintf(spec, sizeof spec, "%s", procSpec ? procSpec : "main");
+    for (;;) {
+        ResetCurrentDir();
+        RunCompiledMacro(path, spec);
+        if (!PendingJumpMacro || MacroStopFlag) break;
+        char* next = PendingJumpMacro;
+        PendingJumpMacro = nullptr;
+        char* proc = SplitMacroSpec(next);
+        const bool fits = ResolveMacroFile(next, path) && snprintf(spec, sizeof spec, "%s", proc && *proc ? proc : "main") < MACRO_SPEC_SIZE;
+        free(next);
+        if (!fits) break;
+    }
+    free(PendingJumpMacro);
+    PendingJumpMacro = nullptr;
+    MacroRunning = 0;
+    return 0;
+}
+
+int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
+{
+    if (!entry || MacroRunning) return 0;
+    MacroRunning = 1;
+    ResetMacroRunState();
+    PrepareMacroRun();
+    Engine.MacroExec(1, context);
+    context->Pc = entry;
+    MacroStopFlag = 0;
+    while (context->Pc != MACRO_PC_DONE) {
+        Engine.ExecMacro1(&context->Pc, 1);
+        if (!KeepRunning()) break;
+    }
+    Engine.MacroExec(2, context);
+    FinishMacroRun();
+    MacroRunning = 0;
+    if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);
+    return 1;
+}
+
+int RunOrEditMacroSpec(const char* spec, int run)
+{
+    if (!spec) return 0;
+    if (strlen(spec) >= MACRO_SPEC_SIZE) {
+        IniErrorLogPrintf("マクロの指定が長すぎます: %.200s\n", spec);
+        ShowStatusMessage("マクロの指定が長すぎます");
+        return 0;
+    }
+    char copy[MACRO_SPEC_SIZE];
+    snprintf(copy, sizeof copy, "%s", spec);
+    char* proc = SplitMacroSpec(copy);
+    char path[MACRO_PATH_SIZE];
+    if (!ResolveMacroFile(copy, path)) return 0;
+    if (run) return RunMacroFile(path, proc);
+    CanonicalizePath(path);
+    return OpenDocument(path, 0, 0);
+}
+
+void RunMacroSpec(const char* spec) { RunOrEditMacroSpec(spec, 1); }
+
+int RunMacroSpecQuiet(const char* spec)
+{
+    if (!MacroEngineLoaded()) return 0;
+    QuietMacroRun = 1;
+    const int result = RunOrEditMacroSpec(spec, 1);
+    QuietMacroRun = 0;
+    return result;
+}
+
+void EditMacroCommand(unsigned id)
+{
+    const char* spec = MacroCommandSpec(id);
+    if (spec && spec[0]) RunOrEditMacroSpec(spec, 0);
+}
 
 // Stand-in: runs no macro command yet.
 void RunMacroCommand(unsigned) {}
@@ -23,15 +392,3 @@ int MacroCommandRefusal(Document*, unsigned, char*) { return 1; }
 
 // Stand-in: registers nothing yet (as when memory runs out).
 uint16_t RegisterMacroCommand(const char*) { return 0; }
-
-// Stand-in: no macro prints status text yet.
-const char* MacroStatusText() { return ""; }
-
-int16_t MacroFeatureOn = 1;
-
-// Stand-in: does not bind the engine library yet (as when it is missing).
-int LoadMacroEngine() { return 0; }
-// Stand-in: there is no bound engine to unload yet.
-int UnloadMacroEngine() { return 1; }
-// Stand-in: there are no macro commands to edit yet.
-void EditMacroCommand(unsigned) {}

@@ -437,7 +437,7 @@ TEST_F(ShellTest, MissingSettingsFilesAreReportedAndDefaultsUsed)
     EXPECT_NE(texts[1].find("指定されたキー定義ファイルがありません"), std::string::npos) << texts[1];
     EXPECT_STREQ(KeyFilePath, "");
     EXPECT_EQ(CommonSettings.ChildMax, 1);
-    EXPECT_EQ(MacroFeatureOn, 0);  // no macro engine: the editor runs without macros
+    EXPECT_EQ(MacroFeatureOn, 1);  // the macro engine beside the program is bound
     Shutdown();
     // The settings are written at the end all the same.
     EXPECT_NE(ReadFile(Path("VJW.INI")).find("[Mode]"), std::string::npos);
