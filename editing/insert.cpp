@@ -124,7 +124,8 @@ static int OverwriteText(Document* doc, const char* text, int length, const RowI
     int pos = int(row.Text - LineText(row.Line)) + doc->CursorByte;
     int count = length;
     if (CommonSettings.RuleProtect && doc->FixedPitch) {
-        int d = FindRuledLineElement(doc, pos);
+        int elementLength = 0;
+        int d = FindRuledLineElement(LineText(row.Line), LineLength(row.Line), pos, &elementLength);
         if (d == 0) return 0;
         if (d > 0 && count > d) {
             int cut = 0;

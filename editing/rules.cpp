@@ -15,7 +15,10 @@ void CharRuleUp(Document*) { CommandErrorFlag = 1; }
 int ProtectedInsert(Document*, const char*, int) { return -1; }
 
 // Stand-in: no ruled-line elements are recognised yet.
-int FindRuledLineElement(Document*, int) { return -1; }
+int16_t FindRuledLineElement(const char*, int, int, int*) { return -1; }
+
+// Stand-in: the ruled Return never applies yet.
+bool RuledReturn(Document*, int32_t, uint16_t) { return false; }
 
 // Stand-in: ruled-line protection never applies to removals yet.
 int ProtectedDelete(Document*, int, int) { return -1; }
