@@ -6,6 +6,12 @@
 #include "textstore/profile.h"
 #include "win.h"
 #include "display/services.h"
+#include "display/barwindow.h"
+
+inline constexpr uint16_t SEARCH_COMBO_ID = 209;
+inline constexpr uint16_t PANE_KEYS_ID = 7600;
+inline constexpr uint16_t PANE_COUNTS_ID = 7601;
+inline constexpr uint16_t PANE_POSITION_ID = 7602;
 
 // Creates both bar windows and their items; 1, or 0 after a log entry.
 int CreateBars(HWND frame);
@@ -20,19 +26,37 @@ void LoadToolBarDefinitions(Profile* profile, const char* path);
 int CloseToolBarComboList();
 // Enter in the tool bar's search box.
 void ToolBarSearchEnter(LPARAM record);
-// The bar item at a point: kind 0 its command id, kind 1 its status text
-// (a const char*); 0 when there is none.
-intptr_t GetBarHitInfo(HWND bar, int kind, WPARAM keyFlags, POINT point);
-// Clears the pressed state of the bar's non-toggle buttons.
-void ReleaseBarButtons(HWND bar);
 // Destroys and recreates the tool bar and the status bar; with a face the
 // new bar font is made and stored first.
 void RecreateBars(const char* face, int size);
 // -1 queries; otherwise StatusPosNormal := !value, swapping the panes.
 int SetStatusPanePosition(int value);
-void SetBarGrayDisabled(HWND bar, int flag);
-void SetBarEmbossDisabled(HWND bar, int flag);
 // Button height from ToolBarIconName.
 void ApplyToolBarIconSize();
 // Keeps the floating tool bar's position in FToolBarx / FToolBary.
 void SaveToolBarPosition();
+
+// The geometry step of LayoutFrameClient.
+void LayoutFrameBars(int toolbarWidth, SIZE client, HWND mdiClient, HWND toolbar, int toolbarShown,
+                     int toolbarFloating, HWND statusbar, int statusShown, RECT insets);
+// Row height of the tool bar.
+int ToolBarItemHeight();
+// The function-key number (1..20) of a tool-bar or status-bar item, else 0;
+// status-bar indexes count the four panes first.
+int GetBarItemImage(int index, int ofToolBar);
+// In one-line mode: shows the next tool-bar row.
+void CycleToolBarRow();
+int GetShownToolBarRow();
+HWND GetToolBarSearchCombo();
+void ToolBarButtonCallback(uint16_t value, RECT* rect);
+void StatusBarButtonCallback(uint16_t value, RECT* rect);
+// The message pane shows text (which stays valid); repainted with the next paint.
+void SetMessagePaneText(const char* text);
+// The position pane shows text (which stays valid).
+void SetPositionPaneItemText(const char* text);
+// Pane 0 (keys) or 1 (document counts).
+void SetStatusPaneText(int pane, const char* text);
+BarItem* GetToolBarItems();
+BarItem* GetStatusBarItems();
+// The text the message pane points at.
+const char* StatusMessagePaneText();

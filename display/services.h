@@ -12,17 +12,27 @@
 // ---------------------------------------------------------------------------
 // Status messages in the status bar
 
-void ShowStatusMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ShowStatusMessage(const char* text);
-void ClearStatusMessage();
-void UpdateStatusBar();
-// The message waiting to be shown (empty when none).
-const char* GetStatusMessage();
-// The pending message, shown after the command; a null format clears it.
+// A command sets the pending message; the dispatcher shows it when the
+// command ends, so only its last message appears.  Texts are cut to 119
+// bytes at a character boundary; a null text or format empties the pending
+// message.
+void SetStatusMessage(const char* text);
 void SetStatusMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Makes the text the pending message and shows it at once.
+void AppendStatusMessage(const char* text);
+// Shows the text now (null: the pending message) and empties the pending one.
+void ShowStatusMessage(const char* text);
+void ShowStatusMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SetAndShowStatusMessage(const char* text);
-// Copies every shown message into the echo buffer while on.
+// Empties the pending message.
+void ClearStatusMessage();
+// Paints the status bar's pending repaint at once.
+void UpdateStatusBar();
+// The message waiting to be shown, else the one the message pane shows.
+const char* GetStatusMessage();
+// The pending message (120 bytes).
+char* GetPendingStatusBuffer();
+// The last non-empty text set or shown while echo was on (@LastStatusMessage$).
+const char* GetStatusEchoBuffer();
 void SetStatusEcho(int on);
 
 // ---------------------------------------------------------------------------

@@ -292,7 +292,7 @@ static int16_t ExecuteInputCore(HWND window, unsigned code, int kind)
     if (kind == INPUT_ACTIVATE) {
         ExecuteCommandRow(window, INPUT_SELECT, -1);
         CancelPrefix(CurrentDocument);
-        ClearStatusMessage();
+        ShowStatusMessageF(nullptr);
         UpdateStatusBar();
         return 0;
     }
@@ -372,17 +372,26 @@ static int16_t ExecuteInputCore(HWND window, unsigned code, int kind)
         }
     }
 
-    if (!GetStatusMessage()[0] && Prefix.Pending && !Repeating) {
+    // Only the last message of the command is shown, and the prefix of a
+    // two-stroke key when the command left none; the prefix is not echoed
+    // to macros.
+    if (!GetPendingStatusBuffer()[0] && Prefix.Pending && !Repeating) {
         char text[96];
+        SetStatusEcho(0);
         if (Prefix.First == '[' && (Prefix.Modifiers & KEY_MODIFIERS) == KEY_CTRL) {
             KeyText(0x1B, text);
-            ShowStatusMessageF("%s", text);
+            SetStatusMessageF("%s", text);
         } else {
             ModifierKeysText(Prefix.Modifiers, text);
-            ShowStatusMessageF("%s%c", text, Prefix.First);
+            SetStatusMessageF("%s%c", text, Prefix.First);
         }
     }
-    if (!KeyMacroPlaying && kind != INPUT_AFTER_CHANGE && !FrameGone() && !MacroStatusShown) UpdateStatusBar();
+    if (!KeyMacroPlaying && kind != INPUT_AFTER_CHANGE && !FrameGone() && !MacroStatusShown) {
+        int any = GetPendingStatusBuffer()[0] != 0;
+        ShowStatusMessage(nullptr);
+        if (any) UpdateStatusBar();
+    }
+    SetStatusEcho(1);
 
     CurrentDocument = nullptr;
     if (doc && ViewUpkeepPending && !doc->DeferPaint && doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN)
@@ -454,7 +463,8 @@ int16_t ExecuteCommandRow(HWND window, int kind, int row)
         KeepCursorInView(doc);
         if (handler) {
             if (!MacroStatusText()[0]) {
-                if (!KeyMacroPlaying) ClearStatusMessage();
+                ClearStatusMessage();
+                if (!KeyMacroPlaying) ShowStatusMessage("");
             }
             if (KeyMacroRecording) BeginCommandRecording(row);
             handler(doc);
@@ -616,7 +626,7 @@ int16_t DispatchCharacter(HWND window, unsigned code, Document** docOut)
             Prefix.Second = b.Second;
             ExecuteCommandRow(window, INPUT_SELECT, -1);
             CancelPrefix(CurrentDocument);
-            ClearStatusMessage();
+            ShowStatusMessageF(nullptr);
             uint16_t kindBits = b.Modifiers & KEY_KIND_MASK;
             int row = b.Row >= 0 ? b.Row : (kindBits ? -1 : CommandRowFromHandler(b.Target.Handler));
             int16_t r = RunBinding(window, kindBits, b.Target, row, INPUT_CHAR);

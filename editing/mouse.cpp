@@ -15,6 +15,8 @@ int IsTextDragActive() { return 0; }
 
 // Stand-in: does not hide the pointer while typing yet.
 void HideMousePointer() {}
+// Stand-in: the pointer is never hidden yet.
+int IsMousePointerShown() { return 1; }
 // Stand-in: there is no mouse drag yet.
 int IsMouseDragging() { return 0; }
 // Stand-in: there is no mouse drag to take keys yet.

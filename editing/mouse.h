@@ -5,6 +5,8 @@
 #include "editing/services.h"
 
 void HideMousePointer();
+// 0 while the pointer is hidden for typing.
+int IsMousePointerShown();
 // 1 while the mouse has the capture of a document window.
 int IsMouseDragging();
 // A key during a drag (Esc, 'C', 'M'); 0 when no drag takes it.

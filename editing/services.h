@@ -73,6 +73,12 @@ void UpdateCaret(Document* doc, const RowInfo* row);
 // Key macros
 
 void StopKeyMacroRecording();
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+// Copies the selection into the cut buffer (a box into the box cut buffer).
+void BlockCopy(Document* doc);
 int32_t GotoLineColumn(Document* doc, int32_t line, int column, uint16_t flags);
 void ClampCursorToDocument(Document* doc);
 int RowColumnToLineOffset(Document* doc, int byteInRow, int32_t row);

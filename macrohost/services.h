@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "textstore/document.h"
+#include "win.h"
 
 // ---------------------------------------------------------------------------
 // Flags
@@ -42,6 +43,8 @@ void RunMacroCommand(unsigned id);
 uint16_t MacroMenuItemCommand(unsigned menuId);
 int MacroCommandRefusal(Document* doc, unsigned id, char* reason);
 uint16_t RegisterMacroCommand(const char* macro);
+// The rectangle of the bar button being clicked, for macros; null clears it.
+void SetClickedToolBarButton(const RECT* rect);
 const char* MacroStatusText();
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Macro tool bars.
 #include "macrohost/toolbars.h"
 
+#include "macrohost/services.h"
+
 [[maybe_unused]] static const char Version[] = "@(#)toolbars.cpp version=1";
 
 // Stand-in: there are no macro tool bars whose position to keep yet.
@@ -9,3 +11,5 @@ void RememberToolBarPosition(LPARAM) {}
 void MacroToolBarClosed(LPARAM) {}
 // Stand-in: there are no macro tool bars to recreate yet.
 void RecreateMacroToolBars() {}
+// Stand-in: macros cannot ask for the clicked button's rectangle yet.
+void SetClickedToolBarButton(const RECT*) {}

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "win.h"
+
 struct Document;
 
 // 1 at once while a swap problem is pending; otherwise removes one queued
@@ -35,6 +37,13 @@ void InvalidateOutline();
 // Lets the next refresh of the recent-documents list run even while
 // keyboard input is queued.
 void ForceRecentListRefresh();
+
+// The tool bar's search box: searches the active document for text;
+// 1 when found.  Fills a combo box, or the tool bar's box, from the find
+// history.
+int16_t SearchToolBarText(const char* text, int16_t down);
+void FillFindHistoryCombo(HWND combo);
+void RefreshToolBarSearchCombo();
 
 // Replay recorded "SearchString ..." and "ReplaceString ..." lines of a
 // key macro.

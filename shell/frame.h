@@ -8,6 +8,7 @@
 #include "textstore/document.h"
 #include "win.h"
 #include "shell/services.h"
+#include "display/barwindow.h"
 
 // Timer state.
 extern int16_t BarRefreshDelay;      // ticks before the next bar refresh
@@ -27,11 +28,7 @@ extern int KeepResidentOnExit;
 
 // What a bar sends with "toolbar_command" code -15 when a button was
 // pressed: the frame calls Callback(Value, &Rect).
-struct ToolBarPress {
-    void (*Callback)(uint16_t value, RECT* rect);
-    uint16_t Value;
-    RECT Rect;
-};
+using ToolBarPress = BarCommandRecord;
 
 // "toolbar_command" codes (wParam).
 enum : int16_t {

@@ -35,6 +35,9 @@ extern int LastDialogCloseId;
 extern int SystemFontWidth;
 extern int SystemFontHeight;
 
+// The icon library vjicon.dll, 0 while it is not loaded.
+HINSTANCE GetIconLibrary();
+
 // The program directory as the file routines use it: ProgramDirectory, or
 // the directory of the running program while the shell has set none.
 const char* GetProgramDirectory();

@@ -82,6 +82,8 @@ uint32_t LastInputTime;
 static int ActivateClickPending;
 static HINSTANCE IconLibrary;
 
+HINSTANCE GetIconLibrary() { return IconLibrary; }
+
 static const char InitTitle[] = "初期化";
 static const char InitFailed[] = "初期化に失敗しました";
 static const char NoMemory[] = "メモリが足りません";

@@ -190,7 +190,7 @@ static int JisTailShift(const Document* doc, char* out) {
 // holds size bytes: byte for byte when the document is written in its
 // file's code, else converted piece by piece, so that the file holds one
 // code.  False (logged) when it cannot be read or written whole.
-static bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
+bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
     const char* source = doc->Pathname ? doc->Pathname : "";
     if (doc->FileHandle < 0 && !ReopenTarget(doc, source)) return false;
     HFILE src = HFILE(doc->FileHandle);
@@ -591,7 +591,7 @@ int SaveDocumentCore(Document* doc, const char* name) {
 
 int SaveDocument(Document* doc, const char* name) {
     int r = SaveDocumentCore(doc, name);
-    if (r == SAVE_NO_NAME) return SaveDocumentAs(doc);
+    if (r == SAVE_NO_NAME) return SaveDocumentAs(doc, nullptr);
     if (r != SAVE_DONE) return 0;
     char summary[64];
     SaveConversionSummary(doc, summary);

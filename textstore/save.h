@@ -35,3 +35,7 @@ int AutoBackupDocument(Document* doc, bool deleteOnly);
 int DeleteAutoBackup(Document* doc);
 int AutoBackupTick(unsigned idleSeconds);
 void ShowSaveFailed();
+// Appends the part of the document's file never read to h, which holds
+// size bytes of it already, in the code the document is written in.  False
+// (logged) when it cannot be read or written whole.
+bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size);

@@ -21,6 +21,15 @@ void ShowStatusMessageF(const char* format, ...)
     va_end(args);
     Status(text);
 }
+void SetStatusMessageF(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Status(text);
+}
 void ClearStatusMessage() { Status(""); }
 void UpdateStatusBar() {}
 int GetTextPixelWidth(Document*, const char*, int count) { return count * 8; }

@@ -63,6 +63,8 @@ void CancelSelection(Document* doc)
     doc->BoxMode = 0;
 }
 int CutSelection(Document*, int, int, int) { return 0; }
+void BlockCopy(Document*) {}
+void StopKeyMacroRecording() {}
 int PasteCutBuffer(Document*, int, int) { return 0; }
 int SetDocumentImeOpen(Document*, int) { return 0; }
 void SetDocumentMouseCursor(Document*) {}

@@ -137,7 +137,6 @@ TEST_F(FileCommandsTest, ChangeOnDiskWithinTheSameTwoSecondsIsAskedOnceAndReload
     StartWith({"a.txt"});
     // Same size, same DOS time: only the full time shows the change.
     WriteFile(Path("a.txt"), "abd\r\n");
-    Document* doc = ActiveDocument();
     struct stat st {};
     ASSERT_EQ(stat(Path("a.txt").c_str(), &st), 0);
     timespec times[2] = {st.st_atim, st.st_mtim};
@@ -160,12 +159,7 @@ TEST_F(FileCommandsTest, ChangeOnDiskWithinTheSameTwoSecondsIsAskedOnceAndReload
 
 TEST_F(FileCommandsTest, PartlyLoadedDocumentGetsTheStrongerWarningAndNoKeepsTheText)
 {
-    std::string big;
-    char line[32];
-    for (int i = 0; big.size() < 200 * 1024; i++) {
-        std::snprintf(line, sizeof line, "line %06d abcdefghij\r\n", i);
-        big += line;
-    }
+    const std::string big = shelltest::NumberedLines(200 * 1024);
     WriteFile(Path("big.txt"), big);
     StartWith({"big.txt"});
     Document* doc = ActiveDocument();

@@ -44,6 +44,19 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// Short numbered lines (CR LF) of at least size bytes: a file too large to
+// be read whole at opening.
+inline std::string NumberedLines(size_t size)
+{
+    std::string text;
+    char line[32];
+    for (int i = 0; text.size() < size; i++) {
+        std::snprintf(line, sizeof line, "line %06d abcdefghij\r\n", i);
+        text += line;
+    }
+    return text;
+}
+
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace shelltest
