@@ -626,6 +626,7 @@ intptr_t MacroCallback(int16_t id, int16_t op, intptr_t value, intptr_t argument
             if (RefusedInEventMacro(flags)) return RaiseMacroError(31), 0;
             if (!(MacroDocument = MemberDocument())) return 0;
         } else if (RefusedEditorWide(flags)) return RaiseMacroError(31), 0;
+        // Stand-in: methods without a handler yet refuse like a member that cannot be read.
         if (!entry.Handler) return RaiseMacroError(25), 0;
         reinterpret_cast<MemberHandler>(entry.Handler)(0);
         return 0;
@@ -643,8 +644,7 @@ intptr_t MacroCallback(int16_t id, int16_t op, intptr_t value, intptr_t argument
         }
         if (!(MacroDocument = MemberDocument())) return 0;
     }
-    // Members whose subsystem is not there yet refuse like a member that
-    // cannot be read or written.
+    // Stand-in: members without a handler yet refuse like a member that cannot be read or written.
     if (!entry.Handler) {
         if (flags & PROP_STR_INDEX) ReleaseString(reinterpret_cast<MacroString*>(argument));
         return RaiseMacroError(op == 1 ? 26 : 25), 0;

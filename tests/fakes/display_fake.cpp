@@ -12,23 +12,26 @@ HWND StatusBarWindow = 0;
 
 static void Status(const char* text) { FakeCalls.status = text ? text : ""; }
 void ShowStatusMessage(const char* text) { Status(text); }
-void ShowStatusMessageF(const char* format, ...)
+static void StatusV(const char* format, va_list args)
 {
     char text[512];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     Status(text);
 }
-void SetStatusMessageF(const char* format, ...)
+void ShowStatusMessageF(const char* format, ...)
 {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    StatusV(format, args);
     va_end(args);
-    Status(text);
+}
+// The pending message is shown at once here.
+void SetStatusMessageF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    StatusV(format, args);
+    va_end(args);
 }
 void ClearStatusMessage() { Status(""); }
 void UpdateStatusBar() {}
