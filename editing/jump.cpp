@@ -5,11 +5,15 @@
 #include "editing/jump.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
+#include "common/wstr.h"
 #include "display/services.h"
 #include "editing/caret.h"
 #include "editing/gotoline.rh"
+#include "editing/jumplist.rh"
+#include "editing/marks.h"
 #include "editing/commands.h"
 #include "editing/cursor.h"
 #include "editing/insert.h"
@@ -290,8 +294,97 @@ void MoveLastJump(Document* doc)
     GotoLineColumn(doc, doc->JumpHistory[0], -1, 0x0002);
 }
 
-// Stand-in: the jump list of marked and changed lines comes with the marks.
-void MoveLastJumpList(Document*) { CommandErrorFlag = 1; }
+// ---------------------------------------------------------------------------
+// The list of the last jump origins
+
+namespace {
+
+struct JumpListState {
+    HWND Window;                              // the document window
+    int32_t Lines[JUMP_HISTORY_SIZE];         // the origins when the list opened
+};
+JumpListState JumpList;
+
+// "%5ld行 " and up to 128 bytes of the line's text made visible, the whole
+// cut to 128 bytes on a character boundary.
+void FormatJumpListItem(Document* doc, int32_t line, char* out, int size)
+{
+    long number = line + 1L;
+    if (doc->LineScr) {
+        int32_t row = LineToRow(doc, line);
+        if (row >= 0) number = row + 1L;
+    }
+    char text[256];
+    int n = snprintf(text, sizeof text, "%5ld行 ", number);
+    LineIter it;
+    LineRecord* r = LineIterBegin(doc, line, &it);
+    if (!r) {
+        n += snprintf(text + n, sizeof text - size_t(n), "?????");
+    } else {
+        int length = LineLength(r) < 128 ? LineLength(r) : 128;
+        std::memcpy(text + n, LineText(r), size_t(length));
+        MakeControlCharsVisible(text + n, length);
+        n += length;
+    }
+    int cut = 0;
+    for (int i = 0; i < n && i < 128;) {
+        int bytes = IsLeadByte(uint8_t(text[i])) ? 2 : 1;
+        if (i + bytes > 128 || i + bytes > n) break;
+        i += bytes;
+        cut = i;
+    }
+    if (cut > size - 1) cut = size - 1;
+    std::memcpy(out, text, size_t(cut));
+    out[cut] = 0;
+}
+
+BOOL JumpListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    HWND list = GetDlgItem(dialog, IDC_JUMP_LIST);
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetProductCaption(dialog);
+        ExecuteInput(JumpList.Window, 0, INPUT_SELECT);
+        SendMessage(list, WM_SETFONT, WPARAM(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+        Document* doc = CurrentDocument;
+        for (int i = 0; doc && i < JUMP_HISTORY_SIZE && JumpList.Lines[i] != -1; i++) {
+            char item[160];
+            FormatJumpListItem(doc, JumpList.Lines[i], item, int(sizeof item));
+            SendMessage(list, LB_ADDSTRING, 0, LPARAM(item));
+        }
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        SetFocus(list);
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == IDOK || (id == IDC_JUMP_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
+            EndDialog(dialog, int(SendMessage(list, LB_GETCURSEL, 0, 0)));
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            EndDialog(dialog, -1);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void MoveLastJumpList(Document* doc)
+{
+    if (!doc || doc->JumpHistory[0] == -1 || !HasWindow(doc)) return;
+    JumpList.Window = doc->Window;
+    std::memcpy(JumpList.Lines, doc->JumpHistory, sizeof JumpList.Lines);
+    int imeWasOpen = SetDocumentImeOpen(doc, 0);
+    int choice = RunDialog(JumpListDlgProc, IDD_JUMP_LIST, FrameWindow);
+    if (imeWasOpen) SetDocumentImeOpen(doc, 1);
+    if (choice < 0 || choice >= JUMP_HISTORY_SIZE || JumpList.Lines[choice] == -1) return;
+    GotoLineColumn(doc, JumpList.Lines[choice], 0, 0x0002);
+}
 
 // ---------------------------------------------------------------------------
 // The go-to-line dialog

@@ -1,7 +1,16 @@
 // Marks and changed-line marks: the command handlers.
 #pragma once
 
+#include <cstdint>
+
 #include "textstore/document.h"
+
+// "%5ld" of the number shown for a display row (five blanks for -1);
+// without a buffer the module's own, overwritten by the next call.
+const char* FormatRowNumber(Document* doc, int32_t row, char* buffer);
+// In place: a tab becomes a blank, other control bytes their letter
+// (0x01 "A"), an escape pair two blanks.
+void MakeControlCharsVisible(char* text, int count);
 
 void MarkReset(Document* doc);
 void MarkResetAll(Document* doc);

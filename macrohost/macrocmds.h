@@ -21,3 +21,5 @@ int HasMacroCommandHelp(unsigned id);
 // The bound engine's version number (0 when none); buffer, when given,
 // receives its version text (emptied first).
 int32_t MacroEngineVersion(char* buffer);
+// Shows the documentation of macro command id (6001 and up).
+void ShowMacroCommandHelp(unsigned id);

@@ -17,3 +17,5 @@ int32_t MacroEngineVersion(char* buffer)
     if (buffer) buffer[0] = 0;
     return 0;
 }
+// Stand-in: macro files are not read for their documentation yet.
+void ShowMacroCommandHelp(unsigned) {}

@@ -17,6 +17,8 @@
 
 SearchStateRecord SearchState;
 
+void SetSearchFound(int found) { SearchState.SearchFound = int16_t(found != 0); }
+
 static char FindBuffers[HISTORY_COUNT][FIND_STRING_SIZE];
 static char ReplaceBuffers[HISTORY_COUNT][FIND_STRING_SIZE];
 

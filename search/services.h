@@ -16,6 +16,13 @@ struct Document;
 // that key-down was Esc.
 int IsEscapePressed();
 
+// Sets the result flag of the last search (1 found, 0 not).
+void SetSearchFound(int found);
+// Shows the progress of a search at a logical line.
+void ShowSearchProgress(Document* doc, int32_t line);
+// "%5ld" of a logical line's displayed number; at least 6 bytes.
+void FormatLineNumber(Document* doc, int32_t line, char* out);
+
 // First occurrence of the NUL-terminated pattern lying wholly inside the
 // first length bytes of text, never starting on the second byte of a
 // double-byte character or of a 0xFF escape pair; null when none.

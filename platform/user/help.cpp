@@ -77,10 +77,11 @@ void Tell(HWND owner, const std::string& text) {
 
 }  // namespace
 
-BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
+BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, ULONG_PTR data) {
     plat::lastHelp.file = helpFile ? helpFile : "";
     plat::lastHelp.command = command;
-    plat::lastHelp.data = data;
+    plat::lastHelp.key = command == HELP_PARTIALKEY && data ? reinterpret_cast<const char*>(data) : "";
+    plat::lastHelp.data = command == HELP_PARTIALKEY ? 0 : uint32_t(data);
     if (command == HELP_QUIT)
         return TRUE;
     std::string path;

@@ -1,40 +1,516 @@
-// External commands.  Stand-in: the commands are not built yet.
+// External commands: up to ten program lines with a comment, a run
+// directory and switches, started on request.  A line is split into words
+// before the current document's names are put into it, so that a name is
+// always one argument of its own; only a command that asks for the shell
+// runs its line through it, with every inserted name quoted for it.  A
+// capturing command's output goes to CAPOUT.LOG in its run directory, which
+// the editor opens as a document once the command ended.
 #include "shell/tools/extcmds.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "editing/commands.h"
+#include "editing/services.h"
+#include "plat/unicode.h"
+#include "shell/cmdline.h"
+#include "shell/frame.h"
+#include "shell/messages.h"
+#include "shell/tools/extcmds.rh"
+#include "textstore/dialogrun.h"
+#include "textstore/errorlog.h"
+#include "textstore/msgbox.h"
+#include "textstore/opendoc.h"
+#include "textstore/save.h"
+#include "textstore/scratch.h"
+#include "textstore/settings.h"
+#include "textstore/trace.h"
+#include "textstore/winutil.h"
+#include "win/toolhelp.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)extcmds.cpp version=1";
 
-// Stand-ins: these commands are not built yet; each only sets the error flag.
-void ExecCommand1(Document*) { CommandErrorFlag = 1; }
-void ExecCommand10(Document*) { CommandErrorFlag = 1; }
-void ExecCommand2(Document*) { CommandErrorFlag = 1; }
-void ExecCommand3(Document*) { CommandErrorFlag = 1; }
-void ExecCommand4(Document*) { CommandErrorFlag = 1; }
-void ExecCommand5(Document*) { CommandErrorFlag = 1; }
-void ExecCommand6(Document*) { CommandErrorFlag = 1; }
-void ExecCommand7(Document*) { CommandErrorFlag = 1; }
-void ExecCommand8(Document*) { CommandErrorFlag = 1; }
-void ExecCommand9(Document*) { CommandErrorFlag = 1; }
-void ExecCommandGetDos(Document*) { CommandErrorFlag = 1; }
+static ExternalCommand* ExternalCommands;
+static int CommandsChanged;
+static char CapturedOutput[COMMAND_PATH_SIZE];
+static char ArgumentText[ARGUMENT_SIZE];
+static bool NotifyRegistered;
+
+static const char* const RUN_TITLE = "コマンドの実行";
+static const char* const CAPTURE_LOG = "CAPOUT.LOG";
+
+ExternalCommand* GetExternalCommand(int n)
+{
+    return ExternalCommands && n >= 0 && n < EXTERNAL_COMMAND_COUNT ? &ExternalCommands[n] : nullptr;
+}
+
+void MarkExternalCommandsChanged() { CommandsChanged = 1; }
+
+// ---------------------------------------------------------------------------
+// [Command] of VJW.INI
+
+static const char* Section(bool& first)
+{
+    const char* s = first ? "Command" : "";
+    first = false;
+    return s;
+}
+
+static int TrueText(const char* text) { return strcasecmp(text, "TRUE") == 0; }
+
+int LoadExternalCommands(Profile* profile)
+{
+    FreeExternalCommands();
+    ExternalCommands = static_cast<ExternalCommand*>(GlobalAllocLock(GMEM_ZEROINIT, sizeof(ExternalCommand) * EXTERNAL_COMMAND_COUNT));
+    if (!ExternalCommands) {
+        LogInternalError(Version, __LINE__, "no memory for the external commands");
+        return 0;
+    }
+    if (!profile) return 1;
+    bool first = true;
+    char key[16], value[256];
+    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) {
+        ExternalCommand& c = ExternalCommands[i];
+        auto get = [&](const char* name) {
+            std::snprintf(key, sizeof key, "%s%d", name, i + 1);
+            value[0] = 0;
+            ProfileGetString(profile, Section(first), key, value, sizeof value);
+            return value;
+        };
+        StrCopyNDbcs(c.Command, get("Command"), sizeof c.Command);
+        StrCopyNDbcs(c.Comment, get("Comment"), sizeof c.Comment);
+        StrCopyNDbcs(c.Dir, get("Dir"), sizeof c.Dir);
+        int save = std::atoi(get("Save"));
+        c.Save = uint16_t(save >= 0 && save <= 2 ? save : 0);
+        c.GetDos = uint16_t(TrueText(get("GetDos")));
+        c.Shell = uint16_t(TrueText(get("Shell")));
+    }
+    return 1;
+}
+
+void SaveExternalCommands(Profile* profile)
+{
+    if (!CommandsChanged || !ExternalCommands || !profile) return;
+    bool first = true;
+    char key[16], number[8];
+    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) {
+        const ExternalCommand& c = ExternalCommands[i];
+        auto put = [&](const char* name, const char* value) {
+            std::snprintf(key, sizeof key, "%s%d", name, i + 1);
+            ProfileSetString(profile, Section(first), key, value);
+        };
+        put("Command", c.Command);
+        put("Comment", c.Comment);
+        put("Dir", c.Dir);
+        std::snprintf(number, sizeof number, "%u", unsigned(c.Save));
+        put("Save", number);
+        put("GetDos", c.GetDos ? "TRUE" : "FALSE");
+        put("Shell", c.Shell ? "TRUE" : "FALSE");
+    }
+}
+
+void FreeExternalCommands()
+{
+    if (!ExternalCommands) return;
+    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) std::free(ExternalCommands[i].CaptureDir);
+    GlobalUnlockFree(ExternalCommands);
+    ExternalCommands = nullptr;
+}
+
+int IsExternalCommandDefined(int n)
+{
+    const ExternalCommand* c = GetExternalCommand(n);
+    return c && c->Command[0] && c->Comment[0];
+}
+
+const char* ExternalCommandComment(int n)
+{
+    const ExternalCommand* c = GetExternalCommand(n);
+    return c ? c->Comment : "";
+}
+
+const char* CapturedOutputPath() { return CapturedOutput; }
+
+// ---------------------------------------------------------------------------
+// Building the command line
+
+// The parts of the current document's path that the place-holders insert.
+static bool PlaceHolderValue(const Document* doc, char which, std::string* value)
+{
+    const std::string path = doc->Pathname ? doc->Pathname : "";
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    switch (which) {
+    case 'p': *value = path; return true;
+    case 'd': *value = slash == std::string::npos ? "" : path.substr(0, slash); return true;
+    case 'f': *value = name; return true;
+    case 'n': *value = dot == std::string::npos ? name : name.substr(0, dot); return true;
+    case 'e': *value = dot == std::string::npos ? "" : name.substr(dot); return true;
+    }
+    value->clear();
+    return true;
+}
+
+// A value for the shell: one single-quoted word.
+static std::string ShellQuoted(const std::string& value)
+{
+    std::string out = "'";
+    for (char c : value) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+static bool HasControlCharacter(const std::string& value)
+{
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// The words of a template: blanks separate, double quotes group and are
+// dropped (as the program starter splits its line).
+static std::vector<std::string> TemplateWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
+
+CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc,
+                                    std::vector<std::string>* words)
+{
+    // Without the shell the template is taken apart first, so that a value
+    // can never add or split an argument; with it, each value is quoted.
+    std::vector<std::string> pieces;
+    if (shell) pieces.push_back(command);
+    else pieces = TemplateWords(command);
+    size_t expanded = pieces.empty() ? 0 : pieces.size() - 1;
+    words->clear();
+    for (const std::string& piece : pieces) {
+        std::string word;
+        for (size_t i = 0; i < piece.size(); i++) {
+            if (piece[i] != '%' || i + 1 >= piece.size()) {
+                word += piece[i];
+                expanded++;
+                continue;
+            }
+            const char which = piece[++i];
+            if (which == '%') {
+                word += '%';
+                expanded++;
+                continue;
+            }
+            if (!doc) return LINE_STOPPED;
+            if (!doc->Pathname || std::strcmp(doc->Pathname, "(無題)") == 0) return LINE_UNTITLED;
+            std::string value;
+            PlaceHolderValue(doc, which, &value);
+            if (HasControlCharacter(value)) return LINE_REFUSED;
+            expanded += value.size();
+            if (expanded > MAX_EXPANDED_LINE) return LINE_STOPPED;
+            word += shell ? ShellQuoted(value) : value;
+        }
+        // The program starter takes each word in double quotes, so a word
+        // that holds one cannot be passed whole.
+        if (!shell && word.find('"') != std::string::npos) return LINE_REFUSED;
+        words->push_back(word);
+    }
+    if (words->empty()) return LINE_TOO_LONG;
+    if (expanded > MAX_EXPANDED_LINE) return LINE_TOO_LONG;
+    return LINE_OK;
+}
+
+std::string ProgramLine(const std::vector<std::string>& words, bool shell, bool capture)
+{
+    std::string line;
+    if (shell) {
+        line = words[0];
+        if (capture) line = "( " + line + " ) >" + CAPTURE_LOG + " 2>&1";
+        return "COMMAND.COM /c " + line;
+    }
+    if (capture) {
+        line = "COMMAND.COM /c exec";
+        for (const std::string& w : words) line += ' ' + ShellQuoted(w);
+        return line + " >" + CAPTURE_LOG + " 2>&1";
+    }
+    for (const std::string& w : words) {
+        if (!line.empty()) line += ' ';
+        line += '"' + w + '"';
+    }
+    return line;
+}
+
+// ---------------------------------------------------------------------------
+// The arguments dialog
+
+static BOOL CALLBACK ArgumentsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetProductCaption(dialog);
+        SetDlgItemText(dialog, IDC_ARGS_COMMAND, ArgumentText);
+        SetDlgItemText(dialog, IDC_ARGS_DIR, reinterpret_cast<const char*>(lParam));
+        SendDlgItemMessage(dialog, IDC_ARGS_FIELD, EM_LIMITTEXT, ARGUMENT_SIZE - 1, 0);
+        SetDlgItemText(dialog, IDC_ARGS_FIELD, "");
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) {
+            GetDlgItemText(dialog, IDC_ARGS_FIELD, ArgumentText, ARGUMENT_SIZE);
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        if (wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+// Asks for the "<>" arguments and puts them into the command; 0 when
+// cancelled, -1 when the command grew too long.
+static int AskArguments(ExternalCommand& c, std::string* command)
+{
+    const size_t at = command->find("<>");
+    if (at == std::string::npos) return 1;
+    std::string shown = *command;
+    shown.replace(at, 2, "△");
+    StrCopyNDbcs(ArgumentText, shown.c_str(), ARGUMENT_SIZE);
+    const char* dir = c.Dir[0] ? c.Dir : StartDirectory;
+    HWND owner = GetActiveWindow();
+    if (RunDialogParam(ArgumentsDlgProc, IDD_ARGUMENTS, owner ? owner : FrameWindow, LPARAM(dir)) != 1) return 0;
+    if (command->size() - 2 + std::strlen(ArgumentText) > MAX_ARGUMENT_LINE) return -1;
+    command->replace(at, 2, ArgumentText);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Running a command
+
+static bool SaveBeforeRun(const ExternalCommand& c)
+{
+    if (c.Save == 1) {
+        for (int i = 0; i < 20; i++) {
+            Document* doc = &DocumentTable[i];
+            if (!doc->Window || !doc->Modified) continue;
+            if (SaveDocument(doc, nullptr)) return false;
+        }
+    } else if (c.Save == 2) {
+        Document* doc = MakeActiveDocumentCurrent();
+        if (doc && doc->BufferKind == 0 && doc->Modified && SaveDocument(doc, nullptr))
+            return false;
+    }
+    return true;
+}
+
+// The run directory, made current; false when "%d" has no document or the
+// directory grows too long.
+static bool EnterRunDirectory(ExternalCommand& c, const Document* doc, bool capturing)
+{
+    char dir[COMMAND_PATH_SIZE];
+    if (!c.Dir[0]) {
+        StrCopyN(dir, StartDirectory, sizeof dir);
+    } else if (const char* mark = std::strstr(c.Dir, "%d")) {
+        if (!doc || !doc->Pathname) return false;
+        std::string docDir = doc->Pathname;
+        const size_t slash = docDir.rfind('/');
+        docDir = slash == std::string::npos ? "" : docDir.substr(0, slash);
+        if (docDir.size() == 2 && docDir[1] == ':' && std::strcmp(c.Dir, "%d") == 0) docDir += '/';
+        if (docDir.empty() && std::strcmp(c.Dir, "%d") == 0) docDir = "/";
+        const size_t head = size_t(mark - c.Dir);
+        if (head + docDir.size() + std::strlen(mark + 2) > MAX_RUN_DIRECTORY) return false;
+        std::snprintf(dir, sizeof dir, "%.*s%s%s", int(head), c.Dir, docDir.c_str(), mark + 2);
+    } else {
+        StrCopyN(dir, c.Dir, sizeof dir);
+    }
+    CanonicalizePath(dir);
+    SetCurrentDir(dir);
+    std::free(c.CaptureDir);
+    c.CaptureDir = capturing ? strdup(dir) : nullptr;
+    return true;
+}
+
+static void RegisterTaskNotify();
+
+int RunExternalCommand(int n)
+{
+    ExternalCommand* c = GetExternalCommand(n);
+    if (!c || !c->Command[0] || !c->Comment[0]) return 1;
+    std::string command = c->Command;
+    switch (AskArguments(*c, &command)) {
+    case 0: return 2;
+    case -1: return 1;
+    }
+    // A PIF file is started as it is; everything else that captures runs
+    // with its output going into the log.
+    const std::vector<std::string> templateWords = TemplateWords(command);
+    std::string first = templateWords.empty() ? "" : templateWords[0];
+    for (char& ch : first) ch = char(std::toupper(uint8_t(ch)));
+    const bool capturing = c->GetDos != 0;
+    const bool redirect = capturing && first.find(".PIF") == std::string::npos;
+
+    if (!SaveBeforeRun(*c)) return 2;
+    Document* doc = MakeActiveDocumentCurrent();
+    if (!EnterRunDirectory(*c, doc, capturing)) return 2;
+
+    std::vector<std::string> words;
+    switch (ExpandCommandLine(command.c_str(), c->Shell != 0, doc, &words)) {
+    case LINE_OK: break;
+    case LINE_UNTITLED:
+    case LINE_REFUSED:
+        MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s", "コマンドを実行できません");
+        return 1;
+    case LINE_STOPPED: return 2;
+    case LINE_TOO_LONG: return 1;
+    }
+    const std::string line = ProgramLine(words, c->Shell != 0, redirect);
+
+    DebugPrintf("exec %s ", line.c_str());
+    UINT result = WinExec(line.c_str(), SW_SHOW);
+    if (result >= 32) {
+        c->Task = FindTaskByInstance(HINSTANCE(result));
+        RegisterTaskNotify();
+        return 0;
+    }
+    c->Task = 0;
+    std::free(c->CaptureDir);
+    c->CaptureDir = nullptr;
+    MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", line.c_str(), int(result));
+    return 1;
+}
+
+int ExecExternalCommand(int n)
+{
+    int result = RunExternalCommand(n);
+    ResetCurrentDir();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The exit notice
+
+// Runs inside the exit of another task: it only tells the frame.  It
+// answers 0, so that every other listener hears of the exit too.
+static BOOL NotifyCallbackProc(WORD id, DWORD)
+{
+    if (id == NFY_EXITTASK && FrameWindow) PostMessage(FrameWindow, WM_EXTERNAL_COMMAND_EXITED, WPARAM(GetCurrentTask()), 0);
+    return FALSE;
+}
+
+static void RegisterTaskNotify()
+{
+    if (NotifyRegistered) return;
+    NotifyRegistered = NotifyRegister(0, NotifyCallbackProc, NF_NORMAL) != 0;
+}
+
+void UnregisterTaskNotify()
+{
+    if (!NotifyRegistered) return;
+    NotifyUnRegister(0);
+    NotifyRegistered = false;
+}
+
+// The log is written by Linux programs in UTF-8; the editor reads it as
+// Shift-JIS.  A log that is not UTF-8 (or has no Shift-JIS form) stays.
+static void ConvertCaptureLog(const char* path)
+{
+    HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR) return;
+    std::string text;
+    char buffer[4096];
+    for (UINT n; (n = _lread(file, buffer, sizeof buffer)) != 0 && n != UINT(HFILE_ERROR);) text.append(buffer, n);
+    _lclose(file);
+    std::string sjis;
+    if (!plat::Utf8ToSjis(text, &sjis) || sjis == text) return;
+    file = _lcreat(path, 0);
+    if (file == HFILE_ERROR) return;
+    _lwrite(file, sjis.data(), UINT(sjis.size()));
+    _lclose(file);
+}
+
+void OnExternalCommandExited(HTASK task)
+{
+    if (!ExternalCommands || !task) return;
+    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) {
+        ExternalCommand& c = ExternalCommands[i];
+        if (c.Task != task) continue;
+        c.Task = 0;
+        if (!c.GetDos) return;
+        char path[COMMAND_PATH_SIZE];
+        StrCopyN(path, c.CaptureDir ? c.CaptureDir : StartDirectory, sizeof path - 16);
+        std::free(c.CaptureDir);
+        c.CaptureDir = nullptr;
+        AddTrailingSlash(path);
+        std::strcat(path, CAPTURE_LOG);
+        CanonicalizePath(path);
+        StrCopyN(CapturedOutput, path, sizeof CapturedOutput);
+        ConvertCaptureLog(CapturedOutput);
+        DebugPrintf("capout=[%s]", CapturedOutput);
+        BeepUnlessMuted();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Command handlers
+
+void ExecCommand1(Document*) { ExecExternalCommand(0); }
+void ExecCommand2(Document*) { ExecExternalCommand(1); }
+void ExecCommand3(Document*) { ExecExternalCommand(2); }
+void ExecCommand4(Document*) { ExecExternalCommand(3); }
+void ExecCommand5(Document*) { ExecExternalCommand(4); }
+void ExecCommand6(Document*) { ExecExternalCommand(5); }
+void ExecCommand7(Document*) { ExecExternalCommand(6); }
+void ExecCommand8(Document*) { ExecExternalCommand(7); }
+void ExecCommand9(Document*) { ExecExternalCommand(8); }
+void ExecCommand10(Document*) { ExecExternalCommand(9); }
+
+void ExecCommandGetDos(Document*)
+{
+    if (CapturedOutput[0]) OpenDocument(CapturedOutput, 6, 0);
+}
+
+// Stand-in: the command list and its settings dialog are not built yet.
 void ExecCommandSet(Document*) { CommandErrorFlag = 1; }
-void ExecFileManager(Document*) { CommandErrorFlag = 1; }
 
-// Stand-in: no external command is defined yet.
-int IsExternalCommandDefined(int) { return 0; }
+int RunFileManager()
+{
+    char list[sizeof CommonSettings.FileManName + 1];
+    StrCopyN(list, CommonSettings.FileManName, sizeof list);
+    for (char* p = list; *p;) {
+        char* end = std::strchr(p, ',');
+        if (end) *end = 0;
+        if (*p) {
+            UINT result = WinExec(p, SW_SHOW);
+            if (result >= 32) return int(result);
+        }
+        if (!end) break;
+        p = end + 1;
+    }
+    return 0;
+}
 
-// Stand-in: no DOS output is captured yet.
-const char* CapturedOutputPath() { return ""; }
-
-// Stand-in: reads no external commands yet.
-int LoadExternalCommands(Profile*) { return 1; }
-// Stand-in: writes no external commands yet.
-void SaveExternalCommands(Profile*) {}
-// Stand-in: there is no command block to free yet.
-void FreeExternalCommands() {}
-// Stand-in: no task notification is registered yet.
-void UnregisterTaskNotify() {}
-// Stand-in: no external command is started yet.
-void OnExternalCommandExited(HTASK) {}
-// Stand-in: no file manager is started yet.
-int RunFileManager() { return 0; }
+void ExecFileManager(Document*)
+{
+    if (RunFileManager() && CommonSettings.FileManIcon && FrameWindow) ShowWindow(FrameWindow, SW_MINIMIZE);
+}

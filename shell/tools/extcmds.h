@@ -1,5 +1,10 @@
-// External commands: the command handlers.
+// External commands: the ten command records, the [Command] settings, the
+// start of a command with its place-holders and the notice of its end.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "textstore/profile.h"
 #include "win.h"
@@ -7,10 +12,58 @@
 #include "textstore/document.h"
 #include "shell/services.h"
 
+inline constexpr int EXTERNAL_COMMAND_COUNT = 10;
+inline constexpr int ARGUMENT_SIZE = 192;
+inline constexpr int COMMAND_PATH_SIZE = 512;
+// Longest command with its "<>" arguments, line after the place-holders,
+// and run directory after "%d".
+inline constexpr size_t MAX_ARGUMENT_LINE = 125;
+inline constexpr size_t MAX_EXPANDED_LINE = 200;
+inline constexpr size_t MAX_RUN_DIRECTORY = 256;
+
+struct ExternalCommand {
+    char Command[128];
+    char Comment[64];
+    char Dir[64];       // may hold "%d", the current document's directory
+    uint16_t Save;      // 0 nothing, 1 every changed document, 2 the current one
+    uint16_t GetDos;    // capture the output into CAPOUT.LOG
+    HTASK Task;         // of the running command, 0 none
+    uint16_t Shell;     // run the line through the shell
+    char* CaptureDir;   // run directory of a running capturing command, owned
+};
+
+// The record of command n (0..9), null before the section was read.
+ExternalCommand* GetExternalCommand(int n);
+// The settings dialog changed a command: the section is written at exit.
+void MarkExternalCommandsChanged();
+
 // [Command] of VJW.INI; 0 when the block cannot be had.
 int LoadExternalCommands(Profile* profile);
 void SaveExternalCommands(Profile* profile);
 void FreeExternalCommands();
+const char* ExternalCommandComment(int n);
+
+enum CommandLineResult {
+    LINE_OK,
+    LINE_UNTITLED,  // a place-holder on an untitled document
+    LINE_REFUSED,   // a value holds a control character, or a quote that cannot be passed
+    LINE_STOPPED,   // no current document, or a value made the line too long
+    LINE_TOO_LONG,  // the finished line is too long
+};
+// Puts the current document's names into a command: without the shell
+// into the words of the template (one argument each), with it into the
+// one shell line, each value single-quoted.
+CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc,
+                                    std::vector<std::string>* words);
+// The line for the program starter: each word in double quotes, or the
+// shell's form; capture sends the output into CAPOUT.LOG.
+std::string ProgramLine(const std::vector<std::string>& words, bool shell, bool capture);
+
+// Runs command n: 0 started, 1 not started (error shown, undefined, too
+// long), 2 cancelled or stopped.  Leaves the run directory current.
+int RunExternalCommand(int n);
+// The same, making the start directory current again afterwards.
+int ExecExternalCommand(int n);
 void UnregisterTaskNotify();
 // The end of a started external command.
 void OnExternalCommandExited(HTASK task);

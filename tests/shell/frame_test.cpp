@@ -187,6 +187,8 @@ LRESULT FrameSpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 TEST_F(FrameTest, HelpKeyInADialogPostsItsHelpAndIdleDialogsWaitForInput)
 {
     StartWith("", "F1 = Help\r\n");
+    // The help file is there, so that opening it shows no box of its own.
+    shelltest::WriteFile(Path("VJW.HLP"), "");
     FrameProc = WNDPROC(SetWindowLongPtr(FrameWindow, GWL_WNDPROC, LONG_PTR(FrameSpy)));
     for (uint16_t context : {uint16_t(0), uint16_t(55)}) {
         Log = {};

@@ -98,7 +98,8 @@ std::vector<HeadlessSound> HeadlessSounds();
 struct HeadlessHelpRequest {
     std::string file;
     unsigned command = 0;
-    uint32_t data = 0;
+    uint32_t data = 0;  // the context number
+    std::string key;    // the keyword of HELP_PARTIALKEY
 };
 HeadlessHelpRequest HeadlessLastHelp();
 

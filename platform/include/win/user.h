@@ -676,6 +676,7 @@ struct ACCEL {
 // is pointer-wide.  Extra window bytes keep their layout: GetWindowLong at
 // a non-negative offset reads 4 bytes, GetWindowLongPtr 8.
 typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
 
 // Classes
 ATOM RegisterClass(const WNDCLASS* wc);
@@ -926,7 +927,8 @@ HWND SetClipboardViewer(HWND hwnd);
 BOOL ChangeClipboardChain(HWND remove, HWND next);
 
 // Help
-BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);
+// data: the context number, or for HELP_PARTIALKEY the keyword's text.
+BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, ULONG_PTR data);
 
 // Strings of the layer's character set (Shift-JIS aware)
 LPSTR AnsiNext(LPCSTR current);
