@@ -10,6 +10,7 @@
 // positions are reported in the layer's screen coordinates: the window's
 // place as the layer set it plus the position within the X window.
 #include "backend/x11/x11int.h"
+#include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
@@ -60,7 +61,9 @@ static int IgnoreErrors(::Display*, XErrorEvent*) {
 static bool Open() {
     if (state.display) return true;
     const char* name = getenv("DISPLAY");
-    state.display = XOpenDisplay(nullptr);
+    // A server started together with the program may not take clients yet:
+    // try for about two seconds before giving up.
+    for (int attempt = 0; attempt < 10 && !(state.display = XOpenDisplay(nullptr)); attempt++) usleep(200000);
     if (!state.display) {
         fprintf(stderr, "vjw: cannot open the X display \"%s\"\n", name ? name : "");
         return false;
