@@ -182,7 +182,7 @@ static intptr_t MemberStopSearchBad(int16_t set)
     return StopOnSearchFailure ? -1 : 0;
 }
 
-// @JumpMacro spec: the spec runs after the current macro ends.
+// @JumpMacro spec: that macro spec runs after the current macro ends.
 static intptr_t MemberJumpMacro(int16_t)
 {
     // Arguments may read other members, which overwrite MacroArgument.

@@ -166,8 +166,8 @@ TEST_F(MacroHostTest, OverLongSpecsRunNothing)
     StartOnMemo();
     const std::string longName(240, 'n');
     const std::string specs[] = {
-        std::string(300, 'x') + ".mac",      // beyond the spec buffer
-        longName + ".mac",                   // fits the spec, not the joined path
+        std::string(300, 'x') + ".mac",      // beyond the macro-spec buffer
+        longName + ".mac",                   // fits the macro spec, not the joined path
         "one.mac," + std::string(290, 'p'),  // the procedure part makes it too long
     };
     for (const std::string& spec : specs) {
