@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchtext.h"
 #include "common/wjis.h"
 #include "display/colors.h"
 #include "display/font.h"
@@ -53,37 +54,6 @@ struct Clock {
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     }
 };
-
-// Generated Shift-JIS text as the load/save benchmark makes it: kanji,
-// kana, punctuation, half-width kana and ASCII in lines of 0 to 200
-// characters with CR LF.
-std::string Generate(size_t size)
-{
-    std::mt19937 rng(20261221);
-    std::string s;
-    s.reserve(size + 512);
-    auto put = [&](uint8_t h, uint8_t l) {
-        uint16_t c = JisToSjis(h, l);
-        s += char(c >> 8);
-        s += char(c);
-    };
-    while (s.size() < size) {
-        int len = int(rng() % 201);
-        for (int i = 0; i < len; ++i) {
-            uint32_t r = rng();
-            switch (r % 10) {
-            case 0: case 1: case 2: put(uint8_t(0x30 + (r >> 8) % 0x1F), uint8_t(0x21 + (r >> 16) % 94)); break;
-            case 3: case 4: put(0x24, uint8_t(0x21 + (r >> 8) % 0x53)); break;
-            case 5: put(0x25, uint8_t(0x21 + (r >> 8) % 0x56)); break;
-            case 6: put(0x21, uint8_t(0x21 + (r >> 8) % 0x0B)); break;
-            case 7: s += char(0xA1 + (r >> 8) % 0x3F); break;
-            default: s += char(0x20 + (r >> 8) % 0x5F); break;
-            }
-        }
-        s += "\r\n";
-    }
-    return s;
-}
 
 LRESULT CALLBACK BenchDocumentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -254,7 +224,7 @@ int main(int argc, char** argv)
         const char* name;
         size_t mb;
     } files[] = {{"MB1.TXT", 1}, {"MB64.TXT", 64}, {"MB256.TXT", 256}};
-    std::string text256 = Generate(size_t(256) << 20);
+    std::string text256 = benchtext::Generate(size_t(256) << 20, true);
     for (const File& f : files) WriteFile(PathOf(f.name), text256.substr(0, f.mb << 20));
     text256.clear();
     text256.shrink_to_fit();
