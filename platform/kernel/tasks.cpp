@@ -46,27 +46,6 @@ HTASK currentTask = kOwnTask;
 HTASK TaskOf(size_t slot) { return (HTASK)(kOwnTask + (slot + 1) * 16); }
 HINSTANCE InstanceOf(size_t slot) { return (HINSTANCE)(kFirstInstance + (slot + 1) * 16); }
 
-// Words at blanks; double quotes group and are dropped.
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (any) words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any) words.push_back(word);
-    return words;
-}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = (char)std::toupper((unsigned char)c);
@@ -123,7 +102,7 @@ HTASK GetCurrentTask() { return currentTask; }
 UINT WinExec(LPCSTR commandLine, UINT) {
     if (!commandLine) return 2;
     std::string line = commandLine;
-    std::vector<std::string> words = Words(line);
+    std::vector<std::string> words = plat::CommandLineWords(line);
     if (words.empty()) return 2;
 
     std::vector<std::string> argv;
@@ -209,6 +188,27 @@ HTASK TaskFindHandle(TASKENTRY* entry, HTASK task) {
 }
 
 namespace plat {
+
+std::vector<std::string> CommandLineWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
 
 int PollTaskExits() {
     int delivered = 0;

@@ -14,6 +14,7 @@
 
 #include "editing/commands.h"
 #include "editing/services.h"
+#include "plat/kernel.h"
 #include "plat/unicode.h"
 #include "shell/cmdline.h"
 #include "shell/frame.h"
@@ -172,30 +173,6 @@ static bool HasControlCharacter(const std::string& value)
     return false;
 }
 
-// The words of a template: blanks separate, double quotes group and are
-// dropped (as the program starter splits its line).
-static std::vector<std::string> TemplateWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (any) words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any) words.push_back(word);
-    return words;
-}
-
 CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc,
                                     std::vector<std::string>* words)
 {
@@ -203,7 +180,7 @@ CommandLineResult ExpandCommandLine(const char* command, bool shell, const Docum
     // can never add or split an argument; with it, each value is quoted.
     std::vector<std::string> pieces;
     if (shell) pieces.push_back(command);
-    else pieces = TemplateWords(command);
+    else pieces = plat::CommandLineWords(command);
     size_t expanded = pieces.empty() ? 0 : pieces.size() - 1;
     words->clear();
     for (const std::string& piece : pieces) {
@@ -363,7 +340,7 @@ int RunExternalCommand(int n)
     }
     // A PIF file is started as it is; everything else that captures runs
     // with its output going into the log.
-    const std::vector<std::string> templateWords = TemplateWords(command);
+    const std::vector<std::string> templateWords = plat::CommandLineWords(command);
     std::string first = templateWords.empty() ? "" : templateWords[0];
     for (char& ch : first) ch = char(std::toupper(uint8_t(ch)));
     const bool capturing = c->GetDos != 0;

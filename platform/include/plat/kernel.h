@@ -5,6 +5,8 @@
 #include "win/types.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace plat {
 
@@ -93,5 +95,9 @@ enum ForeignKind : uint8_t { FOREIGN_NONE = 0, FOREIGN_I16 = 2, FOREIGN_I32 = 4,
 constexpr int kForeignMaxArguments = 16;
 bool ForeignCall(FARPROC function, const uint8_t* kinds, const intptr_t* values, int count, uint8_t resultKind,
                  int64_t* result);
+
+// The words of a command line as WinExec splits it: blanks separate,
+// double quotes group and are dropped.
+std::vector<std::string> CommandLineWords(const std::string& line);
 
 }  // namespace plat
