@@ -30,3 +30,6 @@ void ShowDosErrorStatus(unsigned error)
     SetStatusMessageF("%s", GetDosErrorText(error, text));
     MessageBeep(0);
 }
+
+// Stand-in: the open commands record no lines yet, so a recorded open line opens nothing.
+void ReplayFileOpen(Document*, const char*) {}

@@ -19,3 +19,6 @@ int CommonFileDialog(HWND owner, char* directory, const char* file, int kind, in
 // A DOS error's text (0: the last error) as the pending status message,
 // with a beep.
 void ShowDosErrorStatus(unsigned error);
+
+// Replays a recorded "FileOpen ..." line of a key macro.
+void ReplayFileOpen(Document* doc, const char* line);
