@@ -408,6 +408,22 @@ void RunKeyMacroByName(const char* name)
     if (KeyMacroExists()) StartPlaying(1);
 }
 
+namespace {
+
+// The first size - 1 bytes of a file, NUL-terminated (empty when unreadable).
+void ReadFileStart(const char* path, char* out, int size)
+{
+    out[0] = 0;
+    HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR) return;
+    UINT got = _lread(file, out, UINT(size - 1));
+    if (got == UINT(HFILE_ERROR)) got = 0;
+    out[got] = 0;
+    _lclose(file);
+}
+
+}  // namespace
+
 int ListKeyMacroFiles(KeyMacroList* list)
 {
     list->Count = 0;
@@ -423,14 +439,8 @@ int ListKeyMacroFiles(KeyMacroList* list)
         // The first line of the file, tabs as blanks, up to a control code.
         char path[PATH_SIZE + 8];
         std::snprintf(path, sizeof path, "%s/%s", GetProgramDirectory(), found.name);
-        char first[256] = "";
-        HFILE file = _lopen(path, OF_READ);
-        if (file != HFILE_ERROR) {
-            UINT got = _lread(file, first, sizeof first - 1);
-            if (got == UINT(HFILE_ERROR)) got = 0;
-            first[got] = 0;
-            _lclose(file);
-        }
+        char first[256];
+        ReadFileStart(path, first, sizeof first);
         int n = 0;
         for (; first[n] && n < 80; n++) {
             if (first[n] == '\t') first[n] = ' ';
@@ -636,14 +646,8 @@ BOOL SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             SetDlgItemText(dialog, IDC_KEY_MACRO_SAVE_NAME, DialogState.List->Entries[index].Name);
             char path[PATH_SIZE + 8];
             MacroPath(index, path, sizeof path);
-            char first[128] = "";
-            HFILE file = _lopen(path, OF_READ);
-            if (file != HFILE_ERROR) {
-                UINT got = _lread(file, first, sizeof first - 1);
-                if (got == UINT(HFILE_ERROR)) got = 0;
-                first[got] = 0;
-                _lclose(file);
-            }
+            char first[128];
+            ReadFileStart(path, first, sizeof first);
             const char* comment = "";
             if (first[0] == ';') {
                 first[std::strcspn(first, "\r\n")] = 0;
