@@ -22,14 +22,15 @@ struct Loop {
 };
 
 // The same work on both sides: an integer sum of remainders, and strings
-// made from numbers and measured.
+// made from numbers and measured.  The macro's variables are dim'd at the
+// top, so Lua's are globals too.
 const Loop Loops[] = {
     {"integer", "dim i, s\nsub main\ns = 0\nfor i = 1 to 3000000\ns = s + i mod 7\nnext\nprint s\nend sub\n",
-     "local s = 0\nfor i = 1, 3000000 do s = s + i % 7 end\nprint(s)\n"},
+     "s = 0\nfor i = 1, 3000000 do s = s + i % 7 end\nprint(s)\n"},
     {"string",
      "dim i, n, a$\nsub main\nn = 0\nfor i = 1 to 300000\na$ = \"abc\" + str$(i mod 100)\nn = n + len(a$)\nnext\n"
      "print n\nend sub\n",
-     "local n = 0\nfor i = 1, 300000 do local a = \"abc\" .. tostring(i % 100); n = n + #a end\nprint(n)\n"},
+     "n = 0\nfor i = 1, 300000 do a = \"abc\" .. tostring(i % 100); n = n + #a end\nprint(n)\n"},
 };
 
 std::string Dir;
