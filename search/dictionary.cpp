@@ -31,3 +31,6 @@ int16_t GetDictionaryVersion(char* text)
 // Stand-in: no library is loaded yet, so a text look-up finds nothing.
 char* DictLookupText(Document*, const char*, int16_t) { return nullptr; }
 void FreeDictionaryText(char*) {}
+
+// Stand-in: there is no hover look-up to arm yet.
+void ArmDictionaryHover(int) {}
