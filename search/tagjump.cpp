@@ -346,18 +346,23 @@ void TagJump(Document* doc)
 
 static std::vector<std::string> Candidates;
 
-static BOOL CALLBACK DirectTagDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+// The two choice dialogs: the entries of ChoiceItems in list ChoiceList,
+// the first selected; the result is the chosen entry + 1, 0 when cancelled.
+static const std::vector<std::string>* ChoiceItems;
+static int ChoiceList;
+
+static BOOL CALLBACK ChoiceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
         SetProductCaption(dialog);
-        SetItemFixedFont(dialog, IDC_TAG_CANDIDATES);
-        for (const std::string& c : Candidates) SendDlgItemMessage(dialog, IDC_TAG_CANDIDATES, LB_ADDSTRING, 0, LPARAM(c.c_str()));
-        SendDlgItemMessage(dialog, IDC_TAG_CANDIDATES, LB_SETCURSEL, 0, 0);
+        SetItemFixedFont(dialog, ChoiceList);
+        for (const std::string& item : *ChoiceItems) SendDlgItemMessage(dialog, ChoiceList, LB_ADDSTRING, 0, LPARAM(item.c_str()));
+        SendDlgItemMessage(dialog, ChoiceList, LB_SETCURSEL, 0, 0);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == IDC_TAG_CANDIDATES && HIWORD(lParam) == LBN_DBLCLK)) {
-            EndDialog(dialog, int(SendDlgItemMessage(dialog, IDC_TAG_CANDIDATES, LB_GETCURSEL, 0, 0)) + 1);
+        if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == ChoiceList && HIWORD(lParam) == LBN_DBLCLK)) {
+            EndDialog(dialog, int(SendDlgItemMessage(dialog, ChoiceList, LB_GETCURSEL, 0, 0)) + 1);
             return TRUE;
         }
         if (LOWORD(wParam) == IDCANCEL) {
@@ -370,10 +375,12 @@ static BOOL CALLBACK DirectTagDialogProc(HWND dialog, UINT message, WPARAM wPara
 }
 
 // Runs a list dialog with the input method of the active document closed.
-static int RunListDialog(Document* doc, DLGPROC procedure, int id)
+static int RunListDialog(Document* doc, int id, int list, const std::vector<std::string>& items)
 {
+    ChoiceItems = &items;
+    ChoiceList = list;
     const int open = doc ? SetDocumentImeOpen(doc, 0) : 0;
-    const int result = RunDialog(procedure, id, FrameWindow);
+    const int result = RunDialog(ChoiceDialogProc, id, FrameWindow);
     if (doc && open) SetDocumentImeOpen(doc, open);
     return result;
 }
@@ -422,7 +429,7 @@ int16_t FindTagCandidates(Document* doc, const char* word, char before, char aft
     }
     size_t chosen = 0;
     if (Candidates.size() > 1) {
-        const int r = RunListDialog(doc, DirectTagDialogProc, IDD_DIRECT_TAG);
+        const int r = RunListDialog(doc, IDD_DIRECT_TAG, IDC_TAG_CANDIDATES, Candidates);
         if (r <= 0 || size_t(r) > Candidates.size()) return 0;
         chosen = size_t(r - 1);
     }
@@ -514,38 +521,16 @@ void JumpBack(int index)
     }
 }
 
-static BOOL CALLBACK BackTagDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG: {
-        SetProductCaption(dialog);
-        SetItemFixedFont(dialog, IDC_TAG_BACK_LIST);
-        char item[PATH_BUFFER_SIZE + 16];
-        for (int i = 0; i < TAG_BACK_COUNT && BackStack[i].Path[0]; i++) {
-            std::snprintf(item, sizeof item, "%6ld行 %s", long(BackStack[i].Line + 1), BackStack[i].Path);
-            SendDlgItemMessage(dialog, IDC_TAG_BACK_LIST, LB_ADDSTRING, 0, LPARAM(item));
-        }
-        SendDlgItemMessage(dialog, IDC_TAG_BACK_LIST, LB_SETCURSEL, 0, 0);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == IDC_TAG_BACK_LIST && HIWORD(lParam) == LBN_DBLCLK)) {
-            EndDialog(dialog, int(SendDlgItemMessage(dialog, IDC_TAG_BACK_LIST, LB_GETCURSEL, 0, 0)) + 1);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        break;
-    }
-    return FALSE;
-}
-
 void TagJumpBack(Document* doc)
 {
     if (!CanTagJumpBack()) return;
-    const int r = RunListDialog(doc, BackTagDialogProc, IDD_BACK_TAG);
+    std::vector<std::string> items;
+    char item[PATH_BUFFER_SIZE + 16];
+    for (int i = 0; i < TAG_BACK_COUNT && BackStack[i].Path[0]; i++) {
+        std::snprintf(item, sizeof item, "%6ld行 %s", long(BackStack[i].Line + 1), BackStack[i].Path);
+        items.push_back(item);
+    }
+    const int r = RunListDialog(doc, IDD_BACK_TAG, IDC_TAG_BACK_LIST, items);
     if (r > 0) JumpBack(r - 1);
 }
 
