@@ -218,7 +218,7 @@ int TextRunPixelWidth(Document* doc, const char* text, int n)
 // ---------------------------------------------------------------------------
 // Caret and layout
 
-int HangingIndentOf(Document* doc, const RowInfo* row)
+static int HangingIndentOf(Document* doc, const RowInfo* row)
 {
     if (!row->Line) return 0;
     const char* line = LineText(row->Line);

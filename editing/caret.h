@@ -35,8 +35,6 @@ int ByteIndexForColumn(const Document* doc, const RowInfo* row);
 int ByteIndexForColumnSingleByte(const Document* doc, const RowInfo* row);
 int ByteIndexForColumnInText(const Document* doc, const char* text, int length);
 int TextRunPixelWidth(Document* doc, const char* text, int n);
-// The hanging indent of a row in columns (0 on a line's first row).
-int HangingIndentOf(Document* doc, const RowInfo* row);
 
 // Caret and layout.
 void UpdateCaret(Document* doc, const RowInfo* row);
