@@ -75,7 +75,7 @@ TEST_F(TagJumpTest, MessageLinesJumpAndTheBackStackReturns)
     shelltest::WriteFile(Path("b.c"), "x\r\nError E2451 c.c 3: Undefined symbol\r\ny\r\n");
     shelltest::WriteFile(Path("c.c"), "1\r\n2\r\nshort.c(500) : warning\r\n");
     Numbered("short.c", 5);
-    OpenFile("a.c", "b.c:2: error\r\n" + Path("none.c") + " 2\r\nnone.c\r\n");
+    OpenFile("a.c", "b.c:2: error\r\n" + Path("none.c") + " 2\r\nnone.c\r\na.c 3\r\n");
     // Three jumps, each from where the last one went.
     Command(IDM_TagJump);
     EXPECT_EQ(Name(), Path("b.c"));
@@ -96,6 +96,14 @@ TEST_F(TagJumpTest, MessageLinesJumpAndTheBackStackReturns)
         EXPECT_EQ(At(), (std::pair<int32_t, int>{line, 0}));
     }
     EXPECT_FALSE(CanTagJumpBack());
+
+    // A jump inside the document itself.
+    Put(3, 0);
+    Command(IDM_TagJump);
+    EXPECT_EQ(Name(), Path("a.c"));
+    EXPECT_EQ(At(), (std::pair<int32_t, int>{2, 0}));
+    Command(IDM_TagJumpBack1);
+    EXPECT_EQ(At(), (std::pair<int32_t, int>{3, 0}));
 
     for (int line : {1, 2}) {  // a missing file, with a line and bare
         Put(line, 0);
