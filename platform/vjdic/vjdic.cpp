@@ -297,15 +297,18 @@ struct Collector {
     int Limit;
     size_t Room;
     std::vector<std::string> Seen;
+    std::string LastKey;
     bool Full() const { return Entries >= Limit; }
     void Add(const std::string& key, const std::string& text, bool wordList)
     {
         if (Full()) return;
         const std::string id = wordList ? key : key + "\t" + text;
         if (std::find(Seen.begin(), Seen.end(), id) != Seen.end()) return;
-        std::string piece = wordList ? key + "\n" : key + "\n  " + text + "\n";
+        // Entries of one headword in a row share its line.
+        std::string piece = wordList ? key + "\n" : (key == LastKey ? "" : key + "\n") + "  " + text + "\n";
         if (Text.size() + piece.size() + 1 > Room) return;
         Seen.push_back(id);
+        LastKey = key;
         Text += piece;
         Entries++;
     }
@@ -396,8 +399,9 @@ void ShowPopup(int x, int y)
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     width = std::min(width, screenW);
     height = std::min(height, screenH);
+    // Below the point when it fits, else above the word, else as low as fits.
     if (x + width > screenW) x = screenW - width;
-    if (y + height > screenH) y = std::max(0, y - height - 24);
+    if (y + height > screenH) y = y - height - 24 >= 0 ? y - height - 24 : screenH - height;
     SetWindowPos(Popup, HWND_TOPMOST, std::max(0, x), std::max(0, y), width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(Popup, nullptr, TRUE);
 }
