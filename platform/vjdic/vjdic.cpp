@@ -423,6 +423,8 @@ VJDIC_EXPORT void ENDDICTIONARY()
 {
     if (Popup) DestroyWindow(Popup);
     Popup = 0;
+    // The class names this library's procedure, which goes with the library.
+    UnregisterClass(kPopupClass, 0);
     Loaded.clear();
 }
 

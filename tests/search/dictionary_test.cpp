@@ -88,6 +88,11 @@ TEST_F(DictionaryTest, LibraryLoadsAndTheDialogShowsEntries)
     // With the idiom switch the phrase of the two words comes first.
     EXPECT_EQ(Dialog({"run up"}, true)[0], "run up\r\n  kakeagaru\r\nrun\r\n  走る\r\n");
     EXPECT_EQ(CommonSettings.DicIdiom1, 1);
+    // A second start in the same process loads the library afresh.
+    Shutdown();
+    OpenWith("y");
+    ASSERT_TRUE(IsDictionaryAvailable());
+    EXPECT_EQ(Dialog({"dice"})[0], "dice\r\n  saikoro\r\n");
 }
 
 TEST_F(DictionaryTest, FuzzyAndEnglishFormsAndAMissingFile)
