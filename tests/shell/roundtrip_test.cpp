@@ -92,9 +92,11 @@ TEST_F(RoundTrip, EveryWrittenKeyIsReadBackAsGiven)
             auto chosen = Chosen.find(name + "/" + k);
             v = chosen != Chosen.end() ? chosen->second : Nudge(v);
         }
-    // Where the frame stood is where the window went, and the folders the
-    // open dialog remembers are those the run used, not what was given.
+    // Where the frame stood is where the window went, the documents last
+    // edited are those of the run, and the folders the open dialog
+    // remembers are those the run used: none is what was given.
     given["Mode"].erase("FrameWindowPos");
+    given.erase("LastEdit");
     for (auto it = given["OpenDialog"].begin(); it != given["OpenDialog"].end();)
         it = it->first.rfind("ODir", 0) == 0 ? given["OpenDialog"].erase(it) : std::next(it);
     shelltest::WriteFile(Path("VJW.INI"), Write(given));
