@@ -18,7 +18,6 @@
 #include "editing/select.h"
 #include "editing/words.h"
 #include "macrohost/services.h"
-#include "search/services.h"
 #include "shell/services.h"
 #include "textstore/rows.h"
 #include "textstore/settings.h"
@@ -346,7 +345,6 @@ void DocumentMouseInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
     switch (message) {
     case WM_MOUSEMOVE:
-        ArmDictionaryHover(0);
         if (!Mouse.Captured) return;
         if (GetCapture() != window) {
             // The capture went elsewhere (a box, another program): the drag ends.

@@ -60,9 +60,6 @@ void FormatLastFind(char* out);
 int CanTagJumpBack();
 // 1 when the dictionary library is loaded and initialised.
 int IsDictionaryAvailable();
-// Starts the dictionary hover countdown at the mouse position (every mouse
-// move over a document window).
-void ArmDictionaryHover(int kind);
 
 // Inserts an abbreviation or binding text at the cursor, expanding its
 // escapes; forced 1 inserts in insert mode without recording.  1 when

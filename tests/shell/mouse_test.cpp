@@ -386,6 +386,27 @@ TEST_F(MouseTest, ReadOnlyDocumentsStartNoTextDrag)
     EXPECT_EQ(doc->SelectState, 0) << "a new click, no selection";
 }
 
+TEST_F(MouseTest, DragsShowTheProgramsOwnCursors)
+{
+    StartWith("abcdef\r\nghijkl\r\n", "PrintNumber=4\r\n");
+    HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+    HCURSOR box = LoadCursor(hInstance, MAKEINTRESOURCE(CURSOR_BOX));
+    HCURSOR margin = LoadCursor(hInstance, MAKEINTRESOURCE(CURSOR_MARGIN));
+    ASSERT_NE(box, 0);
+    EXPECT_NE(box, arrow);
+    EXPECT_NE(margin, box);
+    Down(1, 0, plat::ModCtrl);
+    EXPECT_EQ(doc->SelectState, 3);
+    EXPECT_EQ(GetCursor(), box);
+    Up(3, 1, plat::ModCtrl);
+    plat::HeadlessAdvance(1000);
+    plat::HeadlessButtonDown(window, LeftGutterWidth(doc) + LineNumberWidth(doc) / 2, Y(0));
+    Pump();
+    EXPECT_EQ(GetCursor(), margin);
+    plat::HeadlessButtonUp(window, LeftGutterWidth(doc) + LineNumberWidth(doc) / 2, Y(0));
+    Pump();
+}
+
 TEST_F(MouseTest, TypingHidesThePointerUntilTheMouseMovesAway)
 {
     StartWith("abc\r\n");
