@@ -44,3 +44,6 @@ void StopKeyMacroRecording() { KeyMacroRecording = 0; }
 int LoadKeyMacroByName(const char* name) { return name ? 1 : 0; }
 // Stand-in: writes no key macro file yet.
 void SaveKeyMacroIfChanged(const char*) {}
+
+// Stand-in: key macros are not loaded from files yet.
+int LoadKeyMacroFile(const char* path) { return path ? 1 : 0; }

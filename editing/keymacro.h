@@ -32,3 +32,6 @@ void StopKeyMacroRecording();
 int LoadKeyMacroByName(const char* name);
 // Writes the key macro when one was recorded or loaded since start.
 void SaveKeyMacroIfChanged(const char* name);
+
+// Loads a key-macro file given by its path; 0 ok, else as LoadKeyMacroByName.
+int LoadKeyMacroFile(const char* path);

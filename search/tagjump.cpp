@@ -17,3 +17,6 @@ int CanTagJumpBack() { return 0; }
 
 // Stand-in: there is no back stack to free yet.
 void FreeTagJumpBackStack() {}
+
+// Stand-in: tag jumps do not read tag files yet; the name is only kept.
+char TagFileName[TAG_FILE_NAME_SIZE];

@@ -35,3 +35,8 @@ void WriteOpenDialogSection(Profile*) {}
 int ReadOpenDialogLists(Profile*) { return 1; }
 void WriteOpenDialogLists(Profile*) {}
 void FreeOpenDialogLists() {}
+
+// Stand-in: the Open dialog does not read this choice yet.
+int OpenDialogReadOnlyChoice;
+// Stand-in: the Open dialog is not built yet; nothing opens.
+void OpenFilesWithDialog(const char*, const char*) {}

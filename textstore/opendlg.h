@@ -21,3 +21,9 @@ void WriteOpenDialogSection(Profile* profile);
 int ReadOpenDialogLists(Profile* profile);
 void WriteOpenDialogLists(Profile* profile);
 void FreeOpenDialogLists();
+
+// The read-only choice of the Open dialog (0, 1, 2); @OpenReadOnly.
+extern int OpenDialogReadOnlyChoice;
+// Opens the Open dialog in directory (null: the remembered one) with a
+// file pattern (null: the default).
+void OpenFilesWithDialog(const char* directory, const char* pattern);

@@ -7,3 +7,8 @@
 int LoadBinders(Profile*) { return 1; }
 void SaveBinders(Profile*) {}
 void FreeBinders() {}
+
+// Stand-ins: there are no binders yet.
+const char* GetBinderDir(int) { return ""; }
+const char* GetBinderName(int) { return ""; }
+const char* GetBinderFile(int, int) { return ""; }

@@ -7,3 +7,9 @@ struct Profile;
 int LoadBinders(Profile* profile);
 void SaveBinders(Profile* profile);
 void FreeBinders();
+
+// The current binder's base directory, name and file j (from 0); empty
+// strings for a binder or file that does not exist.
+const char* GetBinderDir(int binder);
+const char* GetBinderName(int binder);
+const char* GetBinderFile(int binder, int j);

@@ -1,5 +1,9 @@
 // The resident list.  Stand-in: there is no resident list yet.
 #include "search/lists/toollist.h"
+
+#include <cstdio>
+
+#include "textstore/settings.h"
 #include "search/services.h"
 
 #include "editing/commands.h"
@@ -36,3 +40,15 @@ int CreateToolList(HWND) { return 1; }
 void ToolListContextMenu(WPARAM, LPARAM) {}
 // Stand-in: there is no recent-documents list to refresh yet.
 void ForceRecentListRefresh() {}
+
+// Stand-in: the resident list does not move yet; the setting is kept.
+void SetToolListPosition(int position) { CommonSettings.AlwaysWinPos = uint16_t(position); }
+// Stand-in: the resident list shows no lists yet; the setting is kept.
+void SetToolListType(int type) { CommonSettings.AlwaysWin = uint16_t(type); }
+// Stand-in: there is no directory list yet; the mask is only kept.
+const char* SetToolListFileDir(const char* mask)
+{
+    static char kept[256];
+    if (mask) snprintf(kept, sizeof kept, "%s", mask);
+    return kept;
+}

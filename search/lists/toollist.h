@@ -10,3 +10,10 @@ int IsToolListBox(HWND window);
 int CreateToolList(HWND frame);
 // The context menu of the resident list (key flags, or -1 from the keyboard).
 void ToolListContextMenu(WPARAM keyFlags, LPARAM point);
+
+// Docks the resident list at 101 left, 102 top, 103 right or 104 bottom.
+void SetToolListPosition(int position);
+// Shows list type 1-5.
+void SetToolListType(int type);
+// Sets the file mask of the directory list (null: only reads it); the mask.
+const char* SetToolListFileDir(const char* mask);
