@@ -14,12 +14,15 @@
 #include "editing/services.h"
 #include "macrohost/host.h"
 #include "macrohost/members.h"
+#include "search/completion.h"
+#include "search/dictionary.h"
 #include "search/matcher.h"
 #include "search/replace.h"
 #include "search/searchset.h"
 #include "search/searchsvc.h"
 #include "search/services.h"
 #include "search/wordsearch.h"
+#include "shell/services.h"
 #include "textstore/edit.h"
 #include "textstore/rows.h"
 #include "textstore/scratch.h"
@@ -513,6 +516,56 @@ static intptr_t MemberGetCursorWord(int16_t)
     return AnswerText(PropertyText, int(strlen(PropertyText)));
 }
 
+static intptr_t MemberGetCursorWord2(int16_t)
+{
+    char extra[PROPERTY_TEXT_SIZE];
+    TakeStringIndex(extra, sizeof extra);
+    if (!ActiveDocumentWindow) return AnswerText("", 0);
+    POINT caret{};
+    GetCaretPos(&caret);
+    char word[PROPERTY_TEXT_SIZE];
+    const int n = WordAtPoint(ActiveDocumentWindow, caret, extra, word, sizeof word);
+    if (n <= 0) return AnswerText("", 0);
+    word[n < PROPERTY_TEXT_SIZE ? n : PROPERTY_TEXT_SIZE - 1] = 0;
+    return AnswerCopy(word);
+}
+
+static intptr_t MemberDictionaryPopup(int16_t)
+{
+    MethodArguments args;
+    char word[PROPERTY_TEXT_SIZE];
+    if (!TakeText(args, word, sizeof word)) return 0;
+    POINT at{};
+    GetCursorPos(&at);
+    int32_t x = at.x, y = at.y;
+    bool hasX = false, hasY = false;
+    if (args.Comma()) {
+        if (!args.Int(&x)) return 0;
+        hasX = true;
+        if (args.Comma()) {
+            if (!args.Int(&y)) return 0;
+            hasY = true;
+        }
+    }
+    args.Finish();
+    if (!hasX || !hasY) x = at.x, y = at.y;
+    DictionaryLookupPopup(word, x, y);
+    return 0;
+}
+
+static intptr_t MemberGetCompletion(int16_t)
+{
+    MethodArguments args;
+    args.Finish();
+    SetCompletionState(1);
+    return 0;
+}
+
+static intptr_t MemberCompletionWord(int16_t)
+{
+    return AnswerCopy(MacroMemberData ? GetLastCompletionFullWord() : GetLastCompletionWord());
+}
+
 static intptr_t MemberUndoBlock(int16_t set)
 {
     if (set) SetUndoBlock(MacroDocument, MacroWriteValue != 0);
@@ -602,6 +655,11 @@ static const MemberBinding EditMembers[] = {
     {"@FindAddString", MemberFindAddString, nullptr},
     {"DangakeSet", MemberDangakeSet, nullptr},
     {"GetCursorWord$", MemberGetCursorWord, nullptr},
+    {"GetCursorWord2$", MemberGetCursorWord2, nullptr},
+    {"DictionaryPopup", MemberDictionaryPopup, nullptr},
+    {"@GetCompletion", MemberGetCompletion, nullptr},
+    {"@GetCompletionWord$", MemberCompletionWord, nullptr},
+    {"@GetCompletionWord2$", MemberCompletionWord, &StartMark},
     {"UndoBlock", MemberUndoBlock, nullptr},
     {"Dangake", MemberDangake, nullptr},
     {"@SearchFound", MemberSearchFound, nullptr},

@@ -17,6 +17,7 @@
 #include "macrohost/macrocmds.h"
 #include "macrohost/toolbars.h"
 #include "macrohost/host.h"
+#include "search/completion.h"
 #include "search/matcher.h"
 #include "search/searchset.h"
 #include "shell/services.h"
@@ -204,6 +205,7 @@ void ResetMacroRunState()
     SearchState.SearchFound = 1;
     MacroStatusBuffer[0] = 0;
     SetLongestMatch(1);
+    SetCompletionState(0);
 }
 
 void PrepareMacroRun()
@@ -217,6 +219,7 @@ void FinishMacroRun()
 {
     if (!FrameWindow || !IsWindow(FrameWindow)) return;
     SetLongestMatch(1);
+    SetCompletionState(0);
     FreeMacroToolBarScratch();
     for (int slot = 0; slot < DOCUMENT_SLOTS; slot++) {
         Document* doc = &DocumentTable[slot];
@@ -366,7 +369,14 @@ int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
             break;
         }
     }
+    // The engine drops queued input as a run ends; keys typed ahead of a
+    // key event macro are the user's and are kept.
+    MSG kept[64];
+    int keptCount = 0;
+    while (keptCount < 64 && PeekMessage(&kept[keptCount], 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD))
+        keptCount++;
     Engine.MacroExec(2, context);
+    for (int i = 0; i < keptCount; i++) PostMessage(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
     FinishMacroRun();
     MacroRunning = 0;
     if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);

@@ -20,3 +20,8 @@ void CharCompletionMacro(Document*) { CommandErrorFlag = 1; }
 int16_t InsertPopupItem(int16_t) { return 0; }
 // Stand-in: there are no popup items to free yet.
 void FreePopupItems() {}
+
+// Stand-ins: word completion is not built yet; no choice is kept.
+void SetCompletionState(int) {}
+const char* GetLastCompletionWord() { return ""; }
+const char* GetLastCompletionFullWord() { return ""; }

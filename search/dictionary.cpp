@@ -28,3 +28,12 @@ int16_t GetDictionaryVersion(char* text)
     text[0] = 0;
     return 0;
 }
+
+// Stand-in: there is no dictionary library yet; nothing is shown.
+int DictionaryLookupPopup(const char*, int, int) { return 0; }
+// Stand-in: the pointer's word is not found yet.
+int WordAtPoint(HWND, POINT, const char*, char* out, int size)
+{
+    if (out && size > 0) out[0] = 0;
+    return 0;
+}

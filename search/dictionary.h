@@ -17,3 +17,10 @@ int16_t MakeDictionaryIndex(const char* source, int16_t format);
 // The dictionary library's version text into text ("" and 0 while no
 // library is loaded).
 int16_t GetDictionaryVersion(char* text);
+
+// Looks a word up and shows the dictionary's pop-up at a screen point; 1
+// when shown.
+int DictionaryLookupPopup(const char* word, int x, int y);
+// The word at a point of a document window, the characters of extra
+// counted as word characters; its length in out (size bytes), 0 when none.
+int WordAtPoint(HWND window, POINT point, const char* extra, char* out, int size);
