@@ -8,6 +8,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "display/barwindow.h"
 
 // ---------------------------------------------------------------------------
 // Status messages in the status bar
@@ -86,6 +87,13 @@ extern int ViewMode;
 
 extern HWND ToolBarWindow;    // 0 while there is no tool bar
 extern HWND StatusBarWindow;  // 0 while there is no status bar
+
+// The items of the two bars (arrays end at an item whose X is negative);
+// the function-key number (1..20) of an item, else 0 (status-bar indexes
+// count the four panes first).
+BarItem* GetToolBarItems();
+BarItem* GetStatusBarItems();
+int GetBarItemImage(int index, int ofToolBar);
 
 // ---------------------------------------------------------------------------
 // Command handlers, named by the command table

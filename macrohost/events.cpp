@@ -230,9 +230,15 @@ static intptr_t MemberImeString(int16_t set)
     return 0;
 }
 
+int DoubleClickHandled;
+
 static intptr_t MemberMacroReturnStatus(int16_t set)
 {
-    if (set) MacroReturnStatus = int32_t(MacroWriteValue);
+    if (set) {
+        MacroReturnStatus = int32_t(MacroWriteValue);
+        // The mouse code clears the flag before its double-click hook runs.
+        DoubleClickHandled = MacroReturnStatus != 0;
+    }
     return MacroReturnStatus;
 }
 
@@ -277,7 +283,6 @@ int RunHookMacro(const char* spec, const char* argument)
 
 void RunClickHook() { RunHookMacro("VACLICK.MAC,AutoClicked", nullptr); }
 
-int DoubleClickHandled() { return RunHookMacro("VACLICK.MAC,AutoDoubleClicked", nullptr) != 0; }
 
 int RunToolListDoubleClickHook(const char* item)
 {

@@ -43,6 +43,20 @@ void RunMacroCommand(unsigned id);
 uint16_t MacroMenuItemCommand(unsigned menuId);
 int MacroCommandRefusal(Document* doc, unsigned id, char* reason);
 uint16_t RegisterMacroCommand(const char* macro);
+// The spec ("file,proc") and the description of a macro command; empty
+// texts when none.
+const char* MacroCommandSpec(unsigned id);
+const char* MacroCommandDescription(unsigned id);
+// RunMacroSpec without a message for a missing file or procedure (the
+// click hooks).
+int RunMacroSpecQuiet(const char* spec);
+// Set by a macro that handled the double click AutoDoubleClicked ran for;
+// cleared by the mouse code before it runs the hook.
+extern int DoubleClickHandled;
+// The value of a macro global variable; empty when absent.
+const char* GetGlobalVariable(const char* name);
+// The enabled state and check mark of every macro tool-bar button.
+void RefreshMacroToolBarButtons(Document* doc);
 // The rectangle of the bar button being clicked, for macros; null clears it.
 void SetClickedToolBarButton(const RECT* rect);
 const char* MacroStatusText();
@@ -64,9 +78,6 @@ void RunRegisteredAutoSaved(Document* doc);
 char* RunAutoZKey(char* buffer);
 // The single-click hook of a document window.
 void RunClickHook();
-// The double-click hook: 1 when the macro took the place of the editor's
-// own double-click action.
-int DoubleClickHandled();
 // The resident list's double-click hook for an item's text: 1 when the
 // macro took the place of the list's own action.
 int RunToolListDoubleClickHook(const char* item);
