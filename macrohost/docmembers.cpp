@@ -557,7 +557,7 @@ static intptr_t MemberGetCompletion(int16_t)
 {
     MethodArguments args;
     args.Finish();
-    SetCompletionState(1);
+    CompletionChoiceForMacro = 1;
     return 0;
 }
 

@@ -205,7 +205,7 @@ void ResetMacroRunState()
     SearchState.SearchFound = 1;
     MacroStatusBuffer[0] = 0;
     SetLongestMatch(1);
-    SetCompletionState(0);
+    CompletionChoiceForMacro = 0;
 }
 
 void PrepareMacroRun()
@@ -219,7 +219,7 @@ void FinishMacroRun()
 {
     if (!FrameWindow || !IsWindow(FrameWindow)) return;
     SetLongestMatch(1);
-    SetCompletionState(0);
+    CompletionChoiceForMacro = 0;
     FreeMacroToolBarScratch();
     for (int slot = 0; slot < DOCUMENT_SLOTS; slot++) {
         Document* doc = &DocumentTable[slot];

@@ -1,6 +1,7 @@
 // Macro commands, macro menus and the [Macro] settings.
 #pragma once
 
+#include "macroengine/macroapi.h"
 #include "textstore/profile.h"
 #include "win.h"
 
@@ -31,3 +32,8 @@ void ParseMacroMenuFile(const char* path);
 int MacroAttributeCount();
 const char* MacroAttributeSpec(int i);
 const char* MacroAttributeDescription(int i);
+
+// The engine's statement keywords and constants and the editor's member
+// table, for word completion; 0 while no engine is bound.
+int MacroVocabularyLists(const MacroKeywordRow** keywords, int* keywordCount, const MacroConstantRow** constants,
+                         int* constantCount, const MacroPropertyEntry** members);

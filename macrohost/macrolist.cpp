@@ -60,3 +60,15 @@ void MacroExecMain(Document*)
     path[sizeof path - 1] = 0;
     RunMacroFile(path, nullptr);
 }
+
+int MacroVocabularyLists(const MacroKeywordRow** keywords, int* keywordCount, const MacroConstantRow** constants,
+                         int* constantCount, const MacroPropertyEntry** members)
+{
+    if (!MacroEngineBound || !Engine.MacroFunction) return 0;
+    *keywordCount = 0;
+    *constantCount = 0;
+    *keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, keywordCount, nullptr));
+    *constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, constantCount, nullptr));
+    *members = MacroPropertyTable();
+    return 1;
+}

@@ -37,3 +37,6 @@ int WordAtPoint(HWND, POINT, const char*, char* out, int size)
     if (out && size > 0) out[0] = 0;
     return 0;
 }
+// Stand-in: no library is loaded yet, so a text look-up finds nothing.
+char* DictLookupText(Document*, const char*, int16_t) { return nullptr; }
+void FreeDictionaryText(char*) {}

@@ -24,3 +24,7 @@ int DictionaryLookupPopup(const char* word, int x, int y);
 // The word at a point of a document window, the characters of extra
 // counted as word characters; its length in out (size bytes), 0 when none.
 int WordAtPoint(HWND window, POINT point, const char* extra, char* out, int size);
+// The text look-up of completion in dictionary 0..4: lines separated by
+// line feeds, freed with FreeDictionaryText; null when nothing was found.
+char* DictLookupText(Document* doc, const char* word, int16_t dictionary);
+void FreeDictionaryText(char* text);
