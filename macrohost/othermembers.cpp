@@ -19,7 +19,7 @@
 #include "search/services.h"
 #include "shell/print/printdlg.h"
 #include "shell/services.h"
-#include "textstore/opendlg.h"
+#include "textstore/opencmds.h"
 #include "textstore/opendoc.h"
 #include "textstore/saveas.h"
 #include "textstore/winutil.h"
@@ -260,7 +260,7 @@ static intptr_t MemberFileOpenDir(int16_t)
     args.Finish();
     if (tooLong) return 0;
     if (!dir[0]) {
-        OpenFilesWithDialog(nullptr, pattern[0] ? pattern : nullptr);
+        OpenFilesWithDialog(nullptr, pattern[0] ? pattern : nullptr, 1);
         return 0;
     }
     const size_t n = strlen(dir);
@@ -271,7 +271,7 @@ static intptr_t MemberFileOpenDir(int16_t)
     }
     if (!CanonicalizePath(dir)) return 0;
     if (char* wild = strstr(dir, "*.*")) *wild = 0;
-    OpenFilesWithDialog(dir, pattern[0] ? pattern : nullptr);
+    OpenFilesWithDialog(dir, pattern[0] ? pattern : nullptr, 1);
     return 0;
 }
 

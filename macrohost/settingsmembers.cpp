@@ -26,7 +26,7 @@
 #include "shell/settingsio.h"
 #include "shell/startup.h"
 #include "textstore/modes.h"
-#include "textstore/opendlg.h"
+#include "textstore/opencmds.h"
 #include "textstore/save.h"
 #include "textstore/settings.h"
 #include "textstore/winutil.h"
@@ -475,7 +475,7 @@ static const NumberRow Numbers[] = {
     {"@HighMoveVStart", &S.HighMoveVStart, nullptr, 0, 9999},
     {"@PreviewSize", &S.PVSize, nullptr, 2, 58},
     {"@PreviewSizeAuto", &S.PVSizeA, nullptr, 2, 58},
-    {"@OpenReadOnly", nullptr, &OpenDialogReadOnlyChoice, 0, 2},
+    {"@OpenReadOnly", nullptr, &OpenModeChoice, 0, 2},
 };
 
 static const StringRow Strings[] = {
