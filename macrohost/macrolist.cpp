@@ -46,7 +46,7 @@ void MacroExecMain(Document*)
         count++;
     }
     if (count != 1) {
-        MessageDialogPrintf("マクロ main実行", MB_OK | MB_ICONINFORMATION, 0, "%s",
+        MessageDialogPrintf("マクロ main実行", MD_OK | MD_ESCAPE | MD_ICON, 0, "%s",
                             count ? "拡張子が MAC のファイルを複数編集しています"
                                   : "拡張子が MAC のファイルを１つも編集していません");
         return;

@@ -15,7 +15,7 @@
 #include "editing/services.h"
 #include "macrohost/host.h"
 #include "macrohost/members.h"
-#include "search/lists/listset.h"
+#include "search/lists/outline.h"
 #include "search/lists/toollist.h"
 #include "search/tagjump.h"
 #include "macrohost/toolbars.h"

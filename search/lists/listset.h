@@ -1,16 +1,14 @@
-// The history of the user's outline strings: [SEARCH] ListUser1..10.
+// The history of the user's outline strings ([SEARCH] ListUser1..10) and
+// the dialog that asks for them.
 #pragma once
 
 struct Profile;
 
-// 1, or 0 when the block cannot be allocated.
+// 1, or 0 (logged) when the block cannot be allocated.
 int LoadListSettings(Profile* profile);
 void SaveListSettings(Profile* profile);
 void FreeListSettings();
-
-// Forgets the parsed user list strings after ListUserString changed.
-void ResetUserStringList();
-// The one-shot list-to-resident-list flag: -1000 reads, any other value sets.
-int ListOptionAutoClose(int value);
-// The thread-tree option of mail and bulletin-board outlines: set 1 writes value.
-int ListOptionTree(int set, int value);
+// Runs the user strings dialog: 1 OK (ListUserString set), 2 cancelled.
+int AskListUserString();
+// The ten history strings, most recent first; null before loading.
+char* const* ListUserHistory();

@@ -10,6 +10,8 @@ int IsToolListBox(HWND window);
 int CreateToolList(HWND frame);
 // The context menu of the resident list (key flags, or -1 from the keyboard).
 void ToolListContextMenu(WPARAM keyFlags, LPARAM point);
+// The list box of the resident list, 0 when there is none.
+HWND ToolListBox();
 
 // Docks the resident list at 101 left, 102 top, 103 right or 104 bottom.
 void SetToolListPosition(int position);
