@@ -12,6 +12,8 @@
 #include "editing/insert.h"
 #include "editing/select.h"
 #include "editing/services.h"
+#include "editing/words.h"
+#include "editing/commands.h"
 #include "macrohost/host.h"
 #include "macrohost/members.h"
 #include "search/completion.h"
@@ -520,13 +522,10 @@ static intptr_t MemberGetCursorWord2(int16_t)
 {
     char extra[PROPERTY_TEXT_SIZE];
     TakeStringIndex(extra, sizeof extra);
-    if (!ActiveDocumentWindow) return AnswerText("", 0);
-    POINT caret{};
-    GetCaretPos(&caret);
-    char word[PROPERTY_TEXT_SIZE];
-    const int n = WordAtPoint(ActiveDocumentWindow, caret, extra, word, sizeof word);
-    if (n <= 0) return AnswerText("", 0);
-    word[n < PROPERTY_TEXT_SIZE ? n : PROPERTY_TEXT_SIZE - 1] = 0;
+    HWND window = ActiveDocumentWindow;
+    Document* doc = window ? DocumentFromWindow(window) : nullptr;
+    char word[PROPERTY_TEXT_SIZE] = "";
+    if (!doc || !WordAtPoint(window, doc, -1, -1, word, nullptr, extra)) return AnswerText("", 0);
     return AnswerCopy(word);
 }
 
@@ -549,7 +548,7 @@ static intptr_t MemberDictionaryPopup(int16_t)
     }
     args.Finish();
     if (!hasX || !hasY) x = at.x, y = at.y;
-    DictionaryLookupPopup(word, x, y);
+    DictionaryLookupPopup(MacroDocument, word, nullptr, x, y, 0);
     return 0;
 }
 
