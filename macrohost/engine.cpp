@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "common/wstr.h"
 #include "display/services.h"
@@ -17,6 +16,7 @@
 #include "macrohost/macrocmds.h"
 #include "macrohost/toolbars.h"
 #include "macrohost/host.h"
+#include "macrohost/macrofile.h"
 #include "search/completion.h"
 #include "search/matcher.h"
 #include "search/searchset.h"
@@ -312,7 +312,7 @@ int RunMacroFile(const char* file, const char* procSpec)
         return 0;
     }
     if (!file || MacroRunning) return 0;
-    if (QuietMacroRun && access(file, R_OK) != 0) return 0;
+    if (QuietMacroRun && !MacroFileReadable(file)) return 0;
     if (!MacroEvent && !SeriesMacroRun) RecordKeyMacroLine(0, "MACRO %s,%s", file, procSpec ? procSpec : "main");
     MacroRunning = 1;
     ResetMacroRunState();

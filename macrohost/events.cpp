@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "editing/commands.h"
 #include "macrohost/engine.h"
 #include "macrohost/host.h"
+#include "macrohost/macrofile.h"
 #include "macrohost/members.h"
 #include "textstore/winutil.h"
 
@@ -107,7 +107,7 @@ static int RunAutoMacroSeries(const char* format, const char* suffix, int run)
         GetMacroDirectory(dir);
         snprintf(name, sizeof name, format, i);
         if (snprintf(path, sizeof path, "%s%s", dir, name) >= int(sizeof path)) continue;
-        if (access(path, R_OK) != 0) continue;
+        if (!MacroFileReadable(path)) continue;
         found++;
         if (run != 1 || held || MacroRunning) continue;
         strncat(path, suffix, sizeof path - strlen(path) - 1);

@@ -14,6 +14,7 @@
 #include "editing/services.h"
 #include "macrohost/engine.h"
 #include "macrohost/host.h"
+#include "macrohost/macrofile.h"
 #include "macrohost/toolbars.h"
 #include "macrohost/variables.h"
 #include "search/searchset.h"
@@ -300,12 +301,7 @@ static bool MacroFileExists(const char* spec)
         GetMacroDirectory(dir);
         if (snprintf(file, sizeof file, "%s%s", dir, part) >= int(sizeof file)) return false;
     }
-    for (char* p = file; *p; p++)
-        if (*p == '\\') *p = '/';
-    FILE* f = fopen(file, "rb");
-    if (!f) return false;
-    fclose(f);
-    return true;
+    return MacroFileReadable(file) != 0;
 }
 
 static void ParseMenuItem(char* p, int group)
@@ -354,20 +350,14 @@ static void ParseAttributeLine(char* line)
 
 void ParseMacroMenuFile(const char* path)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f) return;
-    char line[130];
+    char* text = ReadMacroTextFile(path, 1u << 20);
+    if (!text) return;
     int group = 0, namedInFile = 0;
-    bool skip = false;  // the rest of an over-long line
-    while (fgets(line, sizeof line, f)) {
-        const size_t n = strlen(line);
-        const bool whole = n && line[n - 1] == '\n';
-        if (skip) {
-            skip = !whole;
-            continue;
-        }
-        skip = !whole;
-        for (char* e = line + strlen(line); e > line && (e[-1] == '\n' || e[-1] == '\r'); e--) e[-1] = 0;
+    char* cursor = text;
+    for (char* whole; (whole = NextMacroTextLine(&cursor));) {
+        // Lines are read with at most 127 bytes.
+        char line[128];
+        StrCopyNDbcs(line, whole, sizeof line - 1);
         char* p = line;
         if (*p == '\t' || !*p) continue;
         if (*p == '[') {
@@ -382,9 +372,8 @@ void ParseMacroMenuFile(const char* path)
             } else if (len == 1 && (IsAsciiLetter(name[0]) || name[0] == '?')) {
                 group = uint8_t(name[0]);
             } else if (len) {
-                const int named = NamedGroup(name, &namedInFile);
                 // Items of a group that could not be made are dropped.
-                group = named < 0 ? -1 : named;
+                group = NamedGroup(name, &namedInFile);
             }
             continue;
         }
@@ -398,7 +387,7 @@ void ParseMacroMenuFile(const char* path)
         }
         ParseAttributeLine(p);
     }
-    fclose(f);
+    free(text);
 }
 
 struct VmaFile {

@@ -84,3 +84,7 @@ int RunToolListDoubleClickHook(const char* item);
 // Runs a macro of the resident list's menu with up to two argument texts
 // that @Command$ reads.
 void RunMacroCommandWithArguments(unsigned id, const char* text1, const char* text2);
+
+// The macro list in its picking mode: the chosen macro's "file,proc",
+// relative to the macro directory, becomes the field's text.
+void PickMacroIntoField(HWND owner, HWND field);

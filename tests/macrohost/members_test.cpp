@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/barwindow.h"
 #include "display/services.h"
 #include "editing/commands.h"
 #include "editing/services.h"
@@ -389,6 +390,47 @@ TEST_F(MembersTest, MacroIdsAreCapped)
     AppendMacroMenuItems(menu, -1, 0);
     EXPECT_EQ(GetMenuItemCount(menu), 127);
     DestroyMenu(menu);
+    Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A bar built by a macro: its buttons run an editor command and a macro
+// command; a second bar of the same name is refused; after the bar is
+// destroyed its state reads 0 and a new one comes back at its place.
+TEST_F(MembersTest, MacroToolBarButtonsRunCommands)
+{
+    WriteFile(Path("m.mac"), "sub main\r\n  @Insert \"M\"\r\nend sub\r\n");
+    StartOn("one\r\ntwo\r\n");
+    const std::string made = Run("@@ToolBar \"tb\", \"bar\" : @@ToolBarButton \"end\", @MoveFileBottom : "
+                                 "@@ToolBarButton \"m\", \"m.mac\", \"tip\" : @@ToolBarCreate 30, 40 : "
+                                 "print str$(@@ToolBarState(\"tb\"))");
+    EXPECT_FALSE(ErrorShown()) << (texts.empty() ? "" : texts[0]);
+    const HWND bar = HWND(std::stoi(made));
+    ASSERT_NE(bar, 0);
+    BarItem* items = GetBarItems(bar);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items[0].Id, CommandIdFromName("MoveFileBottom"));
+    EXPECT_GE(items[1].Id, 6001);
+    EXPECT_LT(items[2].X, 0);
+    RECT where{};
+    GetWindowRect(bar, &where);
+    EXPECT_EQ(where.left, 30);
+    plat::HeadlessClick(bar, items[1].X + items[1].Width / 2, items[1].Y + items[1].Height / 2);
+    Pump();
+    EXPECT_EQ(RowText(0), "Mone");
+    Run("@@ToolBar \"tb\"");
+    EXPECT_TRUE(ErrorShown());
+    Run("@@ToolBarDestroy \"tb\"");
+    EXPECT_EQ(Run("print str$(@@ToolBarState(\"tb\"))"), "0");
+    const HWND again = HWND(std::stoi(Run("@@ToolBar \"tb\" : @@ToolBarButton \"x\" : @@ToolBarCreate : "
+                                          "print str$(@@ToolBarState(\"tb\"))")));
+    ASSERT_NE(again, 0);
+    GetWindowRect(again, &where);
+    EXPECT_EQ(where.left, 30);
+    EXPECT_EQ(where.top, 40);
     Shutdown();
 }
 
