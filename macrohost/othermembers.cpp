@@ -368,11 +368,25 @@ static intptr_t MemberBinderSetCurrent(int16_t)
     return 0;
 }
 
-static intptr_t MemberBinderDir(int16_t) { return AnswerPath(GetBinderDir(CurrentBinder)); }
-static intptr_t MemberBinderName(int16_t) { return AnswerCopy(GetBinderName(CurrentBinder)); }
+static intptr_t MemberBinderDir(int16_t)
+{
+    char text[PATH_BUFFER_SIZE];
+    GetBinderDir(CurrentBinder, text);
+    return AnswerPath(text);
+}
+
+static intptr_t MemberBinderName(int16_t)
+{
+    char text[PATH_BUFFER_SIZE];
+    GetBinderName(CurrentBinder, text);
+    return AnswerCopy(text);
+}
+
 static intptr_t MemberBinderFile(int16_t)
 {
-    return AnswerPath(GetBinderFile(CurrentBinder, int(MacroArgument) - 1));
+    char text[PATH_BUFFER_SIZE];
+    GetBinderFile(CurrentBinder, int(MacroArgument) - 1, text);
+    return AnswerPath(text);
 }
 
 static intptr_t MemberListResetCache(int16_t)

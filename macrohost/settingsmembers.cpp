@@ -16,6 +16,7 @@
 #include "macrohost/host.h"
 #include "macrohost/members.h"
 #include "search/lists/outline.h"
+#include "search/lists/toolcontents.h"
 #include "search/lists/toollist.h"
 #include "search/tagjump.h"
 #include "macrohost/toolbars.h"
