@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "editing/blockconv.h"
 #include "editing/caret.h"
 #include "editing/clipboard.h"
 #include "editing/commands.h"
@@ -133,18 +134,15 @@ int QuoteLine(const char* text, int length, char* buffer)
 bool BoxOperation(Document* doc, int operation, int append)
 {
     if (!doc || !doc->SelectState) return false;
-    if (operation >= 2 && operation <= 7) {
-        // Stand-in: the box conversions come with the block conversions.
-        return false;
-    }
+    bool converts = operation >= 2 && operation <= 7;
     bool copies = operation == 0 || operation == 1 || operation == 8;
     bool removes = operation == 1 || operation == 9;
     bool blanks = operation == 8;
     char* blankBuffer = nullptr;
-    if (blanks) {
+    if (blanks || converts) {
         blankBuffer = TakeScratchBuffer();
         if (!blankBuffer) return false;
-        std::memset(blankBuffer, ' ', 254);
+        if (blanks) std::memset(blankBuffer, ' ', 254);
         append = 0;
     }
     if (copies && !append) {
@@ -170,6 +168,7 @@ bool BoxOperation(Document* doc, int operation, int append)
     Progress progress;
     progress.Since = removes || blanks ? 450 : 0;
     bool first = true;
+    if (converts) doc->UndoContinue = 0;  // the first change starts a step of its own
     for (int32_t line = firstLine; line >= 0 && line <= lastLine; line++) {
         if (SwapErrorPending) break;
         int32_t row = LineToRow(doc, line);
@@ -187,6 +186,10 @@ bool BoxOperation(Document* doc, int operation, int append)
             if (!ReplaceInLine(doc, row, start, end - start, "", 0, -1)) break;
             first = false;
         }
+        if (converts && end > start) {
+            // The piece of a row that begins its line: offsets in the row are offsets in the line.
+            if (!ConvertLinePiece(doc, row, start, end, LineCopy, length, blankBuffer, operation)) break;
+        }
         if (blanks && end > start) {
             int count = endColumn - startColumn;
             if (count > 254) count = 254;
@@ -199,7 +202,8 @@ bool BoxOperation(Document* doc, int operation, int append)
         lastRowDone = row;
         progress.Step(doc, firstLine, line, lastLine, operation == 0 ? "コピー中" : removes ? "削除中" : "処理中");
     }
-    bool ends = CommonSettings.BlockCopyReset || doc->SelectState == 4 || blanks || removes;
+    bool ends = CommonSettings.BlockCopyReset || doc->SelectState == 4 || blanks || removes || operation == 4 ||
+                operation == 5;
     if (ends) CancelSelection(doc);
     else InvalidateDocument(doc);
     if (blankBuffer) ReleaseScratchBuffer(blankBuffer);
@@ -214,6 +218,9 @@ bool BoxOperation(Document* doc, int operation, int append)
         doc->CursorByte = int16_t(cursorBelow ? lastStart : firstStart);
         doc->CursorColumn = -1;
         (void)lastRowDone;
+    } else if (operation == 4 || operation == 5) {
+        doc->CursorByte = 0;
+        doc->CursorColumn = -1;
     } else {
         doc->CursorByte = savedByte;
         doc->CursorColumn = savedColumn;
