@@ -28,6 +28,9 @@ int RunAutoKey(int code) { return code; }
 // Stand-in: no event-macro file is loaded yet; the key comes back unchanged.
 int RunAutoVKey(int key) { return key; }
 
+// Stand-in: no event-macro file is loaded yet; the IME string stays as it is.
+int RunAutoZKey(char*) { return 0; }
+
 // Stand-in: does not run AutoInit yet.
 int RunAutoInit() { return 0; }
 // Stand-in: does not run AutoExit yet.

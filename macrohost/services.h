@@ -33,6 +33,8 @@ int RunAutoVKey(int key);
 // run 0 only counts the files).
 int RunAutoOpened();
 int RunAutoOpenedSeries(int run);
+// AutoZKey: may change an IME string of fewer than 256 bytes in place.
+int RunAutoZKey(char* text);
 
 // ---------------------------------------------------------------------------
 // Macro commands and macro files
