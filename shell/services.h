@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "shell/messages.h"
 #include "textstore/document.h"
 #include "win.h"
 
@@ -24,6 +25,8 @@ extern char WorkDirectory[256];
 extern int DebugMode;            // option -D, command ModeDebug
 extern int ReadOnlyStartSwitch;  // option -R
 extern HINSTANCE hInstance;
+// Written by the settings reader: the key-definition file in use.
+extern char KeyFilePath[256];
 // Written by message boxes and dialogs around their run.
 extern uint16_t CommonDialogHelpId;  // help context of a common dialog, 0 none
 extern uint16_t LastDialogResult;         // id or code that ended the last dialog
