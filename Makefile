@@ -9,7 +9,8 @@ PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-
              libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
              libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
              xvfb xauth xdotool x11-utils xclip clang libclang-rt-dev libffi-dev \
-             libasound2-dev uim-xim uim-anthy locales
+             libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils \
+             uim-xim uim-anthy locales
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build test test-normal test-sanitize test-fuzz bench run
@@ -43,8 +44,9 @@ test-fuzz: deps
 
 test: test-normal test-sanitize test-fuzz
 
-# The load and save benchmark takes its real Japanese text from this package.
-BENCH_PACKAGES := debian-reference-ja
+# The load and save benchmark takes its real Japanese text from the first
+# package; the macro benchmark runs Lua as its peer.
+BENCH_PACKAGES := debian-reference-ja lua5.4
 
 bench: deps
 	@missing=$$(for p in $(BENCH_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \

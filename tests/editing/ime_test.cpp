@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editingfixture.h"
+#include "editing/format.h"
 #include "editing/ime.h"
 #include "editing/keymacro.h"
 #include "plat/headless.h"
@@ -207,6 +208,31 @@ TEST_F(ImeTest, PlacementWaitsForQueuedInputAndHappensOnce)
     Spot(&style);
     EXPECT_EQ(style, UINT(MCW_WINDOW));
     EXPECT_FALSE(PeekMessage(&m, window, WM_PLACE_IME_WINDOW, WM_PLACE_IME_WINDOW, PM_NOREMOVE));
+}
+
+TEST_F(ImeTest, LongCommandsCloseTheMethodAndOpenItAgain)
+{
+    std::string longLine = std::string(40, 'a') + std::string(40, 'b');
+    Show({longLine, "end"}, 40);
+    SetDocumentImeOpen(doc, 1);
+    PutCursor(0, 0);
+    doc->SelectState = 1;
+    doc->SelectAnchor = SelectionAnchor{0, 0, 0};
+    PutCursor(2, 0);
+    FormatCr(doc);
+    EXPECT_EQ(Lines(doc).size(), 3u);
+    EXPECT_EQ(SetDocumentImeOpen(doc, 0), 1);  // open again afterwards
+    EXPECT_EQ(SetDocumentImeOpen(doc, 0), 0);
+}
+
+TEST_F(ImeTest, RegisteringAWordIsRefusedWithoutAToolOfTheMethod)
+{
+    Show({"word here"});
+    PutCursor(0, 1);
+    CommandErrorFlag = 0;
+    IMERegisterWord(doc);
+    EXPECT_EQ(CommandErrorFlag, 1);
+    EXPECT_EQ(doc->SelectState, 1);  // the word at the cursor was taken
 }
 
 }  // namespace

@@ -83,6 +83,12 @@ bool ImeRegisterWord();
 bool ImeSpotOf(HWND topLevel, int* x, int* y);
 bool ImeActive();
 
+// dnd.cpp: files dropped from other programs (XDND).
+void DndInit(::Display* d);
+void DndMarkAware(Window w);
+// True when the event was part of a drop (a DropFiles event may follow).
+bool DndHandle(XEvent& e, HWND hwnd);
+
 // clipboard.cpp
 bool SetClipboardText(const std::string& sjis);
 bool GetClipboardText(std::string* sjis);
