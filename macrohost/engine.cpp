@@ -392,3 +392,8 @@ int MacroCommandRefusal(Document*, unsigned, char*) { return 1; }
 
 // Stand-in: registers nothing yet (as when memory runs out).
 uint16_t RegisterMacroCommand(const char*) { return 0; }
+
+// Stand-in: runs no macro of the resident list's menu yet.
+void RunMacroCommandWithArguments(unsigned, const char*, const char*) {}
+// Stand-in: runs no macro with an argument yet.
+int RunMacroWithArgument(const char*, const char*) { return 0; }

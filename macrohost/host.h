@@ -71,3 +71,6 @@ void RaiseMacroError(int16_t code);
 // window, else the frame; the begin and end of an operation are skipped in
 // AutoOpen, AutoClosed, AutoExit and AutoInit.
 void MacroExecuteInput(unsigned code, int kind);
+
+// Stand-in: runs a macro spec quietly with one argument text.
+int RunMacroWithArgument(const char* spec, const char* text);

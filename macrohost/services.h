@@ -72,3 +72,6 @@ void MacroExecMain(Document* doc);
 void MacroList(Document* doc);
 void RunAutoOpen(Document* doc);
 void RunRegisteredAutoSaved(Document* doc);
+
+// Stand-in: runs a macro of the resident list's menu with up to two argument texts.
+void RunMacroCommandWithArguments(unsigned id, const char* text1, const char* text2);

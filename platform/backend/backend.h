@@ -48,6 +48,9 @@ struct Backend {
     void (*foreignWindows)(std::vector<struct ForeignWindow>* out);
     bool (*activateForeign)(uint32_t id);
     bool (*sendForeignKey)(unsigned virtualKey, bool down);
+    // Brings a top-level window above other programs' and gives it the
+    // keyboard (a request of another program to show it); null: nothing.
+    void (*raiseTopLevel)(HWND hwnd);
     // The input method's outside end; null where there is none.  The spot
     // is the conversion point in the top-level window's own pixels (set
     // false: back to the method's default place); the open state answers
