@@ -16,6 +16,7 @@
 #include "editing/insert.h"
 #include "editing/jump.h"
 #include "editing/mouse.h"
+#include "editing/rules.h"
 #include "editing/select.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
@@ -61,6 +62,20 @@ struct Progress {
         if (WaitShown) SetDocumentMouseCursor(doc);
     }
 };
+
+// Removes [offset, offset + count) of the line at row; ruled-line protection
+// may take the removal (keeping the table's borders in place) or refuse it.
+bool RemoveProtected(Document* doc, int32_t row, int offset, int count)
+{
+    if (CommonSettings.RuleProtect && doc->FixedPitch) {
+        int32_t savedRow = doc->CursorRow;
+        doc->CursorRow = row;
+        int done = ProtectedDelete(doc, offset, count);
+        doc->CursorRow = savedRow;
+        if (done >= 0) return done > 0;
+    }
+    return ReplaceInLine(doc, row, offset, count, "", 0, -1) != 0;
+}
 
 bool IsBox(const Document* doc) { return doc->SelectState == 3 || doc->SelectState == 4 || doc->BoxMode; }
 
@@ -183,7 +198,7 @@ bool BoxOperation(Document* doc, int operation, int append)
         if (copies && !AppendLineToBuffer(BOX_CUT_BUFFER_SLOT, LineCopy + start, end - start, LINE_END_CRLF)) break;
         if (removes && end > start) {
             if (!first) doc->UndoContinue = 1;
-            if (!ReplaceInLine(doc, row, start, end - start, "", 0, -1)) break;
+            if (!RemoveProtected(doc, row, start, end - start)) break;
             first = false;
         }
         if (converts && end > start) {
@@ -340,8 +355,7 @@ int CutSelection(Document* doc, int append, int noCopy, int blank)
     bool changed = false;
     if (range.StartLine == range.EndLine) {
         int32_t row = LineToRow(doc, range.StartLine);
-        if (row >= 0 && ReplaceInLine(doc, row, range.StartByte, range.EndByte - range.StartByte, "", 0, -1))
-            changed = true;
+        if (row >= 0 && RemoveProtected(doc, row, range.StartByte, range.EndByte - range.StartByte)) changed = true;
         GotoLineColumn(doc, range.StartLine, range.StartByte, CURSOR_FLAGS);
     } else {
         Document* buffer = BufferDocument(CUT_BUFFER_SLOT);
