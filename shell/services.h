@@ -25,6 +25,9 @@ extern char WorkDirectory[256];
 extern int DebugMode;            // option -D, command ModeDebug
 extern int ReadOnlyStartSwitch;  // option -R
 extern HINSTANCE hInstance;
+// The tick count of the last input; written by the frame, the main loop
+// and the mouse's drags.
+extern uint32_t LastInputTime;
 // Written by the settings reader: the key-definition file in use.
 extern char KeyFilePath[256];
 // Written by message boxes and dialogs around their run.
@@ -82,6 +85,11 @@ int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // n is 0..9.
 int IsExternalCommandDefined(int n);
 const char* CapturedOutputPath();
+// The Open dialog for one file: buffer (COMMAND_FILE_SIZE bytes) gets the
+// chosen full name, or is emptied; filter null: programs, then all files.
+inline constexpr int COMMAND_FILE_SIZE = 256;
+BOOL BrowseForFile(HWND owner, const char* directory, const char* file, const char* title, char* buffer,
+                   const char* filter);
 // The comment of external command n (0..9); empty when none.
 const char* ExternalCommandComment(int n);
 
