@@ -82,6 +82,11 @@ int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // n is 0..9.
 int IsExternalCommandDefined(int n);
 const char* CapturedOutputPath();
+// The Open dialog for one file: buffer (COMMAND_FILE_SIZE bytes) gets the
+// chosen full name, or is emptied; filter null: programs, then all files.
+inline constexpr int COMMAND_FILE_SIZE = 256;
+BOOL BrowseForFile(HWND owner, const char* directory, const char* file, const char* title, char* buffer,
+                   const char* filter);
 // The comment of external command n (0..9); empty when none.
 const char* ExternalCommandComment(int n);
 
