@@ -74,16 +74,17 @@ int IsExcludedExtension(const char* path)
 int RunListHook(const char* path)
 {
     int handled = 0;
-    if (!AutoMacrosDisabled) {
+    // A running macro that pumps messages keeps its @MacroReturnStatus.
+    if (!AutoMacrosDisabled && !MacroRunning) {
         MacroReturnStatus = 0;
         RunMacroWithArgument("VALIST.MAC,AutoDoubleClicked", path);
         handled = MacroReturnStatus != 0;
+        MacroReturnStatus = 0;
     }
     if (!handled && IsExcludedExtension(path)) {
         ShellOpenFile(path, nullptr);
         handled = 1;
     }
-    MacroReturnStatus = 0;
     return handled;
 }
 
@@ -225,6 +226,6 @@ void PreviewPath(const char* path)
     CommonSettings.AutoPreView = 1;
     char copy[PATH_BUFFER_SIZE];
     if (path) std::snprintf(copy, sizeof copy, "%s", path);
-    UpdatePreviewWindow(path && copy[0] && CanonicalizePath(copy) ? copy : nullptr);
+    UpdatePreviewWindow(path && copy[0] && CanonicalizePath(copy) == 0 ? copy : nullptr);
     CommonSettings.AutoPreView = saved;
 }
