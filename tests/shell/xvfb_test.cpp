@@ -564,3 +564,78 @@ TEST(XvfbProgram, ClicksDragsTextAndPlaysAKeyMacro)
     EXPECT_EQ(macro, "_IQ\r\n") << "the macro is kept for the next run";
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
+
+// A person types Japanese through the X input method (uim-xim with Anthy on
+// the editor's display, named by XMODIFIERS): the method turned on, romaji
+// typed and committed with Return, the method off again, and the file saved
+// on close holds the kana in Shift-JIS.  The method's server must start.
+TEST(XvfbProgram, JapaneseTypedThroughTheInputMethodIsSaved)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjimeXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && printf 'line\\r\\n' > '" +
+                           dir + "/memo.txt' && echo \"(define default-im-name 'anthy-utf8)\" > '" + dir + "/.uim'")
+                              .c_str()),
+              0);
+    pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        setenv("HOME", dir.c_str(), 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
+        _exit(127);
+    }
+    bool registered = false;
+    for (int i = 0; i < 100 && !registered; i++) {
+        registered = Shell(Display + "xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos;
+        if (!registered) usleep(100000);
+    }
+    EXPECT_TRUE(registered) << "uim-xim did not start";
+    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+    pid_t pid = registered ? fork() : -1;
+    if (pid == 0) {
+        setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        setenv("XMODIFIERS", "@im=uim", 1);
+        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    unsigned long frame = pid > 0 ? VisibleWindowOtherThan(0) : 0;
+    EXPECT_NE(frame, 0ul) << "no frame window";
+    if (frame) {
+        std::string id = std::to_string(frame);
+        usleep(1500000);
+        Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null");
+        for (const char* input : {"key shift+space", "type --delay 50 kana", "key Return", "key shift+space"}) {
+            Shell(Display + "xdotool " + input + " 2>/dev/null");
+            usleep(300000);
+        }
+        Shell(Display + "xdotool key alt+F4 2>/dev/null");
+        unsigned long question = VisibleWindowOtherThan(frame);
+        EXPECT_NE(question, 0ul) << "no save question";
+        int status = 0;
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; attempt++) {
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
+                  "xdotool key Return 2>/dev/null");
+            ended = EndsWithin(pid, 5, &status);
+        }
+        EXPECT_TRUE(ended) << "the editor did not end when closed";
+        EXPECT_EQ(ReadAll(dir + "/memo.txt"), std::string("かな") + "line\r\n");
+    }
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
