@@ -338,7 +338,7 @@ void FormatJumpListItem(Document* doc, int32_t line, char* out, int size)
     out[cut] = 0;
 }
 
-BOOL JumpListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+BOOL JumpListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND list = GetDlgItem(dialog, IDC_JUMP_LIST);
     switch (message) {
@@ -358,7 +358,7 @@ BOOL JumpListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == IDOK || (id == IDC_JUMP_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
+        if (id == IDOK || (id == IDC_JUMP_LIST && HIWORD(lParam) == LBN_DBLCLK)) {
             EndDialog(dialog, int(SendMessage(list, LB_GETCURSEL, 0, 0)));
             return TRUE;
         }

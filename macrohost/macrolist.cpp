@@ -280,7 +280,7 @@ static int ListProcedures(const char* path, HWND list)
     return count;
 }
 
-static BOOL ProcedureListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+static BOOL ProcedureListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND list = GetDlgItem(dialog, IDC_PROCEDURE_LIST);
     switch (message) {
@@ -313,7 +313,7 @@ static BOOL ProcedureListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         LastDialogCloseId = id;
-        if (id == IDOK || id == IDC_PROCEDURE_INSERT || (id == IDC_PROCEDURE_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
+        if (id == IDOK || id == IDC_PROCEDURE_INSERT || (id == IDC_PROCEDURE_LIST && HIWORD(lParam) == LBN_DBLCLK)) {
             const int sel = int(SendMessage(list, LB_GETCURSEL, 0, 0));
             if (sel < 0) return TRUE;
             char name[HEADER_LINE_SIZE] = "";
@@ -405,7 +405,7 @@ static BOOL MacroListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             EndDialog(dialog, result);
             return TRUE;
         };
-        if (id == IDOK || (id == IDC_MACRO_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
+        if (id == IDOK || (id == IDC_MACRO_LIST && HIWORD(lParam) == LBN_DBLCLK)) {
             if (sel < 0 || sel >= EntryCount) return TRUE;
             if (!IsMenuEntry(Entries[sel])) {
                 ProcedureEntry = sel;

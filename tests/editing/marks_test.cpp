@@ -167,4 +167,23 @@ TEST_F(JumpListTest, TheListGoesToTheChosenOrigin)
     plat::HeadlessSetModalCallback(nullptr);
 }
 
+// A double click on an origin chooses it.
+TEST_F(JumpListTest, ADoubleClickChoosesTheOrigin)
+{
+    Show({"0", "1", "2", "3", "4"});
+    plat::HeadlessSetModalCallback([&] {
+        HWND list = GetFocus();
+        RECT item{};
+        SendMessage(list, LB_GETITEMRECT, 1, LPARAM(&item));
+        plat::HeadlessDoubleClick(list, item.left + 4, (item.top + item.bottom) / 2);
+        plat::HeadlessKey(VK_ESCAPE);  // left over when the double click did nothing
+    });
+    doc->JumpHistory[0] = 3;
+    doc->JumpHistory[1] = 1;
+    PutCursor(4, 0);
+    MoveLastJumpList(doc);
+    EXPECT_EQ(doc->CursorRow, 1);
+    plat::HeadlessSetModalCallback(nullptr);
+}
+
 }  // namespace
