@@ -44,3 +44,5 @@ void StopKeyMacroRecording() { KeyMacroRecording = 0; }
 int LoadKeyMacroByName(const char* name) { return name ? 1 : 0; }
 // Stand-in: writes no key macro file yet.
 void SaveKeyMacroIfChanged(const char*) {}
+// Stand-in: there is no key-macro list yet; nothing is chosen.
+void ChooseKeyMacroDialog(HWND, HWND) {}

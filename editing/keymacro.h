@@ -2,6 +2,7 @@
 #pragma once
 
 #include "textstore/document.h"
+#include "win.h"
 
 void KeyMacroExec(Document* doc);
 void KeyMacroExecN(Document* doc);
@@ -30,5 +31,8 @@ void StopKeyMacroRecording();
 // Loads <program directory>/<name>.VKM: 0 ok, 1 unreadable, 2 too large,
 // 3 no memory; a null name only clears the changed mark.
 int LoadKeyMacroByName(const char* name);
+// The list of saved key macros (dialog 218); with a target window the
+// chosen name goes into it instead of being loaded.
+void ChooseKeyMacroDialog(HWND owner, HWND target);
 // Writes the key macro when one was recorded or loaded since start.
 void SaveKeyMacroIfChanged(const char* name);

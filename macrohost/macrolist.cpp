@@ -19,3 +19,5 @@ int32_t MacroEngineVersion(char* buffer)
 }
 // Stand-in: macro files are not read for their documentation yet.
 void ShowMacroCommandHelp(unsigned) {}
+// Stand-in: there is no macro list yet; the field stays as it is.
+void PickMacroIntoField(HWND, HWND) {}

@@ -43,6 +43,10 @@ void RunMacroCommand(unsigned id);
 uint16_t MacroMenuItemCommand(unsigned menuId);
 int MacroCommandRefusal(Document* doc, unsigned id, char* reason);
 uint16_t RegisterMacroCommand(const char* macro);
+// The "file,procedure" of a macro command id; "" when not registered.
+const char* MacroCommandSpec(unsigned id);
+// Runs the macro list; a chosen macro's "file,procedure" goes into field.
+void PickMacroIntoField(HWND dialog, HWND field);
 // The rectangle of the bar button being clicked, for macros; null clears it.
 void SetClickedToolBarButton(const RECT* rect);
 const char* MacroStatusText();

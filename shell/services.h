@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "shell/messages.h"  // the private messages dialogs answer (WM_DIALOG_IDLE, WM_QUERY_CANCEL)
 #include "textstore/document.h"
 #include "win.h"
 
@@ -44,6 +45,29 @@ const char* GetProgramDirectory();
 
 // Opens the program's help at a context id; 0 does nothing.
 void OpenContextHelp(uint16_t context);
+// Help on a command id (1..6000 the program's help, 6001 on a macro's).
+void OpenCommandHelp(unsigned id);
+
+// The key-definition file (option -K, else VJWKEY.INI of the program
+// directory); empty when none is used.  Written by start-up.
+extern char KeyFilePath[256];
+
+// The system Open dialog for one file: path (256 bytes) gets the chosen
+// full name, or is emptied; non-zero when a file was chosen.  A null filter
+// offers programs; filters are "name\0pattern\0...\0\0".
+int BrowseForFile(HWND owner, const char* directory, const char* name, const char* title, char* path,
+                  const char* filter);
+
+// Menus of the frame: the document windows' popup menu, and the key names
+// shown after the menu items.
+HMENU GetPopupMenuHandle();
+void AddKeyNamesToMenus();
+
+// The escape-character menu at the right edge of a dialog's control: a
+// chosen row arrives as WM_COMMAND firstId + row; EscapeCharOfMenuIndex
+// gives its character (0 outside rows 0..28).
+void ShowEscapeMenuAtControl(HWND dialog, int controlId, int firstId, int kind);
+char EscapeCharOfMenuIndex(int index);
 
 // ---------------------------------------------------------------------------
 // The frame and start-up

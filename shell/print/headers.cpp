@@ -1,6 +1,8 @@
 // Header and footer text: the %-escapes and their table.
 #include "shell/print/headers.h"
 
+#include "shell/services.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -217,4 +219,24 @@ void ExpandEscapeLine(Document* doc, char* text)
 char EscapeCharOfMenuIndex(int index)
 {
     return index >= 0 && index < ESCAPE_ENTRY_COUNT ? EscapeEntries[index].Char : 0;
+}
+
+void ShowEscapeMenuAtControl(HWND dialog, int controlId, int firstId, int)
+{
+    HWND control = GetDlgItem(dialog, controlId);
+    HMENU menu = CreatePopupMenu();
+    if (!control || !menu) {
+        if (menu) DestroyMenu(menu);
+        return;
+    }
+    for (int i = 0; i < ESCAPE_ENTRY_COUNT; i++) {
+        if (i > 0 && EscapeEntries[i].Group != EscapeEntries[i - 1].Group) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        char item[80];
+        std::snprintf(item, sizeof item, "\\%c  %s", EscapeEntries[i].Char, EscapeEntries[i].Description);
+        AppendMenu(menu, MF_STRING, UINT(firstId + i), item);
+    }
+    RECT r;
+    GetWindowRect(control, &r);
+    TrackPopupMenu(menu, TPM_LEFTALIGN, r.right, r.top, 0, dialog, nullptr);
+    DestroyMenu(menu);
 }

@@ -19,6 +19,7 @@
 #include "shell/cmdline.h"
 #include "shell/frame.h"
 #include "shell/messages.h"
+#include "shell/services.h"
 #include "shell/tools/extcmds.rh"
 #include "textstore/dialogrun.h"
 #include "textstore/errorlog.h"
@@ -490,4 +491,25 @@ int RunFileManager()
 void ExecFileManager(Document*)
 {
     if (RunFileManager() && CommonSettings.FileManIcon && FrameWindow) ShowWindow(FrameWindow, SW_MINIMIZE);
+}
+
+int BrowseForFile(HWND owner, const char* directory, const char* name, const char* title, char* path,
+                  const char* filter)
+{
+    static const char PROGRAMS[] = "実行ファイル(*.exe;*.com;*.bat)\0*.EXE;*.COM;*.BAT\0ﾌｧｲﾙ(*.*)\0*.*\0";
+    if (!path) return 0;
+    StrCopyN(path, name ? name : "", 256);
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter ? filter : PROGRAMS;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = 256;
+    ofn.lpstrInitialDir = directory && directory[0] ? directory : nullptr;
+    ofn.lpstrTitle = title;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    int chosen = GetOpenFileName(&ofn);
+    if (!chosen) path[0] = 0;
+    return chosen;
 }
