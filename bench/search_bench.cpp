@@ -2,7 +2,9 @@
 // into the pool and the swap file first): a literal found by repeated
 // forward search from the top against grep -F -c, a fuzzy wildcard
 // pattern against grep on its literal part, and the five-star pattern on a
-// line of a's against a literal search of that line.  Prints the ratios.
+// line of a's against a literal search of that line; replace-all of a
+// frequent string through the replace road against sed, with the time per
+// replacement and the resident memory.  Prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +16,9 @@
 #include "search/matcher.h"
 #include "search/searchengine.h"
 #include "search/searchset.h"
+#include "search/replace.h"
+#include "search/searchsvc.h"
+#include "editing/services.h"
 #include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/linereader.h"
@@ -164,6 +169,64 @@ void Stars(benchmark::State& state, const char* pattern, const char* name)
     Seconds[name] = runs ? seconds / double(runs) : 0;
 }
 
+long ResidentKB()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+std::map<std::string, unsigned long> Replaced;
+std::map<std::string, long> Resident;
+
+// Replace-all as a macro asks for it: the replace road with its progress
+// box and idle steps, one undo step, on the document in a window.
+void ReplaceAll(benchmark::State& state, const std::string& name, int mb, const char* find, const char* with)
+{
+    StartStore();
+    Document* doc = Loaded(mb);
+    if (!doc) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    static HWND window = 0;
+    if (!window) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.cbWndExtra = 2;
+        wc.lpszClassName = "ReplaceBenchDocument";
+        RegisterClass(&wc);
+        window = CreateWindow("ReplaceBenchDocument", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400, 0, 0, 0,
+                              nullptr);
+        SetWindowWord(window, 0, 0);
+    }
+    doc->Window = window;
+    doc->CharWidth = 8;
+    doc->CharHeight = doc->RowPitch = 16;
+    LayoutDocumentWindow(doc);
+    ActiveDocumentWindow = window;
+    plat::HeadlessSetModalCallback(nullptr);
+    doc->CursorRow = 0;
+    doc->CursorByte = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        double t0 = Now();
+        ReplaceStringForMacro(find, with, 1);
+        seconds = Now() - t0;
+    }
+    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
+    Seconds[name] = seconds;
+    Replaced[name] = ReplaceCount;
+    Resident[name] = ResidentKB();
+    Theirs[name] = Grep({"sed", std::string("s/") + find + "/" + with + "/g", SamplePath(mb)});
+    state.counters["replaced"] = double(ReplaceCount);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -182,6 +245,12 @@ int main(int argc, char** argv)
             Search(s, "fuzzy-i/" + m, mb, "かな*ａ", 1, {"grep", "-i", "-c", std::string(literal) + ".*a"});
         })->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+    for (int mb : {16, 64}) {
+        std::string m = std::to_string(mb) + "MB";
+        benchmark::RegisterBenchmark(("replace/" + m).c_str(), [=](benchmark::State& s) {
+            ReplaceAll(s, "replace/" + m, mb, "の", "ノ");
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("stars/*a*a*a*a*b", [](benchmark::State& s) { Stars(s, "*a*a*a*a*b", "stars"); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("stars/literal b", [](benchmark::State& s) { Stars(s, "b", "literal"); })
@@ -195,6 +264,14 @@ int main(int argc, char** argv)
         std::printf("%-16s %10.3f %10.3f %8.2f %8ld\n", name.c_str(), ours, t->second,
                     t->second > 0 ? ours / t->second : -1.0, Counts[name]);
     }
+    for (auto& [name, n] : Replaced)
+        if (n)
+            std::printf("%s: %lu replacements, %.2f us each, resident %ld KB\n", name.c_str(), n,
+                        Seconds[name] * 1e6 / double(n), Resident[name]);
+    if (Replaced["replace/16MB"] && Replaced["replace/64MB"])
+        std::printf("time per replacement 64 MB over 16 MB: %.2f\n",
+                    (Seconds["replace/64MB"] / double(Replaced["replace/64MB"])) /
+                        (Seconds["replace/16MB"] / double(Replaced["replace/16MB"])));
     if (Seconds.count("stars") && Seconds["literal"] > 0)
         std::printf("five stars on 2,000 a's: %.1f us, literal: %.1f us, ratio %.1f\n", Seconds["stars"] * 1e6,
                     Seconds["literal"] * 1e6, Seconds["stars"] / Seconds["literal"]);

@@ -8,6 +8,7 @@
 
 #include "textstore/document.h"
 #include "win.h"
+#include "display/barwindow.h"
 
 // ---------------------------------------------------------------------------
 // Status messages in the status bar
@@ -92,6 +93,13 @@ HWND GetToolBarSearchCombo();
 // bar: 0 for an item without one (function keys, separators, fields), -1
 // past the last item.
 int BarItemCommandId(int ofToolBar, int index);
+
+// The items of the two bars (arrays end at an item whose X is negative);
+// the function-key number (1..20) of an item, else 0 (status-bar indexes
+// count the four panes first).
+BarItem* GetToolBarItems();
+BarItem* GetStatusBarItems();
+int GetBarItemImage(int index, int ofToolBar);
 
 // ---------------------------------------------------------------------------
 // Command handlers, named by the command table

@@ -19,6 +19,7 @@
 #include "editing/mouse.h"
 #include "editing/rules.h"
 #include "editing/select.h"
+#include "editing/words.h"
 #include "search/services.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
@@ -211,9 +212,7 @@ int CharKind(const Document* doc, const char* text, int left, int* length)
         *length = 2;
         unsigned code = unsigned(c) << 8 | uint8_t(text[1]);
         if (code >= 0x849F && code <= 0x84BE) return 6;
-        static constexpr unsigned PARTICLES[] = {0x8140, 0x8141, 0x8142, 0x8143, 0x8144, 0x82F0,
-                                                 0x82CD, 0x82AA, 0x82C9, 0x82D6, 0x82CC};
-        for (unsigned p : PARTICLES)
+        for (uint16_t p : WordBreakChars)
             if (code == p) return 3;
         return 2;
     }

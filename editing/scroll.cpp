@@ -39,16 +39,25 @@ void MoveContents(Document* doc, int dy, int top, int bottom)
     if (focus) HideDocumentCaret(0, doc);
     RECT client;
     GetClientRect(doc->Window, &client);
+    // The clip takes in where the band moves to, so rows moved out of the
+    // band land there instead of being dropped.
     RECT band = client;
+    RECT clip = client;
     if (doc->TateYoko) {
         band.right = client.right - top;
         band.left = client.right - bottom;
         if (band.left < client.left) band.left = client.left;
-        ScrollWindow(doc->Window, -dy, 0, &band, &band);
+        clip.left = band.left < band.left - dy ? band.left : band.left - dy;
+        clip.right = band.right > band.right - dy ? band.right : band.right - dy;
+        IntersectRect(&clip, &clip, &client);
+        ScrollWindow(doc->Window, -dy, 0, &band, &clip);
     } else {
         band.top = top;
         band.bottom = bottom < client.bottom ? bottom : client.bottom;
-        ScrollWindow(doc->Window, 0, dy, &band, &band);
+        clip.top = band.top < band.top + dy ? band.top : band.top + dy;
+        clip.bottom = band.bottom > band.bottom + dy ? band.bottom : band.bottom + dy;
+        IntersectRect(&clip, &clip, &client);
+        ScrollWindow(doc->Window, 0, dy, &band, &clip);
     }
     if (focus) ShowDocumentCaret(0, doc);
 }

@@ -3,6 +3,7 @@
 #include "macrohost/events.h"
 
 #include "editing/commands.h"
+#include "macrohost/services.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)events.cpp version=1";
 
@@ -41,3 +42,5 @@ int RunRegisteredAutoClosed(Document*) { return 0; }
 int RunAutoOpened() { return 0; }
 // Stand-in: does not run the VAOPND series yet.
 int RunAutoOpenedSeries(int) { return 0; }
+
+int DoubleClickHandled;

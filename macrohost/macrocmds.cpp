@@ -1,6 +1,8 @@
 // Macro commands and macro menus.
 #include "macrohost/macrocmds.h"
 
+#include "macrohost/services.h"
+
 [[maybe_unused]] static const char Version[] = "@(#)macrocmds.cpp version=1";
 
 // Stand-in: there are no macro menus yet.
@@ -17,3 +19,5 @@ void FreeMacroData() {}
 void FreeMacroToolBarPositions() {}
 // Stand-in: no macro commands are registered yet.
 const char* MacroCommandSpec(unsigned) { return ""; }
+// Stand-in: no macro-menu files are read yet, so no command has a description.
+const char* MacroCommandDescription(unsigned) { return ""; }

@@ -1,6 +1,7 @@
 // Macro commands, macro menus and the [Macro] settings.
 #pragma once
 
+#include "macroengine/macroapi.h"
 #include "textstore/profile.h"
 #include "win.h"
 
@@ -23,3 +24,8 @@ int HasMacroCommandHelp(unsigned id);
 int32_t MacroEngineVersion(char* buffer);
 // Shows the documentation of macro command id (6001 and up).
 void ShowMacroCommandHelp(unsigned id);
+
+// The engine's statement keywords and constants and the editor's member
+// table, for word completion; 0 while no engine is bound.
+int MacroVocabularyLists(const MacroKeywordRow** keywords, int* keywordCount, const MacroConstantRow** constants,
+                         int* constantCount, const MacroPropertyEntry** members);

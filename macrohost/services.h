@@ -43,8 +43,20 @@ void RunMacroCommand(unsigned id);
 uint16_t MacroMenuItemCommand(unsigned menuId);
 int MacroCommandRefusal(Document* doc, unsigned id, char* reason);
 uint16_t RegisterMacroCommand(const char* macro);
-// The "file,procedure" of a macro command id; "" when not registered.
+// The spec ("file,proc") and the description of a macro command; empty
+// texts when none.
 const char* MacroCommandSpec(unsigned id);
+const char* MacroCommandDescription(unsigned id);
+// RunMacroSpec without a message for a missing file or procedure (the
+// click hooks).
+int RunMacroSpecQuiet(const char* spec);
+// Set by a macro that handled the double click AutoDoubleClicked ran for;
+// cleared by the mouse code before it runs the hook.
+extern int DoubleClickHandled;
+// The value of a macro global variable; empty when absent.
+const char* GetGlobalVariable(const char* name);
+// The enabled state and check mark of every macro tool-bar button.
+void RefreshMacroToolBarButtons(Document* doc);
 // Runs the macro list; a chosen macro's "file,procedure" goes into field.
 void PickMacroIntoField(HWND dialog, HWND field);
 // The rectangle of the bar button being clicked, for macros; null clears it.

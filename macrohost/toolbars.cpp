@@ -13,3 +13,5 @@ void MacroToolBarClosed(LPARAM) {}
 void RecreateMacroToolBars() {}
 // Stand-in: macros cannot ask for the clicked button's rectangle yet.
 void SetClickedToolBarButton(const RECT*) {}
+// Stand-in: there are no macro tool-bar buttons to refresh yet.
+void RefreshMacroToolBarButtons(Document*) {}

@@ -128,8 +128,20 @@ void TextCompare(Document* doc)
     if (!stopped) {
         GotoLineColumn(doc, lineA, columnA, 0x8002);
         UpdateCaret(doc, nullptr);
+        // Behind a maximised window the reference window's own size is
+        // not what it will show: it is placed as the current window is.
+        bool zoomed = doc->Window && IsZoomed(doc->Window);
+        uint16_t height = other->ScreenHeight, partial = other->ScreenRowsPartial;
+        if (zoomed) {
+            other->ScreenHeight = doc->ScreenHeight;
+            other->ScreenRowsPartial = doc->ScreenRowsPartial;
+        }
         GotoLineColumn(other, lineB, columnB, 0x8002);
         UpdateCaret(other, nullptr);
+        if (zoomed) {
+            other->ScreenHeight = height;
+            other->ScreenRowsPartial = partial;
+        }
         SetStatusMessageF("%s", bothEnded && !differ ? "違いは見つかりません" : "違いがありました");
     }
     ReleaseScratchBuffer(bufferB);

@@ -28,3 +28,6 @@ int16_t GetDictionaryVersion(char* text)
     text[0] = 0;
     return 0;
 }
+// Stand-in: no library is loaded yet, so a text look-up finds nothing.
+char* DictLookupText(Document*, const char*, int16_t) { return nullptr; }
+void FreeDictionaryText(char*) {}

@@ -17,3 +17,7 @@ int16_t MakeDictionaryIndex(const char* source, int16_t format);
 // The dictionary library's version text into text ("" and 0 while no
 // library is loaded).
 int16_t GetDictionaryVersion(char* text);
+// The text look-up of completion in dictionary 0..4: lines separated by
+// line feeds, freed with FreeDictionaryText; null when nothing was found.
+char* DictLookupText(Document* doc, const char* word, int16_t dictionary);
+void FreeDictionaryText(char* text);

@@ -54,6 +54,8 @@ void ReplaceStringFromKeyMacro(Document* doc, const char* line);
 int HasLastFindString();
 // 1 when a previous replacement exists; a given buffer receives its texts.
 int FormatLastReplace(char* buffer);
+// "[%s]" of the last find string (out holds 96 bytes); empty when none.
+void FormatLastFind(char* out);
 // 1 when the tag-jump back stack has entries.
 int CanTagJumpBack();
 // 1 when the dictionary library is loaded and initialised.

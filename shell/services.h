@@ -100,6 +100,12 @@ int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // n is 0..9.
 int IsExternalCommandDefined(int n);
 const char* CapturedOutputPath();
+// The comment of external command n (0..9); empty when none.
+const char* ExternalCommandComment(int n);
+
+// The [MenuBar] popup that lists the file history (its title began with
+// '*'); 0 none.  Written by the menu builder.
+extern HMENU HistoryPopup;
 
 // ---------------------------------------------------------------------------
 // Print markup used by the writer when memos are stripped

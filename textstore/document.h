@@ -104,8 +104,34 @@ inline uint16_t EntryNumber(const BlockEntry& e) { return e.Location & BLOCK_NUM
 inline bool EntrySwapped(const BlockEntry& e) { return (e.Location & BLOCK_SWAPPED) != 0; }
 inline uint16_t EntryRows(const BlockEntry& e) { return e.Rows & COUNT_MASK; }
 inline uint16_t EntryLines(const BlockEntry& e) { return e.Lines & COUNT_MASK; }
-inline void SetEntryRows(BlockEntry& e, unsigned n) { e.Rows = uint16_t((e.Rows & ~COUNT_MASK) | (n & COUNT_MASK)); }
-inline void SetEntryLines(BlockEntry& e, unsigned n) { e.Lines = uint16_t((e.Lines & ~COUNT_MASK) | (n & COUNT_MASK)); }
+// The last block-table entry a row or line lookup found, with the rows and
+// lines before it, so the next lookup nearby walks from there (rows.cpp).
+// It holds while the table, its count and every entry before it stay as
+// they were: a count set on an entry up to it forgets it.
+struct BlockLookupCache {
+    const BlockEntry* Table;  // null: nothing kept
+    int Count;
+    int Index;
+    int32_t RowsBefore;
+    int32_t LinesBefore;
+};
+extern BlockLookupCache BlockLookup;
+inline void ForgetBlockLookupAt(const BlockEntry& e)
+{
+    uintptr_t at = reinterpret_cast<uintptr_t>(&e), table = reinterpret_cast<uintptr_t>(BlockLookup.Table);
+    if (BlockLookup.Table && at >= table && at <= table + uintptr_t(BlockLookup.Index) * sizeof(BlockEntry))
+        BlockLookup.Table = nullptr;
+}
+inline void SetEntryRows(BlockEntry& e, unsigned n)
+{
+    ForgetBlockLookupAt(e);
+    e.Rows = uint16_t((e.Rows & ~COUNT_MASK) | (n & COUNT_MASK));
+}
+inline void SetEntryLines(BlockEntry& e, unsigned n)
+{
+    ForgetBlockLookupAt(e);
+    e.Lines = uint16_t((e.Lines & ~COUNT_MASK) | (n & COUNT_MASK));
+}
 
 // ---------------------------------------------------------------------------
 // The document table

@@ -7,6 +7,9 @@
 // pending, or the loader cannot go on) ends the search as "no such row".
 #include "textstore/rows.h"
 
+#include <cassert>
+#include <cstddef>
+
 #include "textstore/errorlog.h"
 #include "textstore/loader.h"
 #include "textstore/swapfile.h"
@@ -34,37 +37,73 @@ int EnsureRowLoaded(Document* doc, int32_t row)
     return 1;
 }
 
+BlockLookupCache BlockLookup;
+
+// The index of the block entry holding the target row (byLine false) or
+// line, with the rows and lines before it; -1 past the end, the totals then
+// given.  Walks from the entry found last when the table is unchanged
+// since, forwards or backwards.
+static int LocateBlock(const Document* doc, bool byLine, int32_t target, int32_t* rowsBefore, int32_t* linesBefore)
+{
+    const BlockEntry* table = doc->BlockTable;
+    int i = 0;
+    int32_t rows = 0, lines = 0;
+    BlockLookupCache& c = BlockLookup;
+    if (c.Table && c.Table == table && c.Count == doc->BlockCount && c.Index < doc->BlockCount) {
+        i = c.Index;
+        rows = c.RowsBefore;
+        lines = c.LinesBefore;
+        while (i > 0 && (byLine ? lines : rows) > target) {
+            i--;
+            rows -= EntryRows(table[i]);
+            lines -= EntryLines(table[i]);
+        }
+    }
+    for (; i < doc->BlockCount; i++) {
+        const BlockEntry& e = table[i];
+        if ((byLine ? lines + EntryLines(e) : rows + EntryRows(e)) > target) {
+            c = BlockLookupCache{table, doc->BlockCount, i, rows, lines};
+            *rowsBefore = rows;
+            *linesBefore = lines;
+#ifndef NDEBUG
+            int32_t r = 0, l = 0;
+            for (int k = 0; k < i; k++) r += EntryRows(table[k]), l += EntryLines(table[k]);
+            assert(r == rows && l == lines);
+#endif
+            return i;
+        }
+        rows += EntryRows(e);
+        lines += EntryLines(e);
+    }
+    *rowsBefore = rows;
+    *linesBefore = lines;
+    return -1;
+}
+
 BlockEntry* FindBlockByRow(Document* doc, int32_t* row, int32_t* firstLine, int32_t* firstRow)
 {
-    int32_t rows = 0, lines = 0;
-    for (int i = 0; i < doc->BlockCount; i++) {
-        BlockEntry* e = &doc->BlockTable[i];
-        if (rows + EntryRows(*e) > *row) {
-            *row -= rows;
-            if (firstLine) *firstLine = lines;
-            if (firstRow) *firstRow = rows;
-            return e;
-        }
-        rows += EntryRows(*e);
-        lines += EntryLines(*e);
+    int32_t rows, lines;
+    int i = LocateBlock(doc, false, *row, &rows, &lines);
+    if (i < 0) {
+        LOG_ERROR("%ld %ld", long(*row), long(rows));
+        return nullptr;
     }
-    LOG_ERROR("%ld %ld", long(*row), long(rows));
-    return nullptr;
+    *row -= rows;
+    if (firstLine) *firstLine = lines;
+    if (firstRow) *firstRow = rows;
+    return &doc->BlockTable[i];
 }
 
 BlockEntry* FindBlockByLine(Document* doc, int32_t* line)
 {
-    int32_t lines = 0;
-    for (int i = 0; i < doc->BlockCount; i++) {
-        BlockEntry* e = &doc->BlockTable[i];
-        if (lines + EntryLines(*e) > *line) {
-            *line -= lines;
-            return e;
-        }
-        lines += EntryLines(*e);
+    int32_t rows, lines;
+    int i = LocateBlock(doc, true, *line, &rows, &lines);
+    if (i < 0) {
+        LOG_ERROR("%ld %ld", long(*line), long(lines));
+        return nullptr;
     }
-    LOG_ERROR("%ld %ld", long(*line), long(lines));
-    return nullptr;
+    *line -= lines;
+    return &doc->BlockTable[i];
 }
 
 // The record at index n of a block (walking from the first).
@@ -210,18 +249,14 @@ int32_t LineToRow(Document* doc, int32_t line)
     if (line < 0) return -1;
     EnsureRowLoaded(doc, line + 100);
     for (;;) {
-        int32_t rows = 0, lines = 0;
-        for (int i = 0; i < doc->BlockCount; i++) {
-            BlockEntry* e = &doc->BlockTable[i];
-            if (lines + EntryLines(*e) > line) {
-                TextBlock* block = TouchBlock(doc, e);
-                if (!block) return -1;
-                LineRecord* r = FirstLineRecord(block);
-                for (int32_t n = line - lines; n > 0; n--, r = NextLineRecord(r)) rows += LineRows(r);
-                return rows;
-            }
-            rows += EntryRows(*e);
-            lines += EntryLines(*e);
+        int32_t rows, lines;
+        int i = LocateBlock(doc, true, line, &rows, &lines);
+        if (i >= 0) {
+            TextBlock* block = TouchBlock(doc, &doc->BlockTable[i]);
+            if (!block) return -1;
+            LineRecord* r = FirstLineRecord(block);
+            for (int32_t n = line - lines; n > 0; n--, r = NextLineRecord(r)) rows += LineRows(r);
+            return rows;
         }
         if (doc->FullyLoaded) return line == lines ? rows : -1;
         int32_t before = doc->RowCount;
@@ -265,7 +300,15 @@ LineRecord* LineIterNext(LineIter* it)
     it->Left--;
     TextBlock* block = TouchBlock(it->Doc, it->Entry);
     if (!block) return nullptr;
-    it->Current = RecordAt(block, EntryLines(*it->Entry) - it->Left - 1);
+    // While the block is where the current record lies (never pushed out,
+    // or read back into the same slot, byte for byte), the next record
+    // follows it; else it is counted from the block's first.
+    const char* at = reinterpret_cast<const char*>(it->Current);
+    const char* base = reinterpret_cast<const char*>(block);
+    if (at >= base + offsetof(TextBlock, Records) && at < base + sizeof(TextBlock))
+        it->Current = NextLineRecord(it->Current);
+    else
+        it->Current = RecordAt(block, EntryLines(*it->Entry) - it->Left - 1);
     return it->Current;
 }
 

@@ -17,6 +17,9 @@ namespace gdi {
 
 constexpr size_t firstSlot = 0x100;
 static std::vector<Object> table(firstSlot);
+// The DCs alive, so that DeleteObject asks them alone whether an object is
+// selected instead of walking the whole table.
+static std::vector<HANDLE> liveDCs;
 static size_t nextSlot = firstSlot;
 
 HANDLE NewHandle(Kind kind) {
@@ -46,7 +49,10 @@ HANDLE NewHandle(Kind kind) {
     case Kind::Bitmap: o.bitmap = std::make_unique<Bitmap>(); break;
     case Kind::Region: o.region = std::make_unique<Region>(); break;
     case Kind::Palette: o.palette = std::make_unique<Palette>(); break;
-    case Kind::DC: o.dc = std::make_unique<DC>(); break;
+    case Kind::DC:
+        o.dc = std::make_unique<DC>();
+        liveDCs.push_back((HANDLE)slot);
+        break;
     case Kind::Free: break;
     }
     return (HANDLE)slot;
@@ -76,6 +82,13 @@ void FreeHandle(HANDLE handle) {
     Object* o = LookupAny(handle);
     if (!o) return;
     if (o->font && o->font->face) FaceRelease(o->font->face);
+    if (o->kind == Kind::DC)
+        for (size_t i = 0; i < liveDCs.size(); ++i)
+            if (liveDCs[i] == handle) {
+                liveDCs[i] = liveDCs.back();
+                liveDCs.pop_back();
+                break;
+            }
     *o = Object{};
     if (handle < nextSlot && nextSlot >= table.size()) nextSlot = handle;
 }
@@ -339,8 +352,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 }
 
 static bool SelectedAnywhere(HGDIOBJ object) {
-    for (auto& o : table) {
-        if (o.kind != Kind::DC) continue;
+    for (HANDLE h : liveDCs) {
+        const Object& o = table[h];
         const DCState& s = o.dc->state;
         if (s.pen == object || s.brush == object || s.font == object || s.palette == object ||
             o.dc->bitmap == object)

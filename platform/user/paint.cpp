@@ -607,24 +607,29 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN
     if (!w)
         return 0;
     RECT client = {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    // The bits of the scroll rectangle move; only the clip rectangle is
+    // changed, so bits may move out of the scroll rectangle into the clip.
     RECT lim = clip ? Intersect(*clip, client) : client;
-    RECT src = Intersect(scroll ? Intersect(*scroll, client) : client, lim);
+    RECT src = scroll ? Intersect(*scroll, client) : client;
+    RECT reach = Union(Intersect(src, lim), Intersect(Offset(src, dx, dy), lim));
     CaretHideForPaint(hwnd, true);
     bool moved = false;
+    RECT to = {0, 0, 0, 0};
     Window* top = TopLevelOf(w);
     plat::Surface* s = top ? top->surface : nullptr;
-    if (IsVisibleChain(w) && !RedrawOffInChain(w) && !Empty(src) && s && s->pixels) {
+    if (IsVisibleChain(w) && !RedrawOffInChain(w) && !Empty(reach) && s && s->pixels) {
         POINT t = WindowOrigin(top);
         POINT o = ClientOrigin(w);
         RECT vis = Offset(VisibleScreenRect(w, true), -o.x, -o.y);
-        RECT to = Intersect(Offset(Intersect(src, vis), dx, dy), Intersect(src, vis));
+        to = Intersect(Intersect(Offset(Intersect(src, vis), dx, dy), lim), vis);
         RECT toS = Offset(to, o.x - t.x, o.y - t.y);
         RECT sb = {0, 0, s->width, s->height};
         RECT fromS = Offset(toS, -dx, -dy);
-        if (!Empty(toS) && Intersect(toS, sb).left == toS.left && Intersect(toS, sb).right == toS.right &&
-            Intersect(fromS, sb).top == fromS.top && Intersect(fromS, sb).bottom == fromS.bottom &&
-            Intersect(fromS, sb).left == fromS.left && Intersect(fromS, sb).right == fromS.right &&
-            Intersect(toS, sb).top == toS.top && Intersect(toS, sb).bottom == toS.bottom) {
+        auto inside = [&](const RECT& r) {
+            RECT i = Intersect(r, sb);
+            return i.left == r.left && i.right == r.right && i.top == r.top && i.bottom == r.bottom;
+        };
+        if (!Empty(toS) && inside(toS) && inside(fromS)) {
             size_t n = size_t(toS.right - toS.left) * sizeof(uint32_t);
             auto row = [&](int y) {
                 std::memmove(&s->pixels[size_t(y) * size_t(s->width) + size_t(toS.left)],
@@ -639,22 +644,21 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN
         }
     }
     // What the moved pixels did not fill needs painting; without a move,
-    // all of it does.
-    RECT inv = src;
+    // all that the scroll reaches does.
+    RECT inv = reach;
     if (moved) {
-        RECT filled = Intersect(Offset(src, dx, dy), src);
         RECT rest;
-        if (SubtractRect(&rest, &src, &filled))
+        if (SubtractRect(&rest, &reach, &to))
             inv = rest;
-        if (Empty(filled))
-            inv = src;
+        else
+            inv = RECT{0, 0, 0, 0};
     }
     // The pending update area moves with the pixels.
     if (w->updatePending && !Empty(w->update)) {
         RECT in = Intersect(w->update, src);
         if (in.left == w->update.left && in.top == w->update.top && in.right == w->update.right &&
             in.bottom == w->update.bottom)
-            w->update = Intersect(Offset(w->update, dx, dy), src);
+            w->update = Intersect(Offset(w->update, dx, dy), lim);
         else
             w->update = Union(w->update, Intersect(Offset(w->update, dx, dy), lim));
     }

@@ -8,6 +8,7 @@
 #include "../textstore/editfixture.h"
 #include "../textstore/textstore_env.h"
 #include "textstore/profile.h"
+#include "textstore/settings.h"
 #include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/keys.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         EditTest::SetUp();
+        ResetCommonSettings();  // no setting a test changed reaches the next
         plat::HeadlessUse();
         answers.Arm();
         WNDCLASS wc{};

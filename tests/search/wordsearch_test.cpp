@@ -200,6 +200,26 @@ TEST_F(CompareTest, TabsCountAsBlanks)
     CommonSettings.CompareSp2 = 0;
 }
 
+// Behind a maximised current window the reference document is placed with
+// the current window's height, and keeps its own afterwards.
+TEST_F(CompareTest, ReferenceTakesTheMaximisedWindowsHeight)
+{
+    std::vector<std::string> a, b;
+    for (int i = 0; i < 60; i++) a.push_back("line " + std::to_string(i));
+    b = a;
+    a[45] = "changed";
+    Two(a, b);
+    other->ScreenHeight = other->ScreenRowsPartial = 4;
+    doc->ScreenHeight = doc->ScreenRowsPartial = 20;
+    ShowWindow(window, SW_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(window));
+    Command(IDM_TextCompare);
+    EXPECT_EQ(OtherAt(), (std::pair<int32_t, int>{45, 0}));
+    EXPECT_EQ(other->TopRow, doc->TopRow);
+    EXPECT_EQ(other->ScreenHeight, 4);
+    EXPECT_EQ(other->ScreenRowsPartial, 4);
+}
+
 TEST(RecentDocumentSlots, PreviousAndOldestByStamp)
 {
     for (auto& d : DocumentTable) d.Window = 0;

@@ -121,6 +121,34 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheOpenedStrip) {
     EXPECT_EQ(r.bottom, 80);
 }
 
+// A band scrolled up by one row lands in the row above it when the clip
+// takes that row in; only the band's last row is left to paint.  Bits moved
+// outside the clip stay where they were.
+TEST_F(PaintTest, ScrolledBandLandsWhereTheClipAllows) {
+    HDC dc = GetDC(frame);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT row1 = {0, 10, 100, 20}, row2 = {0, 20, 100, 30};
+    FillRect(dc, &row1, blue);
+    FillRect(dc, &row2, red);
+    DeleteObject(red);
+    DeleteObject(blue);
+    ReleaseDC(frame, dc);
+    ValidateRect(frame, nullptr);
+    RECT band = {0, 20, 100, 40}, clip = {0, 10, 100, 40};
+    ScrollWindow(frame, 0, -10, &band, &clip);
+    EXPECT_EQ(Pixel(frame, 50, 15), RGB(255, 0, 0));
+    RECT r;
+    ASSERT_TRUE(GetUpdateRect(frame, &r, FALSE));
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.bottom, 40);
+
+    ValidateRect(frame, nullptr);
+    RECT inner = {0, 20, 100, 40};
+    ScrollWindow(frame, 0, -10, &inner, &inner);
+    EXPECT_EQ(Pixel(frame, 50, 15), RGB(255, 0, 0)) << "the row above the clip was written";
+}
+
 bool ValidateOnly(HWND h, UINT msg, WPARAM, LPARAM, LRESULT* r) {
     if (msg != WM_PAINT)
         return false;
