@@ -73,6 +73,9 @@ void UpdateCaret(Document* doc, const RowInfo* row);
 // Key macros
 
 void StopKeyMacroRecording();
+// Appends a line to the key macro being recorded; kind 0 a command line
+// with its arguments.
+void RecordKeyMacroLine(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---------------------------------------------------------------------------
 // Blocks

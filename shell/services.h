@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/messages.h"  // the private messages dialogs answer (WM_DIALOG_IDLE, WM_QUERY_CANCEL)
+#include "shell/messages.h"
 #include "textstore/document.h"
 #include "win.h"
 
@@ -25,6 +25,8 @@ extern char WorkDirectory[256];
 extern int DebugMode;            // option -D, command ModeDebug
 extern int ReadOnlyStartSwitch;  // option -R
 extern HINSTANCE hInstance;
+// Written by the settings reader: the key-definition file in use.
+extern char KeyFilePath[256];
 // Written by message boxes and dialogs around their run.
 extern uint16_t CommonDialogHelpId;  // help context of a common dialog, 0 none
 extern uint16_t LastDialogResult;         // id or code that ended the last dialog
@@ -47,10 +49,6 @@ const char* GetProgramDirectory();
 void OpenContextHelp(uint16_t context);
 // Help on a command id (1..6000 the program's help, 6001 on a macro's).
 void OpenCommandHelp(unsigned id);
-
-// The key-definition file (option -K, else VJWKEY.INI of the program
-// directory); empty when none is used.  Written by start-up.
-extern char KeyFilePath[256];
 
 // The system Open dialog for one file: path (256 bytes) gets the chosen
 // full name, or is emptied; non-zero when a file was chosen.  A null filter

@@ -2,6 +2,7 @@
 // a document or its selection to the end of a file.
 #include "textstore/saveas.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "display/services.h"
@@ -16,6 +17,8 @@
 #include "textstore/modes.h"
 #include "textstore/msgbox.h"
 #include "textstore/opencmds.h"
+#include "textstore/rows.h"
+#include "textstore/edit.h"
 #include "textstore/save.h"
 #include "textstore/winutil.h"
 #include "textstore/writer.h"
@@ -210,6 +213,75 @@ static void RestoreAppendTarget(const char* path, HFILE file, LONG start, bool m
     }
 }
 
+// The lines of a cut buffer kept aside while an append copies a selection
+// through it, and put back afterwards: appending never replaces what the
+// user cut.  Each line: flags, length, text.
+struct KeptBuffer {
+    char* bytes = nullptr;
+    size_t used = 0, size = 0;
+    int32_t lines = 0;
+    bool ok = true;
+};
+
+static void KeepAppend(KeptBuffer* kept, const void* data, size_t n)
+{
+    if (!kept->ok) return;
+    if (kept->used + n > kept->size) {
+        size_t size = kept->size ? kept->size * 2 : 16384;
+        while (size < kept->used + n) size *= 2;
+        char* bytes = static_cast<char*>(std::realloc(kept->bytes, size));
+        if (!bytes) {
+            kept->ok = false;
+            return;
+        }
+        kept->bytes = bytes;
+        kept->size = size;
+    }
+    std::memcpy(kept->bytes + kept->used, data, n);
+    kept->used += n;
+}
+
+static void KeepBufferLines(int slot, KeptBuffer* kept)
+{
+    Document* buffer = &DocumentTable[slot];
+    LineIter it;
+    // The last line of a buffer is its empty end line.
+    for (LineRecord* r = LineIterBegin(buffer, 0, &it); r; r = LineIterNext(&it)) {
+        const uint16_t flags = r->Flags, length = uint16_t(LineLength(r));
+        KeepAppend(kept, &flags, sizeof flags);
+        KeepAppend(kept, &length, sizeof length);
+        KeepAppend(kept, LineText(r), length);
+        kept->lines++;
+    }
+}
+
+static void RestoreBufferLines(int slot, KeptBuffer* kept)
+{
+    Document* buffer = &DocumentTable[slot];
+    if (kept->ok && RereadDocument(buffer)) {
+        LoadUpToRow(buffer, 100);
+        size_t at = 0;
+        for (int32_t i = 0; i + 1 < kept->lines; i++) {
+            uint16_t flags, length;
+            std::memcpy(&flags, kept->bytes + at, sizeof flags);
+            std::memcpy(&length, kept->bytes + at + 2, sizeof length);
+            const int32_t row = buffer->RowCount > 0 ? buffer->RowCount - 1 : 0;
+            if (!InsertLine(buffer, row, kept->bytes + at + 4, length, uint16_t(flags & 0x87))) {
+                LOG_ERROR0();
+                break;
+            }
+            at += 4 + length;
+        }
+        if (buffer->Window && buffer->Window != BUFFER_WINDOW_HIDDEN && IsWindow(buffer->Window)) InvalidateRect(buffer->Window, nullptr, FALSE);
+    } else {
+        LOG_ERROR0();
+    }
+    std::free(kept->bytes);
+    kept->bytes = nullptr;
+}
+
+static int AppendSource(Document* doc, Document* source, const char* path, bool created);
+
 int AppendDocumentToFile(Document* doc, const char* name)
 {
     if (!doc) {
@@ -221,12 +293,29 @@ int AppendDocumentToFile(Document* doc, const char* name)
     if (!ChooseAppendTarget(doc, name, path, &created)) return 0;
 
     Document* source = doc;
+    KeptBuffer kept;
+    int keptSlot = -1;
     if (doc->SelectState) {
         const uint8_t state = doc->SelectState;
-        BlockCopy(doc);
         const bool stream = state == 1 || state == 2 || state == 5 || state == 6;
-        source = &DocumentTable[stream ? CUT_BUFFER_SLOT : BOX_CUT_BUFFER_SLOT];
+        keptSlot = stream ? CUT_BUFFER_SLOT : BOX_CUT_BUFFER_SLOT;
+        KeepBufferLines(keptSlot, &kept);
+        if (!kept.ok) {
+            LOG_ERROR0();
+            std::free(kept.bytes);
+            return 0;
+        }
+        BlockCopy(doc);
+        source = &DocumentTable[keptSlot];
     }
+    int result = AppendSource(doc, source, path, created);
+    if (keptSlot >= 0) RestoreBufferLines(keptSlot, &kept);
+    return result;
+}
+
+// Writes the source at the end of the target; 0 with the target put back.
+static int AppendSource(Document* doc, Document* source, const char* path, bool created)
+{
     OFSTRUCT of{};
     HFILE file = OpenFile(path, &of, (created ? OF_CREATE : 0) | OF_READWRITE | OF_SHARE_EXCLUSIVE);
     if (file == HFILE_ERROR) {

@@ -33,6 +33,7 @@ void SetStatusMessageF(const char* format, ...)
     StatusV(format, args);
     va_end(args);
 }
+void SetStatusMessage(const char* text) { Status(text); }
 void ClearStatusMessage() { Status(""); }
 void UpdateStatusBar() {}
 int GetTextPixelWidth(Document*, const char*, int count) { return count * 8; }

@@ -9,6 +9,8 @@
 Document* CurrentDocument = nullptr;
 int CommandErrorFlag = 0;
 int CutBufferFromClipboard = 0;
+int ViewUpkeepPending = 0;
+int CloseRequested = 0;
 
 void InvalidateDocument(Document*) { FakeCalls.redraws++; }
 void RedrawCursorLine(Document*) { FakeCalls.redraws++; }
@@ -65,6 +67,8 @@ void CancelSelection(Document* doc)
 int CutSelection(Document*, int, int, int) { return 0; }
 void BlockCopy(Document*) {}
 void StopKeyMacroRecording() {}
+void RecordKeyMacroLine(int, const char*, ...) {}
+void UpdateCaret(Document*, const RowInfo*) {}
 int PasteCutBuffer(Document*, int, int) { return 0; }
 int SetDocumentImeOpen(Document*, int) { return 0; }
 void SetDocumentMouseCursor(Document*) {}

@@ -12,6 +12,7 @@ HWND ActiveDocumentWindow = 0;
 HWND ResidentListWindow = 0;
 char ProgramDirectory[256] = "";
 char WorkDirectory[256] = "";
+char KeyFilePath[256] = "";
 int DebugMode = 0;
 int ReadOnlyStartSwitch = 0;
 HINSTANCE hInstance = 0;

@@ -8,6 +8,8 @@
 #include "textstore/loader.h"
 #include "textstore/msgbox.h"
 #include "textstore/saveas.h"
+#include "editing/cmdids.h"
+#include "editing/select.h"
 
 using shelltest::Exists;
 using shelltest::ReadFile;
@@ -169,4 +171,25 @@ TEST_F(SaveAsTest, EveryFailureOfTheAppendLeavesTheTargetAsItWas)
     EXPECT_EQ(ReadFile(target), "old\r\n" + big);
 }
 
+TEST_F(SaveAsTest, AppendingASelectionKeepsTheCutBuffer)
+{
+    WriteFile(Path("a.txt"), "first\r\nsecond\r\nthird\r\n");
+    Document* doc = StartWith({"a.txt"});
+    ASSERT_NE(doc, nullptr);
+    HWND window = ActiveDocumentWindow;
+    // "first" copied into the buffer, "second" selected and appended.
+    for (unsigned id : {IDM_BlockSelect, IDM_MoveDownChar, IDM_BlockCopy, IDM_BlockSelect, IDM_MoveDownChar})
+        ExecuteInput(window, id, INPUT_COMMAND);
+    Pump();
+    ASSERT_NE(doc->SelectState, 0);
+    WriteFile(Path("log.txt"), "log\r\n");
+    ASSERT_EQ(AppendDocumentToFile(doc, Path("log.txt").c_str()), 1);
+    EXPECT_EQ(ReadFile(Path("log.txt")), "log\r\nsecond\r\n");
+    ASSERT_EQ(BufferLineCount(CUT_BUFFER_SLOT), 1);
+    char line[MAX_LINE_LENGTH + 8];
+    int n = ReadLineCopy(&DocumentTable[CUT_BUFFER_SLOT], 0, line, nullptr);
+    EXPECT_EQ(std::string(line, size_t(n > 0 ? n : 0)), "first");
+}
+
 }  // namespace
+
