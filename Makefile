@@ -9,7 +9,7 @@ PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-
              libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
              libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
              xvfb xauth xdotool x11-utils xclip clang libclang-rt-dev libffi-dev \
-             libasound2-dev
+             libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build test test-normal test-sanitize test-fuzz bench run

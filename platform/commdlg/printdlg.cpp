@@ -1,9 +1,9 @@
 // PrintDlg, the basic dialog: the default printer of WIN.INI ([windows]
-// device= "name,driver,port"; the layer's PDF printer when none is set) as
-// DEVNAMES in a global block, PD_RETURNDEFAULT without a dialog, the print
-// dialog (range, pages, copies) and the setup dialog (printer and
-// orientation), and PD_RETURNDC / PD_RETURNIC.  Device modes are the
-// printing layer's; this dialog hands back the caller's own (or none).
+// device= "name,driver,port"; the layer's default printer when none is set)
+// as DEVNAMES in a global block, PD_RETURNDEFAULT without a dialog, the
+// print dialog (range, pages, copies) and the setup dialog (printer,
+// orientation and the driver's own settings), the chosen printer's device
+// mode as hDevMode, and PD_RETURNDC / PD_RETURNIC.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commdlg/cdlg.h"
+#include "print/printers.h"
 #include "user/dialogctl.h"
 #include "user/dialogtemplate.h"
 
@@ -47,7 +48,8 @@ Printer DefaultPrinter()
     GetProfileString("windows", "device", "", buf, sizeof buf);
     std::vector<std::string> parts = Split(buf);
     if (parts.size() >= 3 && !parts[0].empty() && !parts[1].empty()) return Printer{parts[0], parts[1], parts[2]};
-    return Printer{"PDF", "vjpdf", "FILE:"};
+    plat::print::PrinterName p = plat::print::DefaultPrinter();
+    return Printer{p.device, p.driver, p.port};
 }
 
 HGLOBAL MakeDevNames(const Printer& p, bool isDefault)
@@ -90,17 +92,22 @@ bool ReadDevNames(HGLOBAL h, Printer* p)
     return !p->device.empty();
 }
 
-// The printers of WIN.INI [devices] ("name=driver,port"), the default first.
+// The default printer, the layer's printers, then those of WIN.INI
+// [devices] ("name=driver,port").
 std::vector<Printer> Printers()
 {
     std::vector<Printer> list{DefaultPrinter()};
+    for (const plat::print::PrinterName& p : plat::print::Printers())
+        if (p.device != list[0].device) list.push_back(Printer{p.device, p.driver, p.port});
     char keys[2048];
     int n = GetProfileString("devices", nullptr, "", keys, sizeof keys);
     for (const char* k = keys; k < keys + n && *k; k += std::strlen(k) + 1) {
         char value[256];
         GetProfileString("devices", k, "", value, sizeof value);
         std::vector<std::string> parts = Split(value);
-        if (parts.size() < 2 || parts[0].empty() || list[0].device == k) continue;
+        bool known = false;
+        for (const Printer& p : list) known = known || p.device == k;
+        if (parts.size() < 2 || parts[0].empty() || known) continue;
         list.push_back(Printer{k, parts[0], parts[1]});
     }
     return list;
@@ -111,7 +118,40 @@ struct PrintDialog {
     std::vector<Printer> printers;
     int chosen = 0;
     bool landscape = false;
+    DEVMODE dm{};          // the chosen printer's settings
+    bool hasMode = false;
 };
+
+// The driver's settings of a printer, the given ones merged in.
+bool DriverMode(const Printer& p, const DEVMODE* given, DEVMODE* out)
+{
+    if (!plat::print::IsLayerDriver(p.driver.c_str())) return false;
+    DEVMODE in{};
+    if (given) in = *given;
+    return plat::print::DriverExtDeviceMode(0, 0, out, (LPSTR)p.device.c_str(), (LPSTR)p.port.c_str(),
+                                            given ? &in : nullptr, nullptr, DM_COPY | (given ? DM_MODIFY : 0)) == IDOK;
+}
+
+void TakeMode(PrintDialog* d, const DEVMODE* given)
+{
+    d->hasMode = DriverMode(d->printers[(size_t)d->chosen], given, &d->dm);
+    d->landscape = d->hasMode && d->dm.dmOrientation == DMORIENT_LANDSCAPE;
+}
+
+// The caller's device mode, when it is one for the chosen printer.
+void TakeGivenMode(PrintDialog* d)
+{
+    DEVMODE given{};
+    bool has = false;
+    if (d->pd->hDevMode && GlobalSize(d->pd->hDevMode) >= sizeof(DEVMODE)) {
+        if (const void* b = GlobalLock(d->pd->hDevMode)) {
+            std::memcpy(&given, b, sizeof given);
+            GlobalUnlock(d->pd->hDevMode);
+            has = true;
+        }
+    }
+    TakeMode(d, has ? &given : nullptr);
+}
 
 std::map<HWND, PrintDialog*>& Open()
 {
@@ -142,6 +182,7 @@ BOOL PrintProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             }
             SendDlgItemMessage(dialog, printerList, CB_SETCURSEL, (WPARAM)d->chosen, 0);
             CheckRadioButton(dialog, portrait, landscape, d->landscape ? landscape : portrait);
+            EnableWindow(GetDlgItem(dialog, psh2), d->hasMode);
         } else {
             std::string name = "プリンタ: " + d->printers[(size_t)d->chosen].device;
             SetDlgItemText(dialog, stc1, name.c_str());
@@ -168,11 +209,44 @@ BOOL PrintProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg != WM_COMMAND) return FALSE;
     PRINTDLG* pd = d->pd;
     switch (LOWORD(wParam)) {
+    case printerList:
+        if (HIWORD(lParam) == CBN_SELCHANGE || HIWORD(wParam) == CBN_SELCHANGE) {
+            LRESULT i = SendDlgItemMessage(dialog, printerList, CB_GETCURSEL, 0, 0);
+            if (i >= 0 && (size_t)i < d->printers.size() && i != d->chosen) {
+                d->chosen = (int)i;
+                TakeMode(d, nullptr);
+                CheckRadioButton(dialog, portrait, landscape, d->landscape ? landscape : portrait);
+                EnableWindow(GetDlgItem(dialog, psh2), d->hasMode);
+            }
+        }
+        return TRUE;
+    case psh2: {
+        // The driver's own settings dialog.
+        if (!d->hasMode) return TRUE;
+        const Printer& p = d->printers[(size_t)d->chosen];
+        d->dm.dmOrientation = IsDlgButtonChecked(dialog, landscape) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        d->dm.dmFields |= DM_ORIENTATION;
+        DEVMODE in = d->dm, out{};
+        if (plat::print::DriverExtDeviceMode(dialog, 0, &out, (LPSTR)p.device.c_str(), (LPSTR)p.port.c_str(), &in,
+                                             nullptr, DM_COPY | DM_MODIFY | DM_PROMPT) == IDOK) {
+            d->dm = out;
+            d->landscape = out.dmOrientation == DMORIENT_LANDSCAPE;
+            CheckRadioButton(dialog, portrait, landscape, d->landscape ? landscape : portrait);
+        }
+        return TRUE;
+    }
     case IDOK:
         if (pd->Flags & PD_PRINTSETUP) {
             LRESULT i = SendDlgItemMessage(dialog, printerList, CB_GETCURSEL, 0, 0);
-            if (i >= 0 && (size_t)i < d->printers.size()) d->chosen = (int)i;
+            if (i >= 0 && (size_t)i < d->printers.size() && i != d->chosen) {
+                d->chosen = (int)i;
+                TakeMode(d, nullptr);
+            }
             d->landscape = IsDlgButtonChecked(dialog, landscape) != 0;
+            if (d->hasMode) {
+                d->dm.dmOrientation = d->landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+                d->dm.dmFields |= DM_ORIENTATION;
+            }
         } else {
             pd->Flags &= ~(DWORD)(PD_SELECTION | PD_PAGENUMS);
             if (IsDlgButtonChecked(dialog, rad2)) pd->Flags |= PD_SELECTION;
@@ -235,6 +309,7 @@ std::vector<BYTE> PrintTemplate(bool setup)
         t.Item(0x80, nullptr, "用紙の向き", 0xFFFF, child | BS_GROUPBOX, 6, 34, 136, 44);
         t.Item(0x80, nullptr, "縦(&O)", portrait, child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14, 46, 100, 12);
         t.Item(0x80, nullptr, "横(&L)", landscape, child | BS_AUTORADIOBUTTON, 14, 60, 100, 12);
+        t.Item(0x80, nullptr, "ｵﾌﾟｼｮﾝ(&E)...", psh2, child | WS_TABSTOP | BS_PUSHBUTTON, 148, 60, 46, 14);
     } else {
         t.Begin(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 30, 24, 200, 112, "印刷");
         t.Item(0x82, nullptr, "", stc1, child | SS_LEFT | SS_NOPREFIX, 6, 6, 136, 9);
@@ -284,6 +359,7 @@ BOOL PrintDlg(PRINTDLG* pd)
             for (size_t i = 0; i < d.printers.size(); ++i)
                 if (d.printers[i].device == given.device) d.chosen = (int)i;
         }
+        TakeGivenMode(&d);
         bool setup = (pd->Flags & PD_PRINTSETUP) != 0;
         int result;
         DWORD templateFlag = setup ? PD_ENABLESETUPTEMPLATE : PD_ENABLEPRINTTEMPLATE;
@@ -304,6 +380,7 @@ BOOL PrintDlg(PRINTDLG* pd)
         }
         if (result != 1) return FALSE;
     }
+    if (pd->Flags & PD_RETURNDEFAULT) TakeMode(&d, nullptr);
     const Printer& p = d.printers[(size_t)d.chosen];
     HGLOBAL names = MakeDevNames(p, d.chosen == 0);
     if (!names) {
@@ -312,10 +389,22 @@ BOOL PrintDlg(PRINTDLG* pd)
     }
     if (pd->hDevNames) GlobalFree(pd->hDevNames);
     pd->hDevNames = names;
+    if (d.hasMode) {
+        HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODE));
+        if (void* b = mode ? GlobalLock(mode) : nullptr) {
+            std::memcpy(b, &d.dm, sizeof(DEVMODE));
+            GlobalUnlock(mode);
+            if (pd->hDevMode) GlobalFree(pd->hDevMode);
+            pd->hDevMode = mode;
+        } else if (mode) {
+            GlobalFree(mode);
+        }
+    }
     pd->hDC = 0;
+    const DEVMODE* mode = d.hasMode ? &d.dm : nullptr;
     if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
-        pd->hDC = (pd->Flags & PD_RETURNDC) ? CreateDC(p.driver.c_str(), p.device.c_str(), p.port.c_str(), nullptr)
-                                            : CreateIC(p.driver.c_str(), p.device.c_str(), p.port.c_str(), nullptr);
+        pd->hDC = (pd->Flags & PD_RETURNDC) ? CreateDC(p.driver.c_str(), p.device.c_str(), p.port.c_str(), mode)
+                                            : CreateIC(p.driver.c_str(), p.device.c_str(), p.port.c_str(), mode);
         if (!pd->hDC) {
             SetError(PDERR_CREATEICFAILURE);
             return FALSE;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include "win.h"
 #include "gdi/records.h"
+#include "print/printers.h"
 
 namespace plat {
 // The window manager's; weak so that drawing works in programs without it.
@@ -216,12 +217,15 @@ void GdiSetScreenSize(int width, int height) {
 
 }  // namespace plat
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
     // The screen: a DC that answers queries and draws nowhere (nothing
     // outside the windows of this program belongs to it).  Printer DCs are
     // made by the printing layer.
     const char* name = driver ? driver : device;
-    if (!name || strcasecmp(name, "DISPLAY") != 0) return 0;
+    if (!name || strcasecmp(name, "DISPLAY") != 0) {
+        if (driver && plat::PrinterCreateDC) return plat::PrinterCreateDC(driver, device, output, (const DEVMODE*)initData);
+        return 0;
+    }
     HDC h = NewDC(DCKind::Info);
     return h;
 }
@@ -252,7 +256,9 @@ BOOL DeleteDC(HDC hdc) {
     if (!dc) return FALSE;
     if (Bitmap* b = BitmapOf(dc->bitmap)) b->selectedInto = 0;
     HBITMAP own = dc->ownBitmap;
+    void* printer = dc->kind == DCKind::Printer ? dc->printer : nullptr;
     FreeHandle(hdc);
+    if (printer && plat::PrinterDCDeleted) plat::PrinterDCDeleted(printer);
     if (own) FreeHandle(own);
     return TRUE;
 }

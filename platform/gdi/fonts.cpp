@@ -275,6 +275,8 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     f->key = key;
     f->ft = ft;
     f->size = size;
+    f->path = file.path;
+    f->index = file.index;
     f->face = asked;
     f->reported = vertical ? "@" + reported : reported;
     f->vertical = vertical;
@@ -326,6 +328,8 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     if (pixelWidth > 0 && halfUnits > 0) widthScale = pixelWidth / (em * halfUnits / upem);
     double emX = em * widthScale;
     FT_Set_Char_Size(ft, (FT_F26Dot6)std::lround(emX * 64), (FT_F26Dot6)std::lround(em * 64), 72, 72);
+    f->emX = std::lround(emX * 64) / 64.0;
+    f->emY = std::lround(em * 64) / 64.0;
     if (f->fixed) {
         f->half = std::max(1, Round(emX * halfUnits / upem));
         f->aveWidth = f->half;
@@ -388,6 +392,10 @@ const Glyph& GlyphOf(FontFace* f, char32_t cp) {
     auto found = f->glyphs.find(cp);
     if (found != f->glyphs.end()) return found->second;
     return Render(f, cp, FT_Get_Char_Index((FT_Face)f->ft, cp));
+}
+
+unsigned GlyphIndexOf(FontFace* f, char32_t cp) {
+    return FT_Get_Char_Index((FT_Face)f->ft, cp);
 }
 
 const Glyph* VerticalGlyphOf(FontFace* f, char32_t cp) {

@@ -24,6 +24,9 @@ struct FontFace {
     int refs = 0;
     void* ft = nullptr;            // FT_Face, shared by the realisations of a file
     void* size = nullptr;          // FT_Size of this realisation
+    std::string path;              // the font file and the face's index in it
+    int index = 0;
+    double emX = 0, emY = 0;       // the em in device pixels (printers draw outlines)
     std::string face;              // the face asked for, '@' removed (Shift-JIS)
     std::string reported;          // what GetTextFace answers (Shift-JIS)
     bool vertical = false;         // asked with a leading '@'
@@ -43,6 +46,7 @@ struct FontFace {
 // The realisation of a font for a pixel height and width (0: natural).
 FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth);
 const Glyph& GlyphOf(FontFace* face, char32_t cp);
+unsigned GlyphIndexOf(FontFace* face, char32_t cp);   // in the font file, 0 none
 // The glyph a vertical line uses for a character when the face has one of
 // its own for it (brackets, small kana, punctuation); null otherwise.
 const Glyph* VerticalGlyphOf(FontFace* face, char32_t cp);

@@ -63,6 +63,27 @@ HDC GdiCreatePrinterDC(Surface* page, int dpi, void* record);
 void* GdiPrinterOfDC(HDC dc);                    // null for other DCs
 void GdiSetPrinterPage(HDC dc, Surface* page);   // the next page to draw into
 
+// Text on a printer DC is not put into the page's pixels: each glyph goes
+// to the printing layer, which writes it into the document as text.  The
+// glyph's pen origin is in page pixels; (ux, uy) is the direction of the
+// glyph's x axis and (vx, vy) of its downward y axis (quarter turns only).
+struct PrintedGlyph {
+    const char* fontPath;
+    int fontIndex;
+    double emX, emY;          // the em in pixels along each axis
+    bool bold, italic;
+    unsigned glyphIndex;      // in the font file
+    char32_t codePoint;       // what it stands for
+    double x, y;
+    int ux, uy, vx, vy;
+    uint32_t colour;          // 0x00RRGGBB
+};
+// Each text call on a printer DC, before its glyphs (the layer runs the
+// job's abort procedure there): true when the layer takes the glyphs; and
+// each glyph.  Otherwise text is drawn into the page's pixels.
+bool PrinterTextRun(void* record) __attribute__((weak));
+void PrinterGlyph(void* record, const PrintedGlyph& glyph) __attribute__((weak));
+
 // The size of the screen that device queries report (the backend's screen).
 void GdiSetScreenSize(int width, int height);
 

@@ -233,8 +233,15 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
     }
     LogText(dc, ref, cell, text, count, dx, dc->state.bkMode == OPAQUE || (rect && (options & ETO_OPAQUE)));
 
+    bool vectorText = dc->kind == DCKind::Printer && dc->printer && plat::PrinterGlyph && plat::PrinterTextRun &&
+                      plat::PrinterTextRun(dc->printer);
     if (drawable) {
         POINT surfaceRef{ref.x + dc->origin.x, ref.y + dc->origin.y};
+        auto print = [&](const Frame& gfr, double ox, double oy, unsigned index, char32_t cp) {
+            plat::PrintedGlyph pg{f->path.c_str(), f->index, f->emX, f->emY, f->bold, f->italic, index, cp,
+                                  ox, oy, gfr.ux, gfr.uy, gfr.vx, gfr.vy, p.colour};
+            plat::PrinterGlyph(dc->printer, pg);
+        };
         int pen = a0;
         for (const TextChar& c : chars) {
             // A vertical face draws its double-byte characters a quarter
@@ -261,11 +268,23 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
                     left += along / 2 + along / 8;
                     baseline -= across / 2 + across / 8;
                 }
-                for (int j = 0; j < g.height; ++j)
-                    for (int i = 0; i < g.width; ++i) {
-                        POINT at = PixelAt(gf, corner, left + g.left + i, baseline - g.top + j);
-                        p.Blend(at.x, at.y, g.coverage[(size_t)j * g.width + i]);
-                    }
+                if (vectorText) {
+                    unsigned index = GlyphIndexOf(f, c.cp);
+                    uint16_t v = 0;
+                    if (form && index && VerticalForm(f->ft, (uint16_t)index, &v)) index = v;
+                    print(gf, corner.x + left * gf.ux + baseline * gf.vx, corner.y + left * gf.uy + baseline * gf.vy,
+                          index, c.cp);
+                } else {
+                    for (int j = 0; j < g.height; ++j)
+                        for (int i = 0; i < g.width; ++i) {
+                            POINT at = PixelAt(gf, corner, left + g.left + i, baseline - g.top + j);
+                            p.Blend(at.x, at.y, g.coverage[(size_t)j * g.width + i]);
+                        }
+                }
+            } else if (vectorText) {
+                int b = b0 + f->ascent;
+                print(fr, surfaceRef.x + pen * fr.ux + b * fr.vx, surfaceRef.y + pen * fr.uy + b * fr.vy,
+                      GlyphIndexOf(f, c.cp), c.cp);
             } else {
                 for (int j = 0; j < g.height; ++j)
                     for (int i = 0; i < g.width; ++i) {

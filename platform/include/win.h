@@ -14,3 +14,4 @@
 #include "win/toolhelp.h"
 #include "win/mmsystem.h"
 #include "win/winnls.h"
+#include "win/print.h"

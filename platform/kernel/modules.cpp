@@ -8,6 +8,7 @@
 // MAKEINTRESOURCE(n) finds the exported symbol ORDINAL_<n>.
 #include "kernel/kernelint.h"
 #include "plat/kernel.h"
+#include "print/printers.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -88,6 +89,11 @@ HINSTANCE LoadLibrary(LPCSTR name) {
         dir = plat::ProgramDirectory();
     }
     std::string path = dir + "lib" + Lower(moduleName) + ".so";
+    // The printing layer's drivers are built in: a module without a file
+    // whose ordinals are the driver's entries.
+    bool builtIn = given.size() > 4 && Lower(given.substr(given.size() - 4)) == ".drv" && plat::DriverEntry &&
+                   plat::DriverEntry(given.c_str(), 90);
+    if (builtIn) path = "builtin:" + Lower(moduleName) + ".drv";
     for (size_t i = 0; i < kModules; i++) {
         if (modules[i].used && modules[i].path == path) {
             modules[i].usage++;
@@ -95,7 +101,7 @@ HINSTANCE LoadLibrary(LPCSTR name) {
         }
     }
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    if (!builtIn && stat(path.c_str(), &st) != 0) {
         kern::Fail(DOSERR_FILE_NOT_FOUND);
         return DOSERR_FILE_NOT_FOUND;
     }
@@ -107,6 +113,10 @@ HINSTANCE LoadLibrary(LPCSTR name) {
         }
     }
     if (slot == kModules) return DOSERR_NOT_ENOUGH_MEMORY;
+    if (builtIn) {
+        modules[slot] = Module{nullptr, path, moduleName, 1, true};
+        return (HINSTANCE)(kProgram + (slot + 1) * 16);
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (const char* why = dlerror()) {
@@ -123,6 +133,10 @@ BOOL FreeLibrary(HINSTANCE h) {
     Module* m = Find(h);
     if (!m) return FALSE;
     if (--m->usage > 0) return TRUE;
+    if (!m->handle) {
+        *m = Module{};
+        return TRUE;
+    }
     if (auto wep = reinterpret_cast<int (*)(int)>(dlsym(m->handle, "WEP"))) wep(1);
     dlclose(m->handle);
     *m = Module{};
@@ -136,6 +150,10 @@ FARPROC GetProcAddress(HINSTANCE h, LPCSTR name) {
     } else {
         Module* m = Find(h);
         if (!m) return nullptr;
+        if (!m->handle) {
+            if (!IS_INTRESOURCE(name) || !plat::DriverEntry) return nullptr;
+            return plat::DriverEntry((Lower(m->name) + ".drv").c_str(), (unsigned)(uintptr_t)name);
+        }
         handle = m->handle;
     }
     if (!name) return nullptr;

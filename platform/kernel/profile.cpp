@@ -11,12 +11,15 @@
 // ends (CR LF unless it used LF alone) are kept.
 #include "kernel/kernelint.h"
 #include "plat/kernel.h"
+#include "print/printers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -277,6 +280,18 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 }
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size) {
+    // Without a printer of the user's own, [windows] device= names the
+    // printing layer's default printer.
+    if (section && key && strcasecmp(section, "windows") == 0 && strcasecmp(key, "device") == 0 &&
+        plat::DefaultDeviceEntry && buffer && size > 0) {
+        char own[256];
+        GetPrivateProfileString(section, key, "", own, sizeof own, plat::WinIniPath());
+        if (!own[0]) {
+            std::string entry = plat::DefaultDeviceEntry();
+            std::snprintf(buffer, (size_t)size, "%s", entry.c_str());
+            return (int)strnlen(buffer, (size_t)size);
+        }
+    }
     return GetPrivateProfileString(section, key, defaultValue, buffer, size, plat::WinIniPath());
 }
 

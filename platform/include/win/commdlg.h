@@ -180,6 +180,7 @@ static_assert(sizeof(DEVNAMES) == 8, "DEVNAMES is exchanged in global blocks");
 #define edt2 0x0481
 #define edt3 0x0482
 #define psh1 0x0400
+#define psh2 0x0401
 
 BOOL PrintDlg(PRINTDLG* pd);
 

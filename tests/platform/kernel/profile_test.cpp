@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -99,8 +101,11 @@ TEST_F(ProfileFile, WinIniFollowsTheSettingAndIsMadeOnFirstWrite) {
     plat::SetWinIniPath(ini.c_str());
     EXPECT_EQ(std::string(plat::WinIniPath()), ini);
     char buf[64];
+    // Without an entry of the user's own, device= names the layer's
+    // default printer ("name,driver,port").
     GetProfileString("windows", "device", ",,,", buf, sizeof buf);
-    EXPECT_STREQ(buf, ",,,");
+    EXPECT_EQ(std::count(buf, buf + std::strlen(buf), ','), 2) << buf;
+    EXPECT_NE(buf[0], ',');
     ASSERT_TRUE(WriteProfileString("windows", "device", "P,drv,LPT1:"));
     GetProfileString("Windows", "Device", ",,,", buf, sizeof buf);
     EXPECT_STREQ(buf, "P,drv,LPT1:");
