@@ -41,8 +41,9 @@ test-fuzz: deps
 
 test: test-normal test-sanitize test-fuzz
 
-# The load and save benchmark takes its real Japanese text from this package.
-BENCH_PACKAGES := debian-reference-ja
+# The load and save benchmark takes its real Japanese text from the first
+# package; the macro benchmark runs Lua as its peer.
+BENCH_PACKAGES := debian-reference-ja lua5.4
 
 bench: deps
 	@missing=$$(for p in $(BENCH_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \

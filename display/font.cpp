@@ -326,3 +326,5 @@ void SetDocumentFontNoRedraw(Document* doc, const char* face, int size) { Change
 void Font(Document*) { CommandErrorFlag = 1; }
 // Stand-in: there is no font dialog yet; every call counts as cancelled.
 const char* RunFontDialog(Document*, HWND, char*, int*, int) { return nullptr; }
+// Stand-in: there is no font dialog yet; the print mode counts as cancelled.
+int RunPrintFontDialog(HWND, char*, int16_t*, int16_t*, HDC, int32_t, int16_t*) { return 0; }

@@ -44,3 +44,8 @@ int IsScalableFont(HDC dc, const char* face);
 // The font dialog (kind 213 a document, 296 the bar font, 297 the list
 // font) from face and size; the face chosen, or null when cancelled.
 const char* RunFontDialog(Document* doc, HWND owner, char* face, int* size, int kind);
+// The font dialog in print mode on a printer DC: 1 on OK with face, size
+// and tenths set (a size from the printer's list as points + 10,000 with
+// its device height), else the values stay.
+int RunPrintFontDialog(HWND owner, char* face, int16_t* size, int16_t* tenths, HDC printer,
+                       int32_t hundredthsMmPerUnit, int16_t* deviceHeight);

@@ -8,3 +8,6 @@
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ListEdit(Document*) { CommandErrorFlag = 1; }
 void ListKey(Document*) { CommandErrorFlag = 1; }
+
+// Stand-in: there is no function list yet; nothing is shown.
+void ShowFunctionListFor(const char*) {}

@@ -5,3 +5,6 @@
 
 void ListEdit(Document* doc);
 void ListKey(Document* doc);
+
+// Opens the function list with the command of that name selected.
+void ShowFunctionListFor(const char* name);

@@ -237,6 +237,7 @@ void ShowFrameWindow(int showCommand)
         return;
     }
     ShowWindow(FrameWindow, restoreMaximized ? SW_SHOWMAXIMIZED : showCommand);
+    StartRemoteControl();
     if (ClipboardStartOption) NewDocumentFromClipboard();
     else OpenCommandLineFiles();
 }

@@ -108,9 +108,11 @@ extern HMENU HistoryPopup;
 // ---------------------------------------------------------------------------
 // Print markup used by the writer when memos are stripped
 
+// capacity: the bytes text (and attributes) hold; an expansion that would
+// not fit is refused and its tag removed.
 void ResetMarkupNumbering();
-void ExpandNumberingTags(uint16_t* length, char* text, char* attributes);
-void ExpandReferenceTags(uint16_t* length, char* text, char* attributes);
+void ExpandNumberingTags(uint16_t* length, char* text, char* attributes, int capacity);
+void ExpandReferenceTags(uint16_t* length, char* text, char* attributes, int capacity);
 
 // ---------------------------------------------------------------------------
 // Command handlers, named by the command table

@@ -123,7 +123,7 @@ int InitApplication(HINSTANCE previous, int showCommand)
     SetupProfilePaths();
 
     Progress(7);
-    if (previous && HandOverToRunningInstance(FindWindow("VJWclassframe", nullptr)) == 1) return INIT_FAILED;
+    if (previous && HandOverToRunningInstance(FindRunningFrame()) == 1) return INIT_FAILED;
 
     Progress(8);
     if (!RegisterDlgStatusBar(hInstance, CS_GLOBALCLASS) || !RegisterExEdit(hInstance, 0) ||

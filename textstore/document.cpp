@@ -139,6 +139,7 @@ void ResetDocument(Document* doc)
     doc->Fontname = old.Fontname;
     doc->Pathname = old.Pathname;
     doc->Filename = old.Filename;
+    doc->EditStamp = old.EditStamp + 1;
 
     int mode = -1;
     if (old.Pathname && old.Pathname[0]) mode = FindModeForFile(old.Pathname);

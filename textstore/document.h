@@ -334,6 +334,10 @@ struct Document {
     // DOS times step by 2 s, so a change just after a save shows only here.
     int64_t DiskTimeNs;
     int64_t DiskSize;
+    // Grows with every change of the text and every reset of the slot and
+    // never goes back (unlike ChangeCount, which saving, undo and
+    // replace-all put back): what a cache of the text is keyed on.
+    uint32_t EditStamp;
 };
 
 // The thirteen switches from UseDictionary to PrQuote lie side by side.

@@ -243,6 +243,7 @@ int ReplaceInLine(Document* doc, int32_t row, int offset, int d, const char* byt
         }
         doc->Modified = 1;
         doc->ChangeCount++;
+        doc->EditStamp++;
         return 1;
     }
 }
@@ -282,6 +283,7 @@ int RemoveLine(Document* doc, int32_t row)
     if (EntryLines(*e) == 0 && doc->BlockCount > 1) RemoveBlockEntry(doc, e);
     doc->Modified = 1;
     doc->ChangeCount++;
+    doc->EditStamp++;
     if (doc->Dangake) RewrapDangakeRows(doc, row);
     return 1;
 }
@@ -357,6 +359,7 @@ int InsertLine(Document* doc, int32_t row, const char* text, int length, uint16_
         ShiftSecondViewRows(doc, rows);
         doc->Modified = 1;
         doc->ChangeCount++;
+        doc->EditStamp++;
         if (doc->Dangake) RewrapDangakeRows(doc, row);
         return 1;
     }

@@ -5,6 +5,7 @@
 // have and leaves the pieces of a long line joined.
 #include "textstore/writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,13 +46,13 @@ static int FindFrom(const char* text, int length, int from, const char* pattern)
     return -1;
 }
 
-int RemoveMemoText(char* buffer, int length) {
+int RemoveMemoText(char* buffer, int length, int capacity) {
     buffer[length] = 0;
     for (int i = 0; i < length; ++i)
         if (buffer[i] == 0) buffer[i] = ' ';
     uint16_t len16 = uint16_t(length);
-    ExpandNumberingTags(&len16, buffer, nullptr);
-    ExpandReferenceTags(&len16, buffer, nullptr);
+    ExpandNumberingTags(&len16, buffer, nullptr, capacity);
+    ExpandReferenceTags(&len16, buffer, nullptr, capacity);
     length = len16;
     for (int from = 0;;) {
         int open = FindFrom(buffer, length, from, "｛");
@@ -221,7 +222,10 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
             }
             std::memcpy(dst + n, text, size_t(len));
             n += len;
-            if (doc->StripMemos) n = RemoveMemoText(reinterpret_cast<char*>(dst), n);
+            // The numbers may make the line longer, up to the room of
+            // the longest line the buffer is kept for.
+            if (doc->StripMemos)
+                n = RemoveMemoText(reinterpret_cast<char*>(dst), n, std::max(n + 1, TAB_BUFFER_SIZE + 1));
             if (doc->MailTextNeedCr && doc->FixedPitch &&
                 !IsQuoteOrHeaderLine(doc, reinterpret_cast<char*>(dst), n, 1))
                 n = BreakWrappedLine(doc, reinterpret_cast<char*>(dst), n, r, reinterpret_cast<LineRecord*>(conv));

@@ -17,7 +17,7 @@ inline constexpr int SAVE_MARK_COUNT = 30;
 // marks: 30 marked line numbers (-1 none), filled on success only.
 int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* marks);
 
-int RemoveMemoText(char* buffer, int length);
+int RemoveMemoText(char* buffer, int length, int capacity);
 
 // Converts n bytes of internal text in place into a file's code (text must
 // hold 3 * n + 3 bytes, scratch n); answers the new length.

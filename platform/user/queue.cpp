@@ -16,6 +16,7 @@
 #include "backend/backend.h"
 #include "plat/clock.h"
 #include "plat/kernel.h"
+#include "plat/remote.h"
 
 namespace plat::wm {
 // input.cpp
@@ -237,10 +238,13 @@ static bool Wait() {
     PresentAll();
     if (plat::PollTaskExits())
         return true;
+    if (plat::PollRemote())
+        return true;
     Backend* b = CurrentBackend();
     int timeout = TimerTimeout();
-    // The end of a started program is seen only by looking for it.
-    if (plat::TasksRunning() && (timeout < 0 || timeout > 100))
+    // The end of a started program, and a request of another program, are
+    // seen only by looking for them.
+    if ((plat::TasksRunning() || plat::RemoteListening()) && (timeout < 0 || timeout > 100))
         timeout = 100;
     uint32_t caret = CaretNextTick();
     if (caret) {

@@ -11,9 +11,6 @@
 // Stand-in: there is no resident list to refresh yet.
 void PostToolListRefresh(int) {}
 
-// Stand-in: there is no outline list yet.
-void InvalidateOutline() {}
-
 // Stand-ins: these commands are not built yet; each only sets the error flag.
 void ModePrintToolList(Document*) { CommandErrorFlag = 1; }
 void ModeToolListActive(Document*) { CommandErrorFlag = 1; }
@@ -29,6 +26,9 @@ int IsToolListBox(HWND window)
     GetClassName(window, name, sizeof name);
     return lstrcmpi(name, "ListBox") == 0;
 }
+
+// Stand-in: there is no list box of the resident list yet.
+HWND ToolListBox() { return 0; }
 
 // Stand-in: creates no resident list yet (ResidentListWindow stays 0).
 int CreateToolList(HWND) { return 1; }

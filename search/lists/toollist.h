@@ -10,3 +10,5 @@ int IsToolListBox(HWND window);
 int CreateToolList(HWND frame);
 // The context menu of the resident list (key flags, or -1 from the keyboard).
 void ToolListContextMenu(WPARAM keyFlags, LPARAM point);
+// The list box of the resident list, 0 when there is none.
+HWND ToolListBox();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "shell/print/printer.h"
 #include "textstore/errorlog.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
@@ -239,6 +240,7 @@ void SavePrintFormats(Profile* profile)
 
 void FreePrintFormats()
 {
+    FreePrinterState();
     std::free(PrintFormatStore.Slots);
     PrintFormatStore.Slots = nullptr;
 }

@@ -1,12 +1,13 @@
 // Header and footer text: the %-escapes and their table.
 #include "shell/print/headers.h"
 
-#include "shell/services.h"
-
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/wstr.h"
+#include "shell/print/formats.h"
 #include "textstore/document.h"
 #include "win.h"
 
@@ -221,22 +222,143 @@ char EscapeCharOfMenuIndex(int index)
     return index >= 0 && index < ESCAPE_ENTRY_COUNT ? EscapeEntries[index].Char : 0;
 }
 
-void ShowEscapeMenuAtControl(HWND dialog, int controlId, int firstId, int)
+void FillEscapeList(Document* doc, HWND list, char* text)
 {
-    HWND control = GetDlgItem(dialog, controlId);
-    HMENU menu = CreatePopupMenu();
-    if (!control || !menu) {
-        if (menu) DestroyMenu(menu);
+    if (text) {
+        ExpandEscapeLine(doc, text);
         return;
     }
-    for (int i = 0; i < ESCAPE_ENTRY_COUNT; i++) {
-        if (i > 0 && EscapeEntries[i].Group != EscapeEntries[i - 1].Group) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-        char item[80];
-        std::snprintf(item, sizeof item, "\\%c  %s", EscapeEntries[i].Char, EscapeEntries[i].Description);
-        AppendMenu(menu, MF_STRING, UINT(firstId + i), item);
+    TakeCurrentDateTime();
+    FileDateTimeRecord fileTime = {0, 0};
+    TakeFileDateTime(doc, &fileTime);
+    for (const EscapeEntry& e : EscapeEntries) {
+        if (e.Group > 3) continue;
+        char value[ESCAPE_TEXT_SIZE];
+        ExpandEscapeChar(doc, value, e.Char, 1, &fileTime, 1, 0);
+        char line[ESCAPE_TEXT_SIZE + 8];
+        std::snprintf(line, sizeof line, "%%%c:%s", e.Char, value);
+        SendMessage(list, LB_ADDSTRING, 0, LPARAM(line));
     }
-    RECT r;
-    GetWindowRect(control, &r);
-    TrackPopupMenu(menu, TPM_LEFTALIGN, r.right, r.top, 0, dialog, nullptr);
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    SendMessage(list, WM_SETFONT, WPARAM(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+}
+
+void BuildEscapeMenu(Document* doc, HMENU menu, char* text, int firstId, int mode)
+{
+    if (text) {
+        ExpandEscapeLine(doc, text);
+        return;
+    }
+    if (mode != 0 && mode != 1) return;
+    TakeCurrentDateTime();
+    static const char* const Groups[5] = {"日付", "時間", "ファイル", "ページ", "制御記号"};
+    HMENU sub[5] = {};
+    for (int g = 0; g < 5; ++g) {
+        if ((mode == 0 && g == 4) || (mode == 1 && g == 3)) continue;
+        sub[g] = CreatePopupMenu();
+        AppendMenu(menu, MF_POPUP | MF_STRING, UINT(sub[g]), Groups[g]);
+    }
+    for (int i = 0; i < ESCAPE_ENTRY_COUNT; ++i) {
+        const EscapeEntry& e = EscapeEntries[i];
+        if (!sub[e.Group]) continue;
+        char item[128];
+        std::snprintf(item, sizeof item, "%c%c : %s", mode == 0 ? '%' : '\\', e.Char, e.Description);
+        AppendMenu(sub[e.Group], MF_STRING, UINT(firstId + i), item);
+    }
+}
+
+void ShowEscapeMenuAtControl(HWND dialog, int control, int firstId, int mode)
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    BuildEscapeMenu(EscapeDocument, menu, nullptr, firstId, mode);
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, control), &r);
+    TrackPopupMenu(menu, TPM_LEFTBUTTON, r.right, r.top, 0, dialog, nullptr);
     DestroyMenu(menu);
+}
+
+void EscapeHintOfListItem(HWND list, char* out)
+{
+    out[0] = '\0';
+    int i = int(SendMessage(list, LB_GETCURSEL, 0, 0));
+    if (i < 0) return;
+    char line[ESCAPE_TEXT_SIZE + 8];
+    if (SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0) >= LRESULT(sizeof line)) return;
+    SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(line));
+    if (line[0] != '%') return;
+    for (const EscapeEntry& e : EscapeEntries)
+        if (e.Char == line[1]) {
+            std::snprintf(out, 128, "%s", e.Description);
+            return;
+        }
+}
+
+// The length of text[0..n) without its last character.
+static int CutLastCharacter(char* text, int n)
+{
+    int i = 0, last = 0;
+    while (i < n) {
+        last = i;
+        i += IsLeadByte(uint8_t(text[i])) && i + 1 < n ? 2 : 1;
+    }
+    text[last] = '\0';
+    return last;
+}
+
+// The extent of a header text: the larger of its width and height, its
+// height alone for a single byte; 100 when it cannot be measured.
+static int Extent(HDC dc, const char* text, int n)
+{
+    SIZE s{};
+    if (!GetTextExtentPoint(dc, text, n, &s)) return 100;
+    return n == 1 ? int(s.cy) : int(std::max(s.cx, s.cy));
+}
+
+void DrawHeaderFooter(HDC dc, unsigned page, int left, int headerY, int footerY, int room, HFONT font,
+                      int charWidth, int lineHeight, const int* cancel)
+{
+    const PrintFormat& f = PrintFormatStore.Working;
+    HGDIOBJ old = font ? SelectObject(dc, font) : 0;
+    struct Item {
+        const char* Text;
+        int16_t Position;
+        bool Footer;
+    };
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", page);
+    const Item items[5] = {{f.Header1, f.HeaderPos1, false}, {f.Header2, f.HeaderPos2, false},
+                           {f.Header3, f.HeaderPos3, true},  {f.Header4, f.HeaderPos4, true},
+                           {number, f.PagePos, true}};
+    char* text = static_cast<char*>(std::malloc(HEADER_TEXT_SIZE));
+    for (const Item& item : items) {
+        if (cancel && *cancel) break;
+        if (item.Position < 1 || item.Position > 3) continue;
+        const char* shown = item.Text;
+        if (text && &item != &items[4]) {
+            ExpandEscapes(text, item.Text, page);
+            shown = text;
+        } else if (text) {
+            std::snprintf(text, HEADER_TEXT_SIZE, "%s", item.Text);
+            shown = text;
+        }
+        int n = int(std::strlen(shown));
+        int extent = Extent(dc, shown, n);
+        for (int tries = 0; n > 0 && extent > room && tries < 200 && shown == text; ++tries) {
+            n = CutLastCharacter(text, n);
+            extent = n ? Extent(dc, text, n) : 0;
+        }
+        int offset = item.Position == 1 ? 0 : item.Position == 2 ? std::max(0, (room - extent) / 2)
+                                                               : std::max(0, room - extent);
+        int x = left + offset, y = item.Footer ? footerY : headerY;
+        if (font) {
+            TextOut(dc, x, y, shown, n);
+        } else {
+            HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, x, y, x + n * std::max(1, charWidth), y + lineHeight);
+            SelectObject(dc, brush);
+        }
+    }
+    std::free(text);
+    if (old) SelectObject(dc, old);
 }

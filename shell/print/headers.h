@@ -67,3 +67,17 @@ void ExpandEscapeLine(Document* doc, char* text);
 
 // The escape character of a menu row 0..28, 0 outside.
 char EscapeCharOfMenuIndex(int index);
+
+// Without a text: fills the list with every date, time, file and page
+// escape and its value.  With one: expands it in place (129 bytes).
+void FillEscapeList(Document* doc, HWND list, char* text);
+// Without a text: appends the escape submenus (mode 0 "%", mode 1 "\\"),
+// item ids firstId + row.  With one: expands it in place.
+void BuildEscapeMenu(Document* doc, HMENU menu, char* text, int firstId, int mode);
+void ShowEscapeMenuAtControl(HWND dialog, int control, int firstId, int mode);
+// The description of the escape selected in a hint list (128 bytes).
+void EscapeHintOfListItem(HWND list, char* out);
+// The header and footer lines of one page: at left, on the header and
+// footer lines, room wide; without a font, boxes where the texts go.
+void DrawHeaderFooter(HDC dc, unsigned page, int left, int headerY, int footerY, int room, HFONT font,
+                      int charWidth, int lineHeight, const int* cancel);

@@ -6,6 +6,7 @@
 
 #include "platform/backend/backend.h"
 #include "plat/kernel.h"
+#include "plat/remote.h"
 #include "plat/unicode.h"
 #include "shell/cmdline.h"
 #include "shell/startup.h"
@@ -43,7 +44,10 @@ int main(int argc, char** argv)
     plat::SelectBackend(backend);
     plat::EndSessionOnSignals();
     TakeArguments(argc, argv);
-    int result = WinMain(plat::ProgramInstance(), 0, const_cast<char*>(""), SW_SHOWNORMAL);
+    // An editor of this user already running on this display is the
+    // previous instance: the command line goes to it.
+    HINSTANCE previous = plat::RemoteRunning() ? HINSTANCE(plat::ProgramInstance() + 1) : HINSTANCE(0);
+    int result = WinMain(plat::ProgramInstance(), previous, const_cast<char*>(""), SW_SHOWNORMAL);
     backend->close();
     return result;
 }

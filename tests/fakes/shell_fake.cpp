@@ -29,5 +29,5 @@ int IniErrorLogPrintf(const char*, ...) { return 1; }
 int IsExternalCommandDefined(int) { return 0; }
 const char* CapturedOutputPath() { return ""; }
 void ResetMarkupNumbering() {}
-void ExpandNumberingTags(uint16_t*, char*, char*) {}
-void ExpandReferenceTags(uint16_t*, char*, char*) {}
+void ExpandNumberingTags(uint16_t*, char*, char*, int) {}
+void ExpandReferenceTags(uint16_t*, char*, char*, int) {}

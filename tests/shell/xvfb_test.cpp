@@ -412,3 +412,147 @@ TEST(XvfbProgram, MovesSelectsCopiesPastesDeletesAndSaves)
                                  << Convert(expect, "CP932", "UTF-8");
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
+
+// A second vjw on the display hands its file, with a line, to the editor
+// already running and ends; the running one opens it, and its file history
+// written at the end names it.  A program of another user reaches nothing.
+TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjsecondXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string runtime = dir + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    std::string lines;
+    for (int i = 1; i <= 20; i++) lines += "line " + std::to_string(i) + "\n";
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && echo a > '" + dir +
+                           "/a.txt'").c_str()),
+              0);
+    if (FILE* f = std::fopen((dir + "/b.txt").c_str(), "wb")) {
+        std::fputs(lines.c_str(), f);
+        std::fclose(f);
+    }
+    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI";
+    auto start = [&](const std::string& file) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("VJ_BACKEND", "x11", 1);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+            _exit(127);
+        }
+        return pid;
+    };
+    pid_t first = start(dir + "/a.txt");
+    ASSERT_GT(first, 0);
+    unsigned long frame = VisibleWindowOtherThan(0);
+    ASSERT_NE(frame, 0ul) << "no frame window";
+    std::string socket = runtime + "/vjw-_" + x.name.substr(1) + ".sock";
+    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; i++) usleep(100000);
+    struct stat st{};
+    ASSERT_EQ(lstat(socket.c_str(), &st), 0) << "no socket " << socket;
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    pid_t second = start(dir + "/b.txt,7");
+    int status = -1;
+    EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // A peer of another user is refused: the directory keeps it out, and
+    // the running editor checks who calls.
+    if (getuid() == 0) {
+        pid_t other = fork();
+        if (other == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            const std::string send = std::string(VJ_BIN_DIR) + "/vjwsend";
+            execl(send.c_str(), send.c_str(), "IDM_FileClose", nullptr);
+            _exit(127);
+        }
+        int otherStatus = -1;
+        waitpid(other, &otherStatus, 0);
+        EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 1) << otherStatus;
+    }
+    // The client of the tree reaches it: the window menu's command.
+    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+    EXPECT_EQ(std::system((send + " IDM_WindowCascade").c_str()), 0);
+
+    usleep(500000);
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
+          "xdotool key alt+F4 2>/dev/null");
+    if (!EndsWithin(first, 20, &status)) {
+        kill(first, SIGTERM);
+        waitpid(first, &status, 0);
+        ADD_FAILURE() << "the editor did not end when closed";
+    }
+    EXPECT_NE(access(socket.c_str(), F_OK), 0) << "the socket stayed";
+    // Its history names both files, b.txt at the line handed over.
+    std::string ini = ReadAll(dir + "/VJW.INI");
+    size_t at = ini.find("\"" + dir + "/b.txt\"");
+    ASSERT_NE(at, std::string::npos) << ini;
+    std::string entry = ini.substr(at, ini.find('\n', at) - at);
+    // Path, four window numbers, the cursor byte, the top line, the cursor line.
+    long values[7] = {};
+    const char* p = entry.c_str() + dir.size() + 8;
+    for (long& v : values) v = std::strtol(p, const_cast<char**>(&p), 10);
+    EXPECT_EQ(values[6], 6) << entry;
+    EXPECT_NE(ini.find("\"" + dir + "/a.txt\""), std::string::npos);
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// Another program drops a file named in Japanese on the frame: the editor
+// opens it (its history names it when it ends).
+TEST(XvfbProgram, DroppedFileFromAnotherProgramOpens)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjdropXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string dropped = dir + "/\xE6\x97\xA5\xE6\x9C\xAC \xE8\xAA\x9E.txt";  // "日本 語.txt"
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && echo a > '" + dir +
+                           "/a.txt' && echo dropped > '" + dropped + "'").c_str()),
+              0);
+    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/a.txt";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    unsigned long frame = VisibleWindowOtherThan(0);
+    ASSERT_NE(frame, 0ul) << "no frame window";
+    usleep(1500000);
+    const std::string source = std::string(VJ_BIN_DIR) + "/dndsource";
+    int dropStatus = -1;
+    for (int attempt = 0; attempt < 3 && dropStatus != 0; attempt++)
+        dropStatus = std::system((Display + source + " " + std::to_string(frame) + " '" + dropped + "'").c_str());
+    EXPECT_EQ(dropStatus, 0) << "the drop was not taken";
+    usleep(1000000);
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
+          "xdotool key alt+F4 2>/dev/null");
+    int status = 0;
+    if (!EndsWithin(pid, 20, &status)) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the editor did not end when closed";
+    }
+    // The history is kept in Shift-JIS: 日本 語.txt.
+    const std::string sjis = "\"" + dir + "/\x93\xfa\x96\x7b \x8c\xea.txt\"";
+    EXPECT_NE(ReadAll(dir + "/VJW.INI").find(sjis), std::string::npos) << ReadAll(dir + "/VJW.INI");
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}

@@ -95,6 +95,7 @@ static bool Open() {
     state.property = XInternAtom(d, "VJ_SELECTION", False);
     state.motifHints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
     state.incr = XInternAtom(d, "INCR", False);
+    DndInit(d);
     GdiSetScreenSize(DisplayWidth(d, state.screen), DisplayHeight(d, state.screen));
     return true;
 }
@@ -211,6 +212,7 @@ static void CreateTopLevel(HWND hwnd, RECT r, bool framed, const char* title) {
                                state.visual, CWOverrideRedirect | CWBackPixel | CWEventMask | (state.cursor ? CWCursor : 0), &a);
     if (framed) {
         XSetWMProtocols(d, win, &state.deleteWindow, 1);
+        DndMarkAware(win);
         // No decorations: flags = decorations, decorations = none.
         long hints[5] = {2, 0, 0, 0, 0};
         XChangeProperty(d, win, state.motifHints, state.motifHints, 32, PropModeReplace, (unsigned char*)hints, 5);
@@ -334,6 +336,7 @@ static bool Handle(XEvent& e) {
     default: break;
     }
     HWND hwnd = WindowOf(e.xany.window);
+    if ((e.type == ClientMessage || e.type == SelectionNotify) && DndHandle(e, hwnd)) return true;
     if (!hwnd) return false;
     const TopLevel& top = state.windows[hwnd];
     InputEvent ev{};

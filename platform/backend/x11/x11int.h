@@ -66,6 +66,12 @@ void ForeignWindowsOf(std::vector<ForeignWindow>* out);
 bool ActivateForeign(uint32_t id);
 bool SendForeignKeyEvent(unsigned virtualKey, bool down);
 
+// dnd.cpp: files dropped from other programs (XDND).
+void DndInit(::Display* d);
+void DndMarkAware(Window w);
+// True when the event was part of a drop (a DropFiles event may follow).
+bool DndHandle(XEvent& e, HWND hwnd);
+
 // clipboard.cpp
 bool SetClipboardText(const std::string& sjis);
 bool GetClipboardText(std::string* sjis);

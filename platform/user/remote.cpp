@@ -1,0 +1,279 @@
+// The remote channel of the running editor (plat/remote.h).  The listening
+// socket is non-blocking and polled by the message loop, so every request
+// is handled in the program's own thread.  A request is
+//   "VJW1", op (1 byte), message (4 bytes), flags (1 byte: 1 = has text),
+//   length (4 bytes, at most REMOTE_TEXT_MAX), the text
+// and the answer is 8 bytes.  Anything else closes the connection unanswered.
+#include "plat/remote.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "backend/backend.h"
+#include "win.h"
+
+namespace plat {
+
+namespace {
+
+constexpr char MAGIC[4] = {'V', 'J', 'W', '1'};
+constexpr int CLIENT_TIMEOUT_MS = 8000;
+constexpr int SERVER_READ_MS = 2000;
+constexpr int MAX_PER_POLL = 8;
+
+int listenFd = -1;
+HWND listenFrame = 0;
+std::string listenPath;
+bool handling = false;
+bool exitHooked = false;
+
+// A directory only this user can reach.
+bool SafeDirectory(const std::string& dir, bool create)
+{
+    struct stat st{};
+    if (lstat(dir.c_str(), &st) != 0) {
+        if (!create || errno != ENOENT) return false;
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (lstat(dir.c_str(), &st) != 0) return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+std::string DisplayTag()
+{
+    const char* display = getenv("DISPLAY");
+    std::string tag;
+    for (const char* p = display && *display ? display : "none"; *p && tag.size() < 64; p++) {
+        char c = *p;
+        tag += (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ? c : '_';
+    }
+    return tag;
+}
+
+bool PeerIsUs(int fd)
+{
+    ucred cred{};
+    socklen_t n = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0 && cred.uid == getuid();
+}
+
+// Reads or writes exactly n bytes within the time left.
+bool Transfer(int fd, void* data, size_t n, bool write, int timeoutMs)
+{
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        pollfd pf{fd, short(write ? POLLOUT : POLLIN), 0};
+        int r = poll(&pf, 1, timeoutMs);
+        if (r <= 0) return false;
+        ssize_t got = write ? send(fd, p, n, MSG_NOSIGNAL) : recv(fd, p, n, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+bool Allowed(unsigned message)
+{
+    return message == 3032 || message == 3034 || message == 3035 || message == 3042;
+}
+
+int64_t Handle(uint8_t op, unsigned message, const char* text)
+{
+    HWND frame = listenFrame;
+    if (!IsWindow(frame)) return 0;
+    switch (op) {
+    case REMOTE_IS_ENABLED: return IsWindowEnabled(frame) ? 1 : 0;
+    case REMOTE_SEND: {
+        if (!Allowed(message)) return 0;
+        // The receiver's own copy: lParam points at it for the call only.
+        static char copy[REMOTE_TEXT_MAX + 1];
+        LPARAM lParam = 0;
+        if (text) {
+            std::strcpy(copy, text);
+            lParam = LPARAM(copy);
+        }
+        return int64_t(SendMessage(frame, message, 0, lParam));
+    }
+    case REMOTE_POST: return Allowed(message) && PostMessage(frame, message, 0, 0) ? 1 : 0;
+    case REMOTE_ACTIVATE: {
+        HWND popup = GetLastActivePopup(frame);
+        SetActiveWindow(popup ? popup : frame);
+        ShowWindow(frame, SW_RESTORE);
+        BringWindowToTop(frame);
+        return 1;
+    }
+    }
+    return 0;
+}
+
+void Serve(int fd)
+{
+    if (!PeerIsUs(fd)) return;
+    char head[14];
+    if (!Transfer(fd, head, sizeof head, false, SERVER_READ_MS) || std::memcmp(head, MAGIC, 4) != 0) return;
+    const uint8_t op = uint8_t(head[4]);
+    uint32_t message, length;
+    std::memcpy(&message, head + 5, 4);
+    const bool hasText = head[9] & 1;
+    std::memcpy(&length, head + 10, 4);
+    if (length > REMOTE_TEXT_MAX) return;
+    char text[REMOTE_TEXT_MAX + 1];
+    if (length && !Transfer(fd, text, length, false, SERVER_READ_MS)) return;
+    text[length] = 0;
+    if (std::memchr(text, 0, length)) return;
+    int64_t answer = Handle(op, message, hasText ? text : nullptr);
+    Transfer(fd, &answer, sizeof answer, true, SERVER_READ_MS);
+}
+
+void StopAtExit() { RemoteStop(); }
+
+int Connect(const std::string& path)
+{
+    if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string RemoteSocketPath()
+{
+    std::string dir;
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && SafeDirectory(runtime, false)) {
+        dir = runtime;
+    } else {
+        const char* tmp = getenv("TMPDIR");
+        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vjw-" + std::to_string(getuid());
+        if (!SafeDirectory(dir, true)) return "";
+    }
+    return dir + "/vjw-" + DisplayTag() + ".sock";
+}
+
+bool RemoteListen(HWND frame)
+{
+    RemoteStop();
+    // Only an editor on a display takes requests: tests in memory run side
+    // by side and never meet.
+    if (CurrentBackend() == HeadlessBackend()) return false;
+    std::string path = RemoteSocketPath();
+    if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        // A socket nobody answers on is left by an editor that ended.
+        int other = errno == EADDRINUSE ? Connect(path) : -1;
+        if (other >= 0) {
+            close(other);
+            close(fd);
+            return false;
+        }
+        struct stat st{};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || unlink(path.c_str()) != 0 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return false;
+        }
+    }
+    chmod(path.c_str(), 0600);
+    if (listen(fd, 16) != 0) {
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    listenFd = fd;
+    listenFrame = frame;
+    listenPath = path;
+    if (!exitHooked) {
+        exitHooked = true;
+        std::atexit(StopAtExit);
+    }
+    return true;
+}
+
+void RemoteStop()
+{
+    if (listenFd < 0) return;
+    close(listenFd);
+    // Only our own socket goes: another editor may have taken the name.
+    struct stat st{};
+    if (lstat(listenPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(listenPath.c_str());
+    listenFd = -1;
+    listenFrame = 0;
+    listenPath.clear();
+}
+
+bool RemoteListening() { return listenFd >= 0; }
+
+int PollRemote()
+{
+    if (listenFd < 0 || handling) return 0;
+    if (!IsWindow(listenFrame)) {
+        RemoteStop();
+        return 0;
+    }
+    int handled = 0;
+    handling = true;
+    for (int i = 0; i < MAX_PER_POLL; i++) {
+        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) break;
+        Serve(fd);
+        close(fd);
+        handled++;
+        if (listenFd < 0) break;
+    }
+    handling = false;
+    return handled;
+}
+
+bool RemoteRequest(RemoteOp op, unsigned message, const char* text, int64_t* answer)
+{
+    if (answer) *answer = 0;
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length > REMOTE_TEXT_MAX) return false;
+    int fd = Connect(RemoteSocketPath());
+    if (fd < 0) return false;
+    bool ok = PeerIsUs(fd);
+    char head[14];
+    std::memcpy(head, MAGIC, 4);
+    head[4] = char(op);
+    uint32_t m = message, n = uint32_t(length);
+    std::memcpy(head + 5, &m, 4);
+    head[9] = text ? 1 : 0;
+    std::memcpy(head + 10, &n, 4);
+    int64_t got = 0;
+    ok = ok && Transfer(fd, head, sizeof head, true, CLIENT_TIMEOUT_MS) &&
+         (length == 0 || Transfer(fd, const_cast<char*>(text), length, true, CLIENT_TIMEOUT_MS)) &&
+         Transfer(fd, &got, sizeof got, false, CLIENT_TIMEOUT_MS);
+    close(fd);
+    if (ok && answer) *answer = got;
+    return ok;
+}
+
+bool RemoteRunning()
+{
+    int64_t answer = 0;
+    return RemoteRequest(REMOTE_IS_ENABLED, 0, nullptr, &answer);
+}
+
+}  // namespace plat

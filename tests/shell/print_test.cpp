@@ -1,0 +1,300 @@
+// Printing as a user meets it, headless: a Japanese document printed to
+// the PDF printer with the print dialog answered by keys and the file read
+// back with pdfinfo and pdftotext; the page count, a cancelled job, the
+// printer DC of a format whose printer is missing; and the markup passes.
+#include "shellfixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "plat/unicode.h"
+#include "shell/print/formats.h"
+#include "shell/print/markup.h"
+#include "shell/print/pagelayout.h"
+#include "shell/print/printdlg.h"
+#include "shell/print/printer.h"
+#include "shell/print/printjob.h"
+
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string PdfPages(const std::string& path)
+{
+    std::string all = Shell("pdfinfo '" + path + "' 2>&1");
+    size_t at = all.find("Pages:");
+    if (at == std::string::npos) return "(" + all + ")";
+    size_t end = all.find('\n', at);
+    std::string v = all.substr(at + 6, end - at - 6);
+    while (!v.empty() && v[0] == ' ') v.erase(0, 1);
+    return v;
+}
+
+// The text of one page (0: all) without its blanks, in Shift-JIS as the
+// literals here are.
+std::string PdfText(const std::string& path, int page = 0)
+{
+    std::string range = page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    std::string utf8 = Shell("pdftotext -enc UTF-8" + range + " '" + path + "' - 2>&1"), sjis, bare;
+    if (!plat::Utf8ToSjis(utf8, &sjis)) return "(not Shift-JIS) " + utf8;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        unsigned char c = (unsigned char)sjis[i];
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            if (!(c == 0x81 && i + 1 < sjis.size() && (unsigned char)sjis[i + 1] == 0x40)) bare += sjis.substr(i, 2);
+            ++i;
+        } else if (c != ' ') {
+            bare += char(c);
+        }
+    }
+    return bare;
+}
+
+}  // namespace
+
+class PrintTest : public ShellTest {
+protected:
+    std::string pdf;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        pdf = Path("out.pdf");
+        plat::SetWinIniPath(Path("win.ini").c_str());
+        shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf," + pdf + "\r\n");
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        plat::SetWinIniPath(nullptr);
+    }
+
+    // A document of n lines "第N行　日本語の本文" in Shift-JIS.
+    Document* StartWithLines(int n)
+    {
+        std::string text;
+        for (int i = 1; i <= n; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "第%d行　日本語の本文\r\n", i);
+            text += line;
+        }
+        shelltest::WriteFile(Path("doc.txt"), text);
+        std::string ini = "[Print1]\r\nFormatName=test\r\nHeight=50\r\nNumber=TRUE\r\n"
+                          "Header1=%f\r\nHeaderPos1=1\r\nPagePos=2\r\n";
+        shelltest::WriteFile(Path("VJW.INI"), ini);
+        DefaultFiles();
+        EXPECT_EQ(Start({Path("doc.txt")}), INIT_RUN);
+        return ActiveDocument();
+    }
+};
+
+TEST_F(PrintTest, APrintedDocumentHoldsItsTextHeadersFootersAndLineNumbers)
+{
+    Document* doc = StartWithLines(120);
+    ASSERT_NE(doc, nullptr);
+    answer = [](const std::string& caption) {
+        if (caption.find("印刷") != std::string::npos) plat::HeadlessKey(VK_RETURN);
+        else plat::HeadlessKey(VK_ESCAPE);
+    };
+    FilePrint(doc);
+    Pump();
+    ASSERT_TRUE(shelltest::Exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), "3");
+    std::string one = PdfText(pdf, 1), three = PdfText(pdf, 3);
+    // The header names the file, the footer numbers the page.
+    EXPECT_NE(one.find("doc.txt"), std::string::npos) << one;
+    EXPECT_NE(three.find("3"), std::string::npos);
+    // Line numbers and the body in order: lines 1..50 on page 1.
+    size_t first = one.find("1第1行"), last = one.find("50第50行");
+    EXPECT_NE(first, std::string::npos) << one;
+    EXPECT_NE(last, std::string::npos);
+    EXPECT_LT(first, last);
+    EXPECT_EQ(one.find("第51行"), std::string::npos);
+    EXPECT_NE(three.find("120第120行"), std::string::npos) << three;
+    EXPECT_NE(three.find("日本語の本文"), std::string::npos);
+}
+
+TEST_F(PrintTest, CountingGivesThePagesAndDropsTheKeysTypedMeanwhile)
+{
+    Document* doc = StartWithLines(120);
+    ASSERT_NE(doc, nullptr);
+    int pages = -2, leftKeys = -1;
+    answer = [&](const std::string& caption) {
+        if (caption.find("印刷") == std::string::npos) {
+            plat::HeadlessKey(VK_ESCAPE);
+            return;
+        }
+        HWND dialog = GetActiveWindow();
+        PostMessage(dialog, WM_KEYDOWN, 'A', 0);
+        pages = CountPrintPages(doc, GetPrinterDC());
+        MSG msg;
+        leftKeys = PeekMessage(&msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) ? 1 : 0;
+        plat::HeadlessKey(VK_ESCAPE);
+    };
+    FilePrint(doc);
+    Pump();
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(leftKeys, 0);
+    EXPECT_FALSE(shelltest::Exists(pdf));
+}
+
+TEST_F(PrintTest, CancelDuringTheFirstPageLeavesNoFile)
+{
+    shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf,FILE:\r\n");
+    Document* doc = StartWithLines(120);
+    ASSERT_NE(doc, nullptr);
+    std::string chosen = pdf;
+    bool cancel = true;
+    answer = [&](const std::string& caption) {
+        if (caption.find("ファイルへ出力") != std::string::npos) {
+            // The file name, then (when cancelling) Esc for the progress
+            // box that comes next.
+            SetDlgItemText(GetActiveWindow(), 0x0480, chosen.c_str());
+            plat::HeadlessKey(VK_RETURN);
+            if (cancel) plat::HeadlessKey(VK_ESCAPE);
+        } else if (caption.find("印刷") != std::string::npos) {
+            plat::HeadlessKey(VK_RETURN);
+        } else {
+            plat::HeadlessKey(VK_ESCAPE);
+        }
+    };
+    FilePrint(doc);
+    Pump();
+    bool asked = false;
+    for (const std::string& c : captions) asked = asked || c.find("ファイルへ出力") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(shelltest::Exists(pdf));
+    // Without the Esc the same answers print the file.
+    chosen = Path("second.pdf");
+    cancel = false;
+    FilePrint(doc);
+    Pump();
+    EXPECT_EQ(PdfPages(chosen), "3");
+}
+
+TEST_F(PrintTest, APrinterThatCannotBeMadeKeepsThePreviousDC)
+{
+    Document* doc = StartWithLines(3);
+    ASSERT_NE(doc, nullptr);
+    PrintFormat& w = PrintFormatStore.Working;
+    std::snprintf(w.Driver, sizeof w.Driver, "vjpdf");
+    std::snprintf(w.Device, sizeof w.Device, "PDF");
+    std::snprintf(w.Output, sizeof w.Output, "%s", pdf.c_str());
+    ASSERT_EQ(CreatePrinterDC(0), 1);
+    HDC before = GetPrinterDC();
+    ASSERT_NE(before, 0);
+    std::snprintf(w.Driver, sizeof w.Driver, "vjcups");
+    std::snprintf(w.Device, sizeof w.Device, "no-such-queue");
+    EXPECT_EQ(CreatePrinterDC(0), 0);
+    EXPECT_EQ(GetPrinterDC(), before);
+    EXPECT_STREQ(PrinterState.DeviceName, "PDF");
+    DeletePrinterDC();
+}
+
+// ---- Markup --------------------------------------------------------------------
+
+class MarkupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMarkupNumbering();
+        CurrentPrintLayout.Memo = 1;
+    }
+    void TearDown() override { ResetMarkupNumbering(); }
+
+    // Each line in turn through the markup, as printed.
+    static std::vector<std::string> Print(const std::vector<std::string>& lines, int capacity = 4096)
+    {
+        std::vector<std::string> out;
+        std::vector<char> text(static_cast<size_t>(capacity)), attrs(static_cast<size_t>(capacity));
+        for (const std::string& line : lines) {
+            uint16_t len = uint16_t(line.size());
+            int heading = 0;
+            ApplyPrintMarkup(line.c_str(), &len, text.data(), attrs.data(), capacity, &heading);
+            out.emplace_back(text.data(), len);
+        }
+        return out;
+    }
+};
+
+TEST_F(MarkupTest, NumbersAndReferencesFollowTheirTags)
+{
+    struct Case {
+        std::vector<std::string> in, out;
+    } cases[] = {
+        {{"｛連番 %1.｝a", "｛連番 %1.｝b", "｛連番 %1.｝c", "｛連番 %1.%2｝d", "｛連番 %1.｝e"},
+         {"1.a", "2.b", "3.c", "3.1d", "4.e"}},
+        {{"｛連番 %1=Ａ｝", "｛連番 %1｝"}, {"Ａ", "Ｂ"}},
+        {{"｛連番 %1=05｝", "｛連番 %1｝", "｛連番 %1｝", "｛連番 %1｝", "｛連番 %1｝", "｛連番 %1｝"},
+         {"５", "６", "７", "８", "９", "10"}},
+        {{"｛参照 fig｝前", "図｛連番 fig,%1｝", "｛参照 fig｝を見よ"}, {"前", "図1", "1を見よ"}},
+        {{"100%%｛連番 %1%%｝"}, {"100%%1%"}},
+    };
+    for (const Case& c : cases) {
+        ResetMarkupNumbering();
+        EXPECT_EQ(Print(c.in), c.out) << c.in[0];
+    }
+}
+
+TEST_F(MarkupTest, DecorationsHeadingsAndTagsAreTakenOut)
+{
+    char text[256], attrs[256];
+    int heading = 0;
+    std::string line = "x｛下線｝abc｛/｝y";
+    uint16_t len = uint16_t(line.size());
+    ApplyPrintMarkup(line.c_str(), &len, text, attrs, sizeof text, &heading);
+    ASSERT_EQ(std::string(text, len), "xabcy");
+    EXPECT_EQ((unsigned char)attrs[0], 255);
+    EXPECT_EQ((unsigned char)attrs[1], 17);
+    EXPECT_EQ((unsigned char)attrs[3], 17);
+    EXPECT_EQ((unsigned char)attrs[4], 255);
+    EXPECT_EQ(heading, -1);
+
+    line = "｛下線｝abc";   // never closed: no decoration
+    len = uint16_t(line.size());
+    ApplyPrintMarkup(line.c_str(), &len, text, attrs, sizeof text, &heading);
+    EXPECT_EQ(std::string(text, len), "abc");
+    EXPECT_EQ((unsigned char)attrs[0], 255);
+
+    line = "章｛見出し３｝の題";
+    len = uint16_t(line.size());
+    ApplyPrintMarkup(line.c_str(), &len, text, attrs, sizeof text, &heading);
+    EXPECT_EQ(std::string(text, len), "章の題");
+    EXPECT_EQ(heading, 2);
+
+    CurrentPrintLayout.Memo = 0;
+    line = "｛下線｝abc｛/｝";
+    len = uint16_t(line.size());
+    ApplyPrintMarkup(line.c_str(), &len, text, attrs, sizeof text, &heading);
+    EXPECT_EQ(std::string(text, len), line);
+}
+
+TEST_F(MarkupTest, AnExpansionBeyondTheRoomIsRefusedAndItsTagRemoved)
+{
+    // Nine numbers of four digits from a tag of 32 bytes, in room for the
+    // line and two bytes more.
+    std::string line = std::string(40, 'a') + "｛連番 %1=9999%1%1%1%1%1%1%1%1｝";
+    ASSERT_EQ(line.size(), 72u);
+    std::vector<char> text(80, '\x7F');
+    uint16_t len = uint16_t(line.size());
+    std::memcpy(text.data(), line.c_str(), line.size() + 1);
+    ExpandNumberingTags(&len, text.data(), nullptr, 74);
+    EXPECT_EQ(std::string(text.data(), len), std::string(40, 'a'));
+    for (int i = 74; i < 80; ++i) EXPECT_EQ(text[size_t(i)], '\x7F');
+    // With room the same tag expands.
+    ResetMarkupNumbering();
+    std::vector<char> room(128);
+    len = uint16_t(line.size());
+    std::memcpy(room.data(), line.c_str(), line.size() + 1);
+    ExpandNumberingTags(&len, room.data(), nullptr, 128);
+    EXPECT_EQ(std::string(room.data(), len), std::string(40, 'a') + std::string(36, '9'));
+}
