@@ -357,7 +357,7 @@ static int16_t ExecuteInputCore(HWND window, unsigned code, int kind)
         break;
     case INPUT_KEY_MACRO_STEP:
         Prefix.Pending = 0;
-        PlayKeyMacroStep();
+        PlayKeyMacroStep(window);
         doc = CurrentDocument;
         break;
     default:
