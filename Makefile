@@ -9,7 +9,7 @@ PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-
              libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
              libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
              xvfb xauth xdotool x11-utils xclip clang libclang-rt-dev libffi-dev \
-             libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils
+             libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils edict
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build test test-normal test-sanitize test-fuzz bench run
@@ -58,7 +58,7 @@ bench: deps
 # The program directory (build/bin) is writable: VJW.INI, the logs and the
 # swap file go there.  Without ARGS the editor opens a copy of the sample.
 run: build
-	@[ -f $(BUILD)/bin/VJW.INI ] || : > $(BUILD)/bin/VJW.INI
+	@[ -f $(BUILD)/bin/VJW.INI ] || { [ -f $(BUILD)/bin/EDICT.TXT ] && printf '[Mode]\r\nDicFile1=%s\r\n' "$(abspath $(BUILD))/bin/EDICT.TXT"; } > $(BUILD)/bin/VJW.INI
 	@[ -f $(BUILD)/bin/VJWKEY.INI ] || : > $(BUILD)/bin/VJWKEY.INI
 	@[ -f $(BUILD)/bin/sample.txt ] || cp resources/sample/sample.txt $(BUILD)/bin/sample.txt
 	@[ -n "$$DISPLAY" ] || { echo "DISPLAY is not set: run under X (or xvfb-run make run)"; exit 1; }

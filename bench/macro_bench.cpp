@@ -25,11 +25,11 @@ struct Loop {
 // made from numbers and measured.  The macro's variables are dim'd at the
 // top, so Lua's are globals too.
 const Loop Loops[] = {
-    {"integer", "dim i, s\nsub main\ns = 0\nfor i = 1 to 3000000\ns = s + i mod 7\nnext\nprint s\nend sub\n",
+    {"integer", "dim i, s\nsub main\ns = 0\nfor i = 1 to 3000000\ns = s + i mod 7\nnext\nprint str$(s)\nend sub\n",
      "s = 0\nfor i = 1, 3000000 do s = s + i % 7 end\nprint(s)\n"},
     {"string",
      "dim i, n, a$\nsub main\nn = 0\nfor i = 1 to 300000\na$ = \"abc\" + str$(i mod 100)\nn = n + len(a$)\nnext\n"
-     "print n\nend sub\n",
+     "print str$(n)\nend sub\n",
      "n = 0\nfor i = 1, 300000 do a = \"abc\" .. tostring(i % 100); n = n + #a end\nprint(n)\n"},
 };
 
@@ -71,7 +71,8 @@ void Run(benchmark::State& state, const Loop& loop)
         double s = RunMacro(mac, &output);
         if (best < 0 || s < best) best = s;
     }
-    if (output.empty()) state.SkipWithError("the macro printed nothing");
+    // A loop that ran to its end prints its result, and nothing else.
+    if (output.empty() || output.find('[') != std::string::npos) state.SkipWithError(("the macro failed: " + output).c_str());
     Ours[loop.name] = best;
     double theirs = -1;
     for (int i = 0; i < 3; i++) {

@@ -21,6 +21,7 @@
 #include "editing/keymacro.h"
 #include "editing/mouse.h"
 #include "macrohost/events.h"
+#include "search/dictionary.h"
 #include "search/lists/toollist.h"
 #include "search/services.h"
 #include "shell/services.h"
@@ -400,6 +401,7 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_MOUSE_SCROLL_TICK:
+        if (message == WM_MOUSEMOVE) ArmDictionaryHover(2);
         DocumentMouseInput(window, message, wParam, lParam);
         return 0;
     case WM_MDIACTIVATE: {

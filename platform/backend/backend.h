@@ -48,6 +48,9 @@ struct Backend {
     void (*foreignWindows)(std::vector<struct ForeignWindow>* out);
     bool (*activateForeign)(uint32_t id);
     bool (*sendForeignKey)(unsigned virtualKey, bool down);
+    // Brings a top-level window above other programs' and gives it the
+    // keyboard (a request of another program to show it); null: nothing.
+    void (*raiseTopLevel)(HWND hwnd);
 };
 
 // The active backend (headless unless the program chose X11).

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "plat/unicode.h"
 
 namespace plat::wm {
 namespace {
 
 struct Drop {
     HDROP handle;
+    HWND window;
     std::vector<std::string> files;
+    std::vector<std::string> refused;  // names no program could open (UTF-8)
     POINT point;       // client coordinates of the window it went to
     bool inClient;
 };
@@ -51,12 +54,17 @@ void DropEvent(const InputEvent& e) {
         size_t end = t.find('\0', start);
         if (end == std::string::npos)
             end = t.size();
-        if (end > start)
+        // A name marked 0x01 came from the desktop but cannot be a name
+        // here (too long, or not in Shift-JIS): DragFinish reports it.
+        if (end > start + 1 && t[start] == '\x01')
+            d.refused.push_back(t.substr(start + 1, end - start - 1));
+        else if (end > start)
             d.files.push_back(t.substr(start, end - start));
         start = end + 1;
     }
-    if (d.files.empty())
+    if (d.files.empty() && d.refused.empty())
         return;
+    d.window = w->hwnd;
     RECT cr = ScreenClientRect(w);
     d.point = POINT{pt.x - cr.left, pt.y - cr.top};
     d.inClient = PtInRect(&cr, pt);
@@ -113,7 +121,32 @@ void DragFinish(HDROP drop) {
     auto& v = Drops();
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->handle == drop) {
+            std::vector<std::string> refused = it->refused;
+            HWND window = it->window;
             v.erase(it);
+            if (refused.empty())
+                return;
+            // The names as the desktop gave them, with '?' for what Shift-JIS
+            // lacks.
+            std::string text = "次のファイルは名前が長すぎるか、使えない文字を含むため開けません:";
+            for (const std::string& name : refused) {
+                std::string sjis;
+                for (size_t i = 0; i < name.size();) {
+                    size_t n = 1;
+                    while (i + n < name.size() && (uint8_t(name[i + n]) & 0xC0) == 0x80) n++;
+                    std::string one;
+                    sjis += plat::Utf8ToSjis(name.substr(i, n), &one) ? one : "?";
+                    i += n;
+                }
+                text += "\n" + sjis.substr(0, 300);
+            }
+            HWND owner = window;
+            while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD))
+                owner = GetParent(owner);
+            char caption[128] = "";
+            if (owner)
+                GetWindowText(owner, caption, sizeof caption);
+            MessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
 }

@@ -109,6 +109,7 @@ int64_t Handle(uint8_t op, unsigned message, const char* text)
         SetActiveWindow(popup ? popup : frame);
         ShowWindow(frame, SW_RESTORE);
         BringWindowToTop(frame);
+        if (CurrentBackend()->raiseTopLevel) CurrentBackend()->raiseTopLevel(frame);
         return 1;
     }
     }

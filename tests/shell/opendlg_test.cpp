@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "display/services.h"
 #include "textstore/filepreview.h"
 #include "textstore/opencmds.h"
@@ -170,6 +173,111 @@ TEST_F(OpenDialogTest, DirectoryItemsTakeNoMarkAndTheLimitIsTheFreeSlots)
     EXPECT_EQ(maxMarked, std::min(CountFreeDocumentSlots(&lowest), 23));
     EXPECT_EQ(marked, 0);
     EXPECT_TRUE(OpenNames().empty());
+}
+
+TEST_F(OpenDialogTest, TheRootListsTheRootAndTheDriveItsCurrentDirectory)
+{
+    // The listing ends with the root entry and the drive: the root lists
+    // the root, the drive its current directory (the one listed).
+    for (int fromEnd : {0, 1}) {
+        seen.clear();
+        step = 0;
+        steps.clear();
+        steps.push_back([fromEnd](HWND, HWND list) {
+            ListBoxState s{};
+            GetListBoxState(list, &s);
+            s.Current = int16_t(s.Count - 1 - fromEnd);
+            SetListBoxState(list, &s);
+            SetFocus(list);
+            Keys({VK_RETURN});
+        });
+        steps.push_back([](HWND, HWND) { Keys({VK_ESCAPE}); });
+        OpenFilesWithDialog(dir.c_str(), (dir + "/*.txt").c_str(), 1);
+        Pump();
+        ASSERT_GE(seen.size(), 2u) << fromEnd;
+        std::vector<std::string> names = Names(seen[1]);
+        if (fromEnd == 1) {
+            EXPECT_NE(std::find(names.begin(), names.end(), "/tmp/"), names.end());
+            EXPECT_EQ(std::find(names.begin(), names.end(), "/.."), names.end()) << "no parent at the root";
+        } else {
+            EXPECT_EQ(names, Names(seen[0]));
+        }
+    }
+}
+
+TEST_F(OpenDialogTest, AnUntouchedUntitledDocumentGivesWayAndTheSystemDialogOpensReadOnly)
+{
+    // The own dialog: the only window shows an untitled document, left
+    // untouched; the file opened takes its place.
+    FileNew(nullptr);
+    Pump();
+    ASSERT_EQ(OpenNames().size(), 1u);
+    steps.push_back([this](HWND dialog, HWND) {
+        TypeInto(dialog, IDC_OPEN_NAME, Path("b.txt").c_str());
+        Keys({VK_RETURN});
+    });
+    FileOpenVJ(nullptr);
+    Pump();
+    EXPECT_EQ(OpenNames(), (std::vector<std::string>{"b.txt"}));
+    // The system's dialog: a.txt with the read-only box checked.
+    answer = [this](const std::string&) {
+        HWND dialog = GetActiveWindow();
+        SetDlgItemText(dialog, edt1, Path("a.txt").c_str());
+        CheckDlgButton(dialog, chx1, 1);
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    FileOpenCommon(nullptr);
+    Pump();
+    const int slot = FindDocumentByName(Path("a.txt").c_str());
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(DocumentTable[slot].ReadOnly, 1);
+    EXPECT_EQ(DocumentTable[FindDocumentByName(Path("b.txt").c_str())].ReadOnly, 0);
+    EXPECT_EQ(OpenModeChoice, 0);
+}
+
+TEST_F(OpenDialogTest, PathSlotsAreRegisteredAndSwitchedTo)
+{
+    ASSERT_NE(PathSlots[0], nullptr);
+    std::strcpy(PathSlots[0], dir.c_str());
+    PathSlots[1][0] = 0;
+    std::string cancelLabel;
+    int openWaits = 0;
+    answer = [&](const std::string&) {
+        HWND dialog = GetActiveWindow();
+        if (HWND slots = GetDlgItem(dialog, IDC_PATHSW_LIST)) {
+            if (PathSlots[1][0] == 0) {
+                // Slot 2 takes the directory listed now.
+                SendMessage(slots, LB_SETCURSEL, 1, 0);
+                SendMessage(dialog, WM_COMMAND, IDC_PATHSW_REGISTER, 0);
+                char label[40] = "";
+                GetDlgItemText(dialog, IDCANCEL, label, sizeof label);
+                cancelLabel = label;
+            }
+            // Slot 1 is switched to.
+            SendMessage(slots, LB_SETCURSEL, 0, 0);
+            SendMessage(dialog, WM_COMMAND, WPARAM(IDC_PATHSW_LIST), MAKELPARAM(0, LBN_SELCHANGE));
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        HWND list = GetDlgItem(dialog, IDC_OPEN_LIST);
+        ListBoxState st{};
+        GetListBoxState(list, &st);
+        std::vector<std::string> lines;
+        for (int i = 0; i < st.Count; i++) lines.push_back(st.Items[i]);
+        seen.push_back(lines);
+        switch (openWaits++) {
+        case 0: TypeInto(dialog, IDC_OPEN_NAME, "sub/"); Keys({VK_RETURN}); break;
+        case 1: PostMessage(dialog, WM_COMMAND, IDC_OPEN_PATHSWITCH, 0); break;
+        default: Keys({VK_ESCAPE}); break;
+        }
+    };
+    OpenFilesWithDialog(dir.c_str(), (dir + "/*.txt").c_str(), 1);
+    Pump();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(Names(seen[1])[0], "d.txt");
+    EXPECT_EQ(Names(seen[2])[0], "a.txt") << "back in the directory of slot 1";
+    EXPECT_EQ(std::string(PathSlots[1]), dir + "/sub");
+    EXPECT_EQ(cancelLabel, "終了");
 }
 
 }  // namespace

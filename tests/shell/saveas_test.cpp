@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "textstore/loader.h"
 #include "textstore/msgbox.h"
 #include "textstore/saveas.h"
@@ -189,6 +191,32 @@ TEST_F(SaveAsTest, AppendingASelectionKeepsTheCutBuffer)
     char line[MAX_LINE_LENGTH + 8];
     int n = ReadLineCopy(&DocumentTable[CUT_BUFFER_SLOT], 0, line, nullptr);
     EXPECT_EQ(std::string(line, size_t(n > 0 ? n : 0)), "first");
+}
+
+TEST_F(SaveAsTest, SaveAsThroughTheFileDialogAddsTheDefaultExtension)
+{
+    WriteFile(Path("a.txt"), "abc\r\n");
+    Document* doc = StartWith({"a.txt"});
+    ASSERT_NE(doc, nullptr);
+    std::strcpy(CommonSettings.DefExt, "TXT");
+    struct {
+        const char* typed;
+        const char* saved;
+    } const cases[] = {{"NOTE", "NOTE.TXT"}, {"NOTE.DOC", "NOTE.DOC"}, {"long.extension", "long.extension.TXT"}};
+    for (const auto& c : cases) {
+        std::string captionSeen;
+        answer = [&](const std::string& caption) {
+            captionSeen = caption;
+            HWND dialog = GetActiveWindow();
+            SetDlgItemText(dialog, edt1, Path(c.typed).c_str());
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        };
+        EXPECT_EQ(SaveDocumentAs(doc, nullptr), 1) << c.typed;
+        EXPECT_NE(captionSeen.find("名前を付けて保存"), std::string::npos) << captionSeen;
+        EXPECT_TRUE(Exists(Path(c.saved))) << c.saved;
+        EXPECT_EQ(std::string(doc->Pathname), Path(c.saved));
+    }
+    CommonSettings.DefExt[0] = 0;
 }
 
 }  // namespace

@@ -413,44 +413,75 @@ TEST(XvfbProgram, MovesSelectsCopiesPastesDeletesAndSaves)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
+// The editor started on a private display with the INI files of dir, the
+// runtime directory given (empty: the user's own) and the arguments.
+static pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const std::string& runtime,
+                         std::vector<std::string> arguments)
+{
+    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    arguments.insert(arguments.begin(), {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"});
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Closes the editor as a person does (Alt+F4, nothing to save); false when
+// it did not end and had to be stopped.
+static bool CloseEditor(unsigned long frame, pid_t pid)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
+          "xdotool key alt+F4 2>/dev/null");
+    int status = 0;
+    if (EndsWithin(pid, 20, &status)) return true;
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
+// A private display and a fresh folder with empty INI files; false (the
+// test skipped) without the X tools.
+static bool PrepareDisplay(PrivateDisplay* x, std::string* dir, const char* prefix)
+{
+    if (!std::getenv("DISPLAY") ||
+        std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        return false;
+    if (!x->Start()) return false;
+    Display = "DISPLAY=" + x->name + " ";
+    std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
+    *dir = mkdtemp(tmpl.data());
+    return std::system((": > '" + *dir + "/VJW.INI' && : > '" + *dir + "/VJWKEY.INI'").c_str()) == 0;
+}
+
 // A second vjw on the display hands its file, with a line, to the editor
 // already running and ends; the running one opens it, and its file history
 // written at the end names it.  A program of another user reaches nothing.
 TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
 {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or Xvfb missing";
     PrivateDisplay x;
-    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
-    Display = "DISPLAY=" + x.name + " ";
-    char tmpl[] = "/tmp/vjsecondXXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjsecond")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
     const std::string runtime = dir + "/run";
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     std::string lines;
     for (int i = 1; i <= 20; i++) lines += "line " + std::to_string(i) + "\n";
-    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && echo a > '" + dir +
-                           "/a.txt'").c_str()),
-              0);
-    if (FILE* f = std::fopen((dir + "/b.txt").c_str(), "wb")) {
-        std::fputs(lines.c_str(), f);
-        std::fclose(f);
-    }
-    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-    const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI";
-    auto start = [&](const std::string& file) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("VJ_BACKEND", "x11", 1);
-            setenv("DISPLAY", x.name.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
-            _exit(127);
+    ASSERT_EQ(std::system(("echo a > '" + dir + "/a.txt'").c_str()), 0);
+    for (const char* name : {"/b.txt", "/c.txt", "/d.txt", "/e.txt"}) {
+        if (FILE* f = std::fopen((dir + name).c_str(), "wb")) {
+            std::fputs(lines.c_str(), f);
+            std::fclose(f);
         }
-        return pid;
-    };
-    pid_t first = start(dir + "/a.txt");
+    }
+    auto start = [&](std::vector<std::string> args) { return StartEditor(x, dir, runtime, args); };
+    pid_t first = start({dir + "/a.txt"});
     ASSERT_GT(first, 0);
     unsigned long frame = VisibleWindowOtherThan(0);
     ASSERT_NE(frame, 0ul) << "no frame window";
@@ -460,10 +491,30 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
     ASSERT_EQ(lstat(socket.c_str(), &st), 0) << "no socket " << socket;
     EXPECT_EQ(st.st_mode & 077, 0u);
 
-    pid_t second = start(dir + "/b.txt,7");
-    int status = -1;
-    EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Lines and columns in the argument or after it, and the -J line; each
+    // second start ends at once.
+    for (std::vector<std::string> args : {std::vector<std::string>{dir + "/b.txt,7"},
+                                          std::vector<std::string>{"-J3", dir + "/c.txt"},
+                                          std::vector<std::string>{dir + "/d.txt", ",4", ",2"}}) {
+        pid_t second = start(args);
+        int status = -1;
+        EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end: " << args.back();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // A busy editor (its Open dialog up) takes no file: the second start
+    // beeps, hands nothing over and still ends.
+    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+    EXPECT_EQ(std::system((send + " IDM_FileOpen").c_str()), 0);
+    unsigned long dialog = VisibleWindowOtherThan(frame);
+    EXPECT_NE(dialog, 0ul) << "no Open dialog";
+    {
+        pid_t second = start({dir + "/e.txt"});
+        int status = -1;
+        EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end while the editor was busy";
+    }
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(dialog) + " 2>/dev/null; " + Display +
+          "xdotool key Escape 2>/dev/null");
+    usleep(500000);
 
     // A peer of another user is refused: the directory keeps it out, and
     // the running editor checks who calls.
@@ -482,29 +533,27 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
         EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 1) << otherStatus;
     }
     // The client of the tree reaches it: the window menu's command.
-    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
     EXPECT_EQ(std::system((send + " IDM_WindowCascade").c_str()), 0);
 
     usleep(500000);
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-          "xdotool key alt+F4 2>/dev/null");
-    if (!EndsWithin(first, 20, &status)) {
-        kill(first, SIGTERM);
-        waitpid(first, &status, 0);
-        ADD_FAILURE() << "the editor did not end when closed";
-    }
+    EXPECT_TRUE(CloseEditor(frame, first)) << "the editor did not end when closed";
     EXPECT_NE(access(socket.c_str(), F_OK), 0) << "the socket stayed";
-    // Its history names both files, b.txt at the line handed over.
+    // Its history names the files handed over, each at its line; the one
+    // handed over while the editor was busy is not there.
     std::string ini = ReadAll(dir + "/VJW.INI");
-    size_t at = ini.find("\"" + dir + "/b.txt\"");
-    ASSERT_NE(at, std::string::npos) << ini;
-    std::string entry = ini.substr(at, ini.find('\n', at) - at);
-    // Path, four window numbers, the cursor byte, the top line, the cursor line.
-    long values[7] = {};
-    const char* p = entry.c_str() + dir.size() + 8;
-    for (long& v : values) v = std::strtol(p, const_cast<char**>(&p), 10);
-    EXPECT_EQ(values[6], 6) << entry;
+    for (auto [name, line] : {std::pair<const char*, long>{"/b.txt", 6}, {"/c.txt", 2}, {"/d.txt", 3}}) {
+        size_t at = ini.find("\"" + dir + name + "\"");
+        ASSERT_NE(at, std::string::npos) << name << "\n" << ini;
+        std::string entry = ini.substr(at, ini.find('\n', at) - at);
+        // Path, four window numbers, the cursor byte, the top line, the
+        // cursor line.
+        long values[7] = {};
+        const char* p = entry.c_str() + dir.size() + std::strlen(name) + 2;
+        for (long& v : values) v = std::strtol(p, const_cast<char**>(&p), 10);
+        EXPECT_EQ(values[6], line) << entry;
+    }
     EXPECT_NE(ini.find("\"" + dir + "/a.txt\""), std::string::npos);
+    EXPECT_EQ(ini.find("\"" + dir + "/e.txt\""), std::string::npos);
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
@@ -512,28 +561,13 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
 // opens it (its history names it when it ends).
 TEST(XvfbProgram, DroppedFileFromAnotherProgramOpens)
 {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or Xvfb missing";
     PrivateDisplay x;
-    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
-    Display = "DISPLAY=" + x.name + " ";
-    char tmpl[] = "/tmp/vjdropXXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjdrop")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
     const std::string dropped = dir + "/\xE6\x97\xA5\xE6\x9C\xAC \xE8\xAA\x9E.txt";  // "日本 語.txt"
-    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && echo a > '" + dir +
-                           "/a.txt' && echo dropped > '" + dropped + "'").c_str()),
-              0);
-    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-    const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/a.txt";
-    pid_t pid = fork();
+    ASSERT_EQ(std::system(("echo a > '" + dir + "/a.txt' && echo dropped > '" + dropped + "'").c_str()), 0);
+    pid_t pid = StartEditor(x, dir, "", {dir + "/a.txt"});
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("VJ_BACKEND", "x11", 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
-        _exit(127);
-    }
     unsigned long frame = VisibleWindowOtherThan(0);
     ASSERT_NE(frame, 0ul) << "no frame window";
     usleep(1500000);
@@ -543,14 +577,7 @@ TEST(XvfbProgram, DroppedFileFromAnotherProgramOpens)
         dropStatus = std::system((Display + source + " " + std::to_string(frame) + " '" + dropped + "'").c_str());
     EXPECT_EQ(dropStatus, 0) << "the drop was not taken";
     usleep(1000000);
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-          "xdotool key alt+F4 2>/dev/null");
-    int status = 0;
-    if (!EndsWithin(pid, 20, &status)) {
-        kill(pid, SIGTERM);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the editor did not end when closed";
-    }
+    EXPECT_TRUE(CloseEditor(frame, pid)) << "the editor did not end when closed";
     // The history is kept in Shift-JIS: 日本 語.txt.
     const std::string sjis = "\"" + dir + "/\x93\xfa\x96\x7b \x8c\xea.txt\"";
     EXPECT_NE(ReadAll(dir + "/VJW.INI").find(sjis), std::string::npos) << ReadAll(dir + "/VJW.INI");

@@ -88,6 +88,7 @@ bool SendForeignKey(unsigned vk, bool down) {
 Backend headless = {
     "headless", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep, ForeignList, ActivateForeign, SendForeignKey,
+    nullptr,
 };
 
 void Post(const InputEvent& e) {

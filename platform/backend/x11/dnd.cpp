@@ -4,7 +4,7 @@
 // percent-decoded and turned from UTF-8 into Shift-JIS, become one
 // DropFiles event at the point of the drop (the layer gives it to the
 // nearest window there that takes files).  A name Shift-JIS cannot hold,
-// or of 256 bytes or more, is left out and named on the error output.
+// or of 256 bytes or more, is left out and named in a message.
 #include "backend/x11/x11int.h"
 
 #include <cstdio>
@@ -129,8 +129,9 @@ void Deliver(HWND hwnd, const std::string& list)
         std::string path, sjis;
         if (!PathOfUri(line, &path)) continue;
         if (!Utf8ToSjis(path, &sjis) || sjis.size() >= NAME_LIMIT) {
-            std::fprintf(stderr, "vjw: the dropped file \"%s\" cannot be opened: its name does not fit\n",
-                         path.c_str());
+            // Marked: the layer names it in a message when the drop is done.
+            names += '\x01' + path;
+            names += '\0';
             continue;
         }
         names += sjis;

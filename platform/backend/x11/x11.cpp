@@ -497,10 +497,21 @@ static void Beep(unsigned) {
 static bool SetClipboard(const std::string& sjis) { return SetClipboardText(sjis); }
 static bool GetClipboard(std::string* sjis) { return GetClipboardText(sjis); }
 
+static void RaiseTopLevel(HWND hwnd) {
+    auto it = state.windows.find(hwnd);
+    if (it == state.windows.end() || !state.display || !it->second.mapped) return;
+    XRaiseWindow(state.display, it->second.window);
+    // A window manager decides who has the keyboard: it is asked as a pager
+    // asks; without one the focus is set directly.
+    ActivateForeign(uint32_t(it->second.window));
+    XSetInputFocus(state.display, it->second.window, RevertToParent, CurrentTime);
+    XFlush(state.display);
+}
+
 static Backend backend = {
     "x11", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
-    ForeignWindowsOf, ActivateForeign, SendForeignKeyEvent,
+    ForeignWindowsOf, ActivateForeign, SendForeignKeyEvent, RaiseTopLevel,
 };
 
 }  // namespace plat::x11

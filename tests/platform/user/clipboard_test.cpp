@@ -103,6 +103,29 @@ TEST_F(ShellTest, DroppedFilesReachTheWindowThatAcceptsThem) {
     EXPECT_EQ(Entries(WM_DROPFILES).size(), 1u);
 }
 
+// A name the desktop gives that cannot be a name here is not handed out;
+// finishing the drop names it in a message.
+TEST_F(ShellTest, RefusedDroppedNamesAreReportedWhenTheDropIsDone) {
+    DragAcceptFiles(frame, TRUE);
+    plat::HeadlessDropFiles(frame, {"/tmp/ok.txt", "\x01/tmp/\xF0\x9F\x98\x80.txt"});
+    Pump();
+    auto drops = Entries(WM_DROPFILES);
+    ASSERT_EQ(drops.size(), 1u);
+    HDROP h = HDROP(drops[0].wParam);
+    EXPECT_EQ(DragQueryFile(h, 0xFFFF, nullptr, 0), 1u);
+    std::string shown;
+    plat::HeadlessSetModalCallback([&] {
+        HWND box = GetActiveWindow();
+        for (const plat::HeadlessWindow& w : plat::HeadlessListWindows())
+            if (w.parent == box) shown += w.title + "\n";
+        plat::HeadlessKey(VK_RETURN);
+    });
+    DragFinish(h);
+    plat::HeadlessSetModalCallback(nullptr);
+    EXPECT_NE(shown.find("/tmp/?.txt"), std::string::npos) << shown;
+    DragAcceptFiles(frame, FALSE);
+}
+
 bool TakeIme(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r) {
     if (msg != WM_IME_REPORT || wParam != IR_STRING)
         return false;
