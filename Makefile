@@ -59,7 +59,9 @@ bench: deps
 # swap file go there.  Without ARGS the editor opens a copy of the sample.
 run: build
 	@[ -f $(BUILD)/bin/VJW.INI ] || { [ -f $(BUILD)/bin/EDICT.TXT ] && printf '[Mode]\r\nDicFile1=%s\r\n' "$(abspath $(BUILD))/bin/EDICT.TXT"; } > $(BUILD)/bin/VJW.INI
-	@[ -f $(BUILD)/bin/VJWKEY.INI ] || : > $(BUILD)/bin/VJWKEY.INI
+	@[ -f $(BUILD)/bin/VJWKEY.INI ] || cp resources/sample/macros/VJWKEY.INI $(BUILD)/bin/VJWKEY.INI
+	@for f in resources/sample/macros/*.mac resources/sample/macros/*.vma; do \
+	  [ -f $(BUILD)/bin/$$(basename $$f) ] || cp $$f $(BUILD)/bin/; done
 	@[ -f $(BUILD)/bin/sample.txt ] || cp resources/sample/sample.txt $(BUILD)/bin/sample.txt
 	@[ -n "$$DISPLAY" ] || { echo "DISPLAY is not set: run under X (or xvfb-run make run)"; exit 1; }
 	$(BUILD)/bin/vjw $(if $(ARGS),$(ARGS),$(BUILD)/bin/sample.txt)

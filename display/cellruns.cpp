@@ -10,6 +10,7 @@
 #include "display/paint.h"
 #include "display/vertical.h"
 #include "display/widthcache.h"
+#include "editing/services.h"
 #include "textstore/errorlog.h"
 #include "textstore/settings.h"
 
@@ -172,11 +173,15 @@ int DrawCellRunsWithSelection(Document* doc, HDC dc, const char* cells, const ui
     *restSelected = 0;
     auto clamp = [count](int v) { return v < 0 ? 0 : v > count ? count : v; };
     int state = doc->SelectState;
-    int32_t a = doc->SelectAnchor.Row, c = doc->CursorRow, r = displayRow;
+    // While its text is dragged the selection keeps its drag-start end.
+    int32_t c = doc->CursorRow;
+    int16_t cursorColumn = doc->CursorColumn, caretColumn = doc->CaretColumn;
+    GetTextDragSelectionEnd(doc, &c, &cursorColumn, &caretColumn);
+    int32_t a = doc->SelectAnchor.Row, r = displayRow;
     bool box = state == 3 || state == 4;
     bool line = state == 5 || state == 6;
     int s = clamp(doc->SelectAnchor.Column - firstColumn);
-    int e = clamp((box ? doc->CaretColumn : doc->CursorColumn) - firstColumn);
+    int e = clamp((box ? caretColumn : cursorColumn) - firstColumn);
     // Parts: [0, p1) first kind, [p1, p2) second, [p2, count) third.
     int p1 = count, p2 = count;
     bool firstSelected = false;

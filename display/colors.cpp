@@ -11,6 +11,7 @@
 #include "display/glyphs.h"
 #include "display/paint.h"
 #include "editing/caret.h"
+#include "search/services.h"
 #include "shell/services.h"
 #include "textstore/document.h"
 #include "textstore/profile.h"
@@ -272,7 +273,7 @@ void SelectColorScheme(int scheme, int reload)
     }
     for (Document& d : DocumentTable)
         if (d.Window != 0 && d.Window != BUFFER_WINDOW_HIDDEN) InvalidateDocument(&d);
-    // The resident list repaints itself with these colours once it exists.
+    RepaintToolList();
 }
 
 COLORREF GetUnderlineColor() { return CurrentColors[CI_UNDERLINE]; }

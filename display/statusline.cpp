@@ -17,6 +17,7 @@
 #include "display/vertical.h"
 #include "display/widthcache.h"
 #include "editing/keymacro.h"
+#include "editing/services.h"
 #include "shell/services.h"
 #include "textstore/rows.h"
 #include "textstore/settings.h"
@@ -77,6 +78,14 @@ const char* SelectionWord(const Document* doc, bool japanese)
         {"", "Select", "Select+", "BoxSel", "BoxSel+", "LineSel", "LineSel+"},
         {"", "選択", "選択+", "箱選択", "箱選択+", "行選択", "行選択+"},
     };
+    if (IsTextDragActive()) {
+        int32_t row;
+        int16_t column, caret;
+        int kind = GetTextDragSelectionEnd(doc, &row, &column, &caret);
+        if (!kind || doc->ReadOnly) return "";
+        if (kind == 1) return japanese ? "移動中" : "Move";
+        return japanese ? (doc->TateYoko ? "複写中" : "ｺﾋﾟｰ中") : "Copy";
+    }
     int s = doc->SelectState;
     if (s < 1 || s > 6) return "";
     bool atCursor = doc->SelectAnchor.Row == doc->CursorRow && doc->SelectAnchor.Column == doc->CursorColumn;

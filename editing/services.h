@@ -104,6 +104,12 @@ extern int CutBufferFromClipboard;
 // it was open before.
 int SetDocumentImeOpen(Document* doc, int open);
 void SetDocumentMouseCursor(Document* doc);
+// While a text drag from this document runs: the drag-start end of the
+// selection (the cursor row, its column and caret column) and the drag's
+// kind, 1 move or 2 copy; else 0.
+int GetTextDragSelectionEnd(const Document* doc, int32_t* row, int16_t* column, int16_t* caretColumn);
+// 1 while a text drag is in progress (in any document).
+int IsTextDragActive();
 // Shows a pointer hidden while typing: mode 1 always, 0 only once the mouse
 // moved away from where it was hidden.
 void ShowMousePointer(int mode);

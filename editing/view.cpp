@@ -164,7 +164,9 @@ void RepaintSelectionChange(const Document* snapshot, Document* doc)
         return;
     if (doc->SelectState == 5) {
         int32_t start = doc->SelectStartRow;
-        doc->SelectAnchor.Row = doc->CursorRow >= start && start + 1 < doc->RowCount ? start + 1 : start;
+        // The line the selection began on stays in it: the anchor is its
+        // start while the cursor is below it, the next line's start otherwise.
+        doc->SelectAnchor.Row = doc->CursorRow <= start && start + 1 < doc->RowCount ? start + 1 : start;
     }
     if ((doc->SelectState == 3 || doc->SelectState == 4) && doc->CursorColumn != snapshot->CursorColumn) {
         RepaintSelectionBand(doc);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "common/wstr.h"
 #include "display/services.h"
@@ -15,7 +14,10 @@
 #include "editing/keymacro.h"
 #include "editing/services.h"
 #include "macrohost/macrocmds.h"
+#include "macrohost/toolbars.h"
 #include "macrohost/host.h"
+#include "macrohost/macrofile.h"
+#include "search/completion.h"
 #include "search/matcher.h"
 #include "search/searchset.h"
 #include "shell/services.h"
@@ -31,6 +33,7 @@ int16_t MacroFeatureOn = 1;
 MacroEngineEntries Engine;
 int16_t MacroEngineBound;
 static HINSTANCE MacroEngineInstance;
+const char* MacroEngineLibraryName = "VJWMAC.DLL";
 static FARPROC CallbackThunk;
 
 char* AutoMacroPath;
@@ -91,7 +94,7 @@ static bool Bind(T& slot, const char* name)
 
 int LoadMacroEngine()
 {
-    MacroEngineInstance = LoadLibrary("VJWMAC.DLL");
+    MacroEngineInstance = LoadLibrary(MacroEngineLibraryName);
     if (!MacroEngineLoaded()) {
         MacroEngineInstance = 0;
         return 0;
@@ -195,21 +198,29 @@ static char* SplitMacroSpec(char* spec)
 // ---------------------------------------------------------------------------
 // Runs
 
-static void ResetMacroRunState()
+void ResetMacroRunState()
 {
     MacroTextChanged = 0;
     StopOnSearchFailure = 0;
     SearchState.SearchFound = 1;
     MacroStatusBuffer[0] = 0;
     SetLongestMatch(1);
+    CompletionChoiceForMacro = 0;
 }
 
-static void PrepareMacroRun() { MacroTargetWindow = 0; }
+void PrepareMacroRun()
+{
+    MacroTargetWindow = 0;
+    ResetOtherMembersForRun();
+    ResetMacroToolBarScratch();
+}
 
-static void FinishMacroRun()
+void FinishMacroRun()
 {
     if (!FrameWindow || !IsWindow(FrameWindow)) return;
     SetLongestMatch(1);
+    CompletionChoiceForMacro = 0;
+    FreeMacroToolBarScratch();
     for (int slot = 0; slot < DOCUMENT_SLOTS; slot++) {
         Document* doc = &DocumentTable[slot];
         doc->UndoContinue = 0;
@@ -301,7 +312,7 @@ int RunMacroFile(const char* file, const char* procSpec)
         return 0;
     }
     if (!file || MacroRunning) return 0;
-    if (QuietMacroRun && access(file, R_OK) != 0) return 0;
+    if (QuietMacroRun && !MacroFileReadable(file)) return 0;
     if (!MacroEvent && !SeriesMacroRun) RecordKeyMacroLine(0, "MACRO %s,%s", file, procSpec ? procSpec : "main");
     MacroRunning = 1;
     ResetMacroRunState();
@@ -326,6 +337,19 @@ int RunMacroFile(const char* file, const char* procSpec)
     return 0;
 }
 
+// Ctrl+Break queued for any window: taken from the queue.  Other keys stay
+// queued for after the macro.
+static bool CtrlBreakPressed()
+{
+    MSG msg;
+    bool found = false;
+    while (PeekMessage(&msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_CANCEL) {
+        PeekMessage(&msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_NOYIELD);
+        found = true;
+    }
+    return found || (GetAsyncKeyState(VK_CANCEL) & 0x8000) != 0;
+}
+
 int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
 {
     if (!entry || MacroRunning) return 0;
@@ -335,11 +359,24 @@ int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
     Engine.MacroExec(1, context);
     context->Pc = entry;
     MacroStopFlag = 0;
-    while (context->Pc != MACRO_PC_DONE) {
+    for (uint32_t lines = 1; context->Pc != MACRO_PC_DONE; lines++) {
         Engine.ExecMacro1(&context->Pc, 1);
         if (!KeepRunning()) break;
+        // An endless event macro must not hang the editor: after the first
+        // 1,000 lines Ctrl+Break is looked for every 50 lines.
+        if (lines >= 1000 && lines % 50 == 0 && CtrlBreakPressed()) {
+            RaiseMacroError(43);
+            break;
+        }
     }
+    // The engine drops queued input as a run ends; keys typed ahead of a
+    // key event macro are the user's and are kept.
+    MSG kept[64];
+    int keptCount = 0;
+    while (keptCount < 64 && PeekMessage(&kept[keptCount], 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD))
+        keptCount++;
     Engine.MacroExec(2, context);
+    for (int i = 0; i < keptCount; i++) PostMessage(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
     FinishMacroRun();
     MacroRunning = 0;
     if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);
@@ -361,7 +398,7 @@ int RunOrEditMacroSpec(const char* spec, int run)
     if (!ResolveMacroFile(copy, path)) return 0;
     if (run) return RunMacroFile(path, proc);
     CanonicalizePath(path);
-    return OpenDocument(path, 0, 0);
+    return OpenDocument(path, OPEN_FILE, -1);
 }
 
 void RunMacroSpec(const char* spec) { RunOrEditMacroSpec(spec, 1); }
@@ -381,14 +418,31 @@ void EditMacroCommand(unsigned id)
     if (spec && spec[0]) RunOrEditMacroSpec(spec, 0);
 }
 
-// Stand-in: runs no macro command yet.
-void RunMacroCommand(unsigned) {}
+int RunMacroWithArgument(const char* spec, const char* text)
+{
+    // A running macro keeps its own arguments: the run would be refused.
+    if (!MacroEngineLoaded() || MacroRunning || !spec) return 0;
+    char* copy = strdup(text ? text : "");
+    if (!copy) return 0;
+    SlashToBackslash(copy);
+    MacroCommandArguments[0] = copy;
+    const int result = RunMacroSpecQuiet(spec);
+    MacroCommandArguments[0] = nullptr;
+    free(copy);
+    return result;
+}
 
-// Stand-in: there are no macro menus yet.
-uint16_t MacroMenuItemCommand(unsigned) { return 0; }
-
-// Stand-in: no attribute flags are known yet; every macro command may run.
-int MacroCommandRefusal(Document*, unsigned, char*) { return 1; }
-
-// Stand-in: registers nothing yet (as when memory runs out).
-uint16_t RegisterMacroCommand(const char*) { return 0; }
+void RunMacroCommandWithArguments(unsigned id, const char* text1, const char* text2)
+{
+    if (!MacroEngineLoaded() || MacroRunning) return;
+    const char* texts[2] = {text1, text2};
+    for (int i = 0; i < 2; i++) {
+        MacroCommandArguments[i] = texts[i] ? strdup(texts[i]) : nullptr;
+        if (MacroCommandArguments[i]) SlashToBackslash(MacroCommandArguments[i]);
+    }
+    RunMacroCommand(id);
+    for (int i = 0; i < 2; i++) {
+        free(MacroCommandArguments[i]);
+        MacroCommandArguments[i] = nullptr;
+    }
+}

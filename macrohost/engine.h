@@ -14,3 +14,5 @@ int LoadMacroEngine();
 int UnloadMacroEngine();
 // Opens the macro file of a macro command for editing.
 void EditMacroCommand(unsigned id);
+// The library the engine is loaded from ("VJWMAC.DLL"; tests load others).
+extern const char* MacroEngineLibraryName;

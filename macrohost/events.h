@@ -1,4 +1,5 @@
-// Event macros that the text store runs (what the other Parts call).
+// Event macros that the shell and the text store run (what the other Parts
+// call).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,12 @@
 int RunAutoInit();
 int RunAutoExit();
 int RunAutoClosed(Document* doc);
-// The VACLOSE series; the number of files run.
+// The VACLSD series; the number of files found (run 0 only counts them).
 int RunAutoClosedSeries(Document* doc, int run);
+// Runs and frees the macros registered for the document's closing, and
+// frees those registered for its saving.
 int RunRegisteredAutoClosed(Document* doc);
+void FreeRegisteredAutoMacros(Document* doc);
+// A hook macro run quietly (a missing file or procedure is skipped), with
+// an argument for @Command$(1) when given; MacroReturnStatus afterwards.
+int RunHookMacro(const char* spec, const char* argument);

@@ -71,3 +71,18 @@ void RaiseMacroError(int16_t code);
 // window, else the frame; the begin and end of an operation are skipped in
 // AutoOpen, AutoClosed, AutoExit and AutoInit.
 void MacroExecuteInput(unsigned code, int kind);
+void RaiseMacroErrorText(const char* text);
+// The begin and end of an operation on the macro's document: snapshot, then
+// caret, position pane and selection refreshed against it.
+void MacroBeginUpdate();
+void MacroEndUpdate();
+// Error 16 (and true) for a text with invalid double-byte codes.
+bool CheckMacroTextCodes(const char* text, uint16_t length);
+// Reset and clean-up of every run.
+void ResetMacroRunState();
+void PrepareMacroRun();
+void FinishMacroRun();
+int RunMacroWithArgument(const char* spec, const char* text);
+// The run state of the other members: the window enumeration and the code
+// of the next @OpenFile start again.
+void ResetOtherMembersForRun();

@@ -24,6 +24,14 @@ int HasMacroCommandHelp(unsigned id);
 int32_t MacroEngineVersion(char* buffer);
 // Shows the documentation of macro command id (6001 and up).
 void ShowMacroCommandHelp(unsigned id);
+// The description of the attribute line of a macro command; "" when none.
+const char* MacroCommandDescription(unsigned id);
+// Reads one macro-menu file into the menu entries and attribute lines.
+void ParseMacroMenuFile(const char* path);
+// The attribute lines of the macro-menu files, in reading order.
+int MacroAttributeCount();
+const char* MacroAttributeSpec(int i);
+const char* MacroAttributeDescription(int i);
 
 // The engine's statement keywords and constants and the editor's member
 // table, for word completion; 0 while no engine is bound.

@@ -11,7 +11,9 @@
 #include "editing/insert.h"
 #include "editing/services.h"
 #include "macrohost/host.h"
+#include "macrohost/members.h"
 #include "shell/services.h"
+#include "textstore/errorlog.h"
 #include "textstore/rows.h"
 #include "textstore/winutil.h"
 
@@ -23,12 +25,10 @@ Document* MacroDocument;
 Document* MacroEventDocument;
 int16_t MacroEvent;
 
-typedef intptr_t (*MemberHandler)(int16_t set);
-
 inline constexpr int MEMBER_ROWS = 318;
-inline constexpr int PROPERTY_TEXT_SIZE = 261;
 static PropertyString Answer;
-static char PropertyText[PROPERTY_TEXT_SIZE];
+char PropertyText[PROPERTY_TEXT_SIZE];
+const void* MacroMemberData;
 
 void RaiseMacroError(int16_t code)
 {
@@ -36,28 +36,99 @@ void RaiseMacroError(int16_t code)
     Engine.MacroFunction(4, reinterpret_cast<void*>(intptr_t(code)), nullptr);
 }
 
-static intptr_t AnswerText(const char* text, size_t length)
+void RaiseMacroErrorText(const char* text)
 {
-    Answer.Length = uint16_t(length);
-    Answer.Text = text;
+    MacroStopFlag = 1;
+    Engine.MacroFunction(7, const_cast<char*>(text), nullptr);
+}
+
+void MacroBeginUpdate() { MacroExecuteInput(0, INPUT_SELECT_AND_CLAMP); }
+void MacroEndUpdate() { MacroExecuteInput(0, INPUT_AFTER_CHANGE); }
+
+intptr_t AnswerText(const char* text, int length)
+{
+    Answer.Length = uint16_t(length < 0 ? 0 : length);
+    Answer.Text = text ? text : "";
     return reinterpret_cast<intptr_t>(&Answer);
 }
 
-// A path in PropertyText with '/' as '\'.
-static intptr_t AnswerPath(const char* path)
+intptr_t AnswerCopy(const char* text)
 {
-    snprintf(PropertyText, sizeof PropertyText, "%s", path ? path : "");
+    StrCopyNDbcs(PropertyText, text ? text : "", PROPERTY_TEXT_SIZE - 1);
+    return AnswerText(PropertyText, int(strlen(PropertyText)));
+}
+
+intptr_t AnswerPath(const char* path)
+{
+    AnswerCopy(path);
     SlashToBackslash(PropertyText);
-    return AnswerText(PropertyText, strlen(PropertyText));
+    return reinterpret_cast<intptr_t>(&Answer);
+}
+
+bool OutOfRange(intptr_t value, int32_t minimum, int32_t maximum)
+{
+    if (value >= minimum && value <= maximum) return false;
+    RaiseMacroError(16);
+    return true;
+}
+
+bool StoreSettingText(char* setting, int size, const char* text)
+{
+    const size_t length = strlen(text);
+    if (length >= size_t(size)) {
+        RaiseMacroError(18);
+        return false;
+    }
+    memcpy(setting, text, length + 1);
+    return true;
+}
+
+const char* MacroStringText(const MacroString* s, uint16_t* length)
+{
+    *length = s ? uint16_t(s->LengthWord & 0x3FFF) : 0;
+    return s && s->Text ? s->Text : "";
+}
+
+void ReleaseMacroString(MacroString* s)
+{
+    if (s) Engine.MacroFunction(1, s, nullptr);
+}
+
+void TakeStringIndex(char* out, int size)
+{
+    MacroString* s = reinterpret_cast<MacroString*>(MacroArgument);
+    uint16_t length = 0;
+    const char* text = MacroStringText(s, &length);
+    int n = length < size - 1 ? length : size - 1;
+    // Not splitting a double-byte character.
+    int i = 0;
+    while (i < n) {
+        const int step = IsLeadByte(uint8_t(text[i])) ? 2 : 1;
+        if (i + step > n) break;
+        i += step;
+    }
+    memcpy(out, text, size_t(i));
+    out[i] = 0;
+    ReleaseMacroString(s);
+    MacroArgument = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Method arguments
 
-// Evaluates one argument of the given type (1 integer, 2 string) at the
-// cursor; false when the engine reported an error or the type is wrong.
-static bool ParseArgument(uint8_t** cursor, int16_t wanted, intptr_t* value)
+MethodArguments::MethodArguments()
+    : Where(reinterpret_cast<uint8_t**>(MacroArgument)), Cursor(Where ? *Where : nullptr), Strings{}, StringCount(0)
 {
+}
+
+MethodArguments::~MethodArguments()
+{
+    for (int i = 0; i < StringCount; i++) ReleaseMacroString(Strings[i]);
+}
+
+static bool Evaluate(uint8_t** cursor, int16_t wanted, intptr_t* value)
+{
+    if (!*cursor) return false;
     int16_t type = 0;
     *value = Engine.MacroCalc(cursor, &type);
     if (!*cursor) {
@@ -65,35 +136,56 @@ static bool ParseArgument(uint8_t** cursor, int16_t wanted, intptr_t* value)
         return false;
     }
     if (type != wanted) {
+        if (type == 2) ReleaseMacroString(reinterpret_cast<MacroString*>(*value));
         RaiseMacroError(9);
         return false;
     }
     return true;
 }
 
-// True when an optional argument follows (a ',' at the cursor, skipped).
-static bool NextArgument(uint8_t** cursor)
+bool MethodArguments::Int(int32_t* value)
 {
-    if (**cursor != ',') return false;
-    (*cursor)++;
+    intptr_t v = 0;
+    if (!Evaluate(&Cursor, 1, &v)) return false;
+    *value = int32_t(v);
     return true;
 }
 
-static void ReleaseString(MacroString* s)
+bool MethodArguments::Text(const char** text, uint16_t* length)
 {
-    if (s) Engine.MacroFunction(1, s, nullptr);
+    intptr_t v = 0;
+    if (!Evaluate(&Cursor, 2, &v)) return false;
+    MacroString* s = reinterpret_cast<MacroString*>(v);
+    if (StringCount < 12) Strings[StringCount++] = s;
+    *text = MacroStringText(s, length);
+    return true;
 }
 
-static const char* StringText(const MacroString* s, uint16_t* length)
+bool MethodArguments::Comma()
 {
-    *length = s->LengthWord & 0x3FFF;
-    return s->Text ? s->Text : "";
+    if (!Cursor || *Cursor != ',') return false;
+    Cursor++;
+    return true;
+}
+
+bool MethodArguments::NeedComma()
+{
+    if (Comma()) return true;
+    RaiseMacroError(14);
+    return false;
+}
+
+bool MethodArguments::More() const { return Cursor && *Cursor != ':' && *Cursor != 0 && *Cursor != ','; }
+
+void MethodArguments::Finish()
+{
+    if (Where && Cursor) *Where = Cursor;
 }
 
 // A text that editing methods insert: lead bytes followed by trail bytes,
 // and while the 0xFF escape is on only the pairs it allows.  Raises error
 // 16 and answers true when it is bad.
-static bool CheckMacroTextCodes(const char* text, uint16_t length)
+bool CheckMacroTextCodes(const char* text, uint16_t length)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     for (uint16_t i = 0; i < length; i++) {
@@ -112,106 +204,8 @@ static bool CheckMacroTextCodes(const char* text, uint16_t length)
 }
 
 // ---------------------------------------------------------------------------
-// Members
-
-static int32_t LowerIndex(int32_t n) { return n > 0 ? n - 1 : n; }
-
-static intptr_t MemberLine(int16_t set)
-{
-    Document* doc = MacroDocument;
-    if (!set) return doc->CursorRow + 1;
-    const int32_t row = LowerIndex(int32_t(MacroWriteValue));
-    MacroExecuteInput(0, INPUT_SELECT_AND_CLAMP);
-    GotoRow(doc, row < 0 ? 0 : row, 0x8006);
-    MacroExecuteInput(0, INPUT_AFTER_CHANGE);
-    return 0;
-}
-
-static intptr_t MemberLastLine(int16_t) { return MacroDocument->RowCount; }
-
-static intptr_t MemberText(int16_t)
-{
-    Document* doc = MacroDocument;
-    const int32_t row = LowerIndex(int32_t(MacroArgument));
-    EnsureRowLoaded(doc, row);
-    RowInfo info{};
-    if (row < 0 || row >= doc->RowCount || !GetRowInfo(doc, row, 1, &info, nullptr) || !info.Text)
-        return AnswerText("", 0);
-    return AnswerText(info.Text, info.Length);
-}
-
-static intptr_t MemberInsert(int16_t)
-{
-    // Arguments may read other members, which overwrite MacroArgument.
-    uint8_t** const where = reinterpret_cast<uint8_t**>(MacroArgument);
-    uint8_t* cursor = *where;
-    intptr_t value = 0;
-    if (!ParseArgument(&cursor, 2, &value)) return 0;
-    MacroString* text = reinterpret_cast<MacroString*>(value);
-    intptr_t move = 1;
-    bool ok = true;
-    if (NextArgument(&cursor)) ok = ParseArgument(&cursor, 1, &move);
-    if (ok) {
-        *where = cursor;
-        uint16_t length = 0;
-        const char* bytes = StringText(text, &length);
-        if (!CanEditDocument(MacroDocument)) RaiseMacroError(36);
-        else if (!CheckMacroTextCodes(bytes, length) && length) {
-            MacroExecuteInput(0, INPUT_SELECT_AND_CLAMP);
-            InsertStringForced(MacroDocument, bytes, int16_t(length), move != 0);
-            MacroExecuteInput(0, INPUT_AFTER_CHANGE);
-        }
-    }
-    ReleaseString(text);
-    return 0;
-}
-
-static intptr_t MemberPathname(int16_t) { return AnswerPath(MacroDocument->Pathname); }
-static intptr_t MemberFilename(int16_t) { return AnswerPath(MacroDocument->Filename); }
-static intptr_t MemberVersion(int16_t) { return MACRO_VERSION; }
-
-static intptr_t MemberMacroDirectory(int16_t)
-{
-    char dir[MACRO_PATH_SIZE];
-    return AnswerPath(GetMacroDirectory(dir));
-}
-
-static intptr_t MemberStopSearchBad(int16_t set)
-{
-    if (set) StopOnSearchFailure = MacroWriteValue != 0;
-    return StopOnSearchFailure ? -1 : 0;
-}
-
-// @JumpMacro spec: that macro spec runs after the current macro ends.
-static intptr_t MemberJumpMacro(int16_t)
-{
-    // Arguments may read other members, which overwrite MacroArgument.
-    uint8_t** const where = reinterpret_cast<uint8_t**>(MacroArgument);
-    uint8_t* cursor = *where;
-    intptr_t value = 0;
-    if (!ParseArgument(&cursor, 2, &value)) return 0;
-    *where = cursor;
-    MacroString* spec = reinterpret_cast<MacroString*>(value);
-    uint16_t length = 0;
-    const char* text = StringText(spec, &length);
-    if (length >= MACRO_SPEC_SIZE) RaiseMacroError(16);
-    else {
-        free(PendingJumpMacro);
-        PendingJumpMacro = static_cast<char*>(malloc(length + 1u));
-        if (!PendingJumpMacro) RaiseMacroError(12);
-        else {
-            memcpy(PendingJumpMacro, text, length);
-            PendingJumpMacro[length] = 0;
-        }
-    }
-    ReleaseString(spec);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // The table
 
-#define H(f) reinterpret_cast<uintptr_t>(&f)
 static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@ActiveFile", 0, 0x4044},
     {"@ActiveFrame", 0, 0x4010},
@@ -287,7 +281,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"FilePrintDialog", 0, 0x0010},
     {"FilePrintOK", 0, 0x0010},
     {"FilePrintPreview", 0, 0x0010},
-    {"Filename$", H(MemberFilename), 0x1408},
+    {"Filename$", 0, 0x1408},
     {"FillZenSp", 0, 0x0405},
     {"@FindAddString", 0, 0x0010},
     {"@FindAimai", 0, 0x0005},
@@ -345,7 +339,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@IncludeDir$", 0, 0x000A},
     {"@InitOpenFile$", 0, 0x000A},
     {"Input", 0, 0x0010},
-    {"Insert", H(MemberInsert), 0x0010},
+    {"Insert", 0, 0x0010},
     {"InsertF", 0, 0x0010},
     {"InterLine", 0, 0x0005},
     {"InterLineRule", 0, 0x0405},
@@ -353,7 +347,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@InternalVar", 0, 0x0024},
     {"JumpLineCr", 0, 0x0024},
     {"@JumpLineNotMove", 0, 0x0005},
-    {"@JumpMacro", H(MemberJumpMacro), 0x0010},
+    {"@JumpMacro", 0, 0x0010},
     {"@JumpScrollLine", 0, 0x0005},
     {"KanjiCode", 0, 0x0405},
     {"@Key", 0, 0x0005},
@@ -368,9 +362,9 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"KinsokuReturn", 0, 0x0405},
     {"KinsokuTop", 0, 0x0405},
     {"KinsokuTopCount", 0, 0x0405},
-    {"LastLine", H(MemberLastLine), 0x0004},
+    {"LastLine", 0, 0x0004},
     {"@LastStatusMessage$", 0, 0x0008},
-    {"Line", H(MemberLine), 0x0005},
+    {"Line", 0, 0x0005},
     {"LineCount", 0, 0x0024},
     {"@ListAutoClose", 0, 0x0005},
     {"@ListResetCache", 0, 0x0010},
@@ -380,7 +374,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@MacroReturnStatus", 0, 0x0005},
     {"MailText", 0, 0x0405},
     {"MailTextAuto", 0, 0x0405},
-    {"@MacroDirectory$", H(MemberMacroDirectory), 0x0008},
+    {"@MacroDirectory$", 0, 0x0008},
     {"@MaxFrameHideTitle", 0, 0x0005},
     {"@MDIScrollBar", 0, 0x0005},
     {"@MirrorSave", 0, 0x0005},
@@ -403,7 +397,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"OverWrite", 0, 0x0010},
     {"OverWriteMode", 0, 0x0405},
     {"PageLine", 0, 0x0405},
-    {"Pathname$", H(MemberPathname), 0x1408},
+    {"Pathname$", 0, 0x1408},
     {"@PreviewDialog", 0, 0x0010},
     {"@PreviewSizeAuto", 0, 0x0005},
     {"@PreviewSize", 0, 0x0005},
@@ -476,7 +470,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@ShortFileName$", 0, 0x002A},
     {"@StatusKanjiCode", 0, 0x0005},
     {"@StatusPosNormal", 0, 0x0005},
-    {"@StopSearchBad", H(MemberStopSearchBad), 0x0005},
+    {"@StopSearchBad", 0, 0x0005},
     {"@StringDragDrop", 0, 0x0005},
     {"@StyleComment$", 0, 0x0028},
     {"@StyleName$", 0, 0x0028},
@@ -485,7 +479,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"Tab", 0, 0x0405},
     {"@TagDir$", 0, 0x000A},
     {"@TagFilename$", 0, 0x000A},
-    {"Text$", H(MemberText), 0x0028},
+    {"Text$", 0, 0x0028},
     {"TextByte", 0, 0x0004},
     {"TextCr$", 0, 0x0028},
     {"@TextCompareIgnoreSp", 0, 0x0005},
@@ -515,7 +509,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@UpdateTime", 0, 0x0005},
     {"@UpdateVersion", 0, 0x0005},
     {"@UserHelpFileName$", 0, 0x002A},
-    {"@Version", H(MemberVersion), 0x0004},
+    {"@Version", 0, 0x0004},
     {"@View", 0, 0x0005},
     {"@VKey", 0, 0x0005},
     {"@WallPaper$", 0, 0x000A},
@@ -532,18 +526,43 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@ZenHanMode", 0, 0x0005},
     {"@ZoomChild", 0, 0x0005},
 };
-#undef H
 static_assert(sizeof MemberRows / sizeof MemberRows[0] == MEMBER_ROWS);
 
 static MacroPropertyEntry PropertyTable[MEMBER_ROWS + COMMAND_COUNT + 1];
+static const void* MemberData[MEMBER_ROWS];
 
-// The member rows, then one method row per editor command in the command
-// table's order, then the end row.
+static int FindMemberRow(const char* name)
+{
+    for (int i = 0; i < MEMBER_ROWS; i++)
+        if (strcmp(MemberRows[i].Name, name) == 0) return i;
+    return -1;
+}
+
+static void BindMember(const char* name, MemberHandler handler, const void* data)
+{
+    const int row = FindMemberRow(name);
+    if (row < 0) {
+        LOG_ERROR0();
+        return;
+    }
+    PropertyTable[row].Handler = reinterpret_cast<uintptr_t>(handler);
+    MemberData[row] = data;
+}
+
+// The member rows with the handlers their modules bind by name, then one
+// method row per editor command in the command table's order, then the end
+// row.
 const MacroPropertyEntry* MacroPropertyTable()
 {
     if (PropertyTable[0].Name) return PropertyTable;
     int n = 0;
     for (const MacroPropertyEntry& row : MemberRows) PropertyTable[n++] = row;
+    BindDocumentMembers(BindMember);
+    BindDocumentSettingMembers(BindMember);
+    BindEditorSettingMembers(BindMember);
+    BindOtherMembers(BindMember);
+    BindEventMembers(BindMember);
+    BindToolBarMembers(BindMember);
     for (int i = 0; i < COMMAND_COUNT; i++)
         PropertyTable[n++] = MacroPropertyEntry{CommandTextPool + CommandTable[i].Name, CommandTable[i].Id, PROP_METHOD};
     PropertyTable[n] = MacroPropertyEntry{nullptr, 0, 0};
@@ -626,29 +645,31 @@ intptr_t MacroCallback(int16_t id, int16_t op, intptr_t value, intptr_t argument
             if (RefusedInEventMacro(flags)) return RaiseMacroError(31), 0;
             if (!(MacroDocument = MemberDocument())) return 0;
         } else if (RefusedEditorWide(flags)) return RaiseMacroError(31), 0;
-        // Stand-in: methods without a handler yet refuse like a member that cannot be read.
-        if (!entry.Handler) return RaiseMacroError(25), 0;
+        MacroMemberData = MemberData[row];
         reinterpret_cast<MemberHandler>(entry.Handler)(0);
         return 0;
     }
+    // A refused member still releases its string index.
+    auto refuse = [&](int16_t code) {
+        if (flags & PROP_STR_INDEX) ReleaseMacroString(reinterpret_cast<MacroString*>(argument));
+        RaiseMacroError(code);
+        return intptr_t(0);
+    };
     const bool allowed = (op == 0 && (flags & (PROP_GET_INT | PROP_GET_STR))) ||
                          (op == 1 && (flags & (PROP_SET_INT | PROP_SET_STR)));
-    if (!allowed) return RaiseMacroError(op == 1 ? 26 : 25), 0;
-    if (!editorWide && RefusedInEventMacro(flags)) return RaiseMacroError(31), 0;
-    if (editorWide && RefusedEditorWide(flags)) return RaiseMacroError(31), 0;
+    if (!allowed) return refuse(op == 1 ? 26 : 25);
+    if (!editorWide && RefusedInEventMacro(flags)) return refuse(31);
+    if (editorWide && RefusedEditorWide(flags)) return refuse(31);
     if (MacroEventDocument) MacroDocument = MacroEventDocument;
     else if (!editorWide) {
         if (!ActiveDocumentWindow && !(MacroTargetWindow && IsWindow(MacroTargetWindow))) {
             if (strcmp(entry.Name, "hwnd") == 0) return 0;
-            return RaiseMacroError(35), 0;
+            return refuse(35);
         }
-        if (!(MacroDocument = MemberDocument())) return 0;
+        MacroExecuteInput(0, INPUT_SELECT);
+        if (!(MacroDocument = CurrentDocument)) return refuse(35);
     }
-    // Stand-in: members without a handler yet refuse like a member that cannot be read or written.
-    if (!entry.Handler) {
-        if (flags & PROP_STR_INDEX) ReleaseString(reinterpret_cast<MacroString*>(argument));
-        return RaiseMacroError(op == 1 ? 26 : 25), 0;
-    }
+    MacroMemberData = MemberData[row];
     const MemberHandler handler = reinterpret_cast<MemberHandler>(entry.Handler);
     if (op == 0) return handler(0);
     MacroWriteValue = value;

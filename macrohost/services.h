@@ -72,3 +72,21 @@ void MacroExecMain(Document* doc);
 void MacroList(Document* doc);
 void RunAutoOpen(Document* doc);
 void RunRegisteredAutoSaved(Document* doc);
+
+// ---------------------------------------------------------------------------
+// Hooks of the mouse, the input method and the resident list
+
+// The input-method result in a 256-byte buffer, passed through AutoZKey.
+char* RunAutoZKey(char* buffer);
+// The single-click hook of a document window.
+void RunClickHook();
+// The resident list's double-click hook for an item's text: 1 when the
+// macro took the place of the list's own action.
+int RunToolListDoubleClickHook(const char* item);
+// Runs a macro of the resident list's menu with up to two argument texts
+// that @Command$ reads.
+void RunMacroCommandWithArguments(unsigned id, const char* text1, const char* text2);
+
+// The macro list in its picking mode: the chosen macro's "file,proc",
+// relative to the macro directory, becomes the field's text.
+void PickMacroIntoField(HWND owner, HWND field);

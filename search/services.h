@@ -31,6 +31,9 @@ const char* FindTextInRange(const char* text, int length, const char* pattern);
 // Asks the resident list to refresh itself (reason 1: the file history).
 void PostToolListRefresh(int reason);
 
+// Repaints the resident list (its colours changed).
+void RepaintToolList();
+
 // Marks the outline list of a document stale.
 void InvalidateOutline();
 

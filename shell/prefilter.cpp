@@ -261,6 +261,8 @@ static int PrefilterRightButton(const MSG* msg)
     bool child = parent && ((MdiClientWindow && parent == MdiClientWindow) || parent == FrameWindow ||
                             (ResidentListWindow && parent == ResidentListWindow));
     if (!window || (!ours && !child)) return 1;
+    // During a drag the right button belongs to the drag (move/copy, cancel).
+    if (IsMouseDragging()) return 1;
     LastInputTime = GetTickCount();
     if (IsToolListBox(window)) {
         ToolListContextMenu(msg->wParam, msg->lParam);

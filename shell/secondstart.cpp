@@ -128,7 +128,11 @@ int HandOverToRunningInstance(HWND frame)
         if (fits) {
             std::memcpy(name, arg, nameLength);
             name[nameLength] = 0;
-            if (CanonicalizePath(name)) fits = CopyPathBounded(name, name) != 0;
+            // A name that cannot be made a full path goes as given: the
+            // running editor reports it.
+            char full[PATH_SIZE];
+            std::strcpy(full, name);
+            if (CanonicalizePath(full) == 0) std::strcpy(name, full);
         }
         std::string spec = fits ? name : "";
         if (comma) spec += comma;

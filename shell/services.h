@@ -25,6 +25,9 @@ extern char WorkDirectory[256];
 extern int DebugMode;            // option -D, command ModeDebug
 extern int ReadOnlyStartSwitch;  // option -R
 extern HINSTANCE hInstance;
+// The tick count of the last input; written by the frame, the main loop
+// and the mouse's drags.
+extern uint32_t LastInputTime;
 // Written by the settings reader: the key-definition file in use.
 extern char KeyFilePath[256];
 // Written by message boxes and dialogs around their run.

@@ -11,6 +11,7 @@
 
 #include "backend/backend.h"
 #include "gdi/surface.h"
+#include "user/resources.h"
 
 namespace plat::wm {
 LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam, bool* called);
@@ -974,7 +975,9 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
         if (instance && ((id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645)))
             return HCURSOR(id);
     }
-    // Cursors of the program's resources are drawn as the arrow.
+    if (instance)
+        if (HCURSOR c = plat::LoadResourceCursor(instance, name)) return c;
+    // Other cursors of the program are drawn as the arrow.
     return HCURSOR(32512);
 }
 
@@ -991,7 +994,12 @@ HCURSOR GetCursor() { return S().cursorShape; }
 
 int ShowCursor(BOOL show) {
     InputState& s = S();
+    int was = s.cursorCount;
     s.cursorCount += show ? 1 : -1;
+    // Below 0 the pointer is not shown; at 0 again its shape comes back.
+    plat::Backend* b = plat::CurrentBackend();
+    if (b->setCursorShape && (was < 0) != (s.cursorCount < 0))
+        b->setCursorShape(s.cursorCount < 0 ? plat::HIDDEN_CURSOR_SHAPE : int(s.cursorShape));
     return s.cursorCount;
 }
 

@@ -19,6 +19,7 @@ constexpr HICON iconBase = 0xE000;   // icon handles are apart from GDI's object
 
 struct Icon {
     int width = 0, height = 0;
+    int hotX = 0, hotY = 0;  // cursors
     std::vector<uint32_t> colour;
     std::vector<uint8_t> mask;
     bool shared = true;
@@ -123,7 +124,12 @@ bool ReadIconFile(const uint8_t* p, size_t size, Icon* out)
     const uint8_t* e = p + 6 + best * 16;
     uint32_t length = Le32(e + 8), offset = Le32(e + 12);
     if (offset >= size || length > size - offset) return false;
-    return ReadIconDib(p + offset, length, out);
+    if (!ReadIconDib(p + offset, length, out)) return false;
+    if (Le16(p + 2) == 2) {
+        out->hotX = Le16(e + 4) < out->width ? Le16(e + 4) : 0;
+        out->hotY = Le16(e + 6) < out->height ? Le16(e + 6) : 0;
+    }
+    return true;
 }
 
 // The system icons, drawn here: a disk of the kind's colour with its sign.
@@ -181,6 +187,22 @@ bool UserIconImage(HICON icon, int* width, int* height, const uint32_t** colour,
 
 }  // namespace plat
 
+namespace {
+
+// An .ico or .cur resource, loaded once and shared.
+HICON LoadSharedIcon(const plat::ResourceEntry* e)
+{
+    auto it = LoadedResources().find(e->data);
+    if (it != LoadedResources().end()) return it->second;
+    Icon icon;
+    if (!ReadIconFile(e->data, e->size, &icon)) return 0;
+    HICON h = AddIcon(std::move(icon));
+    if (h) LoadedResources()[e->data] = h;
+    return h;
+}
+
+}  // namespace
+
 HICON LoadIcon(HINSTANCE instance, LPCSTR name)
 {
     int id = 0;
@@ -190,15 +212,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name)
     // Instance 0 names the system icons; other names fall back to the
     // program's resources, as unbound instances do.
     if (!(system && instance == 0)) {
-        if (const plat::ResourceEntry* e = plat::FindResourceEntry(instance, name, 3)) {
-            auto it = LoadedResources().find(e->data);
-            if (it != LoadedResources().end()) return it->second;
-            Icon icon;
-            if (!ReadIconFile(e->data, e->size, &icon)) return 0;
-            HICON h = AddIcon(std::move(icon));
-            if (h) LoadedResources()[e->data] = h;
-            return h;
-        }
+        if (const plat::ResourceEntry* e = plat::FindResourceEntry(instance, name, 3)) return LoadSharedIcon(e);
     }
     if (!system) return 0;
     auto it = SystemIcons().find(id);
@@ -252,3 +266,21 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name)
     ReleaseDC(0, screen);
     return bitmap;
 }
+
+namespace plat {
+
+HCURSOR LoadResourceCursor(HINSTANCE instance, LPCSTR name)
+{
+    const ResourceEntry* e = FindResourceEntry(instance, name, 1);
+    return e ? LoadSharedIcon(e) : 0;
+}
+
+bool GetCursorPicture(HCURSOR cursor, CursorPicture* out)
+{
+    const Icon* i = IconOf(cursor);
+    if (!i || i->colour.empty()) return false;
+    *out = CursorPicture{i->width, i->height, i->hotX, i->hotY, i->colour.data(), i->mask.data()};
+    return true;
+}
+
+}  // namespace plat

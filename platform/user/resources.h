@@ -11,4 +11,18 @@ namespace plat {
 const ResourceEntry* ResourceEntryOf(HRSRC resource);
 const ResourceEntry* FindResourceEntry(HINSTANCE instance, LPCSTR name, WORD type);
 
+// A cursor of a module's .cur resources (type 1), 0 when there is none;
+// kept as an icon with its hot spot, shared like icons of resources.
+HCURSOR LoadResourceCursor(HINSTANCE instance, LPCSTR name);
+// The picture of such a cursor: colour pixels (0xRRGGBB) and a mask
+// (non-zero: transparent), top row first; false for any other handle.
+struct CursorPicture {
+    int Width, Height, HotX, HotY;
+    const uint32_t* Colour;
+    const uint8_t* Mask;
+};
+bool GetCursorPicture(HCURSOR cursor, CursorPicture* out);
+// The shape a backend is asked for while ShowCursor's count is below 0.
+inline constexpr int HIDDEN_CURSOR_SHAPE = -1;
+
 }  // namespace plat

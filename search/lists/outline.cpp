@@ -136,8 +136,7 @@ void ShowOutlineInToolList(const ListBoxState* state, int keepPosition)
     LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    Document* doc = ExecuteInput(ActiveDocumentWindow, 0, INPUT_SELECT) ? CurrentDocument : nullptr;
-    if (!ActiveDocumentWindow) doc = nullptr;
+    Document* doc = MakeActiveDocumentCurrent();
     auto finish = [&] {
         SendMessage(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);

@@ -51,7 +51,7 @@ TEST_F(MacroHostTest, MacroOptionRunsAtStartUp)
 {
     WriteFile(Path("hello.mac"), "sub greet\r\n  print \"in \" & @@MacroDirectory$ & str$(@@Version)\r\nend sub\r\n");
     StartOnMemo({"-Mhello.mac, greet "});
-    std::string macroDir = dir + "/";
+    std::string macroDir = dir;
     for (char& c : macroDir)
         if (c == '/') c = '\\';
     EXPECT_EQ(std::string(MacroStatusText()), "in " + macroDir + " 500");

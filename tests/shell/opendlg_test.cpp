@@ -280,6 +280,18 @@ TEST_F(OpenDialogTest, PathSlotsAreRegisteredAndSwitchedTo)
     EXPECT_EQ(cancelLabel, "終了");
 }
 
+TEST_F(OpenDialogTest, NamesWithBlanksAndSemicolonsOpenAsTheyAre)
+{
+    WriteFile(Path("my notes;2.txt"), "n\r\n");
+    steps.push_back([](HWND, HWND list) {
+        SetFocus(list);
+        Keys({VK_DOWN, VK_DOWN, VK_RETURN});  // a.txt, b.txt, then the new one
+    });
+    OpenFilesWithDialog(dir.c_str(), (dir + "/*.txt").c_str(), 1);
+    Pump();
+    EXPECT_EQ(OpenNames(), (std::vector<std::string>{"my notes;2.txt"}));
+}
+
 }  // namespace
 
 class PreviewTest : public ShellTest {};

@@ -2,6 +2,7 @@
 // Shift-JIS file, shows its frame, takes keys, and saves when closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -142,6 +143,28 @@ static bool EndsWithin(pid_t pid, int seconds, int* status)
         if (waitpid(pid, status, WNOHANG) == pid) return true;
     }
     return false;
+}
+
+// Alt+F4 on the frame and Enter on the save question (again while the box
+// has not taken the focus yet); whether the editor ended.  One that does
+// not end is killed.
+static bool CloseSavingWithEnter(pid_t pid, unsigned long frame)
+{
+    Shell(Display + "xdotool key alt+F4 2>/dev/null");
+    unsigned long question = VisibleWindowOtherThan(frame);
+    EXPECT_NE(question, 0ul) << "no save question";
+    int status = 0;
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended && question; attempt++) {
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
+              "xdotool key Return 2>/dev/null");
+        ended = EndsWithin(pid, 5, &status);
+    }
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    return ended;
 }
 
 // A person starts the editor on a file, types, closes it with Alt+F4 and
@@ -384,21 +407,7 @@ TEST(XvfbProgram, MovesSelectsCopiesPastesDeletesAndSaves)
     // Ctrl+Y deletes the next line, Ctrl+T the word "Latin" two lines on;
     // closing saves when the question is answered with Enter.
     keys_("Down ctrl+y Down shift+Left ctrl+t");
-    Shell(Display + "xdotool key alt+F4 2>/dev/null");
-    unsigned long question = VisibleWindowOtherThan(frame);
-    EXPECT_NE(question, 0ul) << "no save question";
-    int status = 0;
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended && question; attempt++) {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
-              "xdotool key Return 2>/dev/null");
-        ended = EndsWithin(pid, 5, &status);
-    }
-    if (!ended) {
-        kill(pid, SIGTERM);
-        waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(ended) << "the editor did not end when closed";
+    EXPECT_TRUE(CloseSavingWithEnter(pid, frame)) << "the editor did not end when closed";
     std::string expect;
     for (size_t i = 0; i < lines.size(); i++) {
         if (i == 3) continue;
@@ -581,5 +590,104 @@ TEST(XvfbProgram, DroppedFileFromAnotherProgramOpens)
     // The history is kept in Shift-JIS: 日本 語.txt.
     const std::string sjis = "\"" + dir + "/\x93\xfa\x96\x7b \x8c\xea.txt\"";
     EXPECT_NE(ReadAll(dir + "/VJW.INI").find(sjis), std::string::npos) << ReadAll(dir + "/VJW.INI");
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// A person clicks into the text, records a key macro of one typed letter
+// and plays it, drags a selection along a row and drags that text to a row
+// further down, then closes and saves: the letter is there twice and the
+// dragged text has moved, nothing lost or duplicated.
+TEST(XvfbProgram, ClicksDragsTextAndPlaysAKeyMacro)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjxmsXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::string original;
+    for (int i = 0; i < 40; i++) {
+        char line[96];
+        std::snprintf(line, sizeof line, "L%02d abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOP\r\n", i);
+        original += line;
+    }
+    {
+        FILE* f = std::fopen((dir + "/memo.txt").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(original.data(), 1, original.size(), f);
+        std::fclose(f);
+    }
+    // F11 starts and stops recording, F12 plays.
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && printf '[Key]\\r\\nF11 = KeyMacroStart\\r\\n"
+                           "F12 = KeyMacroExec\\r\\n' > '" + dir + "/VJWKEY.INI'").c_str()),
+              0);
+    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    // The program is named as if it stood in the test's directory, which
+    // thereby is its program directory (VJWKEYM.VKM goes there).
+    std::string named = dir + "/vjw";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        execl(program.c_str(), named.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    unsigned long frame = VisibleWindowOtherThan(0);
+    if (frame == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "no frame window";
+    }
+    std::string id = std::to_string(frame);
+    usleep(1500000);
+    // The frame's size: the points below are fractions of it, inside the
+    // text whatever the fonts and bars measure.
+    std::string geometry = Shell(Display + "xdotool getwindowgeometry " + id + " 2>/dev/null");
+    size_t at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    int width = std::atoi(geometry.c_str() + at + 10);
+    int height = std::atoi(geometry.c_str() + geometry.find('x', at) + 1);
+    ASSERT_GT(width, 200);
+    ASSERT_GT(height, 200);
+    int shots = 0;
+    auto xdo = [&](const std::string& command) {
+        Shell(Display + "xdotool " + command + " 2>/dev/null");
+        usleep(300000);
+        if (const char* shot = std::getenv("VJ_XVFB_SHOT"))
+            Shell(Display + "xwd -root -silent > '" + std::string(shot) + std::to_string(shots++) + ".xwd'");
+    };
+    auto point = [&](double fx, double fy) {
+        return std::to_string(int(width * fx)) + " " + std::to_string(int(height * fy));
+    };
+    xdo("windowfocus --sync " + id);
+    // A click, then F11 records, "Q" is typed, F11 stops, F12 plays.
+    xdo("mousemove --window " + id + " " + point(0.20, 0.40) + " click 1");
+    xdo("key --delay 100 F11 Q F11 F12");
+    // A drag along a row selects; a press inside it drags the text down.
+    xdo("mousemove --window " + id + " " + point(0.15, 0.55) + " mousedown 1");
+    xdo("mousemove --window " + id + " " + point(0.28, 0.55));
+    xdo("mouseup 1");
+    xdo("mousemove --window " + id + " " + point(0.21, 0.55) + " mousedown 1");
+    xdo("mousemove --window " + id + " " + point(0.22, 0.65));
+    xdo("mousemove --window " + id + " " + point(0.10, 0.75));
+    xdo("mouseup 1");
+    EXPECT_TRUE(CloseSavingWithEnter(pid, frame)) << "the editor did not end when closed";
+    std::string saved = ReadAll(dir + "/memo.txt");
+    size_t qq = saved.find("QQ");
+    ASSERT_NE(qq, std::string::npos) << saved;
+    EXPECT_EQ(saved.find('Q', qq + 2), std::string::npos) << "the macro played once";
+    std::string rest = saved.substr(0, qq) + saved.substr(qq + 2);
+    EXPECT_EQ(rest.size(), original.size());
+    std::string a = rest, b = original;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_TRUE(a == b) << "the same bytes after the move:\n" << rest;
+    EXPECT_NE(rest, original) << "the dragged text moved";
+    std::string macro = ReadAll(dir + "/VJWKEYM.VKM");
+    EXPECT_EQ(macro, "_IQ\r\n") << "the macro is kept for the next run";
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

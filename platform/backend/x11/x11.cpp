@@ -23,9 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 #include "win.h"
 #include "gdi/fonts.h"
 #include "gdi/surface.h"
+#include "user/resources.h"
 
 namespace plat {
 void PostInputEvent(const InputEvent& event) __attribute__((weak));
@@ -463,8 +465,54 @@ static uint32_t Now() {
     return (uint32_t)((uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000);
 }
 
+// An X cursor of a program cursor's picture: dark pixels black, light ones
+// white, the mask from its transparent pixels.  0 when it has none.
+static Cursor PictureCursor(int idc) {
+    plat::CursorPicture p{};
+    if (!plat::GetCursorPicture(HCURSOR(idc), &p) || p.Width <= 0 || p.Height <= 0) return 0;
+    int stride = (p.Width + 7) / 8;
+    std::vector<char> source(size_t(stride) * p.Height, 0), mask(size_t(stride) * p.Height, 0);
+    for (int y = 0; y < p.Height; ++y)
+        for (int x = 0; x < p.Width; ++x) {
+            size_t i = size_t(y) * p.Width + x, byte = size_t(y) * stride + x / 8;
+            uint32_t c = p.Colour[i];
+            int light = ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) > 384;
+            if (!p.Mask[i]) mask[byte] = char(mask[byte] | (1 << (x % 8)));
+            if (!light) source[byte] = char(source[byte] | (1 << (x % 8)));
+        }
+    Window root = DefaultRootWindow(state.display);
+    Pixmap s = XCreateBitmapFromData(state.display, root, source.data(), unsigned(p.Width), unsigned(p.Height));
+    Pixmap m = XCreateBitmapFromData(state.display, root, mask.data(), unsigned(p.Width), unsigned(p.Height));
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    white.flags = black.flags = DoRed | DoGreen | DoBlue;
+    Cursor c = XCreatePixmapCursor(state.display, s, m, &black, &white, unsigned(p.HotX), unsigned(p.HotY));
+    XFreePixmap(state.display, s);
+    XFreePixmap(state.display, m);
+    return c;
+}
+
+// An invisible X cursor: the pointer hidden while typing.
+static Cursor BlankCursor() {
+    static const char none[1] = {0};
+    Window root = DefaultRootWindow(state.display);
+    Pixmap empty = XCreateBitmapFromData(state.display, root, none, 1, 1);
+    XColor black{};
+    Cursor c = XCreatePixmapCursor(state.display, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(state.display, empty);
+    return c;
+}
+
 static void SetCursorShape(int idc) {
     if (!state.display) return;
+    Cursor made = idc == plat::HIDDEN_CURSOR_SHAPE ? BlankCursor() : PictureCursor(idc);
+    if (made) {
+        for (auto& [hwnd, top] : state.windows) XDefineCursor(state.display, top.window, made);
+        if (state.cursor) XFreeCursor(state.display, state.cursor);
+        state.cursor = made;
+        XFlush(state.display);
+        return;
+    }
     unsigned shape = XC_left_ptr;
     switch (idc) {
     case 32513: shape = XC_xterm; break;                // IDC_IBEAM

@@ -1,0 +1,437 @@
+// Members of macros on a small document: reads, writes, ranges and
+// refusals, in tables; event macros, registered macros and macro commands
+// with their attribute lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "display/barwindow.h"
+#include "display/services.h"
+#include "editing/commands.h"
+#include "editing/services.h"
+#include "macrohost/engine.h"
+#include "macrohost/events.h"
+#include "macrohost/host.h"
+#include "macrohost/macrocmds.h"
+#include "tests/shell/shellfixture.h"
+#include "textstore/opendoc.h"
+#include "textstore/rows.h"
+#include "textstore/settings.h"
+
+using shelltest::ReadFile;
+using shelltest::WriteFile;
+
+namespace {
+
+class MembersTest : public ShellTest {
+protected:
+    void StartOn(const std::string& text, std::vector<std::string> extra = {})
+    {
+        DefaultFiles();
+        WriteFile(Path("memo.txt"), text);
+        extra.insert(extra.begin(), Path("memo.txt"));
+        ASSERT_EQ(Start(extra), INIT_RUN);
+        ASSERT_TRUE(MacroEngineLoaded());
+    }
+
+    // Runs main of a macro made of the given lines; what it printed last.
+    std::string Run(const std::string& body)
+    {
+        WriteFile(Path("t.mac"), "sub main\r\n" + body + "\r\nend sub\r\n");
+        captions.clear();
+        texts.clear();
+        MacroStatusBufferClear();
+        RunMacroSpec("t.mac");
+        Pump();
+        return MacroStatusText();
+    }
+    static void MacroStatusBufferClear() { MacroStatusBuffer[0] = 0; }
+    bool ErrorShown() const { return !captions.empty(); }
+
+    std::string RowText(int32_t row)
+    {
+        Document* doc = ActiveDocument();
+        RowInfo info{};
+        if (!doc || !GetRowInfo(doc, row, 1, &info, nullptr) || !info.Text) return "";
+        return std::string(info.Text, info.Length);
+    }
+};
+
+TEST_F(MembersTest, EveryMemberRowHasAHandler)
+{
+    const MacroPropertyEntry* table = MacroPropertyTable();
+    for (int row = 0; row < 318; row++) EXPECT_NE(table[row].Handler, 0u) << table[row].Name;
+    EXPECT_EQ(table[318 + COMMAND_COUNT].Name, nullptr);
+}
+
+// Each case prints a value after its statements, or raises an error.
+TEST_F(MembersTest, ReadsWritesAndRanges)
+{
+    const struct {
+        const char* body;
+        const char* printed;  // null: an error box
+    } cases[] = {
+        {"print str$(@LastLine)", " 3"},
+        {"@Line = 99 : print str$(@Line)", " 3"},
+        {"@Line = 2 : @BytePos = 3 : print str$(@BytePos) & str$(@Code)", " 3 111"},
+        {"print @Text$(0) & @Text$(1) & \"|\" & @Text$(9) & \"|\"", "oneone||"},
+        {"print str$(@LineCount(99))", " 1"},
+        {"print str$(@JumpLineCr(1))", "0"},
+        {"print str$(@JumpLineCr(6))", nullptr},
+        {"@Tab = 4 : print str$(@Tab)", " 4"},
+        {"@Tab = 6", nullptr},
+        {"@Width = 19", nullptr},
+        {"@Width = 60 : print str$(@Width)", " 60"},
+        {"@KeywordNum = 0", nullptr},
+        {"print str$(@KeywordNum)", " 1"},
+        {"@InterLine = -3 : print str$(@InterLine)", "-3"},
+        {"@InterLine = 6", nullptr},
+        {"@PrintTab = 5 : print str$(@PrintTab)", "-1"},
+        {"@PrintTab = 0 : print str$(@PrintTab)", "0"},
+        {"@Caption$(1) = \"ab\\tc\" : print @Caption$(1)", "ab\\tc"},
+        {"@Caption$(11) = \"x\"", nullptr},
+        {"@Caption$(2) = \"123456789012345678901\"", nullptr},
+        {"@@HighScroll = 0", nullptr},
+        {"@@OpenHeight = 0 : print str$(@@OpenHeight)", "0"},
+        {"@@Share = 2 : @@Share = 3 : print str$(@@Share) & str$(@@Share = 3)", " 3-1"},
+        {"@@ZenHanMode = 5 : print str$(@@ZenHanMode)", " 5"},
+        {"@@StatusKanjiCode = 0", nullptr},
+        {"@@StatusKanjiCode = 2 : print str$(@@StatusKanjiCode)", " 2"},
+        {"@@TagFilename$ = \"\" : print @@TagFilename$", "TAGS"},
+        {"@@TagFilename$ = \"1234567890123456789\" : print @@TagFilename$", "1234567890123456789"},
+        {"@@TagFilename$ = \"12345678901234567890\"", nullptr},
+        {"@@BackupDir$ = \"a/b\" : print @@BackupDir$", "a\\b"},
+        {"@@HelpFileName$(6) = \"x\"", nullptr},
+        {"print str$(@@Version) & str$(@@InternalVar(2)) & str$(@InternalVar(0))",  " 50000"},
+        {"print str$(@@InternalVar(5))", nullptr},
+        {"@@Global$(\"k\") = \"v\" : print @@Global$(\"k\")", "v"},
+        {"@@Global$(\"k\") = \"\" : print \"[\" & @@Global$(\"k\") & \"]\"", "[]"},
+        {"@@WindowVar(5) = 7 : print str$(@@WindowVar(5))", " 7"},
+        {"print str$(@@WindowVar(6))", nullptr},
+        {"print \"[\" & @@Command$(3) & \"]\"", "[]"},
+        {"print @@Command$(11)", nullptr},
+        {"@@HanTateChar(65) = 0 : print str$(@@HanTateChar(65)) & str$(@@HanTateChar(66))", "0-1"},
+        {"print str$(@@GetHwnd(1) = @hwnd) & str$(@@GetHwnd(0))", "-10"},
+        {"@@Key = -1 : print str$(@@Key)", " 65535"},
+        {"@@ImeString$ = \"x\" : print @@ImeString$", "x"},
+        {"@@OpenFileCode = 4", nullptr},
+        {"FilePrintOK 0", nullptr},
+        {"@@StopSearchBad = 1 : print str$(@@StopSearchBad) & str$(@@SearchFound)", "-1-1"},
+    };
+    StartOn("one\r\ntwo\r\n");
+    for (const auto& c : cases) {
+        const std::string printed = Run(c.body);
+        if (c.printed) {
+            EXPECT_FALSE(ErrorShown()) << c.body << ": " << (texts.empty() ? "" : texts[0]);
+            EXPECT_EQ(printed, c.printed) << c.body;
+        } else {
+            EXPECT_TRUE(ErrorShown()) << c.body;
+        }
+        EXPECT_FALSE(MacroRunning);
+    }
+    Shutdown();
+}
+
+TEST_F(MembersTest, EditingMethods)
+{
+    const struct {
+        const char* body;
+        const char* first;  // the first line afterwards
+        int cursorByte;
+    } cases[] = {
+        {"@Insert \"ab\", 0", "abone", 0},
+        {"@Insert \"ab\"", "abone", 2},
+        {"@OverWrite \"XY\"", "XYe", 2},
+        {"@Change 1, 1, 1, \"NN\"", "oNNe", 0},
+        {"@Change 0, 1, 1, \"NN\"", "one", 0},
+        {"@Insert \"\"", "one", 0},
+    };
+    StartOn("one\r\ntwo\r\n");
+    for (const auto& c : cases) {
+        Document* doc = ActiveDocument();
+        Run("@Line = 1 : @BytePos = 1");
+        Run(c.body);
+        EXPECT_FALSE(ErrorShown()) << c.body;
+        EXPECT_EQ(RowText(0), c.first) << c.body;
+        EXPECT_EQ(doc->CursorByte, c.cursorByte) << c.body;
+        // Back to the original line for the next case.
+        Run(std::string("@Change 1, 0, ") + std::to_string(RowText(0).size()) + ", \"one\"");
+    }
+    // A range past the line end and a read-only document are refused.
+    Run("@Change 1, 2, 9, \"x\"");
+    EXPECT_TRUE(ErrorShown());
+    Run("@ReadOnly = 1 : @Insert \"x\"");
+    EXPECT_TRUE(ErrorShown());
+    EXPECT_EQ(RowText(0), "one");
+    Shutdown();
+}
+
+TEST_F(MembersTest, UndoBlockUndoesTheEditsAtOnce)
+{
+    StartOn("one\r\ntwo\r\n");
+    Run("@UndoBlock = 1 : @Insert \"a\" : @Line = 2 : @BytePos = 1 : @Insert \"b\" : @UndoBlock = 0");
+    EXPECT_EQ(RowText(0), "aone");
+    EXPECT_EQ(RowText(1), "btwo");
+    Run("@Undo");
+    EXPECT_EQ(RowText(0), "one");
+    EXPECT_EQ(RowText(1), "two");
+    Shutdown();
+}
+
+// A selection on one line longer than the answer buffer comes back cut at
+// 260 bytes.
+TEST_F(MembersTest, TextSelectIsCappedAtTheAnswerBuffer)
+{
+    StartOn(std::string(600, 'x') + "\r\n");
+    Run("@BlockSelect : @MoveEndLine");
+    ASSERT_NE(ActiveDocument()->SelectState, 0);
+    EXPECT_EQ(Run("print str$(len(@TextSelect$))"), " 260");
+    Shutdown();
+}
+
+TEST_F(MembersTest, DocumentHelpFileNamesTakeWhatTheModeFileHolds)
+{
+    StartOn("one\r\n");
+    const std::string name(127, 'h');
+    EXPECT_EQ(Run("@HelpFileName$(1) = \"" + name + "\" : print str$(len(@HelpFileName$(1)))"), " 127");
+    Run("@HelpFileName$(1) = \"" + name + "h\"");
+    EXPECT_TRUE(ErrorShown());
+    Shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Event macros
+
+class EventsTest : public MembersTest {
+protected:
+    // Starts with an event-macro file of the given procedures.
+    void StartWithEvents(const std::string& source, const std::string& text = "one\r\n")
+    {
+        WriteFile(Path("events.mac"), source);
+        WriteFile(Path("VJWKEY.INI"), "[Macro]\r\nAutoMacro=events.mac\r\n");
+        StartOn(text);
+    }
+};
+
+TEST_F(EventsTest, AutoOpenSetsDocumentSettingsBeforeTheTextLoads)
+{
+    WriteFile(Path("wide.txt"), std::string(100, 'w') + "\r\n");
+    StartWithEvents("sub AutoOpen\r\n  @Width = 40\r\n  @WindowVar = 9\r\nend sub\r\n"
+                    "sub AutoOpened\r\n  print \"opened \" & @Filename$\r\nend sub\r\n");
+    OpenDocument(Path("wide.txt").c_str(), 0, -1);
+    Pump();
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Width, 40);
+    // 100 bytes at 40 columns: three rows and the empty last line.
+    EXPECT_EQ(doc->RowCount, 4);
+    EXPECT_EQ(std::string(MacroStatusText()), "opened wide.txt");
+    // The event state is gone afterwards.
+    EXPECT_EQ(MacroEvent, 0);
+    EXPECT_EQ(MacroEventDocument, nullptr);
+    Shutdown();
+}
+
+TEST_F(EventsTest, MembersRefusedInTheRunningEvent)
+{
+    StartWithEvents("sub AutoOpen\r\n  @Line = 1\r\nend sub\r\n");
+    WriteFile(Path("b.txt"), "b\r\n");
+    OpenDocument(Path("b.txt").c_str(), 0, -1);
+    Pump();
+    // Line may not run in AutoOpen: the macro stops with an error, the file opens.
+    EXPECT_FALSE(captions.empty());
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_NE(std::string(ActiveDocument()->Pathname).find("b.txt"), std::string::npos);
+    Shutdown();
+}
+
+TEST_F(EventsTest, AutoKeyChangesOrSwallowsTypedCharacters)
+{
+    StartWithEvents("sub AutoKey\r\n  if @@Key = asc(\"a\") then @@Key = asc(\"b\")\r\n"
+                    "  if @@Key = asc(\"x\") then @@Key = -1\r\nend sub\r\n");
+    Type("axc");
+    EXPECT_EQ(RowText(0), "bcone");
+    Shutdown();
+}
+
+// Registered AutoSaved macros run after each save, also with automatic
+// macros off, and leave no event state behind them.
+TEST_F(EventsTest, RegisteredMacrosRunOnSaveAndClose)
+{
+    WriteFile(Path("saved.mac"), "sub done\r\n  @@Global$(\"saved\") = @@Global$(\"saved\") & \"s\"\r\nend sub\r\n");
+    StartWithEvents("sub AutoInit\r\nend sub\r\n");
+    Run("@RegisterAutoSaved \"saved.mac,done\" : @RegisterAutoSaved \"saved.mac,done\"");
+    EXPECT_FALSE(ErrorShown());
+    Run("@MacroDisableAuto");
+    EXPECT_EQ(AutoMacrosDisabled, 1);
+    Run("@Insert \"x\"");
+    // Saved from the keyboard: a save inside a macro starts no other macro.
+    ExecuteInput(ActiveDocumentWindow, CommandIdFromName("FileSave"), INPUT_COMMAND);
+    Run("@Insert \"y\"");
+    ExecuteInput(ActiveDocumentWindow, CommandIdFromName("FileSave"), INPUT_COMMAND);
+    Pump();
+    EXPECT_EQ(Run("print @@Global$(\"saved\")"), "ss");
+    EXPECT_EQ(MacroEvent, 0);
+    EXPECT_EQ(MacroEventDocument, nullptr);
+    // An eleventh spec does not fit the list.
+    std::string body;
+    for (int i = 0; i < 11; i++) body += "@RegisterAutoClosed \"c" + std::to_string(i) + ".mac\"\r\n";
+    Run(body);
+    EXPECT_TRUE(ErrorShown());
+    Shutdown();
+}
+
+// An event inside a running macro runs nothing and keeps the macro's
+// event state.
+TEST_F(EventsTest, EventsDoNotStartWhileAMacroRuns)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartWithEvents("sub AutoOpened\r\n  @@Global$(\"opened\") = \"yes\"\r\nend sub\r\n");
+    // The start-up's own document ran AutoOpened already.
+    EXPECT_EQ(Run("print @@Global$(\"opened\")"), "yes");
+    Run("@@Global$(\"opened\") = \"\" : @@Global$(\"r\") = str$(@@OpenFile(\"" + Path("b.txt") + "\")) : print \"[\" & @@Global$(\"opened\") & \"]\"");
+    EXPECT_FALSE(ErrorShown()) << texts[0];
+    EXPECT_EQ(std::string(MacroStatusText()), "[]");
+    Shutdown();
+}
+
+// An endless event macro is stopped by Ctrl+Break.
+TEST_F(EventsTest, CtrlBreakStopsAnEndlessEventMacro)
+{
+    StartWithEvents("sub AutoKey\r\n  while 1\r\n  wend\r\nend sub\r\n");
+    PostMessage(ActiveDocumentWindow, WM_KEYDOWN, VK_CANCEL, 0);
+    PostMessage(ActiveDocumentWindow, WM_CHAR, 'q', 0);
+    Pump();
+    EXPECT_FALSE(captions.empty());
+    EXPECT_FALSE(MacroRunning);
+    Shutdown();
+}
+
+TEST_F(EventsTest, ArgumentsOfAnotherRunWaitWhileAMacroRuns)
+{
+    WriteFile(Path("arg.mac"), "sub main\r\n  print @@Command$(1)\r\nend sub\r\n");
+    StartWithEvents("sub AutoInit\r\nend sub\r\n");
+    EXPECT_EQ(RunHookMacro("arg.mac", "a/b"), 0);
+    Pump();
+    EXPECT_EQ(std::string(MacroStatusText()), "a\\b");
+    // A running macro that starts another keeps its own arguments.
+    MacroCommandArguments[0] = const_cast<char*>("mine");
+    MacroRunning = 1;
+    RunMacroCommandWithArguments(RegisterMacroCommand("arg.mac"), "other", nullptr);
+    EXPECT_STREQ(MacroCommandArguments[0], "mine");
+    MacroRunning = 0;
+    MacroCommandArguments[0] = nullptr;
+    Shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Macro commands and menus
+
+TEST_F(MembersTest, MacroMenuFilesAndAttributes)
+{
+    WriteFile(Path("ed.mac"), "sub main\r\n  @Insert \"E\"\r\nend sub\r\nsub two\r\n  @Insert \"T\"\r\nend sub\r\n");
+    WriteFile(Path("menu.VMA"),
+              "[Tools]\r\n"
+              "\"編集\" $ed.mac\r\n"
+              "\"-\"\r\n"
+              "\"保存\" FileSave\r\n"
+              "\"無い\" $nofile.mac\r\n"
+              "\tcomment\r\n"
+              "ed.mac,two 2R 二つの文書\r\n"
+              "\"二\" $ed.mac,two\r\n");
+    StartOn("one\r\n");
+    const uint16_t main = RegisterMacroCommand("ED.MAC,Main");
+    EXPECT_EQ(main, RegisterMacroCommand("ed.mac"));
+    EXPECT_STREQ(MacroCommandSpec(main), "ed.mac");
+    const uint16_t two = RegisterMacroCommand("ed.mac,two");
+    char reason[128];
+    EXPECT_EQ(MacroCommandRefusal(ActiveDocument(), two, reason), 0);
+    EXPECT_STREQ(reason, "文書を２つ編集していない");
+    EXPECT_STREQ(MacroCommandDescription(two), "二つの文書");
+    EXPECT_EQ(MacroCommandRefusal(ActiveDocument(), main, reason), 1);
+    HMENU menu = CreateMenu();
+    // The named group: one popup with the item, a separator, the command
+    // and the second macro; the missing file's item is dropped.
+    EXPECT_EQ(AppendMacroMenuItems(menu, -1, 1), 4);
+    HMENU popup = GetSubMenu(menu, 0);
+    ASSERT_NE(popup, 0);
+    EXPECT_EQ(GetMenuItemCount(popup), 4);
+    const UINT first = GetMenuItemID(popup, 0);
+    EXPECT_GE(first, 6601u);
+    EXPECT_EQ(MacroMenuItemCommand(first), main);
+    EXPECT_EQ(GetMenuItemID(popup, 2), UINT(CommandIdFromName("FileSave")));
+    DestroyMenu(menu);
+    RunMacroCommand(first);
+    Pump();
+    EXPECT_EQ(RowText(0), "Eone");
+    Shutdown();
+}
+
+// Ids stop at 600 macro commands and 400 menu entries, named groups at 127.
+TEST_F(MembersTest, MacroIdsAreCapped)
+{
+    // Six named groups a file, in 25 files.
+    for (int f = 0; f < 25; f++) {
+        std::string vma;
+        for (int i = 0; i < 6; i++) vma += "[g" + std::to_string(f * 6 + i) + "]\r\n\"x\" FileSave\r\n";
+        WriteFile(Path(("m" + std::to_string(f) + ".VMA").c_str()), vma);
+    }
+    StartOn("one\r\n");
+    uint16_t last = 0;
+    for (int i = 0; i < 700; i++) {
+        const uint16_t id = RegisterMacroCommand(("m" + std::to_string(i) + ".mac").c_str());
+        if (id) last = id;
+    }
+    EXPECT_EQ(last, 6600);
+    EXPECT_EQ(RegisterMacroCommand("m700.mac"), 0);
+    HMENU menu = CreateMenu();
+    // Every group's header and item: 127 groups make 254 entries.
+    AppendMacroMenuItems(menu, -1, 0);
+    EXPECT_EQ(GetMenuItemCount(menu), 127);
+    DestroyMenu(menu);
+    Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A bar built by a macro: its buttons run an editor command and a macro
+// command; a second bar of the same name is refused; after the bar is
+// destroyed its state reads 0 and a new one comes back at its place.
+TEST_F(MembersTest, MacroToolBarButtonsRunCommands)
+{
+    WriteFile(Path("m.mac"), "sub main\r\n  @Insert \"M\"\r\nend sub\r\n");
+    StartOn("one\r\ntwo\r\n");
+    const std::string made = Run("@@ToolBar \"tb\", \"bar\" : @@ToolBarButton \"end\", @MoveFileBottom : "
+                                 "@@ToolBarButton \"m\", \"m.mac\", \"tip\" : @@ToolBarCreate 30, 40 : "
+                                 "print str$(@@ToolBarState(\"tb\"))");
+    EXPECT_FALSE(ErrorShown()) << (texts.empty() ? "" : texts[0]);
+    const HWND bar = HWND(std::stoi(made));
+    ASSERT_NE(bar, 0);
+    BarItem* items = GetBarItems(bar);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items[0].Id, CommandIdFromName("MoveFileBottom"));
+    EXPECT_GE(items[1].Id, 6001);
+    EXPECT_LT(items[2].X, 0);
+    RECT where{};
+    GetWindowRect(bar, &where);
+    EXPECT_EQ(where.left, 30);
+    plat::HeadlessClick(bar, items[1].X + items[1].Width / 2, items[1].Y + items[1].Height / 2);
+    Pump();
+    EXPECT_EQ(RowText(0), "Mone");
+    Run("@@ToolBar \"tb\"");
+    EXPECT_TRUE(ErrorShown());
+    Run("@@ToolBarDestroy \"tb\"");
+    EXPECT_EQ(Run("print str$(@@ToolBarState(\"tb\"))"), "0");
+    const HWND again = HWND(std::stoi(Run("@@ToolBar \"tb\" : @@ToolBarButton \"x\" : @@ToolBarCreate : "
+                                          "print str$(@@ToolBarState(\"tb\"))")));
+    ASSERT_NE(again, 0);
+    GetWindowRect(again, &where);
+    EXPECT_EQ(where.left, 30);
+    EXPECT_EQ(where.top, 40);
+    Shutdown();
+}
+
+}  // namespace
