@@ -666,5 +666,3 @@ int MacroVocabularyLists(const MacroKeywordRow** keywords, int* keywordCount, co
     *members = MacroPropertyTable();
     return 1;
 }
-// Stand-in: there is no macro list yet; the field stays as it is.
-void PickMacroIntoField(HWND, HWND) {}

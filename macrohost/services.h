@@ -57,8 +57,6 @@ extern int DoubleClickHandled;
 const char* GetGlobalVariable(const char* name);
 // The enabled state and check mark of every macro tool-bar button.
 void RefreshMacroToolBarButtons(Document* doc);
-// Runs the macro list; a chosen macro's "file,procedure" goes into field.
-void PickMacroIntoField(HWND dialog, HWND field);
 // The rectangle of the bar button being clicked, for macros; null clears it.
 void SetClickedToolBarButton(const RECT* rect);
 const char* MacroStatusText();
