@@ -53,11 +53,6 @@ void OpenContextHelp(uint16_t context);
 // Help on a command id (1..6000 the program's help, 6001 on a macro's).
 void OpenCommandHelp(unsigned id);
 
-// The system Open dialog for one file: path (256 bytes) gets the chosen
-// full name, or is emptied; non-zero when a file was chosen.  A null filter
-// offers programs; filters are "name\0pattern\0...\0\0".
-int BrowseForFile(HWND owner, const char* directory, const char* name, const char* title, char* path,
-                  const char* filter);
 
 // Menus of the frame: the document windows' popup menu, and the key names
 // shown after the menu items.
@@ -101,6 +96,11 @@ int IniErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // n is 0..9.
 int IsExternalCommandDefined(int n);
 const char* CapturedOutputPath();
+// The Open dialog for one file: buffer (COMMAND_FILE_SIZE bytes) gets the
+// chosen full name, or is emptied; filter null: programs, then all files.
+inline constexpr int COMMAND_FILE_SIZE = 256;
+BOOL BrowseForFile(HWND owner, const char* directory, const char* file, const char* title, char* buffer,
+                   const char* filter);
 // The comment of external command n (0..9); empty when none.
 const char* ExternalCommandComment(int n);
 

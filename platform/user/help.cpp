@@ -1,14 +1,18 @@
 // WinHelp, ShellExecute and ExtractIcon: handing a help file or a document
-// to the desktop's viewer, and icons of program files.  The file is looked up as the file layer finds names;
+// to the desktop's viewer, and icons of program files.  A WinHelp file
+// (".HLP") with an HTML page of its name beside it opens as that page, at
+// the topic's anchor.  The file is looked up as the file layer finds names;
 // a missing file is reported to the user, as the original's help program
 // did; a viewer is started without a shell, so a name can never become a
 // command.
 #include "user/wm.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <strings.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -70,6 +74,35 @@ bool Launch(const std::string& program, const std::string& file) {
     return posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
 }
 
+// A help file of the old kind (".HLP") with an HTML page of the same name
+// beside it: the page's path.
+bool HtmlBeside(LPCSTR helpFile, std::string* path) {
+    std::string name = helpFile ? helpFile : "";
+    if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".HLP") != 0)
+        return false;
+    name.replace(name.size() - 4, 4, ".html");
+    return FindFile(name.c_str(), path);
+}
+
+// A file: URL of a path, the bytes outside the unreserved set escaped.
+std::string FileUrl(const std::string& path) {
+    std::string utf8;
+    if (!plat::SjisToUtf8(path, &utf8))
+        utf8 = path;
+    std::string url = "file://";
+    static const char hex[] = "0123456789ABCDEF";
+    for (unsigned char c : utf8) {
+        if (std::isalnum(c) || std::strchr("/._-~", c)) {
+            url += char(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
 void Tell(HWND owner, const std::string& text) {
     if (MessageBox)
         MessageBox(owner, text.c_str(), "ヘルプ", 0x0030);   // MB_ICONEXCLAMATION
@@ -84,17 +117,27 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, ULONG_PTR data) {
     plat::lastHelp.command = command;
     plat::lastHelp.key = command == HELP_PARTIALKEY && data ? reinterpret_cast<const char*>(data) : "";
     plat::lastHelp.data = command == HELP_PARTIALKEY ? 0 : uint32_t(data);
+    plat::lastHelp.target.clear();
     if (command == HELP_QUIT)
         return TRUE;
     std::string path;
-    if (!FindFile(helpFile, &path)) {
+    std::string target;
+    if (HtmlBeside(helpFile, &path)) {
+        // The page at the topic of the context, at its index for a keyword.
+        target = FileUrl(path);
+        if (command == HELP_CONTEXT) target += "#context-" + std::to_string(uint32_t(data));
+        else if (command == HELP_PARTIALKEY) target += "#index";
+        plat::lastHelp.target = target;
+    } else if (FindFile(helpFile, &path)) {
+        target = path;
+    } else {
         Tell(hwnd, std::string("ヘルプ ファイル ") + (helpFile ? helpFile : "") + " が見つかりません。");
         return FALSE;
     }
     if (plat::CurrentBackend() == plat::HeadlessBackend())
         return TRUE;
     std::string viewer;
-    if (!Viewer(&viewer) || !Launch(viewer, path)) {
+    if (!Viewer(&viewer) || !Launch(viewer, target)) {
         Tell(hwnd, "ヘルプを表示するプログラムがありません。");
         return FALSE;
     }

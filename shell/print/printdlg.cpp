@@ -485,10 +485,19 @@ BOOL PrintDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam), int16_t(HIWORD(lParam)));
         return TRUE;
-    case WM_ENTERIDLE:
-        // A dialog of ours waits for input: it gets its idle message.
-        if (wParam == 0 && lParam) PostMessage(HWND(LOWORD(lParam)), WM_DIALOG_IDLE, 0, 0);
+    case WM_ENTERIDLE: {
+        // A dialog of ours waits for input: it gets its idle message, once
+        // for each focus it waits with (posting on every idle turn would
+        // keep its loop from ever waiting).
+        static HWND postedTo = 0, postedFocus = 0;
+        HWND waiting = HWND(LOWORD(lParam));
+        if (wParam == 0 && waiting && (waiting != postedTo || GetFocus() != postedFocus)) {
+            postedTo = waiting;
+            postedFocus = GetFocus();
+            PostMessage(waiting, WM_DIALOG_IDLE, 0, 0);
+        }
         return FALSE;
+    }
     default:
         break;
     }
@@ -562,6 +571,7 @@ int PrintDocument(Document* doc, int index) {
     }
     if (PrinterState.PrinterDC) RememberDCNames();
     PrintState.Printed = doc;
+    EscapeDocument = doc;
     int imeOpen = SetDocumentImeOpen(doc, 0);
     int result = RunDialog(PrintDlgProc, IDD_PRINT, FrameWindow);
     SetCursor(arrow);

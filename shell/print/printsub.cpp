@@ -135,6 +135,11 @@ BOOL HeaderFooterDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         ApplyHeaderEnabling(dialog);
         FillEscapeList(EscapeDocument, GetDlgItem(dialog, 26945), nullptr);
         ShowHeaderFont(dialog, W.FontH, W.PointH % 10000, W.PointH2);
+        // The first field may be disabled: the focus starts on OK then.
+        if (!IsWindowEnabled(GetDlgItem(dialog, 26900))) {
+            SetFocus(GetDlgItem(dialog, IDOK));
+            return FALSE;
+        }
         return TRUE;
     }
     case WM_COMMAND: {

@@ -147,7 +147,12 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
         red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
         blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
         black = (HPEN)GetStockObject(BLACK_PEN);
-        Outline(dc, blue, 0, 0, ScaleToTarget(HR + 2 * L.LeftBorder), ScaleToTarget(VR + 2 * L.TopBorder));
+        // The paper, white, outlined in blue.
+        HGDIOBJ oldPen = SelectObject(dc, blue);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        Rectangle(dc, 0, 0, ScaleToTarget(HR + 2 * L.LeftBorder), ScaleToTarget(VR + 2 * L.TopBorder));
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
         int ox = ScaleToTarget(L.LeftBorder), oy = ScaleToTarget(L.TopBorder);
         SetWindowOrg(dc, -ox, -oy);
         if (clip) {

@@ -21,6 +21,9 @@
 #include "shell/messages.h"
 #include "shell/services.h"
 #include "shell/tools/extcmds.rh"
+#include "textstore/document.h"
+#include "win/commdlg.h"
+#include "win/shell.h"
 #include "textstore/dialogrun.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
@@ -373,6 +376,8 @@ int RunExternalCommand(int n)
     c->Task = 0;
     std::free(c->CaptureDir);
     c->CaptureDir = nullptr;
+    // A program that runs only once is brought to the front instead.
+    if (result == 16 && ActivateRunningProgram(line.c_str())) return 0;
     MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", line.c_str(), int(result));
     return 1;
 }
@@ -450,6 +455,218 @@ void OnExternalCommandExited(HTASK task)
 }
 
 // ---------------------------------------------------------------------------
+// Finding a program that runs already
+
+int ActivateRunningProgram(const char* line)
+{
+    const std::vector<std::string> words = plat::CommandLineWords(line ? line : "");
+    if (words.empty()) return 0;
+    std::string name = words[0];
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) name.erase(dot);
+    if (name.empty()) return 0;
+    HWND w = GetWindow(GetDesktopWindow(), GW_CHILD);
+    for (int i = 0; w && i < 1001; i++, w = GetWindow(w, GW_HWNDNEXT)) {
+        TASKENTRY entry{};
+        entry.dwSize = sizeof entry;
+        const HTASK task = GetWindowTask(w);
+        if (!task || !TaskFindHandle(&entry, task)) continue;
+        if (strcasecmp(entry.szModule, name.c_str()) != 0) continue;
+        HWND popup = GetLastActivePopup(w);
+        SetActiveWindow(popup ? popup : w);
+        return 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Choosing a file
+
+static const char DEFAULT_FILTER[] = "実行ファイル(*.exe;*.com;*.bat)\0*.EXE;*.COM;*.BAT\0ﾌｧｲﾙ(*.*)\0*.*\0";
+
+BOOL BrowseForFile(HWND owner, const char* directory, const char* file, const char* title, char* buffer,
+                   const char* filter)
+{
+    StrCopyN(buffer, file ? file : "", COMMAND_FILE_SIZE);
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter ? filter : DEFAULT_FILTER;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = COMMAND_FILE_SIZE;
+    ofn.lpstrInitialDir = directory && directory[0] ? directory : nullptr;
+    ofn.lpstrTitle = title;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    const BOOL chosen = GetOpenFileName(&ofn);
+    if (!chosen) buffer[0] = 0;
+    return chosen;
+}
+
+// ---------------------------------------------------------------------------
+// The command list and the command settings
+
+static int ChosenCommand;
+
+struct HelpLine {
+    int Id;
+    const char* Text;
+};
+static const HelpLine COMMAND_HELP[] = {
+    {IDC_CMD_COMMENT, "コマンドについての説明を入力してください"},
+    {IDC_CMD_COMMAND, "コマンド及び引数"},
+    {IDC_CMD_DIR, "コマンド実行前に移動するディレクトリ(ドラッグ & ドロップ可能)"},
+    {IDC_CMD_GETDOS, "DOS の画面出力を取り込む　DOSコマンドを実行するときのみ指定可能"},
+    {IDC_CMD_SAVE_NONE, "コマンド実行前に何もしない"},
+    {IDC_CMD_SAVE_ALL, "コマンド実行前に変更した文書を全部保存"},
+    {IDC_CMD_SAVE_CURRENT, "コマンド実行前に編集中の文書を保存"},
+    {IDC_CMD_SHELL, "シェル(command.com)を使用してコマンドを実行"},
+};
+
+static BOOL CALLBACK ExternalCommandDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    static HWND focus;
+    ExternalCommand* c = GetExternalCommand(ChosenCommand);
+    switch (message) {
+    case WM_INITDIALOG:
+        focus = 0;
+        SetProductCaption(dialog);
+        if (!c) return TRUE;
+        SendDlgItemMessage(dialog, IDC_CMD_COMMENT, EM_LIMITTEXT, sizeof c->Comment - 1, 0);
+        SendDlgItemMessage(dialog, IDC_CMD_COMMAND, EM_LIMITTEXT, sizeof c->Command - 1, 0);
+        SendDlgItemMessage(dialog, IDC_CMD_DIR, EM_LIMITTEXT, sizeof c->Dir - 1, 0);
+        SetDlgItemText(dialog, IDC_CMD_COMMENT, c->Comment);
+        SetDlgItemText(dialog, IDC_CMD_COMMAND, c->Command);
+        SetDlgItemText(dialog, IDC_CMD_DIR, c->Dir);
+        DragAcceptFiles(GetDlgItem(dialog, IDC_CMD_DIR), TRUE);
+        CheckDlgButton(dialog, IDC_CMD_GETDOS, c->GetDos ? 1 : 0);
+        CheckDlgButton(dialog, IDC_CMD_SHELL, c->Shell ? 1 : 0);
+        CheckRadioButton(dialog, IDC_CMD_SAVE_NONE, IDC_CMD_SAVE_CURRENT, IDC_CMD_SAVE_NONE + (c->Save <= 2 ? c->Save : 0));
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (c) {
+                CommandsChanged = 1;
+                GetDlgItemText(dialog, IDC_CMD_COMMENT, c->Comment, sizeof c->Comment);
+                GetDlgItemText(dialog, IDC_CMD_COMMAND, c->Command, sizeof c->Command);
+                GetDlgItemText(dialog, IDC_CMD_DIR, c->Dir, sizeof c->Dir);
+                c->GetDos = uint16_t(IsDlgButtonChecked(dialog, IDC_CMD_GETDOS) ? 1 : 0);
+                c->Shell = uint16_t(IsDlgButtonChecked(dialog, IDC_CMD_SHELL) ? 1 : 0);
+                c->Save = IsDlgButtonChecked(dialog, IDC_CMD_SAVE_NONE)  ? 0
+                          : IsDlgButtonChecked(dialog, IDC_CMD_SAVE_ALL) ? 1
+                          : IsDlgButtonChecked(dialog, IDC_CMD_SAVE_CURRENT) ? 2
+                                                                            : 0;
+            }
+            LastDialogCloseId = IDOK;
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL:
+            LastDialogCloseId = IDCANCEL;
+            EndDialog(dialog, -1);
+            return TRUE;
+        case IDC_CMD_BROWSE: {
+            char file[COMMAND_FILE_SIZE];
+            if (BrowseForFile(dialog, "", "", "ファイル名の参照", file, nullptr) && file[0])
+                SetDlgItemText(dialog, IDC_CMD_COMMAND, file);
+            return TRUE;
+        }
+        }
+        break;
+    case WM_DIALOG_IDLE: {
+        const HWND before = focus;
+        const int id = GetNewFocusId(dialog, &focus);
+        if (focus == before) return TRUE;
+        const char* text = "";
+        for (const HelpLine& h : COMMAND_HELP)
+            if (h.Id == id) text = h.Text;
+        SetDlgItemText(dialog, IDC_DIALOG_STATUSBAR, text);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+static void FillCommandList(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_CMD_LIST);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    char item[96];
+    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) {
+        std::snprintf(item, sizeof item, "%d:%s", (i + 1) % 10, ExternalCommandComment(i));
+        SendMessage(list, LB_ADDSTRING, 0, LPARAM(item));
+    }
+    SendMessage(list, LB_SETCURSEL, WPARAM(ChosenCommand), 0);
+    EnableDlgItem(dialog, IDC_CMD_RUN, IsExternalCommandDefined(ChosenCommand));
+}
+
+static int SelectedCommand(HWND dialog)
+{
+    const int i = int(SendDlgItemMessage(dialog, IDC_CMD_LIST, LB_GETCURSEL, 0, 0));
+    return i >= 0 && i < EXTERNAL_COMMAND_COUNT ? i : 0;
+}
+
+static void SetUpCommand(HWND dialog)
+{
+    ChosenCommand = SelectedCommand(dialog);
+    SetFocus(GetDlgItem(dialog, IDC_CMD_LIST));
+    if (RunDialog(ExternalCommandDlgProc, IDD_COMMAND_SETTINGS, dialog) != 1) return;
+    LabelCancelAsClose(dialog);
+    FillCommandList(dialog);
+}
+
+static BOOL CALLBACK ExternalCommandListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetProductCaption(dialog);
+        ChosenCommand = 0;
+        SubclassImeOffEdit(GetDlgItem(dialog, IDC_CMD_LIST));
+        FillCommandList(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_CMD_LIST:
+            if (HIWORD(lParam) == LBN_SELCHANGE) EnableDlgItem(dialog, IDC_CMD_RUN, IsExternalCommandDefined(SelectedCommand(dialog)));
+            else if (HIWORD(lParam) == LBN_DBLCLK) SetUpCommand(dialog);
+            return TRUE;
+        case IDOK: SetUpCommand(dialog); return TRUE;
+        case IDC_CMD_RUN: {
+            const int n = SelectedCommand(dialog);
+            switch (ExecExternalCommand(n)) {
+            case 0:
+                LastDialogCloseId = IDC_CMD_RUN;
+                EndDialog(dialog, -1);
+                break;
+            case 1: SetUpCommand(dialog); break;
+            }
+            return TRUE;
+        }
+        case IDCANCEL:
+            LastDialogCloseId = IDCANCEL;
+            EndDialog(dialog, -1);
+            return TRUE;
+        }
+        break;
+    case WM_ENTERIDLE:
+        // The frame tells a waiting dialog once, until it sees other input.
+        if (FrameWindow) SendMessage(FrameWindow, WM_ENTERIDLE, wParam, lParam);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ExecCommandSet(Document*)
+{
+    Document* doc = ActiveDocumentWindow ? DocumentFromWindow(ActiveDocumentWindow) : nullptr;
+    const int open = doc ? SetDocumentImeOpen(doc, 0) : 0;
+    RunDialog(ExternalCommandListDlgProc, IDD_COMMAND_LIST, FrameWindow);
+    if (doc && open) SetDocumentImeOpen(doc, 1);
+}
+
+// ---------------------------------------------------------------------------
 // Command handlers
 
 void ExecCommand1(Document*) { ExecExternalCommand(0); }
@@ -468,8 +685,6 @@ void ExecCommandGetDos(Document*)
     if (CapturedOutput[0]) OpenDocument(CapturedOutput, 6, 0);
 }
 
-// Stand-in: the command list and its settings dialog are not built yet.
-void ExecCommandSet(Document*) { CommandErrorFlag = 1; }
 
 int RunFileManager()
 {
@@ -491,25 +706,4 @@ int RunFileManager()
 void ExecFileManager(Document*)
 {
     if (RunFileManager() && CommonSettings.FileManIcon && FrameWindow) ShowWindow(FrameWindow, SW_MINIMIZE);
-}
-
-int BrowseForFile(HWND owner, const char* directory, const char* name, const char* title, char* path,
-                  const char* filter)
-{
-    static const char PROGRAMS[] = "実行ファイル(*.exe;*.com;*.bat)\0*.EXE;*.COM;*.BAT\0ﾌｧｲﾙ(*.*)\0*.*\0";
-    if (!path) return 0;
-    StrCopyN(path, name ? name : "", 256);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter ? filter : PROGRAMS;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = 256;
-    ofn.lpstrInitialDir = directory && directory[0] ? directory : nullptr;
-    ofn.lpstrTitle = title;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    int chosen = GetOpenFileName(&ofn);
-    if (!chosen) path[0] = 0;
-    return chosen;
 }

@@ -70,3 +70,6 @@ void OnExternalCommandExited(HTASK task);
 // Starts the file manager of FileManName; the result of the first
 // successful start (32 or more), else 0.
 int RunFileManager();
+// Brings the program of a command line's first word to the front when one
+// of its windows is open; 1 when found.
+int ActivateRunningProgram(const char* line);

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "shell/messages.h"
 #include "shell/tools/extcmds.h"
+#include "shell/tools/extcmds.rh"
 #include "win/toolhelp.h"
 
 using shelltest::ReadFile;
@@ -156,6 +158,77 @@ TEST_F(ExternalCommandTest, SectionIsReadWithItsLimits)
     EXPECT_TRUE(IsExternalCommandDefined(0));
     EXPECT_FALSE(IsExternalCommandDefined(1));  // no comment
     EXPECT_EQ(RunExternalCommand(1), 1);
+}
+
+std::vector<std::string> ListItems(HWND dialog, int id)
+{
+    std::vector<std::string> items;
+    char item[200];
+    const int n = int(SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; i++) {
+        SendDlgItemMessage(dialog, id, LB_GETTEXT, WPARAM(i), LPARAM(item));
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::string ItemText(HWND dialog, int id)
+{
+    char text[300] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+// The list shows the ten commands; the settings dialog defines the tenth,
+// its status line following the focus; the list then runs it.
+TEST_F(ExternalCommandTest, CommandListSetsUpAndRunsACommand)
+{
+    Script("mark.sh", "echo ran > '" + dir + "/ran.txt'\n");
+    StartWith("Command1=x\r\nComment1=first\r\n", "memo.txt");
+    std::vector<std::string> before, after;
+    std::string help, cancel;
+    int lists = 0;
+    answer = [&](const std::string& caption) {
+        HWND d = GetActiveWindow();
+        if (caption.find("コマンド一覧") != std::string::npos) {
+            (lists == 0 ? before : after) = ListItems(d, IDC_CMD_LIST);
+            if (lists == 1) cancel = ItemText(d, IDCANCEL);
+            SendDlgItemMessage(d, IDC_CMD_LIST, LB_SETCURSEL, 9, 0);
+            PostMessage(d, WM_COMMAND, lists++ == 0 ? IDOK : IDC_CMD_RUN, 0);
+        } else if (caption.find("コマンド設定") != std::string::npos) {
+            SetDlgItemText(d, IDC_CMD_COMMENT, "tenth");
+            SetDlgItemText(d, IDC_CMD_COMMAND, Path("mark.sh").c_str());
+            CheckRadioButton(d, IDC_CMD_SAVE_NONE, IDC_CMD_SAVE_CURRENT, IDC_CMD_SAVE_ALL);
+            SetFocus(GetDlgItem(d, IDC_CMD_DIR));
+            SendMessage(d, WM_DIALOG_IDLE, 0, 0);
+            help = ItemText(d, 500);
+            PostMessage(d, WM_COMMAND, IDOK, 0);
+        } else {
+            plat::HeadlessKey(VK_ESCAPE);
+        }
+    };
+    ExecCommandSet(nullptr);
+    ASSERT_EQ(before.size(), 10u);
+    EXPECT_EQ(before[0], "1:first");
+    EXPECT_EQ(before[9], "0:");
+    ASSERT_EQ(after.size(), 10u);
+    EXPECT_EQ(after[9], "0:tenth");
+    EXPECT_EQ(cancel, "終了");
+    EXPECT_EQ(help, "コマンド実行前に移動するディレクトリ(ドラッグ & ドロップ可能)");
+    const ExternalCommand* c = GetExternalCommand(9);
+    EXPECT_STREQ(c->Command, Path("mark.sh").c_str());
+    EXPECT_EQ(c->Save, 1);
+    EXPECT_EQ(LastDialogCloseId, IDC_CMD_RUN);
+    ASSERT_TRUE(WaitForEnd(9));
+    EXPECT_EQ(ReadFile(Path("ran.txt")), "ran\n");
+}
+
+TEST_F(ExternalCommandTest, RunningProgramIsFoundByItsModuleName)
+{
+    StartWith("", "memo.txt");
+    EXPECT_EQ(ActivateRunningProgram("C:\\BIN\\vjw.exe -x"), 1);
+    EXPECT_EQ(ActivateRunningProgram("/usr/bin/nosuch"), 0);
+    EXPECT_EQ(ActivateRunningProgram(""), 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // files, the keyword file's explanations and the user help entries.
 #include "shellfixture.h"
 
+#include <climits>
 #include <cstring>
+#include <unistd.h>
 #include <functional>
 
 #include "display/services.h"
@@ -131,6 +133,42 @@ TEST_F(HelpTest, UserHelpEntries)
     WriteFile(file, "[copy]\r\ncopies\r\n");
     LookUpUserHelp(doc, file.c_str());
     EXPECT_EQ(Pending(), "[paste] が見つかりません");
+}
+
+// With an HTML page beside VJW.HLP the viewer gets the page at the topic's
+// anchor; the build makes that page with a topic for every command and
+// dialog.
+TEST_F(HelpTest, ProgramHelpOpensThePageBesideAtTheTopic)
+{
+    Open("text\r\n");
+    WriteFile(Path("VJW.html"), "<html></html>");
+    std::strcpy(ProgramDirectory, dir.c_str());
+    const std::string page = "file://" + dir + "/VJW.html";
+    struct Case {
+        std::function<void()> call;
+        std::string target;
+    } cases[] = {
+        {[] { OpenContextHelp(298); }, page + "#context-298"},
+        {[] { OpenCommandHelp(2719); }, page + "#context-2719"},
+        {[] { HelpKeyWord(nullptr); }, page + "#index"},
+        {[] { Help(nullptr); }, page},
+    };
+    for (const Case& c : cases) {
+        c.call();
+        EXPECT_EQ(plat::HeadlessLastHelp().target, c.target);
+    }
+    // Other help files open as they are.
+    WriteFile(Path("other.hlp"), "");
+    StrCopyN(CommonSettings.Help0, Path("other.hlp").c_str(), sizeof CommonSettings.Help0);
+    HelpAll1(nullptr);
+    EXPECT_EQ(plat::HeadlessLastHelp().target, "");
+
+    char exe[PATH_MAX] = "";
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string built(exe, n > 0 ? size_t(n) : 0);
+    built = shelltest::ReadFile(built.substr(0, built.rfind('/')) + "/VJW.html");
+    for (const char* anchor : {"id=\"context-2719\"", "id=\"context-298\"", "id=\"context-228\"", "id=\"index\""})
+        EXPECT_NE(built.find(anchor), std::string::npos) << anchor;
 }
 
 }  // namespace

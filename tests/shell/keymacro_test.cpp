@@ -253,6 +253,18 @@ TEST_F(KeyMacroTest, RecordingStopsAtTheSizeLimitWithAMessage)
     Shutdown();
 }
 
+TEST_F(KeyMacroTest, AKeyBindingPlaysANamedMacroFile)
+{
+    WriteFile(Path("VJWKEY.INI"), "[Key]\r\nF9 = #GREET\r\n");
+    WriteFile(Path("GREET.VKM"), ";a greeting\r\n_Ihi\r\n");
+    StartWith("");
+    plat::HeadlessKey(VK_F9);
+    Pump();
+    PlayOut();
+    EXPECT_EQ(Text(), "hi");
+    Shutdown();
+}
+
 TEST_F(KeyMacroTest, TheLastMacroIsKeptAcrossARestart)
 {
     StartWith("");

@@ -4,6 +4,7 @@
 // printer DC of a format whose printer is missing; and the markup passes.
 #include "shellfixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -297,4 +298,129 @@ TEST_F(MarkupTest, AnExpansionBeyondTheRoomIsRefusedAndItsTagRemoved)
     std::memcpy(room.data(), line.c_str(), line.size() + 1);
     ExpandNumberingTags(&len, room.data(), nullptr, 128);
     EXPECT_EQ(std::string(room.data(), len), std::string(40, 'a') + std::string(36, '9'));
+}
+
+// ---- The preview against the printed page ------------------------------------------
+
+namespace {
+
+// Ink of a grey picture: dark pixels, blue and red outlines not counted.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> ink;
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y) * width + x]; }
+};
+
+Picture ReadPgm(const std::string& path)
+{
+    Picture p;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return p;
+    int max = 0;
+    if (fscanf(f, "P5 %d %d %d", &p.width, &p.height, &max) == 3 && p.width > 0 && p.height > 0) {
+        fgetc(f);
+        std::vector<uint8_t> grey(size_t(p.width) * p.height);
+        if (fread(grey.data(), 1, grey.size(), f) == grey.size()) {
+            p.ink.resize(grey.size());
+            for (size_t i = 0; i < grey.size(); ++i) p.ink[i] = grey[i] < 200;
+        }
+    }
+    fclose(f);
+    return p;
+}
+
+// Where the shown ink of one picture is matched by ink of the other within
+// two pixels: every 24-pixel tile with ink has at least half of it matched.
+bool Matches(const Picture& a, const Picture& b, int dy, std::string* where)
+{
+    for (int ty = 0; ty < a.height; ty += 24)
+        for (int tx = 0; tx < a.width; tx += 24) {
+            int inked = 0, matched = 0;
+            for (int y = ty; y < ty + 24 && y < a.height; ++y)
+                for (int x = tx; x < tx + 24 && x < a.width; ++x) {
+                    if (!a.At(x, y)) continue;
+                    ++inked;
+                    bool near = false;
+                    for (int j = -2; j <= 2 && !near; ++j)
+                        for (int i = -2; i <= 2 && !near; ++i) near = b.At(x + i, y + j + dy);
+                    matched += near;
+                }
+            if (inked >= 8 && matched * 2 < inked) {
+                *where = std::to_string(tx) + "," + std::to_string(ty);
+                return false;
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(PrintTest, ThePreviewShowsThePrintedPage)
+{
+    Document* doc = StartWithLines(120);
+    ASSERT_NE(doc, nullptr);
+    PrintFormatStore.Working.Frame = 1;
+    // A preview window that shows the whole page.
+    PrintFormatStore.LayoutMax = 0;
+    PrintFormatStore.LayoutX = PrintFormatStore.LayoutY = 0;
+    PrintFormatStore.LayoutWidth = 640;
+    PrintFormatStore.LayoutHeight = 900;
+    Picture shown;
+    int fullWidth = 0, fullHeight = 0, dialogs = 0;
+    answer = [&](const std::string& caption) {
+        HWND active = GetActiveWindow();
+        if (caption.find("プレビュー") != std::string::npos) {
+            for (const plat::HeadlessWindow& w : plat::HeadlessListWindows()) {
+                if (w.className != "VJPreViewClass" || GetDlgCtrlID(w.hwnd) != 27020) continue;
+                // The part of the page the container shows.
+                RECT r{}, visible{};
+                GetClientRect(w.hwnd, &r);
+                GetClientRect(GetParent(w.hwnd), &visible);
+                fullWidth = r.right;
+                fullHeight = r.bottom;
+                r.right = std::min(r.right, visible.right);
+                r.bottom = std::min(r.bottom, visible.bottom);
+                shown.width = r.right;
+                shown.height = r.bottom;
+                shown.ink.assign(size_t(r.right) * r.bottom, 0);
+                HDC dc = GetDC(w.hwnd);
+                for (int y = 0; y < r.bottom; ++y)
+                    for (int x = 0; x < r.right; ++x) {
+                        COLORREF c = GetPixel(dc, x, y);
+                        int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+                        shown.ink[size_t(y) * r.right + x] = c != CLR_INVALID && red == green && green == blue && red < 200;
+                    }
+                ReleaseDC(w.hwnd, dc);
+            }
+            plat::HeadlessKey(VK_ESCAPE);
+        } else if (caption.find("印刷") != std::string::npos) {
+            // First the preview, then the print.
+            if (dialogs++ == 0) PostMessage(active, WM_COMMAND, 26821, 0);
+            else plat::HeadlessKey(VK_RETURN);
+        } else {
+            plat::HeadlessKey(VK_ESCAPE);
+        }
+    };
+    FilePrint(doc);
+    Pump();
+    ASSERT_GT(shown.width, 100);
+    ASSERT_TRUE(shelltest::Exists(pdf));
+    std::string base = Path("page");
+    Shell("pdftoppm -f 1 -l 1 -gray -scale-to-x " + std::to_string(fullWidth) + " -scale-to-y " +
+          std::to_string(fullHeight) + " '" + pdf + "' '" + base + "'");
+    Picture printed = ReadPgm(base + "-1.pgm");
+    ASSERT_EQ(printed.width, fullWidth);
+    // Only what the preview shows is compared.
+    printed.height = std::min(printed.height, shown.height);
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < printed.height; ++y)
+        for (int x = 0; x < shown.width; ++x) rows.push_back(printed.At(x, y));
+    printed.width = shown.width;
+    printed.ink = rows;
+    ASSERT_GT(shown.height, 200);
+    std::string where;
+    EXPECT_TRUE(Matches(shown, printed, 0, &where)) << "shown ink not printed at " << where;
+    EXPECT_TRUE(Matches(printed, shown, 0, &where)) << "printed ink not shown at " << where;
+    // The comparison notices a page moved by a line.
+    EXPECT_FALSE(Matches(shown, printed, shown.height / 60, &where));
 }

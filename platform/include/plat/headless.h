@@ -100,6 +100,7 @@ struct HeadlessHelpRequest {
     unsigned command = 0;
     uint32_t data = 0;  // the context number
     std::string key;    // the keyword of HELP_PARTIALKEY
+    std::string target; // the page and anchor opened for a help file of our own
 };
 HeadlessHelpRequest HeadlessLastHelp();
 
