@@ -620,7 +620,7 @@ static LRESULT CALLBACK BinderFileListProc(HWND list, UINT message, WPARAM wPara
         for (UINT k = 0; k < n; k++) {
             char path[PATH_BUFFER_SIZE];
             if (!DragQueryFile(drop, k, path, sizeof path)) continue;
-            if (!CanonicalizePath(path) || IsDirectory(path)) continue;
+            if (CanonicalizePath(path) != 0 || IsDirectory(path)) continue;
             if (SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(path)) != LB_ERR) continue;
             LRESULT at = SendMessage(list, LB_ADDSTRING, 0, LPARAM(path));
             if (first && at >= 0) SendMessage(list, LB_SETCURSEL, WPARAM(at), 0);
@@ -700,7 +700,7 @@ static bool ApplyBinderDialog(HWND dialog)
         SetFocus(GetDlgItem(dialog, IDC_BINDER_NAME));
         return false;
     }
-    if (dir[0] && (!CanonicalizePath(dir) || !IsDirectory(dir))) {
+    if (dir[0] && (CanonicalizePath(dir) != 0 || !IsDirectory(dir))) {
         MessageBeep(0);
         SetFocus(GetDlgItem(dialog, IDC_BINDER_DIR));
         return false;

@@ -225,6 +225,6 @@ void PreviewPath(const char* path)
     CommonSettings.AutoPreView = 1;
     char copy[PATH_BUFFER_SIZE];
     if (path) std::snprintf(copy, sizeof copy, "%s", path);
-    UpdatePreviewWindow(path && copy[0] && CanonicalizePath(copy) ? copy : nullptr);
+    UpdatePreviewWindow(path && copy[0] && CanonicalizePath(copy) == 0 ? copy : nullptr);
     CommonSettings.AutoPreView = saved;
 }

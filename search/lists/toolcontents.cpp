@@ -376,7 +376,7 @@ static void ResolveFileItem(HWND list, int index, char* out, int size, bool* dir
     } else {
         std::snprintf(out, size_t(size), "%s/%s", first, item);
     }
-    if (!CanonicalizePath(out)) out[0] = 0;
+    if (CanonicalizePath(out) != 0) out[0] = 0;
 }
 
 static void FileListRebuild(HWND list, int reason)
@@ -471,7 +471,7 @@ void FileListParentDirectory()
     MaskDirectory(parent, sizeof parent);
     if (!parent[0]) return;
     AppendPrintf(parent, sizeof parent, "../*.*");
-    if (!CanonicalizePath(parent)) return;
+    if (CanonicalizePath(parent) != 0) return;
     std::snprintf(DirectoryMask, sizeof DirectoryMask, "%s", parent);
     PostToolListRefresh(0);
 }

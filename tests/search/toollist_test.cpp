@@ -2,6 +2,7 @@
 // strip, the refresh reasons, the types' contents, keys and menu commands;
 // the binders' profile round trip and their list; the preview's services.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,15 @@
 #include "searchfixture.h"
 #include "editing/cmdids.h"
 #include "search/lists/binders.h"
+#include "search/lists/binders.rh"
 #include "search/lists/builder.h"
 #include "search/lists/outline.h"
 #include "search/lists/preview.h"
 #include "search/lists/toolcontents.h"
 #include "search/lists/toollist.h"
+#include "shell/controls/exedit.h"
 #include "shell/messages.h"
+#include "textstore/filepreview.h"
 #include "textstore/history.h"
 #include "textstore/profile.h"
 #include "textstore/settings.h"
@@ -258,6 +262,23 @@ TEST_F(ToolListTest, RecentDocumentsMarkOpenAndMissingFiles)
     e0->Path[0] = e1->Path[0] = 0;
 }
 
+TEST_F(ToolListTest, FileListShowsADirectoryAndGoesUp)
+{
+    std::string dir = std::string(VJ_TEST_DATA) + "/outline";
+    CommonSettings.AlwaysWin = 3;
+    SetToolListFileDir((dir + "/*.*").c_str());
+    Pump();
+    auto items = Items(List());
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_NE(items[0].find("outline"), std::string::npos);
+    bool found = false;
+    for (const std::string& item : items) found = found || item.rfind("functions.c\t", 0) == 0;
+    EXPECT_TRUE(found);
+    FileListParentDirectory();
+    Pump();
+    EXPECT_EQ(Items(List())[0].find("outline"), std::string::npos);
+}
+
 TEST_F(ToolListTest, KeysOfTheList)
 {
     CommonSettings.AlwaysWin = 4;
@@ -401,6 +422,130 @@ TEST(PreviewServices, FileInformationLine)
     for (int i = 27; i < 31; i++) EXPECT_TRUE(info[i] == '-' || std::strchr("RHSA", info[i])) << info;
     EXPECT_EQ(info[11], '/');
     EXPECT_EQ(info[20], ':');
+}
+
+// ---------------------------------------------------------------------------
+// Dialog 191, the preview and the resident function list on plain text
+
+class BinderDialogTest : public ToolListTest {
+protected:
+    ModalScript script;
+    std::string dir;
+    void SetUp() override
+    {
+        ToolListTest::SetUp();
+        WNDCLASS known{};
+        if (!GetClassInfo(plat::ProgramInstance(), "VJExEdit", &known)) RegisterExEdit(plat::ProgramInstance(), 0);
+        dir = testing::TempDir() + "binderdlg";
+        mkdir(dir.c_str(), 0700);
+        for (const char* name : {"a.txt", "b.txt"}) vjtest::WriteFile(dir + "/" + name, "x");
+        std::string ini = dir + "/VJW.INI";
+        std::remove(ini.c_str());
+        Profile* p = ProfileOpen(ini.c_str());
+        ASSERT_EQ(LoadBinders(p), 1);
+        ProfileClose(p);
+    }
+};
+
+TEST_F(BinderDialogTest, NewBinderTakesDroppedFilesOnceAndNoDirectories)
+{
+    std::string a = dir + "/a.txt", b = dir + "/b.txt";
+    script.steps = {[&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_BINDER_NORMAL), BST_CHECKED);
+        plat::HeadlessDropFiles(GetDlgItem(d, IDC_BINDER_FILES), {a, b, a, dir}, 10, 10);
+    },
+                    [](HWND) {},  // the drop is taken in
+                    [&](HWND d) {
+        EXPECT_EQ(SendDlgItemMessage(d, IDC_BINDER_FILES, LB_GETCOUNT, 0, 0), 2);
+        char count[16];
+        GetDlgItemText(d, IDC_BINDER_COUNT, count, sizeof count);
+        EXPECT_STREQ(count, "2個");
+        SetDlgItemText(d, IDC_BINDER_NAME, "new");
+        SetDlgItemText(d, IDC_BINDER_DIR, dir.c_str());
+        Click(d, IDOK);
+    }};
+    script.Arm();
+    EXPECT_EQ(EditBinderDialog(-1), 1);
+    plat::HeadlessSetModalCallback(nullptr);
+    ASSERT_EQ(BinderCount(), 1);
+    EXPECT_STREQ(BinderAt(0)->Name, "new");
+    EXPECT_EQ(BinderAt(0)->Count, 2);
+    EXPECT_EQ(BinderAt(0)->Display, 1);
+    EXPECT_EQ(BinderAt(0)->PCount, 10);
+    // The same name again is refused and the dialog stays.
+    script.steps = {[](HWND d) {
+                        SetDlgItemText(d, IDC_BINDER_NAME, "new");
+                        Click(d, IDOK);
+                    },
+                    [](HWND d) {
+                        EXPECT_TRUE(IsWindowVisible(d));
+                        Click(d, IDCANCEL);
+                    }};
+    script.next = 0;
+    script.Arm();
+    EditBinderDialog(-1);
+    plat::HeadlessSetModalCallback(nullptr);
+    EXPECT_EQ(BinderCount(), 1);
+}
+
+TEST_F(ToolListTest, PreviewOfTheSameFileTwiceClosesIt)
+{
+    std::string path = std::string(VJ_TEST_DATA) + "/outline/functions.c";
+    CommonSettings.AutoPreView = 1;
+    UpdatePreviewWindow(path.c_str());
+    ASSERT_NE(FilePreviewWindow(), HWND(0));
+    EXPECT_TRUE(IsWindowVisible(FilePreviewWindow()));
+    char text[64] = "";
+    GetDlgItemText(FilePreviewWindow(), IDC_PREVIEW_TEXT, text, sizeof text);
+    EXPECT_EQ(std::string(text).substr(0, 8), "#include");
+    UpdatePreviewWindow(path.c_str());
+    EXPECT_FALSE(IsWindowVisible(FilePreviewWindow()));
+    CommonSettings.AutoPreView = 0;
+    UpdatePreviewWindow(path.c_str());
+    EXPECT_FALSE(IsWindowVisible(FilePreviewWindow()));
+}
+
+TEST_F(ToolListTest, PreviewDeletesTheFileAndRefreshesTheLists)
+{
+    std::string path = testing::TempDir() + "preview_delete.txt";
+    vjtest::WriteFile(path, "gone soon");
+    CommonSettings.AutoPreView = 1;
+    CommonSettings.QueryDelPreView = 0;
+    UpdatePreviewWindow(path.c_str());
+    ASSERT_TRUE(FilePreviewWindow() && IsWindowVisible(FilePreviewWindow()));
+    SendMessage(FilePreviewWindow(), WM_COMMAND, IDC_PREVIEW_DELETE, 0);
+    OFSTRUCT of{};
+    EXPECT_EQ(OpenFile(path.c_str(), &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_FALSE(IsWindowVisible(FilePreviewWindow()));
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, ResidentListWindow, WM_TOOLLIST_REFRESH, WM_TOOLLIST_REFRESH, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 8u);
+}
+
+TEST_F(ToolListTest, AResidentFunctionListOnPlainTextIsItsHeadingList)
+{
+    Open({"int f(int a)", "■head"});
+    std::strcpy(doc->Caption[0], "■");
+    std::strcpy(doc->Pathname, "/tmp/plain.c");
+    doc->Language = 1;
+    CommonSettings.AlwaysWin = 4;
+    Refresh(0);
+    ListOptionAutoClose(1);
+    Command(IDM_ListFunction);
+    ASSERT_EQ(Items(List()).size(), 2u);
+    EXPECT_EQ(Items(List())[1].substr(0, 2), "f ");
+    // The same document as plain text: its headings, read at column 0.
+    doc->Language = 0;
+    SetFocus(window);
+    Refresh(7);
+    auto items = Items(List());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1], "     2:■head");
+    EXPECT_EQ(ResidentLineTable()[1], 2);
+    // And the functions again once it is C: the list still asks for them.
+    doc->Language = 1;
+    Refresh(7);
+    EXPECT_EQ(Items(List())[1].substr(0, 2), "f ");
 }
 
 }  // namespace
