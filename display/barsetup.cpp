@@ -174,7 +174,7 @@ bool PutQuoted(char* out, size_t size, size_t* n, const char* text, bool labelMa
         char c = *p;
         // The loader turns a leading ';' into 0x01: 0x01 is written as ';'.
         if (labelMark && p == text && c == 1) c = ';';
-        char two[3] = {c, c == '"' ? '"' : 0, 0};
+        char two[3] = {c, char(c == '"' ? '"' : 0), 0};
         if (!Put(out, size, n, two)) return false;
     }
     return Put(out, size, n, "\"");

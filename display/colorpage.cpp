@@ -71,7 +71,7 @@ const ColorPageRow ColorPageRows[COLOR_PAGE_ROWS + 1] = {
     {"辞書", CI_DICTIONARY, CI_DICTIONARY_BACK},
     {"", -1, -1},
 };
-static_assert(sizeof(ColorPageRow) == 24);
+static_assert(!LiteralsAreShiftJis || sizeof(ColorPageRow) == 24);
 
 namespace {
 

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "common/wstr.h"
 #include "display/colors.h"
 #include "win.h"
 
 // One row of the page's item list: a name, its text item and its own
 // background item (-1: drawn on the text background).
+// (The fuzz build keeps literals in UTF-8, which needs a longer field.)
 struct ColorPageRow {
-    char Name[20];
+    char Name[LiteralsAreShiftJis ? 20 : 40];
     int16_t TextItem;
     int16_t BackItem;
 };

@@ -41,7 +41,10 @@ enum : int {
 constexpr int RASTER_TABLE_SIZE = 50;
 constexpr const char DEVICE_MARK[] = "◆";
 constexpr const char PLAIN_MARK[] = "　";
-static_assert(sizeof DEVICE_MARK == 3 && sizeof PLAIN_MARK == 3, "the face markers are two bytes");
+// The markers are two bytes (three where literals stay UTF-8).
+constexpr size_t MARK_SIZE = sizeof PLAIN_MARK - 1;
+static_assert(sizeof DEVICE_MARK == sizeof PLAIN_MARK);
+static_assert(!LiteralsAreShiftJis || MARK_SIZE == 2);
 
 struct FontDialogState {
     int Target;           // 213, 296, 297; 0 in print mode
@@ -99,10 +102,10 @@ int CollectFace(const LOGFONT* lf, const TEXTMETRIC* tm, int fontType, LPARAM da
 
 int CompareFaceEntries(const char* a, const char* b)
 {
-    bool deviceA = std::strncmp(a, DEVICE_MARK, 2) == 0, deviceB = std::strncmp(b, DEVICE_MARK, 2) == 0;
+    bool deviceA = std::strncmp(a, DEVICE_MARK, MARK_SIZE) == 0, deviceB = std::strncmp(b, DEVICE_MARK, MARK_SIZE) == 0;
     if (deviceA != deviceB) return deviceA ? -1 : 1;
-    const char* na = a + 2;
-    const char* nb = b + 2;
+    const char* na = a + (std::strlen(a) >= MARK_SIZE ? MARK_SIZE : 0);
+    const char* nb = b + (std::strlen(b) >= MARK_SIZE ? MARK_SIZE : 0);
     bool verticalA = *na == '@', verticalB = *nb == '@';
     if (verticalA) na++;
     if (verticalB) nb++;
@@ -157,7 +160,7 @@ bool SelectedFace(HWND dialog, char* face, int size)
     if (i < 0) return false;
     char entry[128] = "";
     SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(entry));
-    StrCopyN(face, entry + (std::strlen(entry) >= 2 ? 2 : 0), size);
+    StrCopyN(face, entry + (std::strlen(entry) >= MARK_SIZE ? MARK_SIZE : 0), size);
     return true;
 }
 
