@@ -9,7 +9,8 @@ PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-
              libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
              libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
              xvfb xauth xdotool x11-utils xclip clang libclang-rt-dev libffi-dev \
-             libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils edict
+             libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils edict \
+             uim-xim uim-anthy locales
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build test test-normal test-sanitize test-fuzz bench run
@@ -20,6 +21,8 @@ deps:
 	  echo "installing:" $$missing; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+	@# The input-method test types Japanese through uim, which serves Japanese locales.
+	@locale -a | grep -qi '^ja_JP.utf-\?8$$' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -9,12 +9,14 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "editing/blockconv.h"
 #include "editing/caret.h"
 #include "editing/clipboard.h"
 #include "editing/commands.h"
 #include "editing/insert.h"
 #include "editing/jump.h"
 #include "editing/mouse.h"
+#include "editing/rules.h"
 #include "editing/select.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
@@ -60,6 +62,20 @@ struct Progress {
         if (WaitShown) SetDocumentMouseCursor(doc);
     }
 };
+
+// Removes [offset, offset + count) of the line at row; ruled-line protection
+// may take the removal (keeping the table's borders in place) or refuse it.
+bool RemoveProtected(Document* doc, int32_t row, int offset, int count)
+{
+    if (CommonSettings.RuleProtect && doc->FixedPitch) {
+        int32_t savedRow = doc->CursorRow;
+        doc->CursorRow = row;
+        int done = ProtectedDelete(doc, offset, count);
+        doc->CursorRow = savedRow;
+        if (done >= 0) return done > 0;
+    }
+    return ReplaceInLine(doc, row, offset, count, "", 0, -1) != 0;
+}
 
 bool IsBox(const Document* doc) { return doc->SelectState == 3 || doc->SelectState == 4 || doc->BoxMode; }
 
@@ -133,18 +149,15 @@ int QuoteLine(const char* text, int length, char* buffer)
 bool BoxOperation(Document* doc, int operation, int append)
 {
     if (!doc || !doc->SelectState) return false;
-    if (operation >= 2 && operation <= 7) {
-        // Stand-in: the box conversions come with the block conversions.
-        return false;
-    }
+    bool converts = operation >= 2 && operation <= 7;
     bool copies = operation == 0 || operation == 1 || operation == 8;
     bool removes = operation == 1 || operation == 9;
     bool blanks = operation == 8;
     char* blankBuffer = nullptr;
-    if (blanks) {
+    if (blanks || converts) {
         blankBuffer = TakeScratchBuffer();
         if (!blankBuffer) return false;
-        std::memset(blankBuffer, ' ', 254);
+        if (blanks) std::memset(blankBuffer, ' ', 254);
         append = 0;
     }
     if (copies && !append) {
@@ -170,6 +183,7 @@ bool BoxOperation(Document* doc, int operation, int append)
     Progress progress;
     progress.Since = removes || blanks ? 450 : 0;
     bool first = true;
+    if (converts) doc->UndoContinue = 0;  // the first change starts a step of its own
     for (int32_t line = firstLine; line >= 0 && line <= lastLine; line++) {
         if (SwapErrorPending) break;
         int32_t row = LineToRow(doc, line);
@@ -184,8 +198,12 @@ bool BoxOperation(Document* doc, int operation, int append)
         if (copies && !AppendLineToBuffer(BOX_CUT_BUFFER_SLOT, LineCopy + start, end - start, LINE_END_CRLF)) break;
         if (removes && end > start) {
             if (!first) doc->UndoContinue = 1;
-            if (!ReplaceInLine(doc, row, start, end - start, "", 0, -1)) break;
+            if (!RemoveProtected(doc, row, start, end - start)) break;
             first = false;
+        }
+        if (converts && end > start) {
+            // The piece of a row that begins its line: offsets in the row are offsets in the line.
+            if (!ConvertLinePiece(doc, row, start, end, LineCopy, length, blankBuffer, operation)) break;
         }
         if (blanks && end > start) {
             int count = endColumn - startColumn;
@@ -199,7 +217,8 @@ bool BoxOperation(Document* doc, int operation, int append)
         lastRowDone = row;
         progress.Step(doc, firstLine, line, lastLine, operation == 0 ? "コピー中" : removes ? "削除中" : "処理中");
     }
-    bool ends = CommonSettings.BlockCopyReset || doc->SelectState == 4 || blanks || removes;
+    bool ends = CommonSettings.BlockCopyReset || doc->SelectState == 4 || blanks || removes || operation == 4 ||
+                operation == 5;
     if (ends) CancelSelection(doc);
     else InvalidateDocument(doc);
     if (blankBuffer) ReleaseScratchBuffer(blankBuffer);
@@ -214,6 +233,9 @@ bool BoxOperation(Document* doc, int operation, int append)
         doc->CursorByte = int16_t(cursorBelow ? lastStart : firstStart);
         doc->CursorColumn = -1;
         (void)lastRowDone;
+    } else if (operation == 4 || operation == 5) {
+        doc->CursorByte = 0;
+        doc->CursorColumn = -1;
     } else {
         doc->CursorByte = savedByte;
         doc->CursorColumn = savedColumn;
@@ -333,8 +355,7 @@ int CutSelection(Document* doc, int append, int noCopy, int blank)
     bool changed = false;
     if (range.StartLine == range.EndLine) {
         int32_t row = LineToRow(doc, range.StartLine);
-        if (row >= 0 && ReplaceInLine(doc, row, range.StartByte, range.EndByte - range.StartByte, "", 0, -1))
-            changed = true;
+        if (row >= 0 && RemoveProtected(doc, row, range.StartByte, range.EndByte - range.StartByte)) changed = true;
         GotoLineColumn(doc, range.StartLine, range.StartByte, CURSOR_FLAGS);
     } else {
         Document* buffer = BufferDocument(CUT_BUFFER_SLOT);

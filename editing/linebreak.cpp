@@ -10,13 +10,18 @@
 #include "common/wjis.h"
 #include "common/wstr.h"
 #include "editing/caret.h"
+#include "editing/controlcode.rh"
 #include "editing/commands.h"
 #include "editing/cursor.h"
 #include "editing/insert.h"
 #include "editing/rules.h"
+#include "shell/services.h"
+#include "textstore/dialogrun.h"
 #include "textstore/edit.h"
 #include "textstore/rows.h"
+#include "textstore/scratch.h"
 #include "textstore/settings.h"
+#include "textstore/winutil.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)linebreak.cpp version=2";
 
@@ -241,14 +246,74 @@ void InsertControlCode(Document* doc, int code)
     else InsertChar(doc, uint8_t(code));
 }
 
-// Stand-in: the control-code list (dialog 220) is not built yet; it answers "cancelled".
-static int ChooseControlCode(Document*) { return -1; }
+// The list of control codes: one entry per code 0..31, "@ 00  0" to "_ 1F 31".
+namespace {
+
+constexpr int CONTROL_CODES = 32;
+
+struct ControlList {
+    char Texts[CONTROL_CODES][12];
+    char* Items[CONTROL_CODES];
+};
+ControlList Controls;
+
+BOOL ControlCodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    HWND list = GetDlgItem(dialog, IDC_CONTROL_CODE_LIST);
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetProductCaption(dialog);
+        for (int code = 0; code < CONTROL_CODES; code++) {
+            snprintf(Controls.Texts[code], sizeof Controls.Texts[code], "%c %02X %2d", code + 0x40, code, code);
+            Controls.Items[code] = Controls.Texts[code];
+        }
+        ListBoxState state{};
+        state.MaxMarked = -1;
+        state.Count = CONTROL_CODES;
+        state.Items = Controls.Items;
+        state.Columns = 1;
+        state.Rows = -1;
+        state.Current = 0;
+        state.Margin = 3;
+        state.ColumnWidth = 20;
+        SetListBoxState(list, &state);
+        SetFocus(list);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            ListBoxState state{};
+            EndDialog(dialog, GetListBoxState(list, &state) ? state.Current : -1);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, -1);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+// Dialog 220: the chosen code 0..31, or -1 when cancelled.
+static int ChooseControlCode(Document*)
+{
+    int code = RunDialog(ControlCodeDlgProc, IDD_CONTROL_CODE, FrameWindow);
+    return code >= 0 && code < CONTROL_CODES ? code : -1;
+}
 
 void CharControl(Document* doc)
 {
     if (!doc || !CanEditDocument(doc)) return;
+    HWND window = doc->Window;
     int code = ChooseControlCode(doc);
-    if (code >= 0) InsertControlCode(doc, code);
+    if (code < 0) return;
+    // The dialog may have run other input: the window's document again.
+    ExecuteInput(window, 0, INPUT_SELECT_AND_CLAMP);
+    if (CurrentDocument) InsertControlCode(CurrentDocument, code);
+    ExecuteInput(window, 0, INPUT_AFTER_CHANGE);
 }
 
 void CharLine(Document* doc)

@@ -158,10 +158,10 @@ void RuleJunctionChar(Document* doc, uint8_t direction, char* out, int* length)
 
     if (rule == 2) {
         uint8_t mask = direction;
-        if (above && strchr("+|", int(above))) mask |= DIR_UP;
-        if (right && strchr("+-", int(right))) mask |= DIR_RIGHT;
-        if (left && strchr("+-", int(left))) mask |= DIR_LEFT;
-        if (below && strchr("+|", int(below))) mask |= DIR_DOWN;
+        if (above == '+' || above == '|') mask |= DIR_UP;
+        if (right == '+' || right == '-') mask |= DIR_RIGHT;
+        if (left == '+' || left == '-') mask |= DIR_LEFT;
+        if (below == '+' || below == '|') mask |= DIR_DOWN;
         out[0] = ASCII_RULES[mask & 15];
         *length = 1;
         return;

@@ -24,5 +24,5 @@ void ClassifyWordBytes(Document* doc, uint8_t* map, int32_t row, bool marks);
 int SelectWordAtCursor(Document* doc);
 // The word under a window point (-1, -1: the caret) into word (100 bytes
 // and the NUL) and up to three following words into nextWords (may be null,
-// 128 bytes); extraChars: further word characters, or null.  1 when found.
+// 130 bytes); extraChars: further word characters, or null.  1 when found.
 int WordAtPoint(HWND window, Document* doc, int x, int y, char* word, char* nextWords, const char* extraChars);

@@ -11,32 +11,22 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)context.cpp version=1";
 
-static MacroContext current;
-static RunSwitches switches{1, 0, 0, 0};
+MacroContext runningContext;
+RunSwitches runSwitches{1, 0, 0, 0};
 static const uint8_t* lastCompiledData;  // data segment of the last toicmain
 
-MacroContext& Ctx() { return current; }
-RunSwitches& Switches() { return switches; }
 
-uint8_t* DataAt(uint32_t offset, uint32_t size) {
-    if (offset == 0 || offset + size > current.DataUsed || !current.DataSeg) {
-        MacroTrace("\n\a Dseg[%s:%u]%x %x----- error -----\n", "context", 1, offset, current.DataUsed);
-        RaiseRuntimeError(15);
-        return nullptr;
-    }
-    return current.DataSeg + offset;
+uint8_t* DataOutside(uint32_t offset) {
+    MacroTrace("\n\a Dseg[%s:%u]%x %x----- error -----\n", "context", 1, offset, runningContext.DataUsed);
+    RaiseRuntimeError(15);
+    return nullptr;
 }
 
-uint8_t* CodeAt(uint32_t offset) {
-    if (offset >= current.CodeUsed || !current.CodeSeg) {
-        MacroTrace("\n\a Cseg[%s:%u]%x %x----- error -----\n", "context", 2, offset, current.CodeUsed);
-        RaiseRuntimeError(15);
-        return nullptr;
-    }
-    return current.CodeSeg + offset;
+uint8_t* CodeOutside(uint32_t offset) {
+    MacroTrace("\n\a Cseg[%s:%u]%x %x----- error -----\n", "context", 2, offset, runningContext.CodeUsed);
+    RaiseRuntimeError(15);
+    return nullptr;
 }
-
-uint16_t CodeOffset(const uint8_t* p) { return (uint16_t)(p - current.CodeSeg); }
 
 void FreeStringValue(uint8_t* value) {
     uint16_t word = GetU16(value);
@@ -100,39 +90,39 @@ VJ_EXPORT int16_t MacroCompile(int16_t op) {
 }
 
 VJ_EXPORT int16_t toicmain(const char* fileName, const char* procName, MacroContext* ctx) {
-    current = MacroContext{};
+    runningContext = MacroContext{};
     ResetCompileState();
-    current.CodeSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
-    current.DataSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
-    current.ConstSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
-    current.DeclareTable = (DeclareEntry*)std::calloc(MAX_DECLARES, sizeof(DeclareEntry));
-    current.DllTable = (DllSlot*)std::calloc(MAX_DLLS, sizeof(DllSlot));
-    current.DataUsed = 1;
-    current.ConstUsed = 1;
-    bool ok = current.CodeSeg && current.DataSeg && current.ConstSeg && current.DeclareTable &&
-              current.DllTable && AllocateSymbolTables();
+    runningContext.CodeSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
+    runningContext.DataSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
+    runningContext.ConstSeg = (uint8_t*)std::calloc(SEGMENT_ALLOC, 1);
+    runningContext.DeclareTable = (DeclareEntry*)std::calloc(MAX_DECLARES, sizeof(DeclareEntry));
+    runningContext.DllTable = (DllSlot*)std::calloc(MAX_DLLS, sizeof(DllSlot));
+    runningContext.DataUsed = 1;
+    runningContext.ConstUsed = 1;
+    bool ok = runningContext.CodeSeg && runningContext.DataSeg && runningContext.ConstSeg && runningContext.DeclareTable &&
+              runningContext.DllTable && AllocateSymbolTables();
     if (ok) {
         ResetSymbols();
         ok = !CompileFailed();
     }
     if (!ok) {
         ShowCompileErrorBox("メモリが足りません");
-        if (ctx) *ctx = current;
+        if (ctx) *ctx = runningContext;
         return 0;
     }
-    lastCompiledData = current.DataSeg;
-    current.FileName = fileName ? strdup(fileName) : nullptr;
+    lastCompiledData = runningContext.DataSeg;
+    runningContext.FileName = fileName ? strdup(fileName) : nullptr;
     int compiled = fileName ? CompileFile(fileName) : 0;
     if (compiled) {
         uint16_t entry = 0;
         if (procName) MacroGetExecPtr(procName, &entry);
-        current.Pc = entry;
-        if (ctx) *ctx = current;
+        runningContext.Pc = entry;
+        if (ctx) *ctx = runningContext;
         return 1;
     }
-    std::free(current.FileName);
-    current.FileName = nullptr;
-    if (ctx) *ctx = current;
+    std::free(runningContext.FileName);
+    runningContext.FileName = nullptr;
+    if (ctx) *ctx = runningContext;
     return 0;
 }
 
@@ -149,29 +139,29 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
     if (!ctx) return;
     switch (op) {
     case 1:
-        current = *ctx;
-        current.FunctionDepth = 0;
-        current.SubDepth = 1;
-        current.ReturnCode[0] = 0;
-        CloseMacroFiles(current);
+        runningContext = *ctx;
+        runningContext.FunctionDepth = 0;
+        runningContext.SubDepth = 1;
+        runningContext.ReturnCode[0] = 0;
+        CloseMacroFiles(runningContext);
         ForgetForeignWindow();
-        switches = RunSwitches{1, 0, 0, 0};
+        runSwitches = RunSwitches{1, 0, 0, 0};
         SetStopFlag(false);
         ResetEvaluator();
-        *ctx = current;
+        *ctx = runningContext;
         return;
     case 2: {
         uint16_t pc = ctx->Pc;
-        CloseMacroFiles(current);
+        CloseMacroFiles(runningContext);
         FreeControlColors();
-        *ctx = current;
+        *ctx = runningContext;
         ctx->Pc = pc;
         FreeAllTempStrings();
-        if (!(switches.StopDestroyKey & 1)) FlushPendingInput();
+        if (!(runSwitches.StopDestroyKey & 1)) FlushPendingInput();
         return;
     }
     case 3:
-        current = *ctx;
+        runningContext = *ctx;
         SetStopFlag(false);
         ResetEvaluator();
         return;
@@ -187,7 +177,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         }
         DestroyMacroDialogs(*ctx);
         CloseMacroFiles(*ctx);
-        bool wasCurrent = current.DataSeg == ctx->DataSeg && current.CodeSeg == ctx->CodeSeg;
+        bool wasCurrent = runningContext.DataSeg == ctx->DataSeg && runningContext.CodeSeg == ctx->CodeSeg;
         std::free(ctx->DataSeg);
         std::free(ctx->CodeSeg);
         std::free(ctx->ConstSeg);
@@ -199,16 +189,16 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         *ctx = MacroContext{};
         ctx->CommandArgument = argument;
         ctx->Pc = pc;
-        if (wasCurrent) current = MacroContext{};
+        if (wasCurrent) runningContext = MacroContext{};
         return;
     }
     case 5:
-        current.FunctionDepth = 0;
-        current.SubDepth = 1;
-        current.ReturnCode[0] = 0;
+        runningContext.FunctionDepth = 0;
+        runningContext.SubDepth = 1;
+        runningContext.ReturnCode[0] = 0;
         SetStopFlag(false);
         ResetEvaluator();
-        *ctx = current;
+        *ctx = runningContext;
         return;
     }
 }

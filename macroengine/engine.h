@@ -12,13 +12,25 @@
 #include "macroengine/macroapi.h"
 
 // ---- context.cpp: the engine's copy of the running context
-MacroContext& Ctx();
+// The accessors are inline: the interpreter and the evaluator use them for
+// every token.
+extern MacroContext runningContext;
+inline MacroContext& Ctx() { return runningContext; }
+// Raises error 15 for data or code outside the used segment; returns null.
+uint8_t* DataOutside(uint32_t offset);
+uint8_t* CodeOutside(uint32_t offset);
 // Data bytes at offset..offset+size, or null (after raising error 15) when
 // they lie outside the used data segment.
-uint8_t* DataAt(uint32_t offset, uint32_t size);
+inline uint8_t* DataAt(uint32_t offset, uint32_t size) {
+    if (offset == 0 || offset + size > runningContext.DataUsed || !runningContext.DataSeg) return DataOutside(offset);
+    return runningContext.DataSeg + offset;
+}
 // Code position at offset, or null (error 15) when outside the used code.
-uint8_t* CodeAt(uint32_t offset);
-uint16_t CodeOffset(const uint8_t* p);
+inline uint8_t* CodeAt(uint32_t offset) {
+    if (offset >= runningContext.CodeUsed || !runningContext.CodeSeg) return CodeOutside(offset);
+    return runningContext.CodeSeg + offset;
+}
+inline uint16_t CodeOffset(const uint8_t* p) { return (uint16_t)(p - runningContext.CodeSeg); }
 void FreeStringValue(uint8_t* value);
 
 // ---- errors.cpp: run-time and compile errors
@@ -26,10 +38,12 @@ void RaiseRuntimeError(int code, ...);  // inserts as the code's text wants
 void RaiseRuntimeErrorText(const char* text);
 void RaiseRuntimeErrorCode(int code);  // with empty inserts
 void RaiseCompileError(const char* format, ...);
-bool StopFlag();
-void SetStopFlag(bool on);
-void SetRuntimeLine(uint16_t line);
-uint16_t RuntimeLine();
+extern bool runStopFlag;     // the run is to stop (an error, end, abort)
+extern uint16_t runtimeLine;  // the source line of the running code line
+inline bool StopFlag() { return runStopFlag; }
+inline void SetStopFlag(bool on) { runStopFlag = on; }
+inline void SetRuntimeLine(uint16_t line) { runtimeLine = line; }
+inline uint16_t RuntimeLine() { return runtimeLine; }
 const char* RuntimeErrorText(int code);
 
 // ---- library.cpp: what InitMacro handed over, and the trace channel
@@ -157,7 +171,8 @@ struct RunSwitches {
     int StopInputBox;
     int StopDestroyKey;
 };
-RunSwitches& Switches();
+extern RunSwitches runSwitches;  // context.cpp
+inline RunSwitches& Switches() { return runSwitches; }
 
 // ---- compiler (compiler.cpp, symbols.cpp, scanner.cpp, source.cpp)
 int CompileFile(const char* fileName);  // 1 on success

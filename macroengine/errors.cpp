@@ -68,13 +68,8 @@ static const RuntimeErrorRow kRuntimeErrors[] = {
 };
 static_assert(sizeof kRuntimeErrors / sizeof kRuntimeErrors[0] == 48, "47 rows and the end row");
 
-static bool stopFlag;
-static uint16_t runtimeLine;
-
-bool StopFlag() { return stopFlag; }
-void SetStopFlag(bool on) { stopFlag = on; }
-void SetRuntimeLine(uint16_t line) { runtimeLine = line; }
-uint16_t RuntimeLine() { return runtimeLine; }
+bool runStopFlag;
+uint16_t runtimeLine;
 
 const char* RuntimeErrorText(int code) {
     for (const RuntimeErrorRow* row = kRuntimeErrors; row->Text; row++) {
@@ -100,9 +95,9 @@ void RaiseRuntimeError(int code, ...) {
     // The evaluator always learns of the error, so that an evaluation in
     // progress stops even when the box is not shown again.
     if (CalcError() == 0) SetCalcError(code);
-    if (stopFlag) return;
+    if (runStopFlag) return;
     SetCalcError(code);
-    stopFlag = true;
+    runStopFlag = true;
     va_list args;
     va_start(args, code);
     ShowRuntimeMessage(RuntimeErrorText(code), args);
@@ -124,9 +119,9 @@ static void ShowText(const char* format, ...) {
 
 void RaiseRuntimeErrorText(const char* text) {
     if (CalcError() == 0) SetCalcError(-1);
-    if (stopFlag) return;
+    if (runStopFlag) return;
     SetCalcError(-1);
-    stopFlag = true;
+    runStopFlag = true;
     ShowText("%s", text ? text : "");
 }
 

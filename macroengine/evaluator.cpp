@@ -71,30 +71,34 @@ static bool ReadIndex(uint16_t bound, uint16_t* index) {
     return true;
 }
 
+// A long or integer variable (t is its token), with its ++ or -- after it.
+static inline intptr_t ReadScalar(uint8_t t) {
+    uint16_t off = GetU16(cursor);
+    cursor += 2;
+    bool isLong = t == TK_LONG;
+    uint8_t* rec = DataAt(off, isLong ? 5 : 3);
+    if (!rec) return 0;
+    if (rec[0] != t) {
+        SetCalcError(15);
+        return 0;
+    }
+    int32_t v = isLong ? GetI32(rec + 1) : (int16_t)GetU16(rec + 1);
+    int step = 0;
+    if (cursor[0] == '+' && cursor[1] == '+') step = 1;
+    if (cursor[0] == '-' && cursor[1] == '-') step = -1;
+    if (step) {
+        cursor += 2;
+        if (isLong) PutI32(rec + 1, (int32_t)((uint32_t)v + (uint32_t)step));
+        else PutU16(rec + 1, (uint16_t)(v + step));
+    }
+    return v;
+}
+
+// Arrays and strings (scalars are read by ReadScalar).
 static intptr_t ReadVariable(uint8_t t, int16_t* type) {
     uint16_t off = GetU16(cursor);
     cursor += 2;
     switch (t) {
-    case TK_LONG:
-    case TK_INT: {
-        bool isLong = t == TK_LONG;
-        uint8_t* rec = DataAt(off, isLong ? 5 : 3);
-        if (!rec) return 0;
-        if (rec[0] != t) {
-            SetCalcError(15);
-            return 0;
-        }
-        int32_t v = isLong ? GetI32(rec + 1) : (int16_t)GetU16(rec + 1);
-        int step = 0;
-        if (cursor[0] == '+' && cursor[1] == '+') step = 1;
-        if (cursor[0] == '-' && cursor[1] == '-') step = -1;
-        if (step) {
-            cursor += 2;
-            if (isLong) PutI32(rec + 1, (int32_t)((uint32_t)v + (uint32_t)step));
-            else PutU16(rec + 1, (uint16_t)(v + step));
-        }
-        return v;
-    }
     case TK_LONG_ARRAY:
     case TK_INT_ARRAY:
     case TK_STRING_ARRAY: {
@@ -174,24 +178,11 @@ static intptr_t ReadMember(uint8_t t, int16_t* type) {
     return 0;
 }
 
-static intptr_t EvalPrimary(int16_t* type) {
-    *type = TYPE_INT;
-    uint8_t t = *cursor++;
-    tokenClass = CLASS_INT;
-    if (t >= TK_SMALL && t <= TK_SMALL + 10) return t - TK_SMALL;
+// The tokens of EvalPrimary other than constants, scalars, parentheses and
+// operators; t is already consumed.
+static intptr_t EvalOtherPrimary(uint8_t t, int16_t* type) {
     switch (t) {
-    case TK_INT8: return *cursor++;
-    case TK_INT16: {
-        int16_t v = (int16_t)GetU16(cursor);
-        cursor += 2;
-        return v;
-    }
-    case TK_INT32: {
-        int32_t v = GetI32(cursor);
-        cursor += 4;
-        return v;
-    }
-    case TK_LONG: case TK_INT: case TK_LONG_ARRAY: case TK_INT_ARRAY:
+    case TK_LONG_ARRAY: case TK_INT_ARRAY:
     case TK_STRING: case TK_STRING_ARRAY: case TK_FIXED: {
         intptr_t v = ReadVariable(t, type);
         tokenClass = *type == TYPE_STRING ? CLASS_STRING : CLASS_INT;
@@ -236,20 +227,47 @@ static intptr_t EvalPrimary(int16_t* type) {
             return v;
         }
         break;
-    case '(':
-    case ')':
-        tokenClass = CLASS_PAREN;
-        return t;
-    default:
-        if (IsOperatorByte(t)) {
-            tokenClass = CLASS_OPERATOR;
-            return t;
-        }
-        break;
     }
     cursor--;
     tokenClass = CLASS_END;
     return 0;
+}
+
+// The token at the cursor: a value (class integer or string), an operator,
+// a parenthesis, or the end of the expression (left at the cursor).  The
+// common tokens are read here, inline in the evaluator's loops.
+static inline intptr_t EvalPrimary(int16_t* type) {
+    *type = TYPE_INT;
+    uint8_t t = *cursor++;
+    tokenClass = CLASS_INT;
+    if (t >= TK_SMALL && t <= TK_SMALL + 10) return t - TK_SMALL;
+    switch (t) {
+    case TK_INT8: return *cursor++;
+    case TK_INT16: {
+        int16_t v = (int16_t)GetU16(cursor);
+        cursor += 2;
+        return v;
+    }
+    case TK_INT32: {
+        int32_t v = GetI32(cursor);
+        cursor += 4;
+        return v;
+    }
+    case TK_LONG: case TK_INT: return ReadScalar(t);
+    case '(':
+    case ')':
+        tokenClass = CLASS_PAREN;
+        return t;
+    case TK_END: case ',': case ':':
+        cursor--;
+        tokenClass = CLASS_END;
+        return 0;
+    }
+    if (IsOperatorByte(t)) {
+        tokenClass = CLASS_OPERATOR;
+        return t;
+    }
+    return EvalOtherPrimary(t, type);
 }
 
 static int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
@@ -298,9 +316,8 @@ static int CompareStrings(MacroString* a, MacroString* b) {
     return la - lb;
 }
 
-// Pops the top entry and applies it with the running result as its right
-// operand.
-static intptr_t ApplyOperator(intptr_t right, int16_t* type) {
+// ApplyOperator for strings and for operands of different types.
+static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
     StackEntry e = stack[--depth];
     if (e.Type != *type) {
         if (*type == TYPE_STRING) ReleaseString((MacroString*)right);
@@ -336,6 +353,17 @@ static intptr_t ApplyOperator(intptr_t right, int16_t* type) {
     return result;
 }
 
+// Pops the top entry and applies it with the running result as its right
+// operand.
+static inline intptr_t ApplyOperator(intptr_t right, int16_t* type) {
+    const StackEntry& e = stack[depth - 1];
+    if (e.Type == TYPE_INT && *type == TYPE_INT) {
+        depth--;
+        return ApplyInteger(e.Operator, (int32_t)e.Left, (int32_t)right);
+    }
+    return ApplyMixedOperator(right, type);
+}
+
 static intptr_t EvalOperand(int16_t* type) {
     for (;;) {
         intptr_t v = EvalPrimary(type);
@@ -362,42 +390,59 @@ static intptr_t EvalOperand(int16_t* type) {
     }
 }
 
+// Pushes (prec, left, op) and evaluates the operand after it and what
+// follows, applying the pending operators that bind at least as tightly as
+// the next one.  An operator after the operand continues with a new entry
+// for it: a loop here, the same entries and results as a call for each.
 intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
-    if (depth + 1 >= STACK_DEPTH) {
-        SetCalcError(5);
-        return 0;
-    }
-    stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)*type};
-    int16_t t = TYPE_INT;
-    intptr_t v = EvalOperand(&t);
-    if (errorCode) return 0;
-    int16_t t2;
-    intptr_t next = EvalPrimary(&t2);
-    if (errorCode) return 0;
-    if (tokenClass == CLASS_OPERATOR) {
-        int p = precedence[next];
-        while (depth > 0 && stack[depth - 1].Precedence >= p) {
-            v = ApplyOperator(v, &t);
-            if (errorCode) return 0;
+    int16_t leftType = *type;
+    // After a failure past an operator the caller's type is that of the
+    // last left operand, as the nested calls would have passed it back.
+    bool chained = false;
+    for (;;) {
+        if (depth + 1 >= STACK_DEPTH) {
+            SetCalcError(5);
+            break;
         }
-        v = EvalSubexpression(p, v, (int)next, &t);
+        stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)leftType};
+        int16_t t = TYPE_INT;
+        intptr_t v = EvalOperand(&t);
+        if (errorCode) break;
+        int16_t t2;
+        intptr_t next = EvalPrimary(&t2);
+        if (errorCode) break;
+        if (tokenClass == CLASS_OPERATOR) {
+            int p = precedence[next];
+            while (depth > 0 && stack[depth - 1].Precedence >= p) {
+                v = ApplyOperator(v, &t);
+                if (errorCode) break;
+            }
+            if (errorCode) break;
+            chained = true;
+            prec = p;
+            left = v;
+            op = (int)next;
+            leftType = t;
+            continue;
+        }
+        if (tokenClass == CLASS_INT || tokenClass == CLASS_STRING ||
+            (tokenClass == CLASS_PAREN && next != ')')) {
+            if (t2 == TYPE_STRING) ReleaseString((MacroString*)next);
+            if (t == TYPE_STRING) ReleaseString((MacroString*)v);
+            SetCalcError(4);
+            break;
+        }
+        if (tokenClass == CLASS_PAREN) cursor--;  // the caller consumes the ')'
+        while (depth > 0 && stack[depth - 1].Precedence != 0) {
+            v = ApplyOperator(v, &t);
+            if (errorCode) break;
+        }
+        if (errorCode) break;
         *type = t;
         return v;
     }
-    if (tokenClass == CLASS_INT || tokenClass == CLASS_STRING ||
-        (tokenClass == CLASS_PAREN && next != ')')) {
-        if (t2 == TYPE_STRING) ReleaseString((MacroString*)next);
-        if (t == TYPE_STRING) ReleaseString((MacroString*)v);
-        SetCalcError(4);
-        return 0;
-    }
-    if (tokenClass == CLASS_PAREN) cursor--;  // the caller consumes the ')'
-    while (depth > 0 && stack[depth - 1].Precedence != 0) {
-        v = ApplyOperator(v, &t);
-        if (errorCode) return 0;
-    }
-    *type = t;
-    return v;
+    if (chained) *type = leftType;
+    return 0;
 }
 
 intptr_t EvalArgument(int16_t* type) {

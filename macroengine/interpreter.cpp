@@ -697,32 +697,34 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
             }
         }
     }
-    if (!ctx.CodeSeg || *pc >= ctx.CodeUsed) {
+    // The line's offset is read once: *pc is written when the line is done.
+    uint16_t at = *pc;
+    if (!ctx.CodeSeg || at >= ctx.CodeUsed) {
         *pc = MACRO_PC_DONE;
         return 1;
     }
-    uint8_t length = ctx.CodeSeg[*pc];
+    uint8_t length = ctx.CodeSeg[at];
     if (length == 0) {
-        *pc = (uint16_t)(*pc + 1);
+        *pc = (uint16_t)(at + 1);
         return 1;
     }
     if (length == 4) {
-        *pc = (uint16_t)(*pc + 4);
+        *pc = (uint16_t)(at + 4);
         return 1;
     }
-    if (length < 4 || *pc + length > ctx.CodeUsed) {
-        MacroTrace("\n\a Cseg[%s:%u]%x %x----- error -----\n", "interpreter", 3, *pc, ctx.CodeUsed);
+    if (length < 4 || at + length > ctx.CodeUsed) {
+        MacroTrace("\n\a Cseg[%s:%u]%x %x----- error -----\n", "interpreter", 3, at, ctx.CodeUsed);
         RaiseRuntimeError(15);
         *pc = MACRO_PC_DONE;
         return 1;
     }
-    uint16_t nextLine = (uint16_t)(*pc + length);
+    uint16_t nextLine = (uint16_t)(at + length);
     uint16_t* outerNextLine = currentNextLine;
     currentNextLine = &nextLine;
     bool outerEnd = ranEnd;
     ranEnd = false;
-    SetRuntimeLine(GetU16(ctx.CodeSeg + *pc + 1));
-    uint8_t* p = ctx.CodeSeg + *pc + 3;
+    SetRuntimeLine(GetU16(ctx.CodeSeg + at + 1));
+    uint8_t* p = ctx.CodeSeg + at + 3;
     for (;;) {
         if (StopFlag()) {
             *pc = MACRO_PC_DONE;

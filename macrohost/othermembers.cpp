@@ -370,21 +370,24 @@ static intptr_t MemberBinderSetCurrent(int16_t)
 
 static intptr_t MemberBinderDir(int16_t)
 {
-    char text[PATH_BUFFER_SIZE];
+    // The binder's texts are copied whole: room for any of them.
+    char text[1024];
     GetBinderDir(CurrentBinder, text);
     return AnswerPath(text);
 }
 
 static intptr_t MemberBinderName(int16_t)
 {
-    char text[PATH_BUFFER_SIZE];
+    // The binder's texts are copied whole: room for any of them.
+    char text[1024];
     GetBinderName(CurrentBinder, text);
     return AnswerCopy(text);
 }
 
 static intptr_t MemberBinderFile(int16_t)
 {
-    char text[PATH_BUFFER_SIZE];
+    // The binder's texts are copied whole: room for any of them.
+    char text[1024];
     GetBinderFile(CurrentBinder, int(MacroArgument) - 1, text);
     return AnswerPath(text);
 }

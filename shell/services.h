@@ -37,6 +37,9 @@ extern uint16_t LastDialogResult;         // id or code that ended the last dial
 // sub-dialog or other dialog that records it; the macro property
 // @DialogCancel reads it.
 extern int LastDialogCloseId;
+// The tick count of the latest input; written by the key pre-filter, the
+// document windows and the typing of IME strings, read by the frame timer.
+extern uint32_t LastInputTime;
 // Written by the frame when it measures the system fixed font.
 extern int SystemFontWidth;
 extern int SystemFontHeight;

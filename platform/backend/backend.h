@@ -51,6 +51,16 @@ struct Backend {
     // Brings a top-level window above other programs' and gives it the
     // keyboard (a request of another program to show it); null: nothing.
     void (*raiseTopLevel)(HWND hwnd);
+    // The input method's outside end; null where there is none.  The spot
+    // is the conversion point in the top-level window's own pixels (set
+    // false: back to the method's default place); the open state answers
+    // -1 where the server keeps none the program can set or read.
+    void (*imeSetSpot)(HWND topLevel, bool set, int x, int y);
+    int (*imeSetOpen)(HWND topLevel, bool open);
+    int (*imeGetOpen)(HWND topLevel);
+    void (*imeEnable)(bool enabled);
+    // Opens the method's own tool for registering a word; false when none.
+    bool (*imeRegisterWord)();
 };
 
 // The active backend (headless unless the program chose X11).

@@ -337,11 +337,17 @@ void EmitPage(Record* r) {
         }
     }
     if (x1 >= 0) {
+        // A few white pixels round the ink, so that the image's edges,
+        // blended when it is scaled, hold no ink.
+        x0 = std::max(0, x0 - 4);
+        y0 = std::max(0, y0 - 4);
+        x1 = std::min(w - 1, x1 + 4);
+        y1 = std::min(h - 1, y1 + 4);
         cairo_surface_t* image = cairo_image_surface_create_for_data(
             (unsigned char*)(r->page.pixels + (size_t)y0 * w + x0), CAIRO_FORMAT_RGB24, x1 - x0 + 1, y1 - y0 + 1,
             w * 4);
         cairo_set_source_surface(cr, image, x0, y0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         cairo_fill(cr);
         cairo_surface_destroy(image);

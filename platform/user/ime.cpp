@@ -1,16 +1,37 @@
 // The input method as the layer knows it: whether it is enabled for the
 // program, and the requests of SendIMEMessageEx (open and close, conversion
-// mode, where the conversion window goes, word registration).  Without an
-// input method on the display end the state is kept here, so that the
-// program reads back what it set; composed strings come from the backend as
-// WM_IME_REPORT.
+// mode, where the conversion window goes, word registration).  The state is
+// kept here, so that the program reads back what it set; where the backend
+// has an input method (the X input method), the conversion point, the open
+// state and the enabling go on to it.  Composed strings come from the
+// backend as WM_IME_REPORT.
 #include "user/wm.h"
 
 #include <cstring>
+#include "backend/backend.h"
 
 static_assert(sizeof(IMESTRUCT) == 22, "the IME request block is 22 bytes");
 
 namespace {
+using plat::wm::Window;
+
+// The X window's point (the top-level window's own pixels) of a client point.
+bool SpotOf(HWND hwnd, POINT client, HWND* top, POINT* spot) {
+    Window* w = plat::wm::Get(hwnd);
+    Window* t = w ? plat::wm::TopLevelOf(w) : nullptr;
+    if (!t) return false;
+    POINT origin = plat::wm::ClientOrigin(w), topOrigin = plat::wm::WindowOrigin(t);
+    *top = t->hwnd;
+    *spot = POINT{origin.x + client.x - topOrigin.x, origin.y + client.y - topOrigin.y};
+    return true;
+}
+
+HWND TopOf(HWND hwnd) {
+    Window* w = hwnd ? plat::wm::Get(hwnd) : nullptr;
+    Window* t = w ? plat::wm::TopLevelOf(w) : nullptr;
+    return t ? t->hwnd : 0;
+}
+
 bool enabled = true;
 bool open = false;
 UINT mode = IME_MODE_ALPHANUMERIC | IME_MODE_SBCSCHAR | IME_MODE_ROMAN;
@@ -26,6 +47,8 @@ BOOL WINNLSEnableIME(HWND hwnd, BOOL enable) {
         return was;
     }
     enabled = enable != 0;
+    if (plat::CurrentBackend()->imeEnable)
+        plat::CurrentBackend()->imeEnable(enabled);
     return was;
 }
 
@@ -36,20 +59,31 @@ BOOL WINNLSGetEnableStatus(HWND hwnd) {
     return enabled;
 }
 
-LRESULT SendIMEMessageEx(HWND, LPARAM imeStruct) {
+LRESULT SendIMEMessageEx(HWND hwnd, LPARAM imeStruct) {
     HGLOBAL h = HGLOBAL(imeStruct);
     auto* ime = static_cast<IMESTRUCT*>(GlobalLock(h));
     if (!ime)
         return FALSE;
     LRESULT result = TRUE;
+    plat::Backend* backend = plat::CurrentBackend();
     switch (ime->fnc) {
-    case IME_GETOPEN:
+    case IME_GETOPEN: {
+        HWND top = TopOf(hwnd);
+        int server = top && backend->imeGetOpen ? backend->imeGetOpen(top) : -1;
+        if (server >= 0)
+            open = server != 0;
         result = open;
         break;
-    case IME_SETOPEN:
-        result = open;
+    }
+    case IME_SETOPEN: {
+        HWND top = TopOf(hwnd);
+        int server = top && backend->imeGetOpen ? backend->imeGetOpen(top) : -1;
+        result = server >= 0 ? server : open;
         open = ime->wParam != 0;
+        if (top && backend->imeSetOpen)
+            backend->imeSetOpen(top, open);
         break;
+    }
     case IME_GETCONVERSIONMODE:
         result = LRESULT(mode);
         break;
@@ -61,12 +95,22 @@ LRESULT SendIMEMessageEx(HWND, LPARAM imeStruct) {
         conversionStyle = ime->wParam;
         conversionWindow = RECT{int16_t(LOWORD(ime->lParam1)), int16_t(HIWORD(ime->lParam1)),
                                 int16_t(LOWORD(ime->lParam3)), int16_t(HIWORD(ime->lParam3))};
+        if (backend->imeSetSpot) {
+            HWND top = 0;
+            POINT spot{};
+            bool place = (ime->wParam & MCW_WINDOW) != 0;
+            if (SpotOf(hwnd, POINT{conversionWindow.left, conversionWindow.top}, &top, &spot))
+                backend->imeSetSpot(top, place, spot.x, spot.y);
+        }
         break;
     case IME_GETVERSION:
         result = 0x0A03;   // version 3.1 of the interface
         break;
     case IME_ENTERWORDREGISTERMODE:
-        // No dictionary tool on this end: the request is refused.
+        // The word cannot be handed over; the tool opens empty.  Without a
+        // tool the request is refused.
+        if (backend->imeRegisterWord && backend->imeRegisterWord())
+            break;
         ime->wParam = IME_RS_ERROR;
         result = FALSE;
         break;
@@ -78,6 +122,14 @@ LRESULT SendIMEMessageEx(HWND, LPARAM imeStruct) {
     GlobalUnlock(h);
     return result;
 }
+
+namespace plat {
+POINT HeadlessImeConversionPoint(UINT* style) {
+    if (style)
+        *style = conversionStyle;
+    return POINT{conversionWindow.left, conversionWindow.top};
+}
+}  // namespace plat
 
 namespace plat::wm {
 RECT ImeConversionWindow(UINT* style) {

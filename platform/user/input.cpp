@@ -343,11 +343,15 @@ void ImeEvent(const InputEvent& e, uint32_t time) {
     }
     if (!Get(target))
         return;
-    // A string the window did not take arrives as characters.
-    if (!taken)
-        for (unsigned char c : e.text)
-            PushMessage(target, WM_CHAR, c, 1, time);
-    SendMessage(target, WM_IME_REPORT, IR_STRINGEND, 0);
+    if (taken) {
+        SendMessage(target, WM_IME_REPORT, IR_STRINGEND, 0);
+        return;
+    }
+    // A string the window did not take arrives as characters, and the end
+    // of the string behind them, so that a window collecting them has all.
+    for (unsigned char c : e.text)
+        PushMessage(target, WM_CHAR, c, 1, time);
+    PushMessage(target, WM_IME_REPORT, IR_STRINGEND, 0, time);
 }
 
 void Convert(const InputEvent& e) {

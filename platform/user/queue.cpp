@@ -443,8 +443,12 @@ DWORD GetQueueStatus(UINT flags) {
     DWORD status = 0;
     MSG m;
     if (!Q().posted.empty()) status |= QS_POSTMESSAGE;
-    if (RawInputPending() || TakeInputMessage(&m, 0, WM_KEYFIRST, WM_KEYLAST, false)) status |= QS_KEY;
-    if (TakeInputMessage(&m, 0, WM_MOUSEFIRST, WM_MOUSELAST, false)) status |= QS_MOUSEBUTTON;
+    // Looking converts raw input into messages, which takes the key state
+    // with it: only what was asked for is looked at.
+    if ((flags & QS_KEY) && (RawInputPending() || TakeInputMessage(&m, 0, WM_KEYFIRST, WM_KEYLAST, false)))
+        status |= QS_KEY;
+    if ((flags & (QS_MOUSEBUTTON | QS_MOUSEMOVE)) && TakeInputMessage(&m, 0, WM_MOUSEFIRST, WM_MOUSELAST, false))
+        status |= QS_MOUSEBUTTON;
     HWND h;
     if (FindPaintWindow(0, &h)) status |= QS_PAINT;
     if (TakeTimer(&m, 0, 0, 0, false)) status |= QS_TIMER;

@@ -74,16 +74,17 @@ int IsExcludedExtension(const char* path)
 int RunListHook(const char* path)
 {
     int handled = 0;
-    if (!AutoMacrosDisabled) {
+    // A running macro that pumps messages keeps its @MacroReturnStatus.
+    if (!AutoMacrosDisabled && !MacroRunning) {
         MacroReturnStatus = 0;
         RunMacroWithArgument("VALIST.MAC,AutoDoubleClicked", path);
         handled = MacroReturnStatus != 0;
+        MacroReturnStatus = 0;
     }
     if (!handled && IsExcludedExtension(path)) {
         ShellOpenFile(path, nullptr);
         handled = 1;
     }
-    MacroReturnStatus = 0;
     return handled;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/print/formats.h"
 #include "shell/print/markup.h"
 #include "shell/print/pagelayout.h"
+#include "shell/print/printsub.h"
 #include "shell/print/render.h"
 #include "textstore/document.h"
 #include "textstore/wrap.h"
@@ -55,9 +56,37 @@ static void DrawLineDecorations(HDC dc, const char* attrs, const int* x, int n, 
     }
 }
 
+// The shading pattern of a syntax class: keyword groups 1 to 6 (20..25),
+// comments (13) and strings (14); 0 none.
+static int PatternOfClass(uint8_t c) {
+    const PrintLayout& L = CurrentPrintLayout;
+    if (c >= 20 && c <= 25) return L.AmiPatterns[c - 20];
+    if (c == 13) return L.AmiPatterns[6];
+    if (c == 14) return L.AmiPatterns[7];
+    return 0;
+}
+
+// Fills the cells of each run of one class with its pattern: copied onto
+// paper, ANDed in grey onto the preview.
+static void DrawShading(HDC dc, const uint8_t* classes, const int* x, int n, int y, int height, bool preview) {
+    COLORREF oldText = preview ? SetTextColor(dc, RGB(128, 128, 128)) : 0;
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && classes[j] == classes[i]) ++j;
+        HBRUSH brush = ShadingBrush(PatternOfClass(classes[i]));
+        if (brush) {
+            HGDIOBJ old = SelectObject(dc, brush);
+            PatBlt(dc, x[i], y, x[j] - x[i], height, preview ? 0x00A000C9 : PATCOPY);
+            SelectObject(dc, old);
+        }
+        i = j;
+    }
+    if (preview) SetTextColor(dc, oldText);
+}
+
 int DrawPrintRow(HDC dc, const char* text, int length, int y, int32_t lineNumber, int noDraw, int counting,
                  const RECT* clip, const char* attrs, int32_t row, const char* lineStart, int* formFeed,
-                 Document* doc) {
+                 Document* doc, const uint8_t* classes) {
     const PrintLayout& L = CurrentPrintLayout;
     const PrintFormat& F = PrintFormatStore.Working;
     *formFeed = 0;
@@ -71,6 +100,7 @@ int DrawPrintRow(HDC dc, const char* text, int length, int y, int32_t lineNumber
         if (lineNumber >= 0) std::snprintf(rowText, 8, "%5lu ", (unsigned long)(lineNumber % 100000));
         else std::memcpy(rowText, "      ", 6);
         std::memset(rowAttrs, 255, 6);
+        std::memset(PrintRows.Classes, 0, 6);
         n = 6;
     }
     // The break, by the document's own routine on a record holding the
@@ -98,7 +128,10 @@ int DrawPrintRow(HDC dc, const char* text, int length, int y, int32_t lineNumber
     // The row's printable bytes, at most the row buffer's room.
     const int tab = doc->TabStop ? doc->TabStop : 8;
     int used = 0;
+    uint8_t* rowClasses = PrintRows.Classes;
     while (used < take && n < PRINT_ROW_CAPACITY - 8) {
+        int before = n;
+        uint8_t cls = classes ? classes[used] : 10;
         unsigned char c = (unsigned char)text[used];
         char a = attrs ? attrs[used] : char(255);
         if (c == '\t') {
@@ -130,6 +163,8 @@ int DrawPrintRow(HDC dc, const char* text, int length, int y, int32_t lineNumber
             rowAttrs[n++] = a;
             ++used;
         }
+        // A character's bytes (and a tab's blanks) take its class.
+        std::memset(rowClasses + before, cls, size_t(n - before));
     }
     rowText[n] = 0;
     int left = length - used;
@@ -159,6 +194,25 @@ int DrawPrintRow(HDC dc, const char* text, int length, int y, int32_t lineNumber
     }
     for (int i = 0; i < n; ++i) advances[i] = positions[i + 1] - positions[i];
     int x0 = PrintRender.ColumnLeft;
+    if (fixed && L.Ami && classes) {
+        int start = prefix ? 6 : 0, shaded = n;
+        if (L.AmiNotTop && lineNumber >= 0)
+            for (int i = start; i < n && rowText[i] == ' ' && rowClasses[i] == 13; ++i) rowClasses[i] = 10;
+        bool allComment = n > start;
+        for (int i = start; i < n; ++i) allComment = allComment && rowClasses[i] == 13;
+        int* xs = PrintRows.Positions;
+        int padded[PRINT_ROW_CAPACITY + 1];
+        for (int i = 0; i <= n; ++i) padded[i] = x0 + xs[i];
+        if (L.AmiCmtRight && allComment) {
+            // A line of comment is shaded to the right end of the block.
+            int cells = std::min<int>(L.CharsPerLine, PRINT_ROW_CAPACITY - 1);
+            for (int i = n; i < cells; ++i) rowClasses[i] = 13;
+            for (int i = n + 1; i <= cells; ++i)
+                padded[i] = x0 + int(int64_t(i) * PrintRender.ScaledTextWidth / std::max<int>(1, L.CharsPerLine));
+            shaded = std::max(n, cells);
+        }
+        DrawShading(dc, rowClasses, padded, shaded, y, lineHeight, PrintRender.Preview != 0);
+    }
     if (L.Memo) {
         int xs[PRINT_ROW_CAPACITY + 1];
         for (int i = 0; i <= n; ++i) xs[i] = x0 + positions[i];

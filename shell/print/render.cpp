@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/syntax.h"
 #include "editing/select.h"
 #include "shell/print/formats.h"
 #include "shell/print/headers.h"
 #include "shell/print/markup.h"
 #include "shell/print/pagelayout.h"
 #include "shell/print/printrows.h"
+#include "shell/print/printsub.h"
 #include "textstore/document.h"
 #include "textstore/errorlog.h"
 #include "textstore/loader.h"
@@ -62,6 +64,9 @@ static void ShowProgress(int id, const char* text) {
 }
 
 struct LineCursor {
+    Document* Doc;
+    uint8_t* Classes;     // syntax classes for the shading, or null
+    char* ColorCopy;
     LineIter It;
     LineRecord* Record;
     int32_t Number;       // 0-based line index
@@ -80,6 +85,7 @@ static void TakeLine(LineCursor& c) {
     ApplyPrintMarkup(text, &len, c.Copy, c.Attributes, BUFFER_SIZE, &c.Heading);
     c.Length = len;
     c.Offset = 0;
+    if (c.Classes) ColorLineForPrint(c.Doc, c.Copy, c.Classes, std::min<int>(len, PRINT_LINE_BUFFER_SIZE - 1), c.ColorCopy);
 }
 
 int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* resumeLine, int16_t* resumeOffset,
@@ -196,6 +202,25 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     LineCursor c{};
     c.Copy = copy;
     c.Attributes = attrs;
+    c.Doc = doc;
+    // The shading of syntax classes, fixed pitch only.
+    uint8_t* classes = nullptr;
+    char* colorCopy = nullptr;
+    if (!count && L.Ami && L.CharWidth) {
+        classes = reinterpret_cast<uint8_t*>(TakeScratchBuffer());
+        colorCopy = TakeScratchBuffer();
+        if (!classes || !colorCopy) {
+            if (classes) ReleaseScratchBuffer(classes);
+            if (colorCopy) ReleaseScratchBuffer(colorCopy);
+            classes = nullptr;
+            colorCopy = nullptr;
+        } else {
+            ColorLineForPrint(doc, nullptr, nullptr, 0, nullptr);
+            LoadShadingBrushes();
+        }
+    }
+    c.Classes = classes;
+    c.ColorCopy = colorCopy;
     c.Record = LineIterBegin(doc, firstLine, &c.It);
     c.Number = firstLine;
     bool more = c.Record != nullptr;
@@ -291,7 +316,8 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                     int formFeed = 0;
                     int32_t number = c.Offset == 0 ? c.Number + 1 : -1;
                     int left = DrawPrintRow(dc, c.Copy + c.Offset, c.Length - c.Offset, y, number, !drawPage, count,
-                                            rowClip, c.Attributes + c.Offset, 0, c.Copy, &formFeed, doc);
+                                            rowClip, c.Attributes + c.Offset, 0, c.Copy, &formFeed, doc,
+                                            c.Classes ? c.Classes + c.Offset : nullptr);
                     if (drawPage) {
                         outputPage = true;
                         drewRow = true;
@@ -381,6 +407,11 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     if (red) DeleteObject(red);
     if (blue) DeleteObject(blue);
     if (black && !preview) DeleteObject(black);
+    if (classes) {
+        FreeShadingBrushes();
+        ReleaseScratchBuffer(classes);
+        ReleaseScratchBuffer(colorCopy);
+    }
     ReleaseScratchBuffer(copy);
     ReleaseScratchBuffer(attrs);
     return result;

@@ -5,6 +5,8 @@
 
 #include "editingfixture.h"
 #include "editing/linebreak.h"
+#include "plat/headless.h"
+#include "shell/controls/exlistbox.h"
 #include "textstore/settings.h"
 #include "textstore/undo.h"
 
@@ -257,6 +259,52 @@ TEST_F(LineBreakTest, JisCodeTypedAsTwoCharactersBecomesShiftJis)
     PutCursor(0, 1);
     CharChangeJisToSjis(doc);
     EXPECT_EQ(doc->CursorByte, 3);
+}
+
+}  // namespace
+
+namespace {
+
+class ControlCodeTest : public LineBreakTest {
+protected:
+    // Runs CharControl, choosing the entry `downs` below the first (-1: Esc).
+    void Choose(int downs)
+    {
+        RegisterExListBox(0, 0);
+        plat::HeadlessSetModalCallback([downs] {
+            if (downs < 0) {
+                plat::HeadlessKey(VK_ESCAPE);
+                return;
+            }
+            for (int i = 0; i < downs; i++) plat::HeadlessKey(VK_DOWN);
+            plat::HeadlessKey(VK_RETURN);
+        });
+        CharControl(doc);
+        plat::HeadlessSetModalCallback(nullptr);
+    }
+};
+
+TEST_F(ControlCodeTest, TheChosenCodeIsTyped)
+{
+    struct Case {
+        int downs;
+        std::vector<std::string> lines;
+        uint16_t firstEnd;
+    } cases[] = {
+        {1, {"a\x01" "b"}, LINE_END_CRLF},
+        {27, {"a\x1b" "b"}, LINE_END_CRLF},
+        {13, {"a", "b"}, LINE_END_CR},  // a line break with a CR alone
+        {10, {"a", "b"}, LINE_END_LF},
+        {-1, {"ab"}, LINE_END_CRLF},
+    };
+    for (const Case& c : cases) {
+        Fresh({"ab"});
+        doc->AutoIndent = 1;
+        PutCursor(0, 1);
+        Choose(c.downs);
+        EXPECT_EQ(Lines(doc), c.lines) << c.downs;
+        EXPECT_EQ(EndKind(0) & LINE_END_MASK, c.firstEnd) << c.downs;
+    }
 }
 
 }  // namespace

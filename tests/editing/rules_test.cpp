@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editingfixture.h"
+#include "editing/cutcopy.h"
 #include "editing/delete.h"
 #include "editing/linebreak.h"
 #include "editing/rules.h"
@@ -40,6 +41,7 @@ TEST_F(RulesTest, JunctionsFollowTheNeighbours)
         {2, {"", ""}, 0, 0, CharRuleRight, "-"},
         {2, {"|", ""}, 1, 0, CharRuleRight, "+"},
         {2, {"", ""}, 0, 0, CharRuleDown, "|"},
+        {2, {"ポ", ""}, 1, 0, CharRuleRight, "-"},  // its second byte is a "|": no line above
     };
     for (const Case& c : cases) {
         Fresh(c.lines);
@@ -183,6 +185,28 @@ TEST_F(RulesTest, ReturnMovesIntoTheCellBelowOrContinuesTheRow)
     EXPECT_EQ(Lines(doc), (std::vector<std::string>{"+----+----+", "| ab | cd |", "|    |    |", "+----+----+"}));
     EXPECT_EQ(doc->CursorRow, 2);
     EXPECT_EQ(doc->CursorByte, 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesTest, CutsInsideACellKeepTheBorders)
+{
+    Show({"│abc│", "x"});
+    Protect();
+    PutCursor(0, 2);
+    doc->SelectState = 1;
+    doc->SelectAnchor = SelectionAnchor{0, 2, 2};
+    PutCursor(0, 4);
+    BlockCut(doc);
+    EXPECT_EQ(Text(0), "│c  │");
+    PutCursor(0, 0);
+    doc->SelectState = 1;
+    doc->SelectAnchor = SelectionAnchor{0, 0, 0};
+    PutCursor(0, 2);
+    BlockCut(doc);  // the border itself stays
+    EXPECT_EQ(Text(0), "│c  │");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "macrohost/events.h"
 #include "macrohost/host.h"
 #include "macrohost/macrocmds.h"
+#include "search/lists/preview.h"
 #include "tests/shell/shellfixture.h"
 #include "textstore/opendoc.h"
 #include "textstore/rows.h"
@@ -317,9 +318,13 @@ TEST_F(EventsTest, ArgumentsOfAnotherRunWaitWhileAMacroRuns)
     EXPECT_EQ(std::string(MacroStatusText()), "a\\b");
     // A running macro that starts another keeps its own arguments.
     MacroCommandArguments[0] = const_cast<char*>("mine");
+    MacroReturnStatus = 7;
     MacroRunning = 1;
     RunMacroCommandWithArguments(RegisterMacroCommand("arg.mac"), "other", nullptr);
     EXPECT_STREQ(MacroCommandArguments[0], "mine");
+    // The resident list's hook leaves the running macro's status alone.
+    RunListHook(Path("memo.txt").c_str());
+    EXPECT_EQ(MacroReturnStatus, 7);
     MacroRunning = 0;
     MacroCommandArguments[0] = nullptr;
     Shutdown();

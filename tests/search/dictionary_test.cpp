@@ -143,8 +143,11 @@ TEST_F(DictionaryTest, CaretLookUpRetriesADottedWordByItsFirstRun)
     Command(IDM_DictionaryOnCursor);
     ASSERT_NE(Popup(), HWND(0));
     EXPECT_TRUE(IsWindowVisible(Popup()));
-    Type("a");  // a key hides it
+    EXPECT_EQ(GetFocus(), ActiveDocument()->Window);
+    plat::HeadlessKey(VK_RIGHT);  // a key hides it, and still does its own work
+    Pump();
     EXPECT_FALSE(IsWindowVisible(Popup()));
+    EXPECT_EQ(At(), (std::pair<int32_t, int>{0, 5}));
 }
 
 TEST_F(DictionaryTest, HoverPopsUpOnTheSecondTickAtRest)

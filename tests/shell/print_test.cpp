@@ -15,6 +15,7 @@
 #include "shell/print/printdlg.h"
 #include "shell/print/printer.h"
 #include "shell/print/printjob.h"
+#include "shell/print/printsub.h"
 
 namespace {
 
@@ -322,7 +323,8 @@ Picture ReadPgm(const std::string& path)
         std::vector<uint8_t> grey(size_t(p.width) * p.height);
         if (fread(grey.data(), 1, grey.size(), f) == grey.size()) {
             p.ink.resize(grey.size());
-            for (size_t i = 0; i < grey.size(); ++i) p.ink[i] = grey[i] < 200;
+            // Thin lines scaled down print light: any ink counts.
+            for (size_t i = 0; i < grey.size(); ++i) p.ink[i] = grey[i] < 245;
         }
     }
     fclose(f);
@@ -423,4 +425,28 @@ TEST_F(PrintTest, ThePreviewShowsThePrintedPage)
     EXPECT_TRUE(Matches(printed, shown, 0, &where)) << "printed ink not shown at " << where;
     // The comparison notices a page moved by a line.
     EXPECT_FALSE(Matches(shown, printed, shown.height / 60, &where));
+}
+
+TEST_F(PrintTest, AShadingListWithoutASelectionKeepsItsPattern)
+{
+    Document* doc = StartWithLines(3);
+    ASSERT_NE(doc, nullptr);
+    PrintFormat& w = PrintFormatStore.Working;
+    w.Ami1 = 4;
+    w.Ami2 = 2;
+    answer = [](const std::string& caption) {
+        HWND d = GetActiveWindow();
+        if (caption.find("強調印刷設定") != std::string::npos) {
+            SendDlgItemMessage(d, 27800, LB_SETCURSEL, WPARAM(-1), 0);
+            SendDlgItemMessage(d, 27801, LB_SETCURSEL, 5, 0);
+            CheckDlgButton(d, 27810, 1);
+            plat::HeadlessKey(VK_RETURN);
+        } else {
+            plat::HeadlessKey(VK_ESCAPE);
+        }
+    };
+    EXPECT_EQ(ShadingDialog(FrameWindow), 1);
+    EXPECT_EQ(w.Ami1, 4);
+    EXPECT_EQ(w.Ami2, 5);
+    EXPECT_EQ(w.Ami, 1);
 }

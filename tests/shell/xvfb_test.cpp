@@ -16,134 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-static std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-// A private X server for this test (Xvfb, numbered by the server itself), so
-// that no other test's windows or a busy shared server are in the way.
-struct PrivateDisplay {
-    pid_t server = -1;
-    std::string name;   // ":n"
-    // Another server started at the same moment can take the number this
-    // one reported: a display that takes no client is started again.
-    int lock = -1;
-    bool Start()
-    {
-        // One such server at a time on the machine: two started together can
-        // end up sharing a display number, and one test's end then kills the
-        // other's server.
-        if (lock < 0) {
-            lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
-            if (lock >= 0) flock(lock, LOCK_EX);
-        }
-        for (int attempt = 0; attempt < 3; attempt++) {
-            if (StartOnce() && Answers()) return true;
-            Stop();
-        }
-        return false;
-    }
-    bool Answers()
-    {
-        for (int i = 0; i < 20; i++) {
-            if (std::system(("DISPLAY=" + name + " xwininfo -root >/dev/null 2>&1").c_str()) == 0) return true;
-            usleep(100000);
-        }
-        return false;
-    }
-    void Stop()
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-        server = -1;
-    }
-    bool StartOnce()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        server = fork();
-        if (server < 0) return false;
-        if (server == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = "";
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0) return false;
-        buf[n] = 0;
-        name = ":" + std::to_string(std::atoi(buf));
-        return true;
-    }
-    ~PrivateDisplay()
-    {
-        Stop();
-        if (lock >= 0) close(lock);
-    }
-};
-
-static std::string Display;   // "DISPLAY=:n " before every X command of the test
-
-// The first visible top-level window other than the given one that a person
-// would see, as xdotool finds it; 0 when none shows within 30 seconds (a
-// busy machine starts the program slowly).
-static unsigned long VisibleWindowOtherThan(unsigned long other)
-{
-    for (int i = 0; i < 300; i++) {
-        // One line a window: "     0x2000f5 "name": ()  768x576+0+0  +0+0".
-        std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-        size_t at = 0;
-        while ((at = list.find("\n     0x", at)) != std::string::npos) {
-            at += 6;
-            unsigned long id = std::strtoul(list.c_str() + at, nullptr, 16);
-            size_t end = list.find('\n', at);
-            std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            size_t size = line.find(")  ");
-            int width = size == std::string::npos ? 0 : std::atoi(line.c_str() + size + 3);
-            // The layer keeps a 1x1 window of its own (the clipboard's); a
-            // window a person sees is larger.
-            if (id && id != other && width > 50) return id;
-        }
-        usleep(100000);
-    }
-    return 0;
-}
-
-static std::string ReadAll(const std::string& path)
-{
-    std::string out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
-}
-
-// Whether the process ends within the given seconds (its status then in
-// *status).
-static bool EndsWithin(pid_t pid, int seconds, int* status)
-{
-    for (int i = 0; i < seconds * 10; i++) {
-        usleep(100000);
-        if (waitpid(pid, status, WNOHANG) == pid) return true;
-    }
-    return false;
-}
+#include "tests/shell/xvfbprogram.h"
 
 // Alt+F4 on the frame and Enter on the save question (again while the box
 // has not taken the focus yet); whether the editor ended.  One that does
@@ -689,5 +562,80 @@ TEST(XvfbProgram, ClicksDragsTextAndPlaysAKeyMacro)
     EXPECT_NE(rest, original) << "the dragged text moved";
     std::string macro = ReadAll(dir + "/VJWKEYM.VKM");
     EXPECT_EQ(macro, "_IQ\r\n") << "the macro is kept for the next run";
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// A person types Japanese through the X input method (uim-xim with Anthy on
+// the editor's display, named by XMODIFIERS): the method turned on, romaji
+// typed and committed with Return, the method off again, and the file saved
+// on close holds the kana in Shift-JIS.  The method's server must start.
+TEST(XvfbProgram, JapaneseTypedThroughTheInputMethodIsSaved)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    char tmpl[] = "/tmp/vjimeXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && printf 'line\\r\\n' > '" +
+                           dir + "/memo.txt' && echo \"(define default-im-name 'anthy-utf8)\" > '" + dir + "/.uim'")
+                              .c_str()),
+              0);
+    pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        setenv("HOME", dir.c_str(), 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
+        _exit(127);
+    }
+    bool registered = false;
+    for (int i = 0; i < 100 && !registered; i++) {
+        registered = Shell(Display + "xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos;
+        if (!registered) usleep(100000);
+    }
+    EXPECT_TRUE(registered) << "uim-xim did not start";
+    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+    pid_t pid = registered ? fork() : -1;
+    if (pid == 0) {
+        setenv("VJ_BACKEND", "x11", 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        setenv("XMODIFIERS", "@im=uim", 1);
+        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    unsigned long frame = pid > 0 ? VisibleWindowOtherThan(0) : 0;
+    EXPECT_NE(frame, 0ul) << "no frame window";
+    if (frame) {
+        std::string id = std::to_string(frame);
+        usleep(1500000);
+        Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null");
+        for (const char* input : {"key shift+space", "type --delay 50 kana", "key Return", "key shift+space"}) {
+            Shell(Display + "xdotool " + input + " 2>/dev/null");
+            usleep(300000);
+        }
+        Shell(Display + "xdotool key alt+F4 2>/dev/null");
+        unsigned long question = VisibleWindowOtherThan(frame);
+        EXPECT_NE(question, 0ul) << "no save question";
+        int status = 0;
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; attempt++) {
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(question) + " 2>/dev/null; " + Display +
+                  "xdotool key Return 2>/dev/null");
+            ended = EndsWithin(pid, 5, &status);
+        }
+        EXPECT_TRUE(ended) << "the editor did not end when closed";
+        EXPECT_EQ(ReadAll(dir + "/memo.txt"), std::string("かな") + "line\r\n");
+    }
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

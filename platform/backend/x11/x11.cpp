@@ -175,6 +175,7 @@ static bool PutShared(TopLevel& top, Surface* surface, int left, int y0, int wid
 
 static void Close() {
     if (!state.display) return;
+    ImeClose();
     for (auto& [hwnd, top] : state.windows) {
         DropShared(top);
         XDestroyWindow(state.display, top.window);
@@ -232,6 +233,7 @@ static void CreateTopLevel(HWND hwnd, RECT r, bool framed, const char* title) {
     top.framed = framed;
     state.windows[hwnd] = top;
     SetTitle(hwnd, title);
+    ImeWindowCreated(hwnd, win, framed);
     XFlush(d);
 }
 
@@ -239,6 +241,7 @@ static void DestroyTopLevel(HWND hwnd) {
     auto it = state.windows.find(hwnd);
     if (it == state.windows.end()) return;
     if (state.display) {
+        ImeWindowDestroyed(hwnd);
         DropShared(it->second);
         XDestroyWindow(state.display, it->second.window);
     }
@@ -356,6 +359,13 @@ static bool Handle(XEvent& e) {
         }
         bool extended = false;
         std::string text;
+        if (ImeCommitted(&e.xkey, &text)) {
+            if (text.empty()) return false;
+            ev.kind = InputEvent::ImeString;
+            ev.text = text;
+            Post(ev);
+            return true;
+        }
         TranslateKey(&e.xkey, &ev.virtualKey, &extended, &text);
         if (!ev.virtualKey && text.empty()) return false;
         ev.kind = e.type == KeyPress ? InputEvent::KeyDown : InputEvent::KeyUp;
@@ -416,11 +426,13 @@ static bool Handle(XEvent& e) {
     case FocusIn:
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return false;
         FollowToggles();
+        ImeFocus(hwnd, true);
         ev.kind = InputEvent::Activate;
         Post(ev);
         return true;
     case FocusOut: {
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return false;
+        ImeFocus(hwnd, false);
         // Focus moving to another window of this program is no deactivation.
         XEvent next;
         if (XCheckTypedEvent(d, FocusIn, &next)) {
@@ -454,6 +466,7 @@ static bool WaitEvents(int timeoutMs) {
     while (XPending(d)) {
         XEvent e;
         XNextEvent(d, &e);
+        if (ImeFilter(&e)) continue;   // the input method took it
         if (Handle(e)) any = true;
     }
     return any;
@@ -560,6 +573,7 @@ static Backend backend = {
     "x11", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
     ForeignWindowsOf, ActivateForeign, SendForeignKeyEvent, RaiseTopLevel,
+    ImeSetSpot, ImeSetOpen, ImeGetOpen, ImeEnable, ImeRegisterWord,
 };
 
 }  // namespace plat::x11

@@ -66,6 +66,23 @@ void ForeignWindowsOf(std::vector<ForeignWindow>* out);
 bool ActivateForeign(uint32_t id);
 bool SendForeignKeyEvent(unsigned virtualKey, bool down);
 
+// ime.cpp: the X input method.  One input context per framed top-level
+// window; keys pass ImeFilter before anything else; a key event without a
+// key code is what the method committed (ImeCommitted gives its text).
+void ImeWindowCreated(HWND hwnd, Window window, bool framed);
+void ImeWindowDestroyed(HWND hwnd);
+void ImeFocus(HWND hwnd, bool in);
+bool ImeFilter(XEvent* event);
+bool ImeCommitted(XKeyEvent* key, std::string* sjis);
+void ImeClose();
+void ImeSetSpot(HWND topLevel, bool set, int x, int y);
+int ImeSetOpen(HWND topLevel, bool open);
+int ImeGetOpen(HWND topLevel);
+void ImeEnable(bool enabled);
+bool ImeRegisterWord();
+bool ImeSpotOf(HWND topLevel, int* x, int* y);
+bool ImeActive();
+
 // dnd.cpp: files dropped from other programs (XDND).
 void DndInit(::Display* d);
 void DndMarkAware(Window w);

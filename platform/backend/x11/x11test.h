@@ -38,4 +38,9 @@ bool X11ClipboardPeerStart(const char* utf8);
 bool X11ClipboardPeerRead(std::string* utf8);
 void X11ClipboardPeerStop();
 
+// The input method: whether one is open, and the spot its input context of
+// the window holds (the window's own pixels, as the program set it).
+bool X11ImeActive();
+bool X11ImeSpot(HWND hwnd, int* x, int* y);
+
 }  // namespace plat

@@ -47,6 +47,9 @@ void HeadlessDrag(HWND hwnd, int x0, int y0, int x1, int y1, unsigned button = 1
 void HeadlessDropFiles(HWND hwnd, const std::vector<std::string>& paths, int x = 0, int y = 0);
 // A string the input method finished (Shift-JIS), to the focus window.
 void HeadlessImeString(const char* sjis);
+// Where the program last put the input method's conversion window: the
+// point it gave (client pixels of the window it named) and the MCW_ style.
+POINT HeadlessImeConversionPoint(UINT* style);
 // The desktop asks the top-level window to close.
 void HeadlessCloseRequest(HWND hwnd);
 

@@ -217,4 +217,26 @@ TEST_F(ShellTest, StringCallsKnowDoubleByteCharacters) {
     EXPECT_EQ(wsprintf(large, "%s", big.c_str()), 1023);
 }
 
+bool RefuseIme(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT* r) {
+    if (msg != WM_IME_REPORT || wParam != IR_STRING)
+        return false;
+    *r = 0;
+    return true;
+}
+
+TEST_F(ShellTest, TheEndOfAStringNotTakenComesBehindItsCharacters) {
+    SetFocus(frame);
+    TestAnswer() = RefuseIme;
+    Clear();
+    plat::HeadlessImeString("かな");
+    Pump();
+    std::vector<UINT> order;
+    for (const Entry& e : Log())
+        if (e.msg == WM_CHAR || (e.msg == WM_IME_REPORT && e.wParam == IR_STRINGEND))
+            order.push_back(e.msg);
+    std::vector<UINT> want = {WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR, WM_IME_REPORT};
+    EXPECT_EQ(order, want);
+    TestAnswer() = nullptr;
+}
+
 }  // namespace

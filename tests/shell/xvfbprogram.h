@@ -1,0 +1,142 @@
+// What the tests of the real program on the X display share: a shell
+// command's output, a private X server, waiting for a window a person would
+// see, a file's bytes and waiting for the program to end.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// A private X server for this test (Xvfb, numbered by the server itself), so
+// that no other test's windows or a busy shared server are in the way.
+struct PrivateDisplay {
+    pid_t server = -1;
+    std::string name;   // ":n"
+    // Another server started at the same moment can take the number this
+    // one reported: a display that takes no client is started again.
+    int lock = -1;
+    bool Start()
+    {
+        // One such server at a time on the machine: two started together can
+        // end up sharing a display number, and one test's end then kills the
+        // other's server.
+        if (lock < 0) {
+            lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
+            if (lock >= 0) flock(lock, LOCK_EX);
+        }
+        for (int attempt = 0; attempt < 3; attempt++) {
+            if (StartOnce() && Answers()) return true;
+            Stop();
+        }
+        return false;
+    }
+    bool Answers()
+    {
+        for (int i = 0; i < 20; i++) {
+            if (std::system(("DISPLAY=" + name + " xwininfo -root >/dev/null 2>&1").c_str()) == 0) return true;
+            usleep(100000);
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
+    }
+    bool StartOnce()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        server = fork();
+        if (server < 0) return false;
+        if (server == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = "";
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0) return false;
+        buf[n] = 0;
+        name = ":" + std::to_string(std::atoi(buf));
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        Stop();
+        if (lock >= 0) close(lock);
+    }
+};
+
+inline std::string Display;   // "DISPLAY=:n " before every X command of the test
+
+// The first visible top-level window other than the given one that a person
+// would see, as xdotool finds it; 0 when none shows within 30 seconds (a
+// busy machine starts the program slowly).
+inline unsigned long VisibleWindowOtherThan(unsigned long other)
+{
+    for (int i = 0; i < 300; i++) {
+        // One line a window: "     0x2000f5 "name": ()  768x576+0+0  +0+0".
+        std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
+        size_t at = 0;
+        while ((at = list.find("\n     0x", at)) != std::string::npos) {
+            at += 6;
+            unsigned long id = std::strtoul(list.c_str() + at, nullptr, 16);
+            size_t end = list.find('\n', at);
+            std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            size_t size = line.find(")  ");
+            int width = size == std::string::npos ? 0 : std::atoi(line.c_str() + size + 3);
+            // The layer keeps a 1x1 window of its own (the clipboard's); a
+            // window a person sees is larger.
+            if (id && id != other && width > 50) return id;
+        }
+        usleep(100000);
+    }
+    return 0;
+}
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+// Whether the process ends within the given seconds (its status then in
+// *status).
+inline bool EndsWithin(pid_t pid, int seconds, int* status)
+{
+    for (int i = 0; i < seconds * 10; i++) {
+        usleep(100000);
+        if (waitpid(pid, status, WNOHANG) == pid) return true;
+    }
+    return false;
+}
