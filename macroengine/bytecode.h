@@ -8,6 +8,7 @@
 // bytes), the same bytes as a MacroString after its kind byte.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -100,12 +101,37 @@ enum { FOR_EXIT = 0, FOR_BODY = 2, FOR_START = 4, FOR_LIMIT = 8, FOR_STEP = 12, 
 // ProcRecord field offsets (within the payload).
 enum { PROC_KIND = 0, PROC_ENTRY = 1, PROC_RESULT = 3, PROC_PARAMS = 5 };
 
-inline uint16_t GetU16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline void PutU16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
+// On a little-endian machine the bytes are the value's own: one load or
+// store each.
+constexpr bool NativeLittleEndian = std::endian::native == std::endian::little;
+inline uint16_t GetU16(const uint8_t* p) {
+    if constexpr (NativeLittleEndian) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+    if constexpr (NativeLittleEndian) {
+        std::memcpy(p, &v, 2);
+        return;
+    }
+    p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8);
+}
 inline int32_t GetI32(const uint8_t* p) {
+    if constexpr (NativeLittleEndian) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
 }
 inline void PutI32(uint8_t* p, int32_t v) {
+    if constexpr (NativeLittleEndian) {
+        std::memcpy(p, &v, 4);
+        return;
+    }
     uint32_t u = (uint32_t)v;
     p[0] = (uint8_t)u; p[1] = (uint8_t)(u >> 8); p[2] = (uint8_t)(u >> 16); p[3] = (uint8_t)(u >> 24);
 }

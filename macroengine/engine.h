@@ -13,8 +13,10 @@
 
 // ---- context.cpp: the engine's copy of the running context
 // The accessors are inline: the interpreter and the evaluator use them for
-// every token.
-extern MacroContext runningContext;
+// every token.  The state they read is the engine's own (never exported),
+// so that it is addressed directly.
+#define ENGINE_STATE __attribute__((visibility("hidden")))
+extern MacroContext runningContext ENGINE_STATE;
 inline MacroContext& Ctx() { return runningContext; }
 // Raises error 15 for data or code outside the used segment; returns null.
 uint8_t* DataOutside(uint32_t offset);
@@ -38,8 +40,8 @@ void RaiseRuntimeError(int code, ...);  // inserts as the code's text wants
 void RaiseRuntimeErrorText(const char* text);
 void RaiseRuntimeErrorCode(int code);  // with empty inserts
 void RaiseCompileError(const char* format, ...);
-extern bool runStopFlag;     // the run is to stop (an error, end, abort)
-extern uint16_t runtimeLine;  // the source line of the running code line
+extern bool runStopFlag ENGINE_STATE;     // the run is to stop (an error, end, abort)
+extern uint16_t runtimeLine ENGINE_STATE;  // the source line of the running code line
 inline bool StopFlag() { return runStopFlag; }
 inline void SetStopFlag(bool on) { runStopFlag = on; }
 inline void SetRuntimeLine(uint16_t line) { runtimeLine = line; }
@@ -171,7 +173,7 @@ struct RunSwitches {
     int StopInputBox;
     int StopDestroyKey;
 };
-extern RunSwitches runSwitches;  // context.cpp
+extern RunSwitches runSwitches ENGINE_STATE;  // context.cpp
 inline RunSwitches& Switches() { return runSwitches; }
 
 // ---- compiler (compiler.cpp, symbols.cpp, scanner.cpp, source.cpp)

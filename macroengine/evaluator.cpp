@@ -270,7 +270,7 @@ static inline intptr_t EvalPrimary(int16_t* type) {
     return EvalOtherPrimary(t, type);
 }
 
-static int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
+static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
     uint32_t l = (uint32_t)left, r = (uint32_t)right;
     switch (op) {
     case '+': return (int32_t)(l + r);
@@ -353,15 +353,51 @@ static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
     return result;
 }
 
-// Pops the top entry and applies it with the running result as its right
-// operand.
-static inline intptr_t ApplyOperator(intptr_t right, int16_t* type) {
+// Pops the top entry and applies it with the running result (of the given
+// type, which becomes the result's) as its right operand.
+static inline intptr_t ApplyOperator(intptr_t right, int16_t& type) {
     const StackEntry& e = stack[depth - 1];
-    if (e.Type == TYPE_INT && *type == TYPE_INT) {
+    if (e.Type == TYPE_INT && type == TYPE_INT) {
         depth--;
         return ApplyInteger(e.Operator, (int32_t)e.Left, (int32_t)right);
     }
-    return ApplyMixedOperator(right, type);
+    int16_t t = type;
+    intptr_t v = ApplyMixedOperator(right, &t);
+    type = t;
+    return v;
+}
+
+// An integer constant or a long or integer variable at the cursor, read
+// inline: false (nothing read) for any other token, and for a variable
+// whose record the general path has to report.
+static inline bool ReadPlainInteger(intptr_t& value) {
+    uint8_t* c = cursor;
+    uint8_t t = *c;
+    if (t >= TK_SMALL && t <= TK_SMALL + 10) {
+        value = t - TK_SMALL;
+        cursor = c + 1;
+        return true;
+    }
+    if (t != TK_LONG && t != TK_INT) return false;
+    bool isLong = t == TK_LONG;
+    uint32_t off = GetU16(c + 1);
+    const MacroContext& ctx = runningContext;
+    if (off == 0 || off + (isLong ? 5u : 3u) > ctx.DataUsed || !ctx.DataSeg) return false;
+    uint8_t* rec = ctx.DataSeg + off;
+    if (rec[0] != t) return false;
+    c += 3;
+    int32_t v = isLong ? GetI32(rec + 1) : (int16_t)GetU16(rec + 1);
+    int step = 0;
+    if (c[0] == '+' && c[1] == '+') step = 1;
+    if (c[0] == '-' && c[1] == '-') step = -1;
+    if (step) {
+        c += 2;
+        if (isLong) PutI32(rec + 1, (int32_t)((uint32_t)v + (uint32_t)step));
+        else PutU16(rec + 1, (uint16_t)(v + step));
+    }
+    cursor = c;
+    value = v;
+    return true;
 }
 
 static intptr_t EvalOperand(int16_t* type) {
@@ -405,16 +441,43 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             break;
         }
         stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)leftType};
+        // The operand and the token after it: integers, operators and the
+        // end inline (they leave tokenClass alone: it is read only after
+        // EvalPrimary), anything else by EvalOperand and EvalPrimary.
         int16_t t = TYPE_INT;
-        intptr_t v = EvalOperand(&t);
+        intptr_t v;
+        if (!ReadPlainInteger(v)) {
+            int16_t operandType = TYPE_INT;
+            v = EvalOperand(&operandType);
+            t = operandType;
+        }
         if (errorCode) break;
-        int16_t t2;
-        intptr_t next = EvalPrimary(&t2);
+        int16_t t2 = TYPE_INT;
+        intptr_t next;
+        int nextClass;
+        uint8_t n = *cursor;
+        if (IsOperatorByte(n)) {
+            cursor++;
+            next = n;
+            nextClass = CLASS_OPERATOR;
+        } else if (n == TK_END || n == ',' || n == ':') {
+            next = 0;
+            nextClass = CLASS_END;
+        } else if (n == ')') {
+            cursor++;
+            next = n;
+            nextClass = CLASS_PAREN;
+        } else {
+            int16_t nextType;
+            next = EvalPrimary(&nextType);
+            t2 = nextType;
+            nextClass = tokenClass;
+        }
         if (errorCode) break;
-        if (tokenClass == CLASS_OPERATOR) {
+        if (nextClass == CLASS_OPERATOR) {
             int p = precedence[next];
             while (depth > 0 && stack[depth - 1].Precedence >= p) {
-                v = ApplyOperator(v, &t);
+                v = ApplyOperator(v, t);
                 if (errorCode) break;
             }
             if (errorCode) break;
@@ -425,16 +488,16 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             leftType = t;
             continue;
         }
-        if (tokenClass == CLASS_INT || tokenClass == CLASS_STRING ||
-            (tokenClass == CLASS_PAREN && next != ')')) {
+        if (nextClass == CLASS_INT || nextClass == CLASS_STRING ||
+            (nextClass == CLASS_PAREN && next != ')')) {
             if (t2 == TYPE_STRING) ReleaseString((MacroString*)next);
             if (t == TYPE_STRING) ReleaseString((MacroString*)v);
             SetCalcError(4);
             break;
         }
-        if (tokenClass == CLASS_PAREN) cursor--;  // the caller consumes the ')'
+        if (nextClass == CLASS_PAREN) cursor--;  // the caller consumes the ')'
         while (depth > 0 && stack[depth - 1].Precedence != 0) {
-            v = ApplyOperator(v, &t);
+            v = ApplyOperator(v, t);
             if (errorCode) break;
         }
         if (errorCode) break;

@@ -15,7 +15,7 @@ void OpenFileSpec(HWND window, const char* spec);
 // A new untitled document holding the clipboard's text (option -C and
 // WM_OPEN_FILE without a spec); 1 when the document was made.
 int NewDocumentFromClipboard();
-// Cuts the spec at its first ',' in place: the 0-based line (-1 when none
+// Cuts a file argument at its first ',' in place: the 0-based line (-1 when none
 // or not a number) and the column as written (from 1; -1 when none).
 int32_t ParseLineColumnSuffix(char* spec, int32_t* column);
 // The 0-based line of a line number as written: its absolute value, 0 and 1

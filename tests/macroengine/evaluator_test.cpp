@@ -53,6 +53,10 @@ TEST(Evaluator, IncrementInsideAnExpression) {
     EXPECT_EQ(testhost::RunSource("dim a\nsub main\na = 5\nprint str$(a++ * 10)\nprint str$(a)\n"
                                   "print str$(a-- + 0)\nprint str$(a)\nend sub\n"),
               " 50\n 6\n 6\n 5\n");
+    // A 16-bit variable reads sign-extended and wraps where it is stepped.
+    EXPECT_EQ(testhost::RunSource("dim k as integer\nsub main\nk = 32767\nprint str$(k++ + 0)\nprint str$(k)\n"
+                                  "print str$(k-- - 1)\nprint str$(k)\nend sub\n"),
+              " 32767\n-32768\n-32769\n 32767\n");
 }
 
 TEST(Evaluator, Errors) {

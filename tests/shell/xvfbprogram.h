@@ -40,9 +40,12 @@ struct PrivateDisplay {
             lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
             if (lock >= 0) flock(lock, LOCK_EX);
         }
-        for (int attempt = 0; attempt < 3; attempt++) {
+        // A loaded machine now and then fails a start ("cannot write display
+        // number"): a few more tries, a little apart.
+        for (int attempt = 0; attempt < 8; attempt++) {
             if (StartOnce() && Answers()) return true;
             Stop();
+            usleep(500000);
         }
         return false;
     }
