@@ -468,6 +468,19 @@ const char* StatusMessagePaneText()
 BarItem* GetToolBarItems() { return ToolBarItems; }
 BarItem* GetStatusBarItems() { return StatusBarItems; }
 
+int BarItemCommandId(int ofToolBar, int index)
+{
+    BarItem* items = ofToolBar ? ToolBarItems : StatusBarItems;
+    HWND bar = ofToolBar ? ToolBarWindow : StatusBarWindow;
+    int room = ofToolBar ? TOOLBAR_DEF_ROOM : STATUSBAR_DEF_ROOM;
+    if (!bar || !items || index < 0 || index >= room) return -1;
+    for (int i = 0; i <= index; i++)
+        if (items[i].X < 0) return -1;
+    const BarItem& it = items[index];
+    if (it.Type != BAR_BUTTON || GetBarItemImage(index, ofToolBar)) return 0;
+    return it.Id;
+}
+
 void LayoutFrameBars(int toolbarWidth, SIZE client, HWND mdiClient, HWND toolbar, int toolbarShown,
                      int toolbarFloating, HWND statusbar, int statusShown, RECT insets)
 {

@@ -47,7 +47,6 @@ int GetBarItemImage(int index, int ofToolBar);
 // In one-line mode: shows the next tool-bar row.
 void CycleToolBarRow();
 int GetShownToolBarRow();
-HWND GetToolBarSearchCombo();
 void ToolBarButtonCallback(uint16_t value, RECT* rect);
 void StatusBarButtonCallback(uint16_t value, RECT* rect);
 // The message pane shows text (which stays valid); repainted with the next paint.

@@ -317,5 +317,9 @@ void GetColorPairOfControl(int controlId, COLORREF* text, COLORREF* back)
 }
 
 static_assert(sizeof(COLORREF) == 4);
-// Stand-in: the colour page has no lists to fill yet.
-BOOL ColorPageDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+const COLORREF* SchemeLoadedColorTable(int scheme)
+{
+    if (scheme < 0 || scheme >= COLOR_SCHEMES || !SchemeColorsLoaded) return nullptr;
+    return SchemeColorsLoaded[scheme].data();
+}

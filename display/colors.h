@@ -47,6 +47,8 @@ void FreeColorSettings();
 // Stored colours and bold flags of a scheme (0..2), null for other values.
 COLORREF* SchemeColorTable(int scheme);
 uint8_t* SchemeBoldTable(int scheme);
+// The colours a scheme had when the settings were read (null outside 0..2).
+const COLORREF* SchemeLoadedColorTable(int scheme);
 void SelectColorScheme(int scheme, int reload);
 
 COLORREF GetUnderlineColor();

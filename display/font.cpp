@@ -322,9 +322,14 @@ static void ChangeDocumentFont(Document* doc, const char* face, int size, bool r
 void SetDocumentFont(Document* doc, const char* face, int size) { ChangeDocumentFont(doc, face, size, true); }
 void SetDocumentFontNoRedraw(Document* doc, const char* face, int size) { ChangeDocumentFont(doc, face, size, false); }
 
-// Stand-in: the font dialog is not built yet; the command only sets the error flag.
-void Font(Document*) { CommandErrorFlag = 1; }
-// Stand-in: there is no font dialog yet; every call counts as cancelled.
-const char* RunFontDialog(Document*, HWND, char*, int*, int) { return nullptr; }
-// Stand-in: there is no font dialog yet; the print mode counts as cancelled.
-int RunPrintFontDialog(HWND, char*, int16_t*, int16_t*, HDC, int32_t, int16_t*) { return 0; }
+void SetTextFontExchange(const char* face, const char* height)
+{
+    SetFontValue(TEXT_NAME, face);
+    SetFontValue(TEXT_HEIGHT, height);
+}
+
+const char* GetTextFontExchange(int* size)
+{
+    *size = std::atoi(FontValue(TEXT_HEIGHT));
+    return FontValue(TEXT_NAME);
+}

@@ -42,10 +42,15 @@ int IsFixedPitchFont(HDC dc, const char* face);
 int IsScalableFont(HDC dc, const char* face);
 
 // The font dialog (kind 213 a document, 296 the bar font, 297 the list
-// font) from face and size; the face chosen, or null when cancelled.
+// font) from face and size; the face chosen (the TextName setting), or
+// null when cancelled.  On OK size gets the chosen size.
 const char* RunFontDialog(Document* doc, HWND owner, char* face, int* size, int kind);
-// The font dialog in print mode on a printer DC: 1 on OK with face, size
-// and tenths set (a size from the printer's list as points + 10,000 with
-// its device height), else the values stay.
+// TextName and TextHeight are the dialog's exchange slots.
+void SetTextFontExchange(const char* face, const char* height);
+const char* GetTextFontExchange(int* size);
+// The font dialog in print mode on a printer DC (its dot size in 1/100
+// mm): 1 on OK with face (at least 64 bytes), size and tenths set (a size
+// from the printer's list as points + 10,000 with its device height), else
+// the values stay.  The size is taken modulo 10,000.
 int RunPrintFontDialog(HWND owner, char* face, int16_t* size, int16_t* tenths, HDC printer,
                        int32_t hundredthsMmPerUnit, int16_t* deviceHeight);

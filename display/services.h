@@ -87,6 +87,12 @@ extern int ViewMode;
 
 extern HWND ToolBarWindow;    // 0 while there is no tool bar
 extern HWND StatusBarWindow;  // 0 while there is no status bar
+// The tool bar's search box (its combo box), 0 while there is none.
+HWND GetToolBarSearchCombo();
+// The command id of item index of the tool bar (ofToolBar 1) or the status
+// bar: 0 for an item without one (function keys, separators, fields), -1
+// past the last item.
+int BarItemCommandId(int ofToolBar, int index);
 
 // The items of the two bars (arrays end at an item whose X is negative);
 // the function-key number (1..20) of an item, else 0 (status-bar indexes

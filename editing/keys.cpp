@@ -273,7 +273,9 @@ int ParseKeyTokens(char** tokens, int count)
         if (strcmp(tokens[t], "CTRL") == 0) modifiers |= KEY_CTRL;
         else if (strcmp(tokens[t], "SHIFT") == 0) modifiers |= KEY_SHIFT;
         else if (strcmp(tokens[t], "MENU") == 0 || strcmp(tokens[t], "ALT") == 0) modifiers |= KEY_ALT;
-        else if (strcmp(tokens[t], "SCROLL") == 0) modifiers |= KEY_SCROLL;
+        // SCROLL right before "=" is the key of that name, not the layer.
+        else if (strcmp(tokens[t], "SCROLL") == 0 && !(t + 1 < count && strcmp(tokens[t + 1], "=") == 0))
+            modifiers |= KEY_SCROLL;
         else break;
     }
     if (t + 2 >= count) return 0;  // key, "=" and the action are needed

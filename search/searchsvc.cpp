@@ -21,7 +21,6 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)searchsvc.cpp version=2";
 
-static constexpr int TOOL_BAR_SEARCH_COMBO = 209;
 static const char MEMO_PATTERN[] = "｛*｝";
 
 Document* BeginSearchOperation()
@@ -107,7 +106,7 @@ void FillFindHistoryCombo(HWND combo)
     SendMessage(combo, CB_SETCURSEL, 0, 0);
 }
 
-static HWND ToolBarSearchCombo() { return ToolBarWindow ? GetDlgItem(ToolBarWindow, TOOL_BAR_SEARCH_COMBO) : HWND(0); }
+static HWND ToolBarSearchCombo() { return GetToolBarSearchCombo(); }
 
 void RefreshToolBarSearchCombo() { FillFindHistoryCombo(ToolBarSearchCombo()); }
 

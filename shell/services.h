@@ -53,6 +53,20 @@ const char* GetProgramDirectory();
 
 // Opens the program's help at a context id; 0 does nothing.
 void OpenContextHelp(uint16_t context);
+// Help on a command id (1..6000 the program's help, 6001 on a macro's).
+void OpenCommandHelp(unsigned id);
+
+
+// Menus of the frame: the document windows' popup menu, and the key names
+// shown after the menu items.
+HMENU GetPopupMenuHandle();
+void AddKeyNamesToMenus();
+
+// The escape-character menu at the right edge of a dialog's control: a
+// chosen row arrives as WM_COMMAND firstId + row; EscapeCharOfMenuIndex
+// gives its character (0 outside rows 0..28).
+void ShowEscapeMenuAtControl(HWND dialog, int controlId, int firstId, int kind);
+char EscapeCharOfMenuIndex(int index);
 
 // ---------------------------------------------------------------------------
 // The frame and start-up

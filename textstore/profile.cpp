@@ -372,9 +372,29 @@ int ProfileSave(Profile* profile, const char* path)
         ProfileClose(profile);
         return 0;
     }
+    // The file read is closed before its name moves to the backup.
+    bool hadFile = profile->FileHandle >= 0;
+    size_t length = profile->Length;
+    char* image = static_cast<char*>(std::malloc(length + 1));
+    if (image) std::memcpy(image, profile->Image, length);
+    ProfileClose(profile);
+    if (!image) return 0;
+    int r = WriteFileSafely(path, image, length, hadFile);
+    std::free(image);
+    return r;
+}
+
+int ReplaceFileWithBackup(const char* path, const char* data, size_t length)
+{
+    return WriteFileSafely(path, data, length, true);
+}
+
+int WriteFileSafely(const char* path, const char* data, size_t length, bool keepOld)
+{
+    if (!path || !data || std::strlen(path) >= size_t(PATH_SIZE)) return 0;
     // Written in place only when there is nothing to keep: no file was read
     // and none has appeared under the name since.
-    bool direct = profile->FileHandle < 0 && !FileExists(path);
+    bool direct = !keepOld && !FileExists(path);
     char temp[PATH_SIZE];
     std::strcpy(temp, path);
     HFILE out;
@@ -386,18 +406,19 @@ int ProfileSave(Profile* profile, const char* path)
         char* slash = std::strrchr(temp, '/');
         *(slash ? slash + 1 : temp) = 0;
         out = CreateTempFile(temp);
-        if (out != HFILE_ERROR && plat::TakeFileMode(out, path) != 0) {
+        if (out != HFILE_ERROR && FileExists(path) && plat::TakeFileMode(out, path) != 0) {
             _lclose(out);
             DeleteMadeFile(temp);
             out = HFILE_ERROR;
         }
     }
-    if (out == HFILE_ERROR) {
-        ProfileClose(profile);
-        return 0;
+    if (out == HFILE_ERROR) return 0;
+    bool written = true;
+    for (size_t done = 0; written && done < length;) {
+        UINT chunk = UINT(length - done > 0x8000 ? 0x8000 : length - done);
+        written = _lwrite(out, data + done, chunk) == chunk;
+        done += chunk;
     }
-    bool written = _lwrite(out, profile->Image, profile->Length) == profile->Length;
-    ProfileClose(profile);
     if (!written) {
         _lclose(out);
         _unlink(temp);

@@ -8,6 +8,7 @@
 // name means "the section of the latest successful search with a name".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "win.h"
@@ -48,6 +49,12 @@ int ProfileSetString(Profile* profile, const char* section, const char* key, con
 // 1 on success, 0 on failure.  The profile is closed either way: a caller
 // never has to guess whether a failed save still owns it.
 int ProfileSave(Profile* profile, const char* path);
+// Writes data to a new temporary file beside path, then gives it path's
+// name, the old file becoming the .BAK beside it (keepOld 0 and no file
+// under the name: written in place).  1 on success; on failure the old
+// file and its backup are as they were and no temporary file is left.
+int WriteFileSafely(const char* path, const char* data, size_t length, bool keepOld);
+int ReplaceFileWithBackup(const char* path, const char* data, size_t length);
 
 int ProfileFirstLine(Profile* profile, const char* section, char* buffer);
 int ProfileNextLine(Profile* profile, char* buffer);

@@ -8,12 +8,14 @@
 #include "user/wm.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <strings.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "backend/backend.h"
 #include "plat/headless.h"
@@ -166,5 +168,34 @@ HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, int) {
     return Launch(viewer, path) ? 33 : 31;
 }
 
-// Program files here carry no icons (stand-in: icon files are not read yet).
-HICON ExtractIcon(HINSTANCE, LPCSTR, UINT) { return 0; }
+namespace plat {
+
+bool FileExistsForIcons(const char* name)
+{
+    std::string path;
+    return FindFile(name, &path);
+}
+
+// The whole file into bytes: its size, 0 when it is larger than limit (then
+// nothing is read), -1 when it cannot be opened.
+int ReadFileForIcons(const char* name, long limit, std::vector<uint8_t>* bytes)
+{
+    std::string path;
+    bytes->clear();
+    if (!FindFile(name, &path)) return -1;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || size > limit || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return size < 0 ? -1 : 0;
+    }
+    bytes->resize(size_t(size));
+    size_t got = size ? std::fread(bytes->data(), 1, size_t(size), f) : 0;
+    std::fclose(f);
+    bytes->resize(got);
+    return int(got);
+}
+
+}  // namespace plat

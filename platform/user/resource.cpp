@@ -114,26 +114,62 @@ const ResourceEntry* FindResourceEntry(HINSTANCE instance, LPCSTR name, WORD typ
 
 }  // namespace plat
 
+namespace {
+
+// The name of the table an instance's resources are in; empty for none.
+std::string ModuleOfInstance(HINSTANCE instance)
+{
+    for (const Binding& b : Bindings()) if (b.instance == instance) return b.module;
+    if (!instance) return std::string();
+    // A loaded library's tables carry its name: "libvjwmac.so" is "vjwmac".
+    char path[512];
+    if (GetModuleFileName(instance, path, sizeof path) <= 0) return std::string();
+    std::string fromFile = path;
+    size_t slash = fromFile.rfind('/');
+    if (slash != std::string::npos) fromFile = fromFile.substr(slash + 1);
+    if (fromFile.compare(0, 3, "lib") == 0) fromFile = fromFile.substr(3);
+    size_t dot = fromFile.find('.');
+    if (dot != std::string::npos) fromFile.resize(dot);
+    return fromFile;
+}
+
+}  // namespace
+
+namespace plat {
+
+int CountModuleResources(HINSTANCE instance, WORD type)
+{
+    std::string module = ModuleOfInstance(instance);
+    int n = 0;
+    for (const ResourceTable* table : Tables()) {
+        if (module.empty() || strcasecmp(table->module, module.c_str()) != 0) continue;
+        for (size_t i = 0; i < table->count; ++i)
+            if (table->entries[i].type == type && table->entries[i].data) n++;
+    }
+    return n;
+}
+
+const ResourceEntry* ModuleResourceAt(HINSTANCE instance, WORD type, int index)
+{
+    std::string module = ModuleOfInstance(instance);
+    for (const ResourceTable* table : Tables()) {
+        if (module.empty() || strcasecmp(table->module, module.c_str()) != 0) continue;
+        for (size_t i = 0; i < table->count; ++i) {
+            const ResourceEntry& e = table->entries[i];
+            if (e.type == type && e.data && index-- == 0) return &e;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace plat
+
 HRSRC FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type)
 {
     if (!IS_INTRESOURCE(type)) return 0;
     WORD t = (WORD)(uintptr_t)type;
-    const char* module = nullptr;
-    for (const Binding& b : Bindings()) if (b.instance == instance) module = b.module.c_str();
-    std::string fromFile;
-    if (!module && instance) {
-        // A loaded library's tables carry its name: "libvjwmac.so" is "vjwmac".
-        char path[512];
-        if (GetModuleFileName(instance, path, sizeof path) > 0) {
-            fromFile = path;
-            size_t slash = fromFile.rfind('/');
-            if (slash != std::string::npos) fromFile = fromFile.substr(slash + 1);
-            if (fromFile.compare(0, 3, "lib") == 0) fromFile = fromFile.substr(3);
-            size_t dot = fromFile.find('.');
-            if (dot != std::string::npos) fromFile.resize(dot);
-            module = fromFile.c_str();
-        }
-    }
+    std::string moduleName = ModuleOfInstance(instance);
+    const char* module = moduleName.empty() ? nullptr : moduleName.c_str();
     if (module) {
         for (const plat::ResourceTable* table : Tables()) {
             if (strcasecmp(table->module, module) == 0) {

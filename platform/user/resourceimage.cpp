@@ -1,14 +1,19 @@
 // Icons and bitmaps from resources: LoadIcon (a module's .ico resources and
-// the system icons), DestroyIcon, LoadBitmap, and the pixels of an icon that
-// GDI's DrawIcon asks for.
+// the system icons), ExtractIcon (an .ico file, or the icon resources of a
+// module the layer has loaded), CopyIcon, DestroyIcon, LoadBitmap, and the
+// pixels of an icon that GDI's DrawIcon asks for.
 //
 // An icon is kept as 32-bit colour pixels with a mask (non-zero: the screen
 // shows through), top row first.  Icons of resources and the system icons are
 // shared: loading one twice gives the same handle, and DestroyIcon leaves them.
-// Every read of an .ico or .bmp resource is bounded by the resource's size.
+// Every read of an .ico or .bmp resource is bounded by the resource's size;
+// an .ico file from outside is read whole (at most 1 MB) and parsed within
+// the bytes read.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <strings.h>
 #include <vector>
 
 #include "user/resources.h"
@@ -46,6 +51,14 @@ std::map<int, HICON>& SystemIcons()
 
 HICON AddIcon(Icon icon)
 {
+    // Slots of destroyed icons are used again, so that icons made and
+    // destroyed over a long run never exhaust the handles.
+    for (size_t i = 0; i < Icons().size(); ++i) {
+        if (!Icons()[i].live && !Icons()[i].shared) {
+            Icons()[i] = std::move(icon);
+            return (HICON)(iconBase + i);
+        }
+    }
     if (Icons().size() >= 0x1000) return 0;
     Icons().push_back(std::move(icon));
     return (HICON)(iconBase + Icons().size() - 1);
@@ -123,6 +136,7 @@ bool ReadIconFile(const uint8_t* p, size_t size, Icon* out)
     }
     const uint8_t* e = p + 6 + best * 16;
     uint32_t length = Le32(e + 8), offset = Le32(e + 12);
+    if (length < 40) return false;
     if (offset >= size || length > size - offset) return false;
     if (!ReadIconDib(p + offset, length, out)) return false;
     if (Le16(p + 2) == 2) {
@@ -220,6 +234,63 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name)
     HICON h = AddIcon(SystemIcon(id));
     if (h) SystemIcons()[id] = h;
     return h;
+}
+
+HICON CopyIcon(HINSTANCE, HICON icon)
+{
+    Icon* i = IconOf(icon);
+    if (!i) return 0;
+    Icon copy = *i;
+    copy.shared = false;
+    copy.live = true;
+    return AddIcon(std::move(copy));
+}
+
+namespace {
+
+constexpr long ICON_FILE_LIMIT = 1 << 20;
+
+bool HasExtension(const char* file, const char* extension)
+{
+    size_t n = std::strlen(file), k = std::strlen(extension);
+    return n > k && strcasecmp(file + n - k, extension) == 0;
+}
+
+// An icon of its own (DestroyIcon frees it) from the bytes of an .ico image.
+HICON OwnIcon(const uint8_t* p, size_t size)
+{
+    Icon icon;
+    if (!ReadIconFile(p, size, &icon)) return 0;
+    icon.shared = false;
+    return AddIcon(std::move(icon));
+}
+
+}  // namespace
+
+HICON ExtractIcon(HINSTANCE, LPCSTR file, UINT index)
+{
+    // Index -1 (as the 16-bit or the 32-bit value) asks for the count.
+    bool count = index == 0xFFFFu || index == 0xFFFFFFFFu;
+    if (!file || !file[0]) return 0;
+    if (HasExtension(file, ".DLL") || HasExtension(file, ".EXE")) {
+        // Only modules the layer has loaded are looked into: a library is
+        // never loaded (its code never run) for the sake of its icons.
+        HMODULE module = GetModuleHandle(file);
+        if (!module) return plat::FileExistsForIcons(file) ? (HICON)1 : 0;
+        int n = plat::CountModuleResources(module, 3);
+        if (count) return (HICON)n;
+        if (int(index) >= n) return 0;
+        const plat::ResourceEntry* e = plat::ModuleResourceAt(module, 3, int(index));
+        return e ? OwnIcon(e->data, e->size) : 0;
+    }
+    std::vector<uint8_t> bytes;
+    int got = plat::ReadFileForIcons(file, ICON_FILE_LIMIT, &bytes);
+    if (got < 0) return 0;                                    // no such file
+    bool isIcon = bytes.size() >= 6 && Le16(bytes.data()) == 0 && Le16(bytes.data() + 2) == 1 && Le16(bytes.data() + 4) > 0;
+    if (!isIcon || got == 0) return (HICON)1;                 // a file without icons
+    if (count) return (HICON)1;
+    if (index != 0) return 0;
+    return OwnIcon(bytes.data(), bytes.size());
 }
 
 BOOL DestroyIcon(HICON icon)

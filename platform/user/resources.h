@@ -2,6 +2,9 @@
 // manager, menus, icons, cursors and bitmaps.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "plat/restable.h"
 #include "win.h"
 #include "win/resource.h"
@@ -10,6 +13,15 @@ namespace plat {
 
 const ResourceEntry* ResourceEntryOf(HRSRC resource);
 const ResourceEntry* FindResourceEntry(HINSTANCE instance, LPCSTR name, WORD type);
+// Resources of one type in the table of a module's own (no fall-back to
+// the program's): their number, and the index-th in table order.
+int CountModuleResources(HINSTANCE instance, WORD type);
+const ResourceEntry* ModuleResourceAt(HINSTANCE instance, WORD type, int index);
+
+// Files read for ExtractIcon (help.cpp): whether the name is found, and the
+// whole file (its size; 0 when larger than limit; -1 when it cannot be read).
+bool FileExistsForIcons(const char* name);
+int ReadFileForIcons(const char* name, long limit, std::vector<uint8_t>* bytes);
 
 // A cursor of a module's .cur resources (type 1), 0 when there is none;
 // kept as an icon with its hot spot, shared like icons of resources.

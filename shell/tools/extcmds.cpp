@@ -19,6 +19,7 @@
 #include "shell/cmdline.h"
 #include "shell/frame.h"
 #include "shell/messages.h"
+#include "shell/services.h"
 #include "shell/tools/extcmds.rh"
 #include "textstore/document.h"
 #include "win/commdlg.h"

@@ -29,5 +29,7 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 // Icons of resources are shared: DestroyIcon leaves them.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 BOOL DestroyIcon(HICON icon);
+// A new icon of the same pixels, the caller's to destroy.
+HICON CopyIcon(HINSTANCE instance, HICON icon);
 // A bitmap resource as a device-dependent bitmap of the screen.
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
