@@ -27,15 +27,19 @@ static int errorCode;
 static int tokenClass;
 static StackEntry stack[STACK_DEPTH];
 static int depth;
-static uint8_t precedence[256];
 
 uint8_t*& EvalCursor() { return cursor; }
 void SetCalcError(int code) { errorCode = code; }
 int CalcError() { return errorCode; }
 
-static void InitOperatorPrecedence() {
-    std::memset(precedence, 0, sizeof precedence);
-    static const struct {
+// The binding of every operator byte; 0 for every other byte, so that a
+// byte is an operator exactly when its precedence is not 0.
+struct PrecedenceTable {
+    uint8_t Of[256];
+};
+static constexpr PrecedenceTable MakePrecedence() {
+    PrecedenceTable t{};
+    const struct {
         uint8_t Operator;
         uint8_t Precedence;
     } table[] = {
@@ -44,22 +48,26 @@ static void InitOperatorPrecedence() {
         {TK_GE, 100}, {TK_LE, 100}, {TK_NOT, 98}, {TK_AND, 80}, {TK_OR, 74}, {'|', 74},
         {TK_XOR, 72}, {TK_IMP, 70}, {TK_EQV, 64},
     };
-    for (const auto& row : table) precedence[row.Operator] = row.Precedence;
+    for (const auto& row : table) t.Of[row.Operator] = row.Precedence;
+    return t;
 }
+static constexpr PrecedenceTable precedenceTable = MakePrecedence();
+static constexpr const uint8_t* precedence = precedenceTable.Of;
 
 void ResetEvaluator() {
-    InitOperatorPrecedence();
     depth = 0;
     errorCode = 0;
 }
 
-static bool IsOperatorByte(uint8_t t) {
-    switch (t) {
-    case '&': case '*': case '+': case '-': case '/': case '<': case '=': case '>': case '\\': case '|':
-        return true;
-    }
-    return (t >= TK_NE && t <= TK_NOT) || (t >= TK_MOD && t <= TK_SHL);
-}
+static inline bool IsOperatorByte(uint8_t t) { return precedence[t] != 0; }
+static_assert([] {
+    const uint8_t operators[] = {'&', '*', '+', '-', '/', '<', '=', '>', '\\', '|', TK_NE, TK_GE, TK_LE, TK_OR,
+                                 TK_AND, TK_NOT, TK_MOD, TK_XOR, TK_IMP, TK_EQV, TK_SHR, TK_SHL};
+    int n = 0;
+    for (uint8_t op : operators) n += precedenceTable.Of[op] != 0;
+    for (int b = 0; b < 256; b++) n -= precedenceTable.Of[b] != 0;
+    return n == 0 && sizeof operators == 22;
+}(), "the operator bytes are exactly those with a precedence");
 
 // Reads an element index after an array token; false after an error.
 static bool ReadIndex(uint16_t bound, uint16_t* index) {
@@ -378,7 +386,25 @@ static inline bool ReadPlainInteger(intptr_t& value) {
         cursor = c + 1;
         return true;
     }
-    if (t != TK_LONG && t != TK_INT) return false;
+    switch (t) {
+    case TK_INT8:
+        value = c[1];
+        cursor = c + 2;
+        return true;
+    case TK_INT16:
+        value = (int16_t)GetU16(c + 1);
+        cursor = c + 3;
+        return true;
+    case TK_INT32:
+        value = GetI32(c + 1);
+        cursor = c + 5;
+        return true;
+    case TK_LONG:
+    case TK_INT:
+        break;
+    default:
+        return false;
+    }
     bool isLong = t == TK_LONG;
     uint32_t off = GetU16(c + 1);
     const MacroContext& ctx = runningContext;
@@ -508,10 +534,116 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
     return 0;
 }
 
+// A whole expression from its first operand, *type TYPE_INT on entry, as
+// EvalSubexpression(0, 0, 0) evaluates it: the same order of reading and
+// applying, the same results and errors.  While the operands are integer
+// constants and long or integer variables the pending operators are kept
+// here, in locals; at the first operand of another kind (before reading
+// it), or when its own entries are full, it pushes them and hands over to
+// EvalSubexpression.  The stack's depth is left above where it was: the
+// callers restore it.
+[[gnu::always_inline]] static inline intptr_t EvalWholeExpression(int16_t* type) {
+    constexpr int LOCAL_DEPTH = 8;
+    int32_t lefts[LOCAL_DEPTH];
+    uint8_t precs[LOCAL_DEPTH], ops[LOCAL_DEPTH];
+    // Entries it may hold: the general path raises error 5 past the stack.
+    const int room = STACK_DEPTH - 1 - depth < LOCAL_DEPTH ? STACK_DEPTH - 1 - depth : LOCAL_DEPTH;
+    // Nothing here moves the data segment: its place is read once.  A
+    // record of size bytes at off lies in the used segment when off - 1 is
+    // below used - size (off 0 is never a record).
+    uint8_t* const data = runningContext.DataSeg;
+    const uint32_t used = data ? runningContext.DataUsed : 0;
+    const uint32_t longRange = used >= 5 ? used - 5 : 0, intRange = used >= 3 ? used - 3 : 0;
+    uint8_t* c = cursor;
+    int n = 0, prec = 0, op = 0;
+    int32_t left = 0, v;
+    for (;;) {
+        if (n >= room) break;
+        uint8_t t = *c;
+        if (t == TK_LONG) {
+            uint32_t off = GetU16(c + 1);
+            if (off - 1 >= longRange || data[off] != TK_LONG) break;
+            uint8_t* value = data + off + 1;
+            v = GetI32(value);
+            c += 3;
+            if ((c[0] == '+' && c[1] == '+') || (c[0] == '-' && c[1] == '-')) {
+                PutI32(value, (int32_t)((uint32_t)v + (c[0] == '+' ? 1u : ~0u)));
+                c += 2;
+            }
+        } else if ((uint8_t)(t - TK_SMALL) <= 10) {
+            v = t - TK_SMALL;
+            c++;
+        } else if (t == TK_INT8) {
+            v = c[1];
+            c += 2;
+        } else if (t == TK_INT) {
+            uint32_t off = GetU16(c + 1);
+            if (off - 1 >= intRange || data[off] != TK_INT) break;
+            uint8_t* value = data + off + 1;
+            v = (int16_t)GetU16(value);
+            c += 3;
+            if ((c[0] == '+' && c[1] == '+') || (c[0] == '-' && c[1] == '-')) {
+                PutU16(value, (uint16_t)(v + (c[0] == '+' ? 1 : -1)));
+                c += 2;
+            }
+        } else if (t == TK_INT16) {
+            v = (int16_t)GetU16(c + 1);
+            c += 3;
+        } else if (t == TK_INT32) {
+            v = GetI32(c + 1);
+            c += 5;
+        } else {
+            break;
+        }
+        lefts[n] = left;
+        precs[n] = (uint8_t)prec;
+        ops[n] = (uint8_t)op;
+        n++;
+        t = *c;
+        if (int p = precedence[t]) {
+            c++;
+            // Every operator's precedence is above the bottom entry's 0.
+            while (precs[n - 1] >= p) {
+                n--;
+                v = ApplyInteger(ops[n], lefts[n], v);
+                if (errorCode) {
+                    cursor = c;
+                    return 0;
+                }
+            }
+            prec = p;
+            left = v;
+            op = t;
+            continue;
+        }
+        cursor = c;
+        if (t != TK_END && t != ',' && t != ':' && t != ')') {
+            int16_t nextType;
+            intptr_t next = EvalPrimary(&nextType);
+            if (errorCode) return 0;
+            if (tokenClass != CLASS_END) {
+                if (nextType == TYPE_STRING) ReleaseString((MacroString*)next);
+                SetCalcError(4);
+                return 0;
+            }
+        }
+        while (n > 1) {
+            n--;
+            v = ApplyInteger(ops[n], lefts[n], v);
+            if (errorCode) return 0;
+        }
+        *type = TYPE_INT;
+        return v;
+    }
+    cursor = c;
+    for (int i = 0; i < n; i++) stack[depth++] = StackEntry{lefts[i], precs[i], ops[i], TYPE_INT};
+    return EvalSubexpression(prec, left, op, type);
+}
+
 intptr_t EvalArgument(int16_t* type) {
     int saved = depth;
     *type = TYPE_INT;
-    intptr_t v = EvalSubexpression(0, 0, 0, type);
+    intptr_t v = EvalWholeExpression(type);
     depth = saved;
     return v;
 }
@@ -522,7 +654,7 @@ intptr_t EvalExpression(uint8_t** cursorp, int16_t* type) {
     cursor = *cursorp;
     errorCode = 0;
     int16_t t = TYPE_INT;
-    intptr_t v = EvalSubexpression(0, 0, 0, &t);
+    intptr_t v = EvalWholeExpression(&t);
     depth = savedDepth;
     if (errorCode) {
         RaiseRuntimeErrorCode(errorCode);
