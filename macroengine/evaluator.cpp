@@ -278,7 +278,9 @@ static inline intptr_t EvalPrimary(int16_t* type) {
     return EvalOtherPrimary(t, type);
 }
 
-static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
+// An integer operator's result; a failure sets error (3: no such operator
+// for integers, 6: division by zero) and gives 0.
+static inline int32_t IntegerResult(uint8_t op, int32_t left, int32_t right, int& error) {
     uint32_t l = (uint32_t)left, r = (uint32_t)right;
     switch (op) {
     case '+': return (int32_t)(l + r);
@@ -309,11 +311,18 @@ static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
     case TK_SHR: return (r & 0xFF) >= 32 ? 0 : (int32_t)(l >> (r & 0xFF));
     case TK_SHL: return (r & 0xFF) >= 32 ? 0 : (int32_t)(l << (r & 0xFF));
     default:
-        SetCalcError(3);
+        error = 3;
         return 0;
     }
-    SetCalcError(6);
+    error = 6;
     return 0;
+}
+
+static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
+    int error = 0;
+    int32_t v = IntegerResult(op, left, right, error);
+    if (error) SetCalcError(error);
+    return v;
 }
 
 static int CompareStrings(MacroString* a, MacroString* b) {
@@ -456,28 +465,32 @@ static intptr_t EvalOperand(int16_t* type) {
 // follows, applying the pending operators that bind at least as tightly as
 // the next one.  An operator after the operand continues with a new entry
 // for it: a loop here, the same entries and results as a call for each.
-intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
-    int16_t leftType = *type;
+// With haveOperand the entry is already pushed and its operand (v of type
+// t) read: the loop begins after it.
+static intptr_t EvalLoop(int prec, intptr_t left, int op, int16_t leftType, bool chained, bool haveOperand,
+                         intptr_t v, int16_t t, int16_t* type) {
     // After a failure past an operator the caller's type is that of the
     // last left operand, as the nested calls would have passed it back.
-    bool chained = false;
     for (;;) {
-        if (depth + 1 >= STACK_DEPTH) {
-            SetCalcError(5);
-            break;
+        if (!haveOperand) {
+            if (depth + 1 >= STACK_DEPTH) {
+                SetCalcError(5);
+                break;
+            }
+            stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)leftType};
+            // The operand and the token after it: integers, operators and
+            // the end inline (they leave tokenClass alone: it is read only
+            // after EvalPrimary), anything else by EvalOperand and
+            // EvalPrimary.
+            t = TYPE_INT;
+            if (!ReadPlainInteger(v)) {
+                int16_t operandType = TYPE_INT;
+                v = EvalOperand(&operandType);
+                t = operandType;
+            }
+            if (errorCode) break;
         }
-        stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)leftType};
-        // The operand and the token after it: integers, operators and the
-        // end inline (they leave tokenClass alone: it is read only after
-        // EvalPrimary), anything else by EvalOperand and EvalPrimary.
-        int16_t t = TYPE_INT;
-        intptr_t v;
-        if (!ReadPlainInteger(v)) {
-            int16_t operandType = TYPE_INT;
-            v = EvalOperand(&operandType);
-            t = operandType;
-        }
-        if (errorCode) break;
+        haveOperand = false;
         int16_t t2 = TYPE_INT;
         intptr_t next;
         int nextClass;
@@ -534,35 +547,40 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
     return 0;
 }
 
+intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
+    return EvalLoop(prec, left, op, *type, false, false, 0, TYPE_INT, type);
+}
+
 // A whole expression from its first operand, *type TYPE_INT on entry, as
-// EvalSubexpression(0, 0, 0) evaluates it: the same order of reading and
-// applying, the same results and errors.  While the operands are integer
-// constants and long or integer variables the pending operators are kept
-// here, in locals; at the first operand of another kind (before reading
-// it), or when its own entries are full, it pushes them and hands over to
-// EvalSubexpression.  The stack's depth is left above where it was: the
+// EvalSubexpression(0, 0, 0) evaluates it: the same entries, order of
+// reading and applying, results and errors.  While every value is an
+// integer it runs here, with the depth and the cursor in locals (written
+// back around every call out) and constants and long and integer
+// variables read inline; at the first string value it hands over to the
+// general loop.  The stack's depth is left above where it was: the
 // callers restore it.
 [[gnu::always_inline]] static inline intptr_t EvalWholeExpression(int16_t* type) {
-    constexpr int LOCAL_DEPTH = 8;
-    int32_t lefts[LOCAL_DEPTH];
-    uint8_t precs[LOCAL_DEPTH], ops[LOCAL_DEPTH];
-    // Entries it may hold: the general path raises error 5 past the stack.
-    const int room = STACK_DEPTH - 1 - depth < LOCAL_DEPTH ? STACK_DEPTH - 1 - depth : LOCAL_DEPTH;
-    // Nothing here moves the data segment: its place is read once.  A
-    // record of size bytes at off lies in the used segment when off - 1 is
-    // below used - size (off 0 is never a record).
-    uint8_t* const data = runningContext.DataSeg;
-    const uint32_t used = data ? runningContext.DataUsed : 0;
-    const uint32_t longRange = used >= 5 ? used - 5 : 0, intRange = used >= 3 ? used - 3 : 0;
+    // A record of size bytes at off lies in the used data segment when
+    // off - 1 is below used - size (off 0 is never a record).
+    uint8_t* data = runningContext.DataSeg;
+    uint32_t used = data ? runningContext.DataUsed : 0;
+    uint32_t longRange = used >= 5 ? used - 5 : 0, intRange = used >= 3 ? used - 3 : 0;
     uint8_t* c = cursor;
-    int n = 0, prec = 0, op = 0;
+    int d = depth;
+    int prec = 0, op = 0;
     int32_t left = 0, v;
     for (;;) {
-        if (n >= room) break;
+        if (d + 1 >= STACK_DEPTH) {
+            depth = d;
+            cursor = c;
+            SetCalcError(5);
+            return 0;
+        }
+        stack[d++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, TYPE_INT};
         uint8_t t = *c;
         if (t == TK_LONG) {
             uint32_t off = GetU16(c + 1);
-            if (off - 1 >= longRange || data[off] != TK_LONG) break;
+            if (off - 1 >= longRange || data[off] != TK_LONG) goto general;
             uint8_t* value = data + off + 1;
             v = GetI32(value);
             c += 3;
@@ -578,7 +596,7 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             c += 2;
         } else if (t == TK_INT) {
             uint32_t off = GetU16(c + 1);
-            if (off - 1 >= intRange || data[off] != TK_INT) break;
+            if (off - 1 >= intRange || data[off] != TK_INT) goto general;
             uint8_t* value = data + off + 1;
             v = (int16_t)GetU16(value);
             c += 3;
@@ -593,20 +611,34 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             v = GetI32(c + 1);
             c += 5;
         } else {
-            break;
+        general:
+            depth = d;
+            cursor = c;
+            int16_t operandType = TYPE_INT;
+            intptr_t w = EvalOperand(&operandType);
+            if (errorCode) return 0;
+            if (operandType != TYPE_INT) return EvalLoop(0, 0, 0, TYPE_INT, prec != 0, true, w, operandType, type);
+            v = (int32_t)w;
+            // The operand may have run a function, and a unary operator
+            // the rest of the expression.
+            d = depth;
+            c = cursor;
+            data = runningContext.DataSeg;
+            used = data ? runningContext.DataUsed : 0;
+            longRange = used >= 5 ? used - 5 : 0;
+            intRange = used >= 3 ? used - 3 : 0;
         }
-        lefts[n] = left;
-        precs[n] = (uint8_t)prec;
-        ops[n] = (uint8_t)op;
-        n++;
         t = *c;
         if (int p = precedence[t]) {
             c++;
-            // Every operator's precedence is above the bottom entry's 0.
-            while (precs[n - 1] >= p) {
-                n--;
-                v = ApplyInteger(ops[n], lefts[n], v);
-                if (errorCode) {
+            // The bottom entry's precedence 0 is below every operator's.
+            while (stack[d - 1].Precedence >= p) {
+                d--;
+                int error = 0;
+                v = IntegerResult(stack[d].Operator, (int32_t)stack[d].Left, v, error);
+                if (error) {
+                    SetCalcError(error);
+                    depth = d;
                     cursor = c;
                     return 0;
                 }
@@ -616,6 +648,7 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             op = t;
             continue;
         }
+        depth = d;
         cursor = c;
         if (t != TK_END && t != ',' && t != ':' && t != ')') {
             int16_t nextType;
@@ -626,18 +659,22 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
                 SetCalcError(4);
                 return 0;
             }
+            d = depth;
         }
-        while (n > 1) {
-            n--;
-            v = ApplyInteger(ops[n], lefts[n], v);
-            if (errorCode) return 0;
+        while (stack[d - 1].Precedence != 0) {
+            d--;
+            int error = 0;
+            v = IntegerResult(stack[d].Operator, (int32_t)stack[d].Left, v, error);
+            if (error) {
+                SetCalcError(error);
+                depth = d;
+                return 0;
+            }
         }
+        depth = d;
         *type = TYPE_INT;
         return v;
     }
-    cursor = c;
-    for (int i = 0; i < n; i++) stack[depth++] = StackEntry{lefts[i], precs[i], ops[i], TYPE_INT};
-    return EvalSubexpression(prec, left, op, type);
 }
 
 intptr_t EvalArgument(int16_t* type) {
