@@ -100,8 +100,8 @@ TEST_F(MembersTest, ReadsWritesAndRanges)
         {"@@StatusKanjiCode = 0", nullptr},
         {"@@StatusKanjiCode = 2 : print str$(@@StatusKanjiCode)", " 2"},
         {"@@TagFilename$ = \"\" : print @@TagFilename$", "TAGS"},
-        {"@@TagFilename$ = \"1234567890123456789\" : print @@TagFilename$", "1234567890123456789"},
-        {"@@TagFilename$ = \"12345678901234567890\"", nullptr},
+        {"@@TagFilename$ = \"12345678901234567890\" : print @@TagFilename$", "12345678901234567890"},
+        {"@@TagFilename$ = \"123456789012345678901\"", nullptr},
         {"@@BackupDir$ = \"a/b\" : print @@BackupDir$", "a\\b"},
         {"@@HelpFileName$(6) = \"x\"", nullptr},
         {"print str$(@@Version) & str$(@@InternalVar(2)) & str$(@InternalVar(0))",  " 50000"},
@@ -390,6 +390,11 @@ TEST_F(MembersTest, MacroIdsAreCapped)
     }
     EXPECT_EQ(last, 6600);
     EXPECT_EQ(RegisterMacroCommand("m700.mac"), 0);
+    // Refused at start-up: the settings error log, which start-up opened;
+    // refused later: the status line, the log left closed.
+    EXPECT_NE(ReadFile(Path("VJINIERR.LOG")).find("グループが多すぎます"), std::string::npos);
+    EXPECT_NE(std::string(GetStatusMessage()).find("コマンドが多すぎます"), std::string::npos);
+    EXPECT_EQ(IniErrorLogPrintf(nullptr), 0);
     HMENU menu = CreateMenu();
     // Every group's header and item: 127 groups make 254 entries.
     AppendMacroMenuItems(menu, -1, 0);
@@ -436,6 +441,65 @@ TEST_F(MembersTest, MacroToolBarButtonsRunCommands)
     GetWindowRect(again, &where);
     EXPECT_EQ(where.left, 30);
     EXPECT_EQ(where.top, 40);
+    Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A button of a toggling command shows the state of its document's
+// setting, follows it when clicked and shows unchecked without a document.
+TEST_F(MembersTest, MacroToolBarToggleButtonsShowTheirState)
+{
+    StartOn("one\r\n");
+    const std::string made = Run("@@ToolBar \"tg\" : @@ToolBarButton \"tab\", @ModePrintTab : "
+                                 "@@ToolBarButton \"save\", @FileSave : @@ToolBarCreate 10, 10 : "
+                                 "print str$(@@ToolBarState(\"tg\"))");
+    const HWND bar = HWND(std::stoi(made));
+    ASSERT_NE(bar, 0);
+    BarItem* items = GetBarItems(bar);
+    ASSERT_NE(items, nullptr);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const bool tabs = doc->PrintTab;
+    RefreshMacroToolBarButtons(doc);
+    EXPECT_TRUE(items[0].State & BAR_TOGGLE);
+    EXPECT_EQ(bool(items[0].State & BAR_CHECKED), tabs);
+    EXPECT_FALSE(items[1].State & (BAR_TOGGLE | BAR_CHECKED)) << "saving is no toggle";
+    plat::HeadlessClick(bar, items[0].X + items[0].Width / 2, items[0].Y + items[0].Height / 2);
+    Pump();
+    EXPECT_EQ(bool(ActiveDocument()->PrintTab), !tabs);
+    RefreshMacroToolBarButtons(ActiveDocument());
+    EXPECT_EQ(bool(items[0].State & BAR_CHECKED), !tabs);
+    if (!(items[0].State & BAR_CHECKED)) {
+        plat::HeadlessClick(bar, items[0].X + items[0].Width / 2, items[0].Y + items[0].Height / 2);
+        Pump();
+        RefreshMacroToolBarButtons(ActiveDocument());
+        ASSERT_TRUE(items[0].State & BAR_CHECKED);
+    }
+    RefreshMacroToolBarButtons(nullptr);
+    EXPECT_FALSE(items[0].State & BAR_CHECKED);
+    EXPECT_FALSE(items[0].Enabled) << "a document's toggle needs a document";
+    Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// Binder texts longer than a string answer are cut to it, not copied past
+// the member's buffer.
+TEST_F(MembersTest, LongBinderTextsAreCutToTheAnswer)
+{
+    const std::string dir300 = "/" + std::string(299, 'd');
+    WriteFile(Path("VJW.INI"), "[Project00]\r\nName=" + std::string(300, 'n') + "\r\nDir=" + dir300 +
+                                   "\r\nCount=1\r\nF000=*" + std::string(300, 'f') + "\r\n");
+    StartOn("one\r\n");
+    EXPECT_EQ(Run("@@BinderSetCurrent 1 : print str$(len(@@BinderFile$(1))) & str$(len(@@BinderName$)) & "
+                  "str$(len(@@BinderDir$))"),
+              " 260 260 260");
+    EXPECT_EQ(Run("@@BinderSetCurrent 1 : print left$(@@BinderFile$(1), 3)"), "\\dd");
     Shutdown();
 }
 
