@@ -234,6 +234,37 @@ TEST_F(EventsTest, AutoOpenSetsDocumentSettingsBeforeTheTextLoads)
     Shutdown();
 }
 
+// The character code that AutoOpen sets is the one the file is read in:
+// the same EUC-JP bytes come out as Shift-JIS text when it says EUC, and
+// unconverted when it says Shift-JIS; AutoOpened reads back the code.
+TEST_F(EventsTest, AutoOpenChoosesTheCharacterCodeOfTheLoad)
+{
+    const std::string euc = "\xC6\xFC\xCB\xDC\xB8\xEC\r\n";  // 日本語
+    const struct {
+        const char* file;
+        const char* code;  // what AutoOpen writes to KanjiCode
+        std::string text;  // the first row as loaded
+        const char* printed;
+    } cases[] = {
+        {"e2.txt", "2", "日本語", " 2, 1"},
+        // Read as Shift-JIS: the last lead byte before the line end is kept
+        // as an escaped byte.
+        {"e1.txt", "1", "\xC6\xFC\xCB\xDC\xB8\xFF\xEC", " 1,0"},
+    };
+    StartWithEvents("sub AutoOpen\r\n  @KanjiCode = val(@@Global$(\"code\"))\r\nend sub\r\n"
+                    "sub AutoOpened\r\n  print str$(@KanjiCode) & \",\" & str$(@EUC)\r\nend sub\r\n");
+    for (const auto& c : cases) {
+        WriteFile(Path(c.file), euc);
+        Run(std::string("@@Global$(\"code\") = \"") + c.code + "\"");
+        OpenDocument(Path(c.file).c_str(), 0, -1);
+        Pump();
+        ASSERT_NE(std::string(ActiveDocument()->Pathname).find(c.file), std::string::npos);
+        EXPECT_EQ(RowText(0), c.text) << c.file;
+        EXPECT_EQ(std::string(MacroStatusText()), c.printed) << c.file;
+    }
+    Shutdown();
+}
+
 TEST_F(EventsTest, MembersRefusedInTheRunningEvent)
 {
     StartWithEvents("sub AutoOpen\r\n  @Line = 1\r\nend sub\r\n");
