@@ -361,6 +361,30 @@ TEST_F(EventsTest, ArgumentsOfAnotherRunWaitWhileAMacroRuns)
     Shutdown();
 }
 
+// Files named by macros: @OpenFile opens and answers the new window,
+// SaveAs and Append write the document, @ActiveFile brings a document
+// back, @FileOpenDir opens the open dialog in its directory; a name that
+// is no path reads 0.
+TEST_F(MembersTest, FileMembersOpenSaveAppendAndActivate)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartOn("one\r\n");
+    const std::string b = Path("b.txt"), c = Path("c.txt"), d = Path("d.txt"), memo = Path("memo.txt");
+    EXPECT_EQ(Run("print str$(@@OpenFile(\"" + b + "\") = @hwnd) & \" \" & @Filename$"), "-1 b.txt");
+    EXPECT_EQ(Run("print str$(@SaveAs(\"" + c + "\")) & str$(@Append(\"" + d + "\")) & str$(@Append(\"" + d + "\"))"),
+              "-1-1-1");
+    EXPECT_EQ(ReadFile(c), "b\r\n");
+    EXPECT_EQ(ReadFile(d), "b\r\nb\r\n");
+    EXPECT_EQ(Run("print str$(@@ActiveFile(\"" + memo + "\") = @hwnd) & \" \" & @Filename$"), "-1 memo.txt");
+    EXPECT_EQ(Run("print str$(@@OpenFile(\"\")) & str$(@@ActiveFile(\"" + Path("none.txt") + "\"))"), "00");
+    EXPECT_FALSE(ErrorShown());
+    // A directory opens the open dialog there.
+    Run("@@FileOpenDir \"" + dir + "/\", \"*.txt\"");
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(texts[0].find("ディレクトリ " + dir + "\n"), std::string::npos) << texts[0];
+    Shutdown();
+}
+
 // ---------------------------------------------------------------------------
 // Macro commands and menus
 
