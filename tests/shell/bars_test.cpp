@@ -231,6 +231,107 @@ TEST_F(BarsTest, SectionsRowsAndLimits)
     Shutdown();
 }
 
+// The frame's client area: the docked tool bar on top, the status bar at
+// the bottom and the MDI client between; a floating bar is a window of its
+// own above the frame that leaves the MDI client the whole height.
+TEST_F(BarsTest, DockedAndFloatingLayout)
+{
+    auto rectIn = [](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        MapWindowPoints(HWND_DESKTOP, FrameWindow, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    StartWith("[Key]\r\n");
+    RECT client, tool = rectIn(ToolBarWindow), status = rectIn(StatusBarWindow), mdi = rectIn(MdiClientWindow);
+    GetClientRect(FrameWindow, &client);
+    EXPECT_TRUE(GetWindowLong(ToolBarWindow, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(tool.left, 0);
+    EXPECT_EQ(tool.top, 0);
+    EXPECT_EQ(tool.right, client.right);
+    EXPECT_EQ(mdi.top, tool.bottom);
+    EXPECT_EQ(mdi.bottom, status.top);
+    EXPECT_EQ(status.bottom, client.bottom);
+    Shutdown();
+
+    StartWith("[Key]\r\n", "ToolBarType=10\r\nFToolBarx=300\r\nFToolBary=2000\r\n");
+    EXPECT_FALSE(GetWindowLong(ToolBarWindow, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(GetWindow(ToolBarWindow, GW_OWNER), FrameWindow);
+    // Shown from the start, with its caption on the screen.
+    EXPECT_TRUE(IsWindowVisible(ToolBarWindow));
+    RECT bar;
+    GetWindowRect(ToolBarWindow, &bar);
+    EXPECT_EQ(bar.left, 300);
+    EXPECT_LE(bar.top + GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSCREEN));
+    GetClientRect(FrameWindow, &client);
+    mdi = rectIn(MdiClientWindow);
+    EXPECT_EQ(mdi.top, 0);
+    EXPECT_EQ(mdi.bottom, rectIn(StatusBarWindow).top);
+    // It stays above the frame when the frame comes up again.
+    SetWindowPos(ToolBarWindow, 0, 20, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetActiveWindow(FrameWindow);
+    SetWindowPos(FrameWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    BarItem* first = GetToolBarItems();
+    POINT inside{first->X + 3, first->Y + 3};
+    ClientToScreen(ToolBarWindow, &inside);
+    EXPECT_EQ(WindowFromPoint(inside), ToolBarWindow);
+    EXPECT_EQ(GetActiveWindow(), FrameWindow);
+    Shutdown();
+
+    StartWith("[Key]\r\n", "ToolBar=0\r\n");
+    GetClientRect(FrameWindow, &client);
+    EXPECT_EQ(rectIn(MdiClientWindow).top, 0);
+    EXPECT_GE(rectIn(ToolBarWindow).top, client.bottom);  // out of sight
+    Shutdown();
+}
+
+namespace {
+WNDPROC BarProc;
+int CreationsToFail;  // the bar window creation that fails, counted down
+LRESULT CALLBACK FailingBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE && CreationsToFail > 0 && --CreationsToFail == 0) return FALSE;
+    return CallWindowProc(BarProc, w, message, wParam, lParam);
+}
+}  // namespace
+
+// New bars replace the old ones only when both could be made; otherwise
+// the old windows and their items stay.
+TEST_F(BarsTest, RecreateBarsSwapsOnlyWhenBothWindowsExist)
+{
+    StartWith("[ToolBar]\r\n\"a\" FileOpen\r\n\"b\" FileClose\r\n");
+    HWND oldTool = ToolBarWindow, oldStatus = StatusBarWindow;
+    RecreateBars(nullptr, 0);
+    EXPECT_NE(ToolBarWindow, oldTool);
+    EXPECT_NE(StatusBarWindow, oldStatus);
+    EXPECT_FALSE(IsWindow(oldTool));
+    EXPECT_FALSE(IsWindow(oldStatus));
+    EXPECT_TRUE(IsWindowVisible(ToolBarWindow));
+
+    for (int failing : {1, 2}) {  // the tool bar, then the status bar
+        SCOPED_TRACE(failing);
+        oldTool = ToolBarWindow, oldStatus = StatusBarWindow;
+        BarProc = WNDPROC(SetClassLong(oldTool, GCL_WNDPROC, LONG_PTR(FailingBarProc)));
+        CreationsToFail = failing;
+        RecreateBars(nullptr, 0);
+        SetClassLong(oldTool, GCL_WNDPROC, LONG_PTR(BarProc));
+        EXPECT_EQ(ToolBarWindow, oldTool);
+        EXPECT_EQ(StatusBarWindow, oldStatus);
+        EXPECT_TRUE(IsWindowVisible(oldTool));
+        EXPECT_TRUE(IsWindowVisible(oldStatus));
+        // No window of the failed attempt is left behind.
+        int bars = 0;
+        for (const plat::HeadlessWindow& w : plat::HeadlessListWindows())
+            if (w.className == "VJToolBar") bars++;
+        EXPECT_EQ(bars, 2);
+        // The old bar keeps its items.
+        BarItem* close = ToolItem(CommandIdFromName("FileClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_STREQ(close->Text, "b");
+    }
+    Shutdown();
+}
+
 TEST_F(BarsTest, OneLineModeCyclesTheRows)
 {
     StartWith("[ToolBar]\r\n\"a\" FileOpen\r\n[ToolBar2]\r\n\"b\" FileClose\r\n[ToolBar3]\r\n\"c\" Undo\r\n",
