@@ -370,25 +370,22 @@ static intptr_t MemberBinderSetCurrent(int16_t)
 
 static intptr_t MemberBinderDir(int16_t)
 {
-    // The binder's texts are copied whole: room for any of them.
-    char text[1024];
-    GetBinderDir(CurrentBinder, text);
+    char text[PROPERTY_TEXT_SIZE];
+    GetBinderDir(CurrentBinder, text, sizeof text);
     return AnswerPath(text);
 }
 
 static intptr_t MemberBinderName(int16_t)
 {
-    // The binder's texts are copied whole: room for any of them.
-    char text[1024];
-    GetBinderName(CurrentBinder, text);
+    char text[PROPERTY_TEXT_SIZE];
+    GetBinderName(CurrentBinder, text, sizeof text);
     return AnswerCopy(text);
 }
 
 static intptr_t MemberBinderFile(int16_t)
 {
-    // The binder's texts are copied whole: room for any of them.
-    char text[1024];
-    GetBinderFile(CurrentBinder, int(MacroArgument) - 1, text);
+    char text[PROPERTY_TEXT_SIZE];
+    GetBinderFile(CurrentBinder, int(MacroArgument) - 1, text, sizeof text);
     return AnswerPath(text);
 }
 
