@@ -128,11 +128,10 @@ int LoadMacroEngine()
         return 0;
     }
     if (!DoubleByteMode()) Engine.MacroCompile(5);
-    int keywordCount = 0, constantCount = 0;
-    const MacroKeywordRow* keywords = nullptr;
-    const MacroConstantRow* constants = nullptr;
-    Engine.MacroFunction(2, &keywordCount, &keywords);
-    Engine.MacroFunction(3, &constantCount, &constants);
+    // The tables are the results; the engine writes 16-bit counts and selectors.
+    uint16_t keywordCount = 0, constantCount = 0, selector = 0;
+    const auto* keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, &keywordCount, &selector));
+    const auto* constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, &constantCount, &selector));
     BuildMacroKeywords(keywords, keywordCount, constants, constantCount, MacroPropertyTable());
     for (uint16_t& entry : AutoMacroEntries) entry = 0;
     if (!AutoMacroPath) return 1;

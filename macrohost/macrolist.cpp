@@ -670,10 +670,12 @@ int MacroVocabularyLists(const MacroKeywordRow** keywords, int* keywordCount, co
                          int* constantCount, const MacroPropertyEntry** members)
 {
     if (!MacroEngineBound || !Engine.MacroFunction) return 0;
-    *keywordCount = 0;
-    *constantCount = 0;
-    *keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, keywordCount, nullptr));
-    *constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, constantCount, nullptr));
+    // The engine writes 16-bit counts.
+    uint16_t keywordsIn = 0, constantsIn = 0;
+    *keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, &keywordsIn, nullptr));
+    *constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, &constantsIn, nullptr));
+    *keywordCount = keywordsIn;
+    *constantCount = constantsIn;
     *members = MacroPropertyTable();
     return 1;
 }

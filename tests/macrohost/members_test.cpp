@@ -134,6 +134,45 @@ TEST_F(MembersTest, ReadsWritesAndRanges)
     Shutdown();
 }
 
+// Searching, replacing and the word at the cursor, each case on the same
+// three lines as loaded.
+TEST_F(MembersTest, SearchReplaceAndWordMembers)
+{
+    const struct {
+        const char* body;
+        const char* printed;  // null: an error box
+    } cases[] = {
+        {"@Line = 2 : @FindStringBottom \"one\" : print str$(@@SearchFound) & str$(@Line) & str$(@BytePos)", "-1 3 6"},
+        {"@FindStringBottom \"zzz\" : print str$(@@SearchFound)", "0"},
+        {"@Line = 3 : @FindStringTop \"two\" : print str$(@Line) & str$(@BytePos)", " 1 5"},
+        {"@Line = 1 : @BytePos = 1 : @ReplaceString2 \"one\", \"1\", 1 : print @Text$(1) & \"|\" & @Text$(3) & str$(@@ReplaceCount)",
+         "1 two|four 1 2"},
+        {"@ReadOnly = 1 : @ReplaceString2 \"one\", \"1\", 1", nullptr},
+        {"@@ReplaceStringMulti : @@ReplaceStringMulti \"two\", \"2\" : @@ReplaceStringMulti \"four\", \"4\" : "
+         "@ReplaceStringMultiExec 1 : print @Text$(1) & \"|\" & @Text$(3)",
+         "one 2|4 one"},
+        {"@@ReplaceStringMulti \"\", \"x\"", nullptr},
+        {"@Line = 2 : @BytePos = 1 : print @GetCursorWord$", "three"},
+        {"@Line = 1 : @BytePos = 2 : print @GetCursorWord$ & \"|\" & @GetCursorWord2$(\"\")", "one|one"},
+        {"@Line = 3 : @MovePrevLineCr : print str$(@Line) & @TextCr$(2)", " 2three"},
+        {"print str$(@CrLineToScrLine(3)) & str$(@ScrLineToCrLine(3)) & str$(@CrLineToScrLine(9))", " 3 30"},
+        {"@Line = 1 : @BytePos = 5 : @BlockSelect : @BytePos = 2 : "
+         "print @TextSelect$ & str$(@SelectStartBytePosCr) & str$(@SelectEndBytePosCr) & str$(@CanEdit)",
+         "ne  2 50"},
+    };
+    for (const auto& c : cases) {
+        StartOn("one two\r\nthree\r\nfour one\r\n");
+        const std::string printed = Run(c.body);
+        if (c.printed) {
+            EXPECT_FALSE(ErrorShown()) << c.body << ": " << (texts.empty() ? "" : texts[0]);
+            EXPECT_EQ(printed, c.printed) << c.body;
+        } else {
+            EXPECT_TRUE(ErrorShown()) << c.body;
+        }
+        Shutdown();
+    }
+}
+
 TEST_F(MembersTest, EditingMethods)
 {
     const struct {
@@ -358,6 +397,30 @@ TEST_F(EventsTest, ArgumentsOfAnotherRunWaitWhileAMacroRuns)
     EXPECT_EQ(MacroReturnStatus, 7);
     MacroRunning = 0;
     MacroCommandArguments[0] = nullptr;
+    Shutdown();
+}
+
+// Files named by macros: @OpenFile opens and answers the new window,
+// SaveAs and Append write the document, @ActiveFile brings a document
+// back, @FileOpenDir opens the open dialog in its directory; a name that
+// is no path reads 0.
+TEST_F(MembersTest, FileMembersOpenSaveAppendAndActivate)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartOn("one\r\n");
+    const std::string b = Path("b.txt"), c = Path("c.txt"), d = Path("d.txt"), memo = Path("memo.txt");
+    EXPECT_EQ(Run("print str$(@@OpenFile(\"" + b + "\") = @hwnd) & \" \" & @Filename$"), "-1 b.txt");
+    EXPECT_EQ(Run("print str$(@SaveAs(\"" + c + "\")) & str$(@Append(\"" + d + "\")) & str$(@Append(\"" + d + "\"))"),
+              "-1-1-1");
+    EXPECT_EQ(ReadFile(c), "b\r\n");
+    EXPECT_EQ(ReadFile(d), "b\r\nb\r\n");
+    EXPECT_EQ(Run("print str$(@@ActiveFile(\"" + memo + "\") = @hwnd) & \" \" & @Filename$"), "-1 memo.txt");
+    EXPECT_EQ(Run("print str$(@@OpenFile(\"\")) & str$(@@ActiveFile(\"" + Path("none.txt") + "\"))"), "00");
+    EXPECT_FALSE(ErrorShown());
+    // A directory opens the open dialog there.
+    Run("@@FileOpenDir \"" + dir + "/\", \"*.txt\"");
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(texts[0].find("ディレクトリ " + dir + "\n"), std::string::npos) << texts[0];
     Shutdown();
 }
 
