@@ -274,7 +274,8 @@ int TestWithDocument(uint16_t id, Document* doc, Verdict& v)
         return NeedsFixedPitch(doc, v);
     case IDM_FormatQuotationMarks:
         if (!NeedsFixedPitch(doc, v)) return 0;
-        return CommonSettings.Quote1[0] ? v.Allow() : v.Refuse("引用符が書式設定(行桁)で設定されていない");
+        // The working list, where an empty Quote1 stands for ">".
+        return QuoteMarks[0][0] ? v.Allow() : v.Refuse("引用符が書式設定(行桁)で設定されていない");
     case IDM_ModeArticleIndent: case IDM_ModeMailTextArticle: case IDM_ModeMailTextAuto:
         if (!NeedsFixedPitch(doc, v)) return 0;
         return doc->Dangake ? v.Refuse("段掛け実行中の") : v.Allow();

@@ -173,10 +173,20 @@ static intptr_t FnChr(uint8_t, int16_t* type) {
 static intptr_t FnStr(uint8_t code, int16_t* type) {
     int32_t n;
     if (!IntArgument(&n)) return FAIL_MARKER;
+    // Decimal with a blank before a positive number or a minus, or
+    // upper-case hexadecimal of the 32 bits; written from the end.
     char text[16];
-    int len = code == 0x83 ? std::snprintf(text, sizeof text, n > 0 ? " %d" : "%d", (int)n)
-                           : std::snprintf(text, sizeof text, "%X", (unsigned)n);
-    return StringResult(text, len, type);
+    char* end = text + sizeof text;
+    char* p = end;
+    uint32_t u = (uint32_t)n;
+    if (code == 0x83) {
+        if (n < 0) u = 0u - u;
+        do *--p = (char)('0' + u % 10); while (u /= 10);
+        if (n != 0) *--p = n > 0 ? ' ' : '-';
+    } else {
+        do *--p = "0123456789ABCDEF"[u & 15]; while (u >>= 4);
+    }
+    return StringResult(p, (int)(end - p), type);
 }
 
 static intptr_t FnVal(uint8_t, int16_t*) {

@@ -27,15 +27,19 @@ static int errorCode;
 static int tokenClass;
 static StackEntry stack[STACK_DEPTH];
 static int depth;
-static uint8_t precedence[256];
 
 uint8_t*& EvalCursor() { return cursor; }
 void SetCalcError(int code) { errorCode = code; }
 int CalcError() { return errorCode; }
 
-static void InitOperatorPrecedence() {
-    std::memset(precedence, 0, sizeof precedence);
-    static const struct {
+// The binding of every operator byte; 0 for every other byte, so that a
+// byte is an operator exactly when its precedence is not 0.
+struct PrecedenceTable {
+    uint8_t Of[256];
+};
+static constexpr PrecedenceTable MakePrecedence() {
+    PrecedenceTable t{};
+    const struct {
         uint8_t Operator;
         uint8_t Precedence;
     } table[] = {
@@ -44,22 +48,26 @@ static void InitOperatorPrecedence() {
         {TK_GE, 100}, {TK_LE, 100}, {TK_NOT, 98}, {TK_AND, 80}, {TK_OR, 74}, {'|', 74},
         {TK_XOR, 72}, {TK_IMP, 70}, {TK_EQV, 64},
     };
-    for (const auto& row : table) precedence[row.Operator] = row.Precedence;
+    for (const auto& row : table) t.Of[row.Operator] = row.Precedence;
+    return t;
 }
+static constexpr PrecedenceTable precedenceTable = MakePrecedence();
+static constexpr const uint8_t* precedence = precedenceTable.Of;
 
 void ResetEvaluator() {
-    InitOperatorPrecedence();
     depth = 0;
     errorCode = 0;
 }
 
-static bool IsOperatorByte(uint8_t t) {
-    switch (t) {
-    case '&': case '*': case '+': case '-': case '/': case '<': case '=': case '>': case '\\': case '|':
-        return true;
-    }
-    return (t >= TK_NE && t <= TK_NOT) || (t >= TK_MOD && t <= TK_SHL);
-}
+static inline bool IsOperatorByte(uint8_t t) { return precedence[t] != 0; }
+static_assert([] {
+    const uint8_t operators[] = {'&', '*', '+', '-', '/', '<', '=', '>', '\\', '|', TK_NE, TK_GE, TK_LE, TK_OR,
+                                 TK_AND, TK_NOT, TK_MOD, TK_XOR, TK_IMP, TK_EQV, TK_SHR, TK_SHL};
+    int n = 0;
+    for (uint8_t op : operators) n += precedenceTable.Of[op] != 0;
+    for (int b = 0; b < 256; b++) n -= precedenceTable.Of[b] != 0;
+    return n == 0 && sizeof operators == 22;
+}(), "the operator bytes are exactly those with a precedence");
 
 // Reads an element index after an array token; false after an error.
 static bool ReadIndex(uint16_t bound, uint16_t* index) {
@@ -270,7 +278,9 @@ static inline intptr_t EvalPrimary(int16_t* type) {
     return EvalOtherPrimary(t, type);
 }
 
-static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
+// An integer operator's result; a failure sets error (3: no such operator
+// for integers, 6: division by zero) and gives 0.
+static inline int32_t IntegerResult(uint8_t op, int32_t left, int32_t right, int& error) {
     uint32_t l = (uint32_t)left, r = (uint32_t)right;
     switch (op) {
     case '+': return (int32_t)(l + r);
@@ -301,11 +311,18 @@ static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
     case TK_SHR: return (r & 0xFF) >= 32 ? 0 : (int32_t)(l >> (r & 0xFF));
     case TK_SHL: return (r & 0xFF) >= 32 ? 0 : (int32_t)(l << (r & 0xFF));
     default:
-        SetCalcError(3);
+        error = 3;
         return 0;
     }
-    SetCalcError(6);
+    error = 6;
     return 0;
+}
+
+static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
+    int error = 0;
+    int32_t v = IntegerResult(op, left, right, error);
+    if (error) SetCalcError(error);
+    return v;
 }
 
 static int CompareStrings(MacroString* a, MacroString* b) {
@@ -378,7 +395,25 @@ static inline bool ReadPlainInteger(intptr_t& value) {
         cursor = c + 1;
         return true;
     }
-    if (t != TK_LONG && t != TK_INT) return false;
+    switch (t) {
+    case TK_INT8:
+        value = c[1];
+        cursor = c + 2;
+        return true;
+    case TK_INT16:
+        value = (int16_t)GetU16(c + 1);
+        cursor = c + 3;
+        return true;
+    case TK_INT32:
+        value = GetI32(c + 1);
+        cursor = c + 5;
+        return true;
+    case TK_LONG:
+    case TK_INT:
+        break;
+    default:
+        return false;
+    }
     bool isLong = t == TK_LONG;
     uint32_t off = GetU16(c + 1);
     const MacroContext& ctx = runningContext;
@@ -430,28 +465,32 @@ static intptr_t EvalOperand(int16_t* type) {
 // follows, applying the pending operators that bind at least as tightly as
 // the next one.  An operator after the operand continues with a new entry
 // for it: a loop here, the same entries and results as a call for each.
-intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
-    int16_t leftType = *type;
+// With haveOperand the entry is already pushed and its operand (v of type
+// t) read: the loop begins after it.
+static intptr_t EvalLoop(int prec, intptr_t left, int op, int16_t leftType, bool chained, bool haveOperand,
+                         intptr_t v, int16_t t, int16_t* type) {
     // After a failure past an operator the caller's type is that of the
     // last left operand, as the nested calls would have passed it back.
-    bool chained = false;
     for (;;) {
-        if (depth + 1 >= STACK_DEPTH) {
-            SetCalcError(5);
-            break;
+        if (!haveOperand) {
+            if (depth + 1 >= STACK_DEPTH) {
+                SetCalcError(5);
+                break;
+            }
+            stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)leftType};
+            // The operand and the token after it: integers, operators and
+            // the end inline (they leave tokenClass alone: it is read only
+            // after EvalPrimary), anything else by EvalOperand and
+            // EvalPrimary.
+            t = TYPE_INT;
+            if (!ReadPlainInteger(v)) {
+                int16_t operandType = TYPE_INT;
+                v = EvalOperand(&operandType);
+                t = operandType;
+            }
+            if (errorCode) break;
         }
-        stack[depth++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, (uint8_t)leftType};
-        // The operand and the token after it: integers, operators and the
-        // end inline (they leave tokenClass alone: it is read only after
-        // EvalPrimary), anything else by EvalOperand and EvalPrimary.
-        int16_t t = TYPE_INT;
-        intptr_t v;
-        if (!ReadPlainInteger(v)) {
-            int16_t operandType = TYPE_INT;
-            v = EvalOperand(&operandType);
-            t = operandType;
-        }
-        if (errorCode) break;
+        haveOperand = false;
         int16_t t2 = TYPE_INT;
         intptr_t next;
         int nextClass;
@@ -508,10 +547,140 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
     return 0;
 }
 
+intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
+    return EvalLoop(prec, left, op, *type, false, false, 0, TYPE_INT, type);
+}
+
+// A whole expression from its first operand, *type TYPE_INT on entry, as
+// EvalSubexpression(0, 0, 0) evaluates it: the same entries, order of
+// reading and applying, results and errors.  While every value is an
+// integer it runs here, with the depth and the cursor in locals (written
+// back around every call out) and constants and long and integer
+// variables read inline; at the first string value it hands over to the
+// general loop.  The stack's depth is left above where it was: the
+// callers restore it.
+[[gnu::always_inline]] static inline intptr_t EvalWholeExpression(int16_t* type) {
+    // A record of size bytes at off lies in the used data segment when
+    // off - 1 is below used - size (off 0 is never a record).
+    uint8_t* data = runningContext.DataSeg;
+    uint32_t used = data ? runningContext.DataUsed : 0;
+    uint32_t longRange = used >= 5 ? used - 5 : 0, intRange = used >= 3 ? used - 3 : 0;
+    uint8_t* c = cursor;
+    int d = depth;
+    int prec = 0, op = 0;
+    int32_t left = 0, v;
+    for (;;) {
+        if (d + 1 >= STACK_DEPTH) {
+            depth = d;
+            cursor = c;
+            SetCalcError(5);
+            return 0;
+        }
+        stack[d++] = StackEntry{left, (uint8_t)prec, (uint8_t)op, TYPE_INT};
+        uint8_t t = *c;
+        if (t == TK_LONG) {
+            uint32_t off = GetU16(c + 1);
+            if (off - 1 >= longRange || data[off] != TK_LONG) goto general;
+            uint8_t* value = data + off + 1;
+            v = GetI32(value);
+            c += 3;
+            if ((c[0] == '+' && c[1] == '+') || (c[0] == '-' && c[1] == '-')) {
+                PutI32(value, (int32_t)((uint32_t)v + (c[0] == '+' ? 1u : ~0u)));
+                c += 2;
+            }
+        } else if ((uint8_t)(t - TK_SMALL) <= 10) {
+            v = t - TK_SMALL;
+            c++;
+        } else if (t == TK_INT8) {
+            v = c[1];
+            c += 2;
+        } else if (t == TK_INT) {
+            uint32_t off = GetU16(c + 1);
+            if (off - 1 >= intRange || data[off] != TK_INT) goto general;
+            uint8_t* value = data + off + 1;
+            v = (int16_t)GetU16(value);
+            c += 3;
+            if ((c[0] == '+' && c[1] == '+') || (c[0] == '-' && c[1] == '-')) {
+                PutU16(value, (uint16_t)(v + (c[0] == '+' ? 1 : -1)));
+                c += 2;
+            }
+        } else if (t == TK_INT16) {
+            v = (int16_t)GetU16(c + 1);
+            c += 3;
+        } else if (t == TK_INT32) {
+            v = GetI32(c + 1);
+            c += 5;
+        } else {
+        general:
+            depth = d;
+            cursor = c;
+            int16_t operandType = TYPE_INT;
+            intptr_t w = EvalOperand(&operandType);
+            if (errorCode) return 0;
+            if (operandType != TYPE_INT) return EvalLoop(0, 0, 0, TYPE_INT, prec != 0, true, w, operandType, type);
+            v = (int32_t)w;
+            // The operand may have run a function, and a unary operator
+            // the rest of the expression.
+            d = depth;
+            c = cursor;
+            data = runningContext.DataSeg;
+            used = data ? runningContext.DataUsed : 0;
+            longRange = used >= 5 ? used - 5 : 0;
+            intRange = used >= 3 ? used - 3 : 0;
+        }
+        t = *c;
+        if (int p = precedence[t]) {
+            c++;
+            // The bottom entry's precedence 0 is below every operator's.
+            while (stack[d - 1].Precedence >= p) {
+                d--;
+                int error = 0;
+                v = IntegerResult(stack[d].Operator, (int32_t)stack[d].Left, v, error);
+                if (error) {
+                    SetCalcError(error);
+                    depth = d;
+                    cursor = c;
+                    return 0;
+                }
+            }
+            prec = p;
+            left = v;
+            op = t;
+            continue;
+        }
+        depth = d;
+        cursor = c;
+        if (t != TK_END && t != ',' && t != ':' && t != ')') {
+            int16_t nextType;
+            intptr_t next = EvalPrimary(&nextType);
+            if (errorCode) return 0;
+            if (tokenClass != CLASS_END) {
+                if (nextType == TYPE_STRING) ReleaseString((MacroString*)next);
+                SetCalcError(4);
+                return 0;
+            }
+            d = depth;
+        }
+        while (stack[d - 1].Precedence != 0) {
+            d--;
+            int error = 0;
+            v = IntegerResult(stack[d].Operator, (int32_t)stack[d].Left, v, error);
+            if (error) {
+                SetCalcError(error);
+                depth = d;
+                return 0;
+            }
+        }
+        depth = d;
+        *type = TYPE_INT;
+        return v;
+    }
+}
+
 intptr_t EvalArgument(int16_t* type) {
     int saved = depth;
     *type = TYPE_INT;
-    intptr_t v = EvalSubexpression(0, 0, 0, type);
+    intptr_t v = EvalWholeExpression(type);
     depth = saved;
     return v;
 }
@@ -522,7 +691,7 @@ intptr_t EvalExpression(uint8_t** cursorp, int16_t* type) {
     cursor = *cursorp;
     errorCode = 0;
     int16_t t = TYPE_INT;
-    intptr_t v = EvalSubexpression(0, 0, 0, &t);
+    intptr_t v = EvalWholeExpression(&t);
     depth = savedDepth;
     if (errorCode) {
         RaiseRuntimeErrorCode(errorCode);

@@ -140,7 +140,7 @@ static void StoreFixed(uint8_t* storage, int size, MacroString* s) {
 
 // ---- assignments
 
-static uint8_t* AssignScalar(uint8_t token, uint8_t* p) {
+[[gnu::always_inline]] static inline uint8_t* AssignScalar(uint8_t token, uint8_t* p) {
     uint16_t off = GetU16(p);
     p += 2;
     bool isLong = token == TK_LONG || token == TK_MEMBER_LONG;
@@ -497,7 +497,7 @@ static uint8_t* ExecFor(uint8_t* p) {
     return ForTest(rec, value) ? p : JumpTo(GetU16(rec + FOR_EXIT));
 }
 
-static uint8_t* ExecNext(uint8_t* p) {
+[[gnu::always_inline]] static inline uint8_t* ExecNext(uint8_t* p) {
     uint16_t forAt = GetU16(p);
     p += 2;
     uint8_t* header = CodeRecord(forAt, 2 + FOR_RECORD_SIZE);
@@ -683,6 +683,41 @@ static uint8_t* ExecToken(uint8_t token, uint8_t* p) {
     return nullptr;
 }
 
+// The statements of a line from p on, after its first ones if ExecMacro1
+// ran them itself; nextLine is where the line ends.
+static int32_t RunLine(uint16_t* pc, uint16_t nextLine, uint8_t* p) {
+    uint16_t* outerNextLine = currentNextLine;
+    currentNextLine = &nextLine;
+    bool outerEnd = ranEnd;
+    ranEnd = false;
+    for (;;) {
+        if (StopFlag()) {
+            *pc = MACRO_PC_DONE;
+            break;
+        }
+        uint8_t token = *p++;
+        if (token == TK_END) {
+            *pc = CodeOffset(p);
+            break;
+        }
+        if (token == ':') continue;
+        uint8_t* next = ExecToken(token, p);
+        if (StopFlag() || !next) {
+            *pc = MACRO_PC_DONE;
+            break;
+        }
+        if (next == NEXT_LINE) {
+            *pc = nextLine;
+            break;
+        }
+        p = next;
+    }
+    int32_t result = ranEnd ? 2 : 1;
+    ranEnd = outerEnd;
+    currentNextLine = outerNextLine;
+    return result;
+}
+
 extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     MacroContext& ctx = Ctx();
     if (!pc) return 1;
@@ -719,36 +754,26 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
         return 1;
     }
     uint16_t nextLine = (uint16_t)(at + length);
-    uint16_t* outerNextLine = currentNextLine;
-    currentNextLine = &nextLine;
-    bool outerEnd = ranEnd;
-    ranEnd = false;
     SetRuntimeLine(GetU16(ctx.CodeSeg + at + 1));
     uint8_t* p = ctx.CodeSeg + at + 3;
-    for (;;) {
-        if (StopFlag()) {
-            *pc = MACRO_PC_DONE;
-            break;
-        }
-        uint8_t token = *p++;
-        if (token == TK_END) {
-            *pc = CodeOffset(p);
-            break;
-        }
-        if (token == ':') continue;
-        uint8_t* next = ExecToken(token, p);
-        if (StopFlag() || !next) {
-            *pc = MACRO_PC_DONE;
-            break;
-        }
-        if (next == NEXT_LINE) {
-            *pc = nextLine;
-            break;
-        }
-        p = next;
+    if (StopFlag()) {
+        *pc = MACRO_PC_DONE;
+        return 1;
     }
-    int32_t result = ranEnd ? 2 : 1;
-    ranEnd = outerEnd;
-    currentNextLine = outerNextLine;
-    return result;
+    // An integer assignment or a next that begins the line runs here, without
+    // the set-up the statements that call, return or end need; a line that
+    // goes on after it continues in RunLine.
+    uint8_t* next;
+    if (p[0] == TK_LONG || p[0] == TK_INT) next = AssignScalar(p[0], p + 1);
+    else if (p[0] == TK_WORD && p[1] == W_NEXT) next = ExecNext(p + 2);
+    else return RunLine(pc, nextLine, p);
+    if (StopFlag() || !next) {
+        *pc = MACRO_PC_DONE;
+        return 1;
+    }
+    if (*next == TK_END) {
+        *pc = CodeOffset(next + 1);
+        return 1;
+    }
+    return RunLine(pc, nextLine, next);
 }

@@ -32,13 +32,14 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
         SetCalcError(18);
         return nullptr;
     }
-    char* text = (char*)std::calloc((size_t)(la + lb + 1), 1);
+    char* text = (char*)std::malloc((size_t)(la + lb + 1));
     if (!text) {
         SetCalcError(12);
         return nullptr;
     }
     if (la) std::memcpy(text, a, (size_t)la);
     if (lb) std::memcpy(text + la, b, (size_t)lb);
+    text[la + lb] = 0;
     pool[slot].LengthWord = (uint16_t)((la + lb) | LW_TEMP);
     pool[slot].Text = text;
     return &pool[slot];

@@ -432,7 +432,8 @@ static intptr_t MemberReplaceString2(int16_t)
         return 0;
     if (args.Comma() && !args.Int(&mode)) return 0;
     args.Finish();
-    if (find[0] && !ReplaceStringForMacro(find, replacement, int16_t(mode))) RaiseMacroError(36);
+    // The replace answers 1 when it refused the document.
+    if (find[0] && ReplaceStringForMacro(find, replacement, int16_t(mode))) RaiseMacroError(36);
     return 0;
 }
 
@@ -448,7 +449,8 @@ static intptr_t MemberReplaceStringMulti(int16_t)
     if (!TakeText(args, find, sizeof find) || !args.NeedComma() || !TakeText(args, replacement, sizeof replacement))
         return 0;
     args.Finish();
-    if (!find[0] || !AddMultiReplacePair(find, replacement)) RaiseMacroError(16);
+    // The set answers 1 when it refused the pair.
+    if (!find[0] || AddMultiReplacePair(find, replacement)) RaiseMacroError(16);
     return 0;
 }
 
@@ -512,9 +514,7 @@ static intptr_t MemberGetCursorWord(int16_t)
 {
     int16_t count = 0;
     PropertyText[0] = 0;
-    const int16_t n = GetWordAtCursor(MacroDocument, &count, PropertyText, PROPERTY_TEXT_SIZE - 1, 0);
-    if (n <= 0) return AnswerText("", 0);
-    PropertyText[n < PROPERTY_TEXT_SIZE ? n : PROPERTY_TEXT_SIZE - 1] = 0;
+    if (!GetWordAtCursor(MacroDocument, &count, PropertyText, PROPERTY_TEXT_SIZE, 0)) return AnswerText("", 0);
     return AnswerText(PropertyText, int(strlen(PropertyText)));
 }
 

@@ -60,6 +60,12 @@ void ReportMacroEngineMissing()
     MessageBoxPrintf("マクロ", MB_OK | MB_ICONEXCLAMATION, "%s", "マクロを実行するには拡張キットが必要です");
 }
 
+void ReportMacroProblem(const char* status, const char* detail)
+{
+    if (FrameWindow && IsWindowVisible(FrameWindow)) ShowStatusMessage(status);
+    else IniErrorLogPrintf("%s: %.200s\r\n", status, detail ? detail : "");
+}
+
 // ---------------------------------------------------------------------------
 // Binding
 
@@ -122,11 +128,10 @@ int LoadMacroEngine()
         return 0;
     }
     if (!DoubleByteMode()) Engine.MacroCompile(5);
-    int keywordCount = 0, constantCount = 0;
-    const MacroKeywordRow* keywords = nullptr;
-    const MacroConstantRow* constants = nullptr;
-    Engine.MacroFunction(2, &keywordCount, &keywords);
-    Engine.MacroFunction(3, &constantCount, &constants);
+    // The tables are the results; the engine writes 16-bit counts and selectors.
+    uint16_t keywordCount = 0, constantCount = 0, selector = 0;
+    const auto* keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, &keywordCount, &selector));
+    const auto* constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, &constantCount, &selector));
     BuildMacroKeywords(keywords, keywordCount, constants, constantCount, MacroPropertyTable());
     for (uint16_t& entry : AutoMacroEntries) entry = 0;
     if (!AutoMacroPath) return 1;
@@ -176,8 +181,7 @@ static bool ResolveMacroFile(const char* file, char* out)
         n = snprintf(out, MACRO_PATH_SIZE, "%s%s", dir, file);
     }
     if (n >= 0 && n < MACRO_PATH_SIZE) return true;
-    IniErrorLogPrintf("マクロファイル名が長すぎます: %.200s\n", file);
-    ShowStatusMessage("マクロファイル名が長すぎます");
+    ReportMacroProblem("マクロファイル名が長すぎます", file);
     return false;
 }
 
@@ -387,8 +391,7 @@ int RunOrEditMacroSpec(const char* spec, int run)
 {
     if (!spec) return 0;
     if (strlen(spec) >= MACRO_SPEC_SIZE) {
-        IniErrorLogPrintf("マクロの指定が長すぎます: %.200s\n", spec);
-        ShowStatusMessage("マクロの指定が長すぎます");
+        ReportMacroProblem("マクロの指定が長すぎます", spec);
         return 0;
     }
     char copy[MACRO_SPEC_SIZE];

@@ -281,10 +281,3 @@ int RunHookMacro(const char* spec, const char* argument)
     return MacroReturnStatus;
 }
 
-void RunClickHook() { RunHookMacro("VACLICK.MAC,AutoClicked", nullptr); }
-
-
-int RunToolListDoubleClickHook(const char* item)
-{
-    return RunHookMacro("VALIST.MAC,AutoDoubleClicked", item ? item : "") != 0;
-}

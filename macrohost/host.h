@@ -60,6 +60,11 @@ int RunAutoMacroEntry(MacroContext* context, uint16_t entry);
 int RunOrEditMacroSpec(const char* spec, int run);
 int RunMacroSpecQuiet(const char* spec);
 void ReportMacroEngineMissing();
+// A spec, path or table too large for its room: while start-up reads the
+// settings, a line in the settings error log that start-up then opens;
+// once the frame is shown, the status message, so that no run leaves that
+// log open (a later start would take it for its own).
+void ReportMacroProblem(const char* status, const char* detail);
 char* GetMacroDirectory(char* buffer);
 void SlashToBackslash(char* s);
 

@@ -95,7 +95,7 @@ uint16_t RegisterMacroCommand(const char* spec)
     for (int i = 0; i < CommandCount; i++)
         if (SameSpec(Commands[i].Spec, spec)) return uint16_t(FIRST_MACRO_COMMAND_ID + i);
     if (CommandCount >= MAX_MACRO_COMMANDS) {
-        IniErrorLogPrintf("マクロコマンドが多すぎます: %.200s\n", spec);
+        ReportMacroProblem("マクロコマンドが多すぎます", spec);
         return 0;
     }
     if (!MakeRoom(Commands, CommandCount, CommandCapacity)) return 0;
@@ -249,7 +249,7 @@ static bool IsAbsolute(const char* path) { return path[0] == '/' || path[0] == '
 static bool AddMenuEntry(const char* command, const char* menuText, int16_t id, int group)
 {
     if (MenuCount >= MAX_MENU_ENTRIES) {
-        IniErrorLogPrintf("マクロメニューの項目が多すぎます: %.100s\n", menuText);
+        ReportMacroProblem("マクロメニューの項目が多すぎます", menuText);
         return false;
     }
     if (!MakeRoom(MenuEntries, MenuCount, MenuCapacity)) return false;
@@ -275,7 +275,7 @@ static int NamedGroup(const char* name, int* madeInFile)
         if (!MenuEntries[i].Command && strcmp(MenuEntries[i].MenuText, name) == 0) return MenuEntries[i].Group;
     if (*madeInFile >= 6) return -1;
     if (NextNamedGroup > LAST_NAMED_GROUP) {
-        IniErrorLogPrintf("マクロメニューのグループが多すぎます: %.100s\n", name);
+        ReportMacroProblem("マクロメニューのグループが多すぎます", name);
         return -1;
     }
     if (!AddMenuEntry(nullptr, name, 0, NextNamedGroup)) return -1;
@@ -500,7 +500,7 @@ void ReadAutoMacroSetting(Profile* profile)
         n = snprintf(path, sizeof path, "%s%s", dir, p);
     }
     if (n < 0 || n >= int(sizeof path)) {
-        IniErrorLogPrintf("AutoMacro のファイル名が長すぎます: %.200s\n", p);
+        ReportMacroProblem("AutoMacro のファイル名が長すぎます", p);
         return;
     }
     free(AutoMacroPath);

@@ -73,15 +73,25 @@ static bool IsDirectory(const char* path)
     return directory;
 }
 
-// Joins the macro directory and a name into out (256 bytes); false, with a
-// log line, when it does not fit.
+// Copies a path into out (256 bytes); false, reported, when it does not fit.
+static bool CopyMacroPath(const char* path, char* out)
+{
+    const int n = snprintf(out, MACRO_PATH_SIZE, "%s", path);
+    if (n >= 0 && n < MACRO_PATH_SIZE) return true;
+    ReportMacroProblem("マクロのパスが長すぎます", path);
+    out[0] = 0;
+    return false;
+}
+
+// Joins the macro directory and a name into out (256 bytes); false,
+// reported, when it does not fit.
 static bool JoinMacroDirectory(const char* name, char* out)
 {
     char dir[MACRO_PATH_SIZE];
     GetMacroDirectory(dir);
     const int n = snprintf(out, MACRO_PATH_SIZE, "%s%s", dir, name);
     if (n >= 0 && n < MACRO_PATH_SIZE) return true;
-    IniErrorLogPrintf("マクロのパスが長すぎます: %.200s\n", name);
+    ReportMacroProblem("マクロのパスが長すぎます", name);
     out[0] = 0;
     return false;
 }
@@ -172,10 +182,7 @@ static bool EntryFilePath(const MacroListEntry& e, char* path)
     char file[MACRO_SPEC_SIZE];
     snprintf(file, sizeof file, "%s", e.Name + 1);
     if (char* comma = strchr(file, ',')) *comma = 0;
-    if (strpbrk(file, ":/\\")) {
-        snprintf(path, MACRO_PATH_SIZE, "%s", file);
-        return true;
-    }
+    if (strpbrk(file, ":/\\")) return CopyMacroPath(file, path);
     return JoinMacroDirectory(file, path);
 }
 
@@ -499,14 +506,19 @@ static int ChooseMacroFromList(HWND owner, int mode, char* path, char* procedure
     return result;
 }
 
-// The path relative to the macro directory, ",", and the procedure.
-static void RelativeReference(const char* path, const char* procedure, char* out, int size)
+// The path relative to the macro directory, ",", and the procedure; false,
+// reported, when that does not fit into a macro spec.
+static bool RelativeReference(const char* path, const char* procedure, char* out)
 {
     char dir[MACRO_PATH_SIZE];
     GetMacroDirectory(dir);
     const size_t n = strlen(dir);
     const char* name = strncmp(path, dir, n) == 0 ? path + n : path;
-    snprintf(out, size_t(size), "%s,%s", name, procedure);
+    const int length = snprintf(out, MACRO_SPEC_SIZE, "%.255s,%.255s", name, procedure);
+    if (length >= 0 && length < MACRO_SPEC_SIZE) return true;
+    ReportMacroProblem("マクロの指定が長すぎます", name);
+    out[0] = 0;
+    return false;
 }
 
 void MacroList(Document*)
@@ -523,7 +535,7 @@ void MacroList(Document*)
         }
         if (ActiveDocumentWindow) {
             char reference[MACRO_SPEC_SIZE];
-            RelativeReference(path, procedure, reference, sizeof reference);
+            if (!RelativeReference(path, procedure, reference)) break;
             ExecuteInput(ActiveDocumentWindow, 0, INPUT_SELECT_AND_CLAMP);
             if (CurrentDocument) InsertString(CurrentDocument, reference, int16_t(strlen(reference)));
             ExecuteInput(ActiveDocumentWindow, 0, INPUT_AFTER_CHANGE);
@@ -550,7 +562,7 @@ void PickMacroIntoField(HWND owner, HWND field)
     int action = 0;
     if (!ChooseMacroFromList(owner, LIST_PICK, path, procedure, &action) || action != 1 || !field) return;
     char reference[MACRO_SPEC_SIZE];
-    RelativeReference(path, procedure, reference, sizeof reference);
+    if (!RelativeReference(path, procedure, reference)) return;
     SetWindowText(field, reference);
 }
 
@@ -566,8 +578,7 @@ static int MacroCommandHelp(unsigned id, int show)
     snprintf(part, sizeof part, "%s", spec);
     if (char* comma = strchr(part, ',')) *comma = 0;
     StrTrim(part);
-    if (strpbrk(part, ":\\/")) snprintf(file, sizeof file, "%s", part);
-    else if (!JoinMacroDirectory(part, file)) return 0;
+    if (strpbrk(part, ":\\/") ? !CopyMacroPath(part, file) : !JoinMacroDirectory(part, file)) return 0;
     char first[HEADER_LINE_SIZE], second[HEADER_LINE_SIZE];
     if (!ReadHeaderLines(file, first, second)) return 0;
     char* reference = TakeReference(second);
@@ -659,10 +670,12 @@ int MacroVocabularyLists(const MacroKeywordRow** keywords, int* keywordCount, co
                          int* constantCount, const MacroPropertyEntry** members)
 {
     if (!MacroEngineBound || !Engine.MacroFunction) return 0;
-    *keywordCount = 0;
-    *constantCount = 0;
-    *keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, keywordCount, nullptr));
-    *constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, constantCount, nullptr));
+    // The engine writes 16-bit counts.
+    uint16_t keywordsIn = 0, constantsIn = 0;
+    *keywords = reinterpret_cast<const MacroKeywordRow*>(Engine.MacroFunction(2, &keywordsIn, nullptr));
+    *constants = reinterpret_cast<const MacroConstantRow*>(Engine.MacroFunction(3, &constantsIn, nullptr));
+    *keywordCount = keywordsIn;
+    *constantCount = constantsIn;
     *members = MacroPropertyTable();
     return 1;
 }

@@ -113,7 +113,7 @@ static intptr_t MemberActivehwnd(int16_t)
 static bool TakeCanonicalPath(char* path)
 {
     TakeStringIndex(path, PATH_BUFFER_SIZE);
-    return path[0] && CanonicalizePath(path) != 0;
+    return path[0] && CanonicalizePath(path) == 0;
 }
 
 static intptr_t MemberActiveFile(int16_t)
@@ -269,7 +269,7 @@ static intptr_t MemberFileOpenDir(int16_t)
         if (n + 3 > PATH_BUFFER_SIZE - 1) return 0;
         memcpy(dir + n, "*.*", 4);
     }
-    if (!CanonicalizePath(dir)) return 0;
+    if (CanonicalizePath(dir)) return 0;
     if (char* wild = strstr(dir, "*.*")) *wild = 0;
     OpenFilesWithDialog(dir, pattern[0] ? pattern : nullptr, 1);
     return 0;
@@ -370,25 +370,22 @@ static intptr_t MemberBinderSetCurrent(int16_t)
 
 static intptr_t MemberBinderDir(int16_t)
 {
-    // The binder's texts are copied whole: room for any of them.
-    char text[1024];
-    GetBinderDir(CurrentBinder, text);
+    char text[PROPERTY_TEXT_SIZE];
+    GetBinderDir(CurrentBinder, text, sizeof text);
     return AnswerPath(text);
 }
 
 static intptr_t MemberBinderName(int16_t)
 {
-    // The binder's texts are copied whole: room for any of them.
-    char text[1024];
-    GetBinderName(CurrentBinder, text);
+    char text[PROPERTY_TEXT_SIZE];
+    GetBinderName(CurrentBinder, text, sizeof text);
     return AnswerCopy(text);
 }
 
 static intptr_t MemberBinderFile(int16_t)
 {
-    // The binder's texts are copied whole: room for any of them.
-    char text[1024];
-    GetBinderFile(CurrentBinder, int(MacroArgument) - 1, text);
+    char text[PROPERTY_TEXT_SIZE];
+    GetBinderFile(CurrentBinder, int(MacroArgument) - 1, text, sizeof text);
     return AnswerPath(text);
 }
 

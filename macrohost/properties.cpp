@@ -54,7 +54,7 @@ intptr_t AnswerText(const char* text, int length)
 
 intptr_t AnswerCopy(const char* text)
 {
-    StrCopyNDbcs(PropertyText, text ? text : "", PROPERTY_TEXT_SIZE - 1);
+    StrCopyNDbcs(PropertyText, text ? text : "", PROPERTY_TEXT_SIZE);
     return AnswerText(PropertyText, int(strlen(PropertyText)));
 }
 

@@ -76,11 +76,6 @@ void RunRegisteredAutoSaved(Document* doc);
 
 // The input-method result in a 256-byte buffer, passed through AutoZKey.
 char* RunAutoZKey(char* buffer);
-// The single-click hook of a document window.
-void RunClickHook();
-// The resident list's double-click hook for an item's text: 1 when the
-// macro took the place of the list's own action.
-int RunToolListDoubleClickHook(const char* item);
 // Runs a macro of the resident list's menu with up to two argument texts
 // that @Command$ reads.
 void RunMacroCommandWithArguments(unsigned id, const char* text1, const char* text2);

@@ -15,6 +15,7 @@
 #include "editing/buttonicon.h"
 #include "editing/commands.h"
 #include "editing/keymacro.h"
+#include "editing/menustate.h"
 #include "editing/services.h"
 #include "macrohost/host.h"
 #include "macrohost/services.h"
@@ -286,11 +287,22 @@ void RefreshMacroToolBarButtons(Document* doc)
             BarItem& item = r->Items[i];
             if (item.X < 0) break;
             if (item.Type != BAR_BUTTON) continue;
+            bool repaint = false;
             const uint8_t enabled = IsCommandEnabled(doc, item.Id, 1, nullptr) ? 1 : 0;
             if (enabled != item.Enabled) {
                 item.Enabled = enabled;
-                InvalidateBarItem(r->Window, i);
+                repaint = true;
             }
+            // A button of a toggling command shows its state checked; a
+            // toggle of a document's setting shows unchecked without one.
+            int state = 0;
+            const uint8_t was = item.State;
+            if (CommandCheckState(doc, item.Id, &state))
+                item.State = uint8_t((item.State | BAR_TOGGLE) & ~BAR_CHECKED) | (state ? BAR_CHECKED : 0);
+            else if (!doc && (item.State & BAR_TOGGLE))
+                item.State &= uint8_t(~BAR_CHECKED);
+            if ((was ^ item.State) & BAR_CHECKED) repaint = true;
+            if (repaint) InvalidateBarItem(r->Window, i);
         }
     }
 }

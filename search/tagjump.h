@@ -8,8 +8,9 @@
 #include "search/services.h"
 
 inline constexpr int TAG_BACK_COUNT = 10;
-inline constexpr int TAG_FILE_NAME_SIZE = 20;
-// The tag file's name in the tag directory; empty: "TAGS" at the first use.
+inline constexpr int TAG_FILE_NAME_SIZE = 21;
+// The tag file's name in the tag directory (up to 20 bytes, as macros may
+// set it); empty: "TAGS" at the first use.
 extern char TagFileName[TAG_FILE_NAME_SIZE];
 
 // The line number of a message line (-1 when it has none), with the file

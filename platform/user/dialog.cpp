@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
 #include "user/dialogctl.h"
 #include "user/dialogtemplate.h"
 #include "user/resources.h"
@@ -350,6 +351,10 @@ int RunModal(HWND dialog, HWND owner, int filter)
     } else if (owner && IsWindow(owner)) {
         SetActiveWindow(owner);
     }
+    // The window system's keyboard focus went with the dialog's window: it
+    // comes back to the owner, else keys go nowhere until the owner is clicked.
+    if (owner && IsWindow(owner) && GetActiveWindow() == owner && plat::CurrentBackend()->raiseTopLevel)
+        plat::CurrentBackend()->raiseTopLevel(owner);
     return result;
 }
 

@@ -576,6 +576,10 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         UpdateScroll(hwnd, s);
         return 0;
+    case WM_ENABLE:
+        // Items are drawn greyed while the list is disabled.
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_SETFOCUS:
         s.focus = true;
         Redraw(hwnd, s);

@@ -173,20 +173,21 @@ void FreeBinders()
     CurrentFile = nullptr;
 }
 
-static int CopyOut(const char* s, char* out)
+static int CopyOut(const char* s, char* out, int size)
 {
+    if (size <= 0) return 0;
     out[0] = 0;
     if (!s) return 0;
-    std::strcpy(out, s);
+    StrCopyNDbcs(out, s, size);
     return 1;
 }
 
-int GetBinderDir(int i, char* out) { return CopyOut(BinderAt(i) ? BinderAt(i)->Dir : nullptr, out); }
-int GetBinderName(int i, char* out) { return CopyOut(BinderAt(i) ? BinderAt(i)->Name : nullptr, out); }
-int GetBinderFile(int i, int j, char* out)
+int GetBinderDir(int i, char* out, int size) { return CopyOut(BinderAt(i) ? BinderAt(i)->Dir : nullptr, out, size); }
+int GetBinderName(int i, char* out, int size) { return CopyOut(BinderAt(i) ? BinderAt(i)->Name : nullptr, out, size); }
+int GetBinderFile(int i, int j, char* out, int size)
 {
     const Binder* b = BinderAt(i);
-    return CopyOut(b && j >= 0 && j < b->Count ? b->Files[j] : nullptr, out);
+    return CopyOut(b && j >= 0 && j < b->Count ? b->Files[j] : nullptr, out, size);
 }
 
 // ---------------------------------------------------------------------------

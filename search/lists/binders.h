@@ -31,10 +31,11 @@ void SaveBinders(Profile* profile);
 void FreeBinders();
 int BinderCount();
 const Binder* BinderAt(int i);
-// out becomes "" first; nonzero when something was copied.
-int GetBinderDir(int i, char* out);
-int GetBinderName(int i, char* out);
-int GetBinderFile(int i, int j, char* out);
+// Copy into out (size bytes, cut without splitting a double-byte
+// character); out becomes "" first; nonzero when something was copied.
+int GetBinderDir(int i, char* out, int size);
+int GetBinderName(int i, char* out, int size);
+int GetBinderFile(int i, int j, char* out, int size);
 // 1 added or already there, 0 when the binder holds 100 files.
 int AddFileToBinder(int i, const char* path);
 // A path, or null for every open document; 0 for a negative binder.

@@ -315,9 +315,10 @@ static int Extent(HDC dc, const char* text, int n)
     return n == 1 ? int(s.cy) : int(std::max(s.cx, s.cy));
 }
 
-void DrawHeaderFooter(HDC dc, unsigned page, int left, int headerY, int footerY, int room, HFONT font,
-                      int charWidth, int lineHeight, const int* cancel)
+void DrawHeaderFooter(HDC dc, unsigned page, const HeaderFooterPlace& place, HFONT font, int charWidth,
+                      int lineHeight, const int* cancel)
 {
+    const int room = place.Room;
     const PrintFormat& f = PrintFormatStore.Working;
     HGDIOBJ old = font ? SelectObject(dc, font) : 0;
     struct Item {
@@ -350,12 +351,16 @@ void DrawHeaderFooter(HDC dc, unsigned page, int left, int headerY, int footerY,
         }
         int offset = item.Position == 1 ? 0 : item.Position == 2 ? std::max(0, (room - extent) / 2)
                                                                : std::max(0, room - extent);
-        int x = left + offset, y = item.Footer ? footerY : headerY;
+        int x = place.Vertical ? (item.Footer ? place.FooterX : place.HeaderX) : place.HeaderX + offset;
+        int y = place.Vertical ? place.Bottom - offset : item.Footer ? place.FooterY : place.HeaderY;
         if (font) {
             TextOut(dc, x, y, shown, n);
         } else {
+            // Where the text would stand: along the line, one line across.
+            int along = n * std::max(1, charWidth);
             HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-            Rectangle(dc, x, y, x + n * std::max(1, charWidth), y + lineHeight);
+            if (place.Vertical) Rectangle(dc, x, y - along, x + lineHeight, y);
+            else Rectangle(dc, x, y, x + along, y + lineHeight);
             SelectObject(dc, brush);
         }
     }

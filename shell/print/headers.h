@@ -77,7 +77,17 @@ void BuildEscapeMenu(Document* doc, HMENU menu, char* text, int firstId, int mod
 void ShowEscapeMenuAtControl(HWND dialog, int control, int firstId, int mode);
 // The description of the escape selected in a hint list (128 bytes).
 void EscapeHintOfListItem(HWND list, char* out);
-// The header and footer lines of one page: at left, on the header and
-// footer lines, room wide; without a font, boxes where the texts go.
-void DrawHeaderFooter(HDC dc, unsigned page, int left, int headerY, int footerY, int room, HFONT font,
-                      int charWidth, int lineHeight, const int* cancel);
+// Where a page's header and footer lines go.  Horizontal: from HeaderX
+// (the text block's left edge) on the lines at HeaderY and FooterY.
+// Vertical (a turned header font): up from Bottom on the lines at HeaderX
+// and FooterX.  Room: the text block's width, or its height when vertical.
+struct HeaderFooterPlace {
+    int Vertical;
+    int HeaderX, HeaderY, FooterX, FooterY;
+    int Room;
+    int Bottom;
+};
+// The header and footer lines of one page; without a font, boxes where
+// the texts go.
+void DrawHeaderFooter(HDC dc, unsigned page, const HeaderFooterPlace& place, HFONT font, int charWidth,
+                      int lineHeight, const int* cancel);

@@ -16,17 +16,37 @@ struct PrintRowBuffers {
     char Text[PRINT_ROW_CAPACITY + 8];
     char Attributes[PRINT_ROW_CAPACITY + 8];
     uint8_t Classes[PRINT_ROW_CAPACITY + 8];
-    int Positions[PRINT_ROW_CAPACITY + 1];
+    int Positions[PRINT_ROW_CAPACITY + 1];   // printer units from the row's start
+    int X[PRINT_ROW_CAPACITY + 1];           // target units, absolute
     int Advances[PRINT_ROW_CAPACITY];
 };
 extern PrintRowBuffers PrintRows;
 
-// Prints the next row of the rest of a line (length bytes) at y (target
-// units, the column's left edge from PrintRender): the bytes of the line
-// left for the next rows.  lineNumber -1 marks a continuation row.
-// noDraw and counting: only the break.  A form feed ends the row and sets
-// *formFeed.
-// classes: the line's syntax classes for the shading, or null.
-int DrawPrintRow(HDC dc, const char* text, int length, int y, int32_t lineNumber, int noDraw, int counting,
-                 const RECT* clip, const char* attrs, int32_t row, const char* lineStart, int* formFeed,
-                 Document* doc, const uint8_t* classes = nullptr);
+// One row to print: the rest of a line from the row's start.
+struct PrintRowRequest {
+    const char* Text;
+    const uint8_t* Classes;     // syntax classes for the shading, or null
+    const char* Attributes;     // markup attribute bytes
+    int Length;
+    int Y;                      // the row's top, target units
+    int32_t LineNumber;         // -1 on a continuation row
+    int NoDraw;                 // the row is only laid out
+    int Counting;
+    const RECT* Clip;           // the preview's clip, or null
+    int Heading;                // heading font 0..2, -1 none
+    int TextBottom;             // the text block's bottom, target units
+    int32_t DisplayRow;
+    int FirstRow;               // the line's first row
+    int32_t Hang;               // the line's hanging indent in columns
+    int Quoted;                 // the line is a quote or mail header line
+};
+
+// Prints the next row of a line at the column's left edge (PrintRender):
+// the bytes of the line left for the next rows.  uprightState carries from
+// row to row of a line (0 at its first row): the last row ended without a
+// double-byte character.  A form feed ends the row and sets *formFeed.
+int DrawPrintRow(HDC dc, const PrintRowRequest& row, Document* doc, int* uprightState, int* formFeed);
+
+// The segments of the box-drawing character code (0x849F..0x84BE), 0 for
+// any other character.
+uint16_t BoxCharacterSegments(unsigned code);

@@ -10,6 +10,7 @@
 #include "common/wstr.h"
 #include "display/colors.h"
 #include "display/font.h"
+#include "display/fontdlg.h"
 #include "editing/commands.h"
 #include "editing/services.h"
 #include "shell/messages.h"
@@ -23,6 +24,7 @@
 #include "textstore/dialogrun.h"
 #include "textstore/document.h"
 #include "textstore/scratch.h"
+#include "textstore/settings.h"
 #include "textstore/winutil.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)printsub.cpp version=1";
@@ -41,14 +43,35 @@ static void ShowHelp(HWND dialog, const ControlBinding* table, int id) {
 static void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 // A label in the colours its syntax class has on the screen (black on
-// white when it has none), over a transparent brush.
-static BOOL ColourClassLabel(HDC dc, int id) {
+// white when it has none): its box filled with the background colour, so
+// that light text of a dark screen stays readable; an empty label shows
+// nothing.  The brushes live while the dialog does.
+static HBRUSH LabelBrushes[21];
+static COLORREF LabelBacks[21];
+
+static BOOL ColourClassLabel(HWND label, HDC dc, int id, int slot) {
     COLORREF text = RGB(0, 0, 0), back = RGB(255, 255, 255);
     GetColorPairOfControl(id, &text, &back);
     SetTextColor(dc, text);
     SetBkColor(dc, back);
     SetBkMode(dc, TRANSPARENT);
-    return BOOL(GetStockObject(NULL_BRUSH));
+    if (GetWindowTextLength(label) == 0) return BOOL(GetStockObject(NULL_BRUSH));
+    if (LabelBrushes[slot] && LabelBacks[slot] != back) {
+        DeleteObject(LabelBrushes[slot]);
+        LabelBrushes[slot] = 0;
+    }
+    if (!LabelBrushes[slot]) {
+        LabelBrushes[slot] = CreateSolidBrush(back);
+        LabelBacks[slot] = back;
+    }
+    return BOOL(LabelBrushes[slot]);
+}
+
+static void FreeLabelBrushes() {
+    for (HBRUSH& b : LabelBrushes) {
+        if (b) DeleteObject(b);
+        b = 0;
+    }
 }
 
 // ---- Headers and footers -------------------------------------------------------------
@@ -103,12 +126,9 @@ static void ReadFontLabels(HWND dialog, int faceId, int sizeId, char* face, int 
     StrTruncateDbcs(text, uint16_t(faceSize - 1));
     std::memcpy(face, text, std::strlen(text) + 1);
     GetDlgItemText(dialog, sizeId, text, sizeof text);
-    int p = 0, t = 0;
-    std::sscanf(text, "%d.%d", &p, &t);
-    if (p < 2) p = 2;
-    if (p > 99) p = 99;
-    *point = int16_t(p);
-    *tenths = int16_t(t < 0 || t > 9 ? 0 : t);
+    int t = 0;
+    *point = int16_t(ParseFontSize(text, &t));
+    *tenths = int16_t(t);
 }
 
 static void RunFontForLabels(HWND dialog, int faceId, int sizeId) {
@@ -118,7 +138,11 @@ static void RunFontForLabels(HWND dialog, int faceId, int sizeId) {
     HDC dc = GetPrinterDC();
     int32_t scale = dc ? int32_t(int64_t(GetDeviceCaps(dc, VERTSIZE)) * 100 / std::max(1, GetDeviceCaps(dc, VERTRES))) : 0;
     int16_t height = 0;
+    // Headers and headings are printed across the page: no vertical faces.
+    uint8_t vertical = CommonSettings.FontListTate;
+    CommonSettings.FontListTate = 0;
     RunPrintFontDialog(dialog, face, &point, &tenths, dc, scale, &height);
+    CommonSettings.FontListTate = vertical;
     SetDlgItemText(dialog, faceId, face);
     char size[32];
     std::snprintf(size, sizeof size, "%d.%d ﾎﾟｲﾝﾄ", point % 10000, tenths);
@@ -348,9 +372,13 @@ BOOL PrintHeadingsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: return FALSE;
         }
     case WM_CTLCOLOR: {
-        int id = GetDlgCtrlID(HWND(LOWORD(lParam)));
-        return id >= 19561 && id <= 19573 ? ColourClassLabel(HDC(wParam), id) : FALSE;
+        HWND label = HWND(LOWORD(lParam));
+        int id = GetDlgCtrlID(label);
+        return id >= 19561 && id <= 19573 ? ColourClassLabel(label, HDC(wParam), id, id - 19561) : FALSE;
     }
+    case WM_DESTROY:
+        FreeLabelBrushes();
+        return FALSE;
     default:
         return FALSE;
     }
@@ -363,7 +391,7 @@ static HBRUSH ShadingBrushes[6];
 void LoadShadingBrushes() {
     for (int n = 1; n <= 5; ++n) {
         HBITMAP b = LoadBitmap(hInstance, MAKEINTRESOURCE(20 + n));
-        ShadingBrushes[n] = b ? CreatePatternBrush(b) : CreateHatchBrush(HS_BDIAGONAL + n % 4, RGB(0, 0, 0));
+        ShadingBrushes[n] = b ? CreatePatternBrush(b) : CreateHatchBrush(n - 1, RGB(0, 0, 0));
         if (b) DeleteObject(b);
     }
 }
@@ -453,9 +481,13 @@ BOOL ShadingDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_CTLCOLOR: {
-        int id = GetDlgCtrlID(HWND(LOWORD(lParam)));
-        return id >= 27813 && id <= 27820 ? ColourClassLabel(HDC(wParam), id) : FALSE;
+        HWND label = HWND(LOWORD(lParam));
+        int id = GetDlgCtrlID(label);
+        return id >= 27813 && id <= 27820 ? ColourClassLabel(label, HDC(wParam), id, 13 + id - 27813) : FALSE;
     }
+    case WM_DESTROY:
+        FreeLabelBrushes();
+        return FALSE;
     case WM_COMMAND:
         LastDialogCloseId = LOWORD(wParam);
         switch (LOWORD(wParam)) {

@@ -8,18 +8,29 @@
 
 struct Document;
 
+inline constexpr int PRINT_HEADING_FONTS = 3;
+
 // Where a render puts things, scaled to its target; set up by
 // RenderPrintPages and read by the row, header and footer drawing.
 struct PrintRenderState {
     int32_t ScaleBase;          // the preview width, or the horizontal resolution
     int16_t LineHeight, HeaderHeight;
+    int16_t HeadingHeights[PRINT_HEADING_FONTS];
     int HeaderX, HeaderY, FooterX, FooterY;
     int TextX, TextY;
     int32_t TextWidth, TextHeight;        // one column, printer units
     int ScaledTextWidth, ScaledTextHeight;
     int ColumnLeft;
     int16_t CharWidth;          // body font on the target, 0 proportional
-    HFONT BodyFont, HeaderFont;
+    int VerticalFace;           // the body face begins with '@'
+    int Vertical;               // ... and is laid out vertically
+    HDC MeasureDC;              // the printer DC rows are measured on
+    HFONT BodyFont, PrinterBodyFont, HeaderFont;
+    HFONT HeadingFonts[PRINT_HEADING_FONTS], PrinterHeadingFonts[PRINT_HEADING_FONTS];
+    HFONT RubyFont;             // body face at 2/5 of the line height
+    int16_t RubyHeight, RubyCharWidth, PrinterRubyCharWidth;
+    HFONT UprightFont;          // body face without '@', turned: upright pairs
+    HPEN BlackPen, ThickPen;
     int Cancel;                 // set by the progress dialog
     HWND Progress;              // the progress dialog, 0 none
     int Preview;

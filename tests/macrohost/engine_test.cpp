@@ -9,6 +9,7 @@
 
 #include "macrohost/engine.h"
 #include "macrohost/host.h"
+#include "display/keywords.h"
 #include "display/services.h"
 #include "tests/shell/shellfixture.h"
 #include "textstore/msgbox.h"
@@ -56,6 +57,18 @@ TEST_F(MacroHostTest, MacroOptionRunsAtStartUp)
         if (c == '/') c = '\\';
     EXPECT_EQ(std::string(MacroStatusText()), "in " + macroDir + " 500");
     EXPECT_TRUE(captions.empty()) << captions[0];
+    Shutdown();
+}
+
+// The binding gives macro source colouring the engine's keywords and
+// constants besides the members.
+TEST_F(MacroHostTest, BindingFillsTheMacroKeywordGroups)
+{
+    StartOnMemo();
+    const MacroKeywordTableRecord& t = MacroKeywordTable;
+    EXPECT_GT(t.GroupEnds[0], 0);
+    EXPECT_GT(t.GroupEnds[1], t.GroupEnds[0]);
+    EXPECT_GT(t.GroupEnds[2], t.GroupEnds[1]);
     Shutdown();
 }
 

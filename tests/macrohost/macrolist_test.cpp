@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "editing/keyset.h"
+#include "editing/keyset.rh"
 #include "macrohost/engine.h"
 #include "macrohost/host.h"
 #include "macrohost/macrocmds.h"
@@ -115,6 +117,57 @@ TEST_F(MacroListTest, MacroCommandHelpFindsTheDocumentation)
     ShowMacroCommandHelp(RegisterMacroCommand("f.mac"));
     Pump();
     EXPECT_EQ(FirstRow(), "twin");
+    Shutdown();
+}
+
+// Picking from the key-definition dialog: the macro list in pick mode shows
+// no run, edit or documentation buttons, and the procedure chosen in the
+// procedure list goes into the dialog's macro field relative to the macro
+// directory.
+TEST_F(MacroListTest, PickWritesTheReferenceIntoTheKeyDialogsField)
+{
+    WriteFile(Path("b.mac"), "'B\r\nsub main\r\nend sub\r\nproc other\r\nend sub\r\n");
+    WriteFile(Path("VJWKEY.INI"), "[Key]\r\n\t\tF5\t= FileSave\r\n");
+    StartOn();
+    std::string field;
+    bool picked = false, mainShown = true;
+    answer = [&](const std::string&) {
+        HWND d = GetActiveWindow();
+        if (HWND list = GetDlgItem(d, IDC_MACRO_LIST)) {
+            mainShown = IsWindowVisible(GetDlgItem(d, IDC_MACRO_MAIN));
+            SendMessage(list, LB_SETCURSEL, 0, 0);
+            PostMessage(d, WM_COMMAND, IDOK, 0);
+        } else if (HWND procs = GetDlgItem(d, IDC_PROCEDURE_LIST)) {
+            SendMessage(procs, LB_SETCURSEL, WPARAM(SendMessage(procs, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("other"))), 0);
+            PostMessage(d, WM_COMMAND, IDOK, 0);
+        } else if (GetDlgItem(d, IDC_KEYSET_TEXT)) {
+            if (!picked) {
+                picked = true;
+                CheckRadioButton(d, IDC_KEYSET_KIND_COMMAND, IDC_KEYSET_KIND_MACRO, IDC_KEYSET_KIND_MACRO);
+                PostMessage(d, WM_COMMAND, IDC_KEYSET_KIND_MACRO, 0);
+                PostMessage(d, WM_COMMAND, IDC_KEYSET_BROWSE_MACRO, 0);
+                return;
+            }
+            char text[300] = "";
+            GetDlgItemText(d, IDC_KEYSET_TEXT, text, sizeof text);
+            field = text;
+            PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+        } else if (HWND keys = GetDlgItem(d, IDC_KEYSET_LIST)) {
+            if (picked) {
+                PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            SendMessage(keys, LB_SETCURSEL, 0, 0);
+            PostMessage(d, WM_COMMAND, IDC_KEYSET_CHANGE, 0);
+        } else {
+            plat::HeadlessKey(VK_ESCAPE);
+        }
+    };
+    KeySet(ActiveDocument());
+    Pump();
+    EXPECT_TRUE(picked);
+    EXPECT_FALSE(mainShown);
+    EXPECT_EQ(field, "b.mac,other");
     Shutdown();
 }
 

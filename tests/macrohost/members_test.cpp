@@ -100,8 +100,8 @@ TEST_F(MembersTest, ReadsWritesAndRanges)
         {"@@StatusKanjiCode = 0", nullptr},
         {"@@StatusKanjiCode = 2 : print str$(@@StatusKanjiCode)", " 2"},
         {"@@TagFilename$ = \"\" : print @@TagFilename$", "TAGS"},
-        {"@@TagFilename$ = \"1234567890123456789\" : print @@TagFilename$", "1234567890123456789"},
-        {"@@TagFilename$ = \"12345678901234567890\"", nullptr},
+        {"@@TagFilename$ = \"12345678901234567890\" : print @@TagFilename$", "12345678901234567890"},
+        {"@@TagFilename$ = \"123456789012345678901\"", nullptr},
         {"@@BackupDir$ = \"a/b\" : print @@BackupDir$", "a\\b"},
         {"@@HelpFileName$(6) = \"x\"", nullptr},
         {"print str$(@@Version) & str$(@@InternalVar(2)) & str$(@InternalVar(0))",  " 50000"},
@@ -132,6 +132,45 @@ TEST_F(MembersTest, ReadsWritesAndRanges)
         EXPECT_FALSE(MacroRunning);
     }
     Shutdown();
+}
+
+// Searching, replacing and the word at the cursor, each case on the same
+// three lines as loaded.
+TEST_F(MembersTest, SearchReplaceAndWordMembers)
+{
+    const struct {
+        const char* body;
+        const char* printed;  // null: an error box
+    } cases[] = {
+        {"@Line = 2 : @FindStringBottom \"one\" : print str$(@@SearchFound) & str$(@Line) & str$(@BytePos)", "-1 3 6"},
+        {"@FindStringBottom \"zzz\" : print str$(@@SearchFound)", "0"},
+        {"@Line = 3 : @FindStringTop \"two\" : print str$(@Line) & str$(@BytePos)", " 1 5"},
+        {"@Line = 1 : @BytePos = 1 : @ReplaceString2 \"one\", \"1\", 1 : print @Text$(1) & \"|\" & @Text$(3) & str$(@@ReplaceCount)",
+         "1 two|four 1 2"},
+        {"@ReadOnly = 1 : @ReplaceString2 \"one\", \"1\", 1", nullptr},
+        {"@@ReplaceStringMulti : @@ReplaceStringMulti \"two\", \"2\" : @@ReplaceStringMulti \"four\", \"4\" : "
+         "@ReplaceStringMultiExec 1 : print @Text$(1) & \"|\" & @Text$(3)",
+         "one 2|4 one"},
+        {"@@ReplaceStringMulti \"\", \"x\"", nullptr},
+        {"@Line = 2 : @BytePos = 1 : print @GetCursorWord$", "three"},
+        {"@Line = 1 : @BytePos = 2 : print @GetCursorWord$ & \"|\" & @GetCursorWord2$(\"\")", "one|one"},
+        {"@Line = 3 : @MovePrevLineCr : print str$(@Line) & @TextCr$(2)", " 2three"},
+        {"print str$(@CrLineToScrLine(3)) & str$(@ScrLineToCrLine(3)) & str$(@CrLineToScrLine(9))", " 3 30"},
+        {"@Line = 1 : @BytePos = 5 : @BlockSelect : @BytePos = 2 : "
+         "print @TextSelect$ & str$(@SelectStartBytePosCr) & str$(@SelectEndBytePosCr) & str$(@CanEdit)",
+         "ne  2 50"},
+    };
+    for (const auto& c : cases) {
+        StartOn("one two\r\nthree\r\nfour one\r\n");
+        const std::string printed = Run(c.body);
+        if (c.printed) {
+            EXPECT_FALSE(ErrorShown()) << c.body << ": " << (texts.empty() ? "" : texts[0]);
+            EXPECT_EQ(printed, c.printed) << c.body;
+        } else {
+            EXPECT_TRUE(ErrorShown()) << c.body;
+        }
+        Shutdown();
+    }
 }
 
 TEST_F(MembersTest, EditingMethods)
@@ -234,6 +273,37 @@ TEST_F(EventsTest, AutoOpenSetsDocumentSettingsBeforeTheTextLoads)
     Shutdown();
 }
 
+// The character code that AutoOpen sets is the one the file is read in:
+// the same EUC-JP bytes come out as Shift-JIS text when it says EUC, and
+// unconverted when it says Shift-JIS; AutoOpened reads back the code.
+TEST_F(EventsTest, AutoOpenChoosesTheCharacterCodeOfTheLoad)
+{
+    const std::string euc = "\xC6\xFC\xCB\xDC\xB8\xEC\r\n";  // 日本語
+    const struct {
+        const char* file;
+        const char* code;  // what AutoOpen writes to KanjiCode
+        std::string text;  // the first row as loaded
+        const char* printed;
+    } cases[] = {
+        {"e2.txt", "2", "日本語", " 2, 1"},
+        // Read as Shift-JIS: the last lead byte before the line end is kept
+        // as an escaped byte.
+        {"e1.txt", "1", "\xC6\xFC\xCB\xDC\xB8\xFF\xEC", " 1,0"},
+    };
+    StartWithEvents("sub AutoOpen\r\n  @KanjiCode = val(@@Global$(\"code\"))\r\nend sub\r\n"
+                    "sub AutoOpened\r\n  print str$(@KanjiCode) & \",\" & str$(@EUC)\r\nend sub\r\n");
+    for (const auto& c : cases) {
+        WriteFile(Path(c.file), euc);
+        Run(std::string("@@Global$(\"code\") = \"") + c.code + "\"");
+        OpenDocument(Path(c.file).c_str(), 0, -1);
+        Pump();
+        ASSERT_NE(std::string(ActiveDocument()->Pathname).find(c.file), std::string::npos);
+        EXPECT_EQ(RowText(0), c.text) << c.file;
+        EXPECT_EQ(std::string(MacroStatusText()), c.printed) << c.file;
+    }
+    Shutdown();
+}
+
 TEST_F(EventsTest, MembersRefusedInTheRunningEvent)
 {
     StartWithEvents("sub AutoOpen\r\n  @Line = 1\r\nend sub\r\n");
@@ -330,6 +400,30 @@ TEST_F(EventsTest, ArgumentsOfAnotherRunWaitWhileAMacroRuns)
     Shutdown();
 }
 
+// Files named by macros: @OpenFile opens and answers the new window,
+// SaveAs and Append write the document, @ActiveFile brings a document
+// back, @FileOpenDir opens the open dialog in its directory; a name that
+// is no path reads 0.
+TEST_F(MembersTest, FileMembersOpenSaveAppendAndActivate)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartOn("one\r\n");
+    const std::string b = Path("b.txt"), c = Path("c.txt"), d = Path("d.txt"), memo = Path("memo.txt");
+    EXPECT_EQ(Run("print str$(@@OpenFile(\"" + b + "\") = @hwnd) & \" \" & @Filename$"), "-1 b.txt");
+    EXPECT_EQ(Run("print str$(@SaveAs(\"" + c + "\")) & str$(@Append(\"" + d + "\")) & str$(@Append(\"" + d + "\"))"),
+              "-1-1-1");
+    EXPECT_EQ(ReadFile(c), "b\r\n");
+    EXPECT_EQ(ReadFile(d), "b\r\nb\r\n");
+    EXPECT_EQ(Run("print str$(@@ActiveFile(\"" + memo + "\") = @hwnd) & \" \" & @Filename$"), "-1 memo.txt");
+    EXPECT_EQ(Run("print str$(@@OpenFile(\"\")) & str$(@@ActiveFile(\"" + Path("none.txt") + "\"))"), "00");
+    EXPECT_FALSE(ErrorShown());
+    // A directory opens the open dialog there.
+    Run("@@FileOpenDir \"" + dir + "/\", \"*.txt\"");
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(texts[0].find("ディレクトリ " + dir + "\n"), std::string::npos) << texts[0];
+    Shutdown();
+}
+
 // ---------------------------------------------------------------------------
 // Macro commands and menus
 
@@ -390,6 +484,11 @@ TEST_F(MembersTest, MacroIdsAreCapped)
     }
     EXPECT_EQ(last, 6600);
     EXPECT_EQ(RegisterMacroCommand("m700.mac"), 0);
+    // Refused at start-up: the settings error log, which start-up opened;
+    // refused later: the status line, the log left closed.
+    EXPECT_NE(ReadFile(Path("VJINIERR.LOG")).find("グループが多すぎます"), std::string::npos);
+    EXPECT_NE(std::string(GetStatusMessage()).find("コマンドが多すぎます"), std::string::npos);
+    EXPECT_EQ(IniErrorLogPrintf(nullptr), 0);
     HMENU menu = CreateMenu();
     // Every group's header and item: 127 groups make 254 entries.
     AppendMacroMenuItems(menu, -1, 0);
@@ -436,6 +535,65 @@ TEST_F(MembersTest, MacroToolBarButtonsRunCommands)
     GetWindowRect(again, &where);
     EXPECT_EQ(where.left, 30);
     EXPECT_EQ(where.top, 40);
+    Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A button of a toggling command shows the state of its document's
+// setting, follows it when clicked and shows unchecked without a document.
+TEST_F(MembersTest, MacroToolBarToggleButtonsShowTheirState)
+{
+    StartOn("one\r\n");
+    const std::string made = Run("@@ToolBar \"tg\" : @@ToolBarButton \"tab\", @ModePrintTab : "
+                                 "@@ToolBarButton \"save\", @FileSave : @@ToolBarCreate 10, 10 : "
+                                 "print str$(@@ToolBarState(\"tg\"))");
+    const HWND bar = HWND(std::stoi(made));
+    ASSERT_NE(bar, 0);
+    BarItem* items = GetBarItems(bar);
+    ASSERT_NE(items, nullptr);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const bool tabs = doc->PrintTab;
+    RefreshMacroToolBarButtons(doc);
+    EXPECT_TRUE(items[0].State & BAR_TOGGLE);
+    EXPECT_EQ(bool(items[0].State & BAR_CHECKED), tabs);
+    EXPECT_FALSE(items[1].State & (BAR_TOGGLE | BAR_CHECKED)) << "saving is no toggle";
+    plat::HeadlessClick(bar, items[0].X + items[0].Width / 2, items[0].Y + items[0].Height / 2);
+    Pump();
+    EXPECT_EQ(bool(ActiveDocument()->PrintTab), !tabs);
+    RefreshMacroToolBarButtons(ActiveDocument());
+    EXPECT_EQ(bool(items[0].State & BAR_CHECKED), !tabs);
+    if (!(items[0].State & BAR_CHECKED)) {
+        plat::HeadlessClick(bar, items[0].X + items[0].Width / 2, items[0].Y + items[0].Height / 2);
+        Pump();
+        RefreshMacroToolBarButtons(ActiveDocument());
+        ASSERT_TRUE(items[0].State & BAR_CHECKED);
+    }
+    RefreshMacroToolBarButtons(nullptr);
+    EXPECT_FALSE(items[0].State & BAR_CHECKED);
+    EXPECT_FALSE(items[0].Enabled) << "a document's toggle needs a document";
+    Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// Binder texts longer than a string answer are cut to it, not copied past
+// the member's buffer.
+TEST_F(MembersTest, LongBinderTextsAreCutToTheAnswer)
+{
+    const std::string dir300 = "/" + std::string(299, 'd');
+    WriteFile(Path("VJW.INI"), "[Project00]\r\nName=" + std::string(300, 'n') + "\r\nDir=" + dir300 +
+                                   "\r\nCount=1\r\nF000=*" + std::string(300, 'f') + "\r\n");
+    StartOn("one\r\n");
+    EXPECT_EQ(Run("@@BinderSetCurrent 1 : print str$(len(@@BinderFile$(1))) & str$(len(@@BinderName$)) & "
+                  "str$(len(@@BinderDir$))"),
+              " 260 260 260");
+    EXPECT_EQ(Run("@@BinderSetCurrent 1 : print left$(@@BinderFile$(1), 3)"), "\\dd");
     Shutdown();
 }
 

@@ -1,0 +1,514 @@
+// The print dialog's sub-dialogs and the stored formats, headless: each is
+// opened, changed through its controls, closed with OK or Cancel, and the
+// working format (or the stored slots) read back; the font buttons reach
+// the font dialog in its print mode.
+#include "shellfixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "display/colors.h"
+#include "shell/messages.h"
+#include "shell/print/formats.h"
+#include "shell/print/headers.h"
+#include "shell/print/print.rh"
+#include "shell/print/printdlg.h"
+#include "shell/print/printer.h"
+#include "shell/print/printpreview.h"
+#include "shell/print/pagelayout.h"
+#include "shell/print/printsub.h"
+#include "shell/print/storedfmt.h"
+#include "shell/services.h"
+#include "textstore/dialogrun.h"
+
+namespace {
+
+constexpr int IDC_FONT_FACES = 21300;
+constexpr int IDC_FONT_VERTICAL = 21305;
+
+std::string Text(HWND dialog, int id)
+{
+    char text[300] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
+
+void Click(HWND dialog, int id) { SendMessage(dialog, WM_COMMAND, WPARAM(id), MAKELONG(GetDlgItem(dialog, id), BN_CLICKED)); }
+
+// A button whose command opens another modal window: from the dialog's own loop.
+void Press(HWND dialog, int id) { PostMessage(dialog, WM_COMMAND, WPARAM(id), MAKELONG(GetDlgItem(dialog, id), BN_CLICKED)); }
+
+void Choose(HWND dialog, int list, int index, int code)
+{
+    SendDlgItemMessage(dialog, list, list == 27301 || list == IDC_FONT_FACES ? LB_SETCURSEL : CB_SETCURSEL,
+                       WPARAM(index), 0);
+    SendMessage(dialog, WM_COMMAND, WPARAM(list), MAKELONG(GetDlgItem(dialog, list), code));
+}
+
+}  // namespace
+
+class PrintDialogsTest : public ShellTest {
+protected:
+    // One step per turn of a modal loop, each given the active window and
+    // the nesting depth of the loops; none left: Esc.
+    struct Step {
+        std::string caption;  // part of the caption the step expects
+        std::function<void(HWND)> act;
+    };
+    std::deque<Step> steps;
+    std::vector<std::string> unexpected;
+    PrintFormat& w = PrintFormatStore.Working;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        plat::SetWinIniPath(Path("win.ini").c_str());
+        shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf," + Path("out.pdf") + "\r\n");
+        answer = [this](const std::string& caption) {
+            HWND active = GetActiveWindow();
+            if (steps.empty() || caption.find(steps.front().caption) == std::string::npos) {
+                unexpected.push_back(caption);
+                plat::HeadlessKey(VK_ESCAPE);
+                return;
+            }
+            Step s = steps.front();
+            steps.pop_front();
+            s.act(active);
+        };
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        plat::SetWinIniPath(nullptr);
+    }
+
+    Document* StartWith(const std::string& text)
+    {
+        shelltest::WriteFile(Path("doc.txt"), text);
+        DefaultFiles();
+        EXPECT_EQ(Start({Path("doc.txt")}), INIT_RUN);
+        return ActiveDocument();
+    }
+
+    void Then(const char* caption, std::function<void(HWND)> act) { steps.push_back({caption, std::move(act)}); }
+    static void Ok(HWND d) { PostMessage(d, WM_COMMAND, IDOK, 0); }
+    static void Cancel(HWND d) { PostMessage(d, WM_COMMAND, IDCANCEL, 0); }
+
+    void ExpectAllStepsTaken()
+    {
+        EXPECT_TRUE(steps.empty()) << "waiting for " << steps.front().caption;
+        EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+    }
+};
+
+// ---- Headers and footers (269) --------------------------------------------------------
+
+TEST_F(PrintDialogsTest, HeaderDialogEnablesByPositionInsertsEscapesAndStoresOnOkOnly)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    EscapeDocument = ActiveDocument();
+    std::snprintf(w.Header1, sizeof w.Header1, "%%f");
+    w.HeaderPos1 = 0;  // "なし": the text stays
+    std::snprintf(w.Header3, sizeof w.Header3, "- ");
+    w.HeaderPos3 = 2;
+    w.PagePos = 0;
+    w.StartPage = 1;
+    w.HeaderRule = 0;
+    PrintFormat before = w;
+
+    bool disabledAtStart = false, enabledByLeft = false, startPageShown = false;
+    std::string status;
+    const char* caption = "ヘッダ・フッタ設定";
+    Then(caption, [&](HWND d) {
+        disabledAtStart = !Enabled(d, 26900) && !Enabled(d, 26961) && !Enabled(d, 26950) && Enabled(d, 26920);
+        CheckRadioButton(d, 26901, 26904, 26902);
+        Click(d, 26902);
+        enabledByLeft = Enabled(d, 26900) && Enabled(d, 26961);
+        CheckRadioButton(d, 26941, 26944, 26944);
+        Click(d, 26944);
+        startPageShown = Enabled(d, 26950);
+        SetDlgItemText(d, 26950, "7");
+        CheckDlgButton(d, 26946, 1);
+        // The escape menu of footer 1, while the focus is in header 1.
+        SetFocus(GetDlgItem(d, 26900));
+        PostMessage(d, WM_COMMAND, 26963, MAKELONG(GetDlgItem(d, 26963), BN_CLICKED));
+    });
+    Then(caption, [](HWND) { plat::HeadlessKey(VK_ESCAPE); });  // the menu
+    Then(caption, [&](HWND d) {
+        SendDlgItemMessage(d, 26920, EM_SETSEL, 0, MAKELONG(2, 2));
+        SendMessage(d, WM_COMMAND, 1500 + 23, 0);  // "ページ番号"
+        // A change in the footer shows it expanded, with page 1.
+        SetFocus(GetDlgItem(d, 26920));
+        SendMessage(d, WM_COMMAND, 26920, MAKELONG(GetDlgItem(d, 26920), EN_CHANGE));
+    });
+    Then(caption, [&](HWND d) {
+        status = Text(d, 500);
+        Ok(d);
+    });
+    EXPECT_EQ(RunDialog(HeaderFooterDlgProc, IDD_PRINT_HEADERS, FrameWindow), -1);
+    ExpectAllStepsTaken();
+    EXPECT_TRUE(disabledAtStart);
+    EXPECT_TRUE(enabledByLeft);
+    EXPECT_TRUE(startPageShown);
+    EXPECT_EQ(status, "- 1");
+    EXPECT_STREQ(w.Header1, "%f");
+    EXPECT_EQ(w.HeaderPos1, 1);
+    EXPECT_STREQ(w.Header3, "- %P");
+    EXPECT_EQ(w.PagePos, 3);
+    EXPECT_EQ(w.StartPage, 7);
+    EXPECT_EQ(w.HeaderRule, 1);
+
+    // Cancel keeps everything as it was.
+    w = before;
+    Then(caption, [](HWND d) {
+        SetDlgItemText(d, 26920, "changed");
+        CheckDlgButton(d, 26947, 1);
+        SetDlgItemText(d, 26936, "ＭＳ ゴシック");
+        Cancel(d);
+    });
+    EXPECT_EQ(RunDialog(HeaderFooterDlgProc, IDD_PRINT_HEADERS, FrameWindow), -1);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0);
+}
+
+TEST_F(PrintDialogsTest, HeaderFontFromItsLabelsIsCutToItsFieldOnACharacterBoundary)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    EscapeDocument = ActiveDocument();
+    // 41 double-byte characters after one byte: 83 bytes for a field of 80.
+    std::string face = "x";
+    for (int i = 0; i < 41; ++i) face += "明";
+    const char* caption = "ヘッダ・フッタ設定";
+    Then(caption, [&](HWND d) {
+        SetDlgItemText(d, 26936, face.c_str());
+        SetDlgItemText(d, 26937, "14.5 ﾎﾟｲﾝﾄ");
+        Ok(d);
+    });
+    RunDialog(HeaderFooterDlgProc, IDD_PRINT_HEADERS, FrameWindow);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(std::string(w.FontH), face.substr(0, 79));
+    EXPECT_EQ(std::strlen(w.FontH), 79u);
+    EXPECT_EQ(w.PointH, 14);
+    EXPECT_EQ(w.PointH2, 5);
+
+    // One byte less and the last character would be split: it goes whole.
+    face = "xy";
+    for (int i = 0; i < 41; ++i) face += "明";
+    Then(caption, [&](HWND d) {
+        SetDlgItemText(d, 26936, face.c_str());
+        SetDlgItemText(d, 26937, "120.0 ﾎﾟｲﾝﾄ");
+        Ok(d);
+    });
+    RunDialog(HeaderFooterDlgProc, IDD_PRINT_HEADERS, FrameWindow);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(std::string(w.FontH), face.substr(0, 78));
+    EXPECT_EQ(w.PointH, 99);
+}
+
+// The font buttons: the font dialog in print mode on the printer DC, the
+// header and heading fonts from horizontal faces only.
+TEST_F(PrintDialogsTest, FontButtonsRunThePrintFontDialogAndShowItsChoice)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    EscapeDocument = ActiveDocument();
+    std::snprintf(w.Driver, sizeof w.Driver, "vjpdf");
+    std::snprintf(w.Device, sizeof w.Device, "PDF");
+    std::snprintf(w.Output, sizeof w.Output, "%s", Path("out.pdf").c_str());
+    ASSERT_EQ(CreatePrinterDC(0), 1);
+    CommonSettings.FontListTate = 1;
+    int verticalShown = -1;
+    std::string chosen, faceLabel, sizeLabel;
+    auto pickFace = [&](HWND f) {
+        verticalShown = IsDlgButtonChecked(f, IDC_FONT_VERTICAL);
+        HWND faces = GetDlgItem(f, IDC_FONT_FACES);
+        int n = int(SendMessage(faces, LB_GETCOUNT, 0, 0));
+        ASSERT_GT(n, 0);
+        for (int i = 0; i < n; ++i) {
+            char item[100] = "";
+            SendMessage(faces, LB_GETTEXT, WPARAM(i), LPARAM(item));
+            // After the two-byte mark of the entry.
+            EXPECT_NE(item[2], '@') << item;
+        }
+        Choose(f, IDC_FONT_FACES, n - 1, LBN_SELCHANGE);
+        char item[100] = "";
+        SendMessage(faces, LB_GETTEXT, WPARAM(n - 1), LPARAM(item));
+        chosen = item;
+        Ok(f);
+    };
+    Then("ヘッダ・フッタ設定", [](HWND d) { Press(d, 26935); });
+    Then("印刷　フォント設定", pickFace);
+    Then("ヘッダ・フッタ設定", [&](HWND d) {
+        faceLabel = Text(d, 26936);
+        sizeLabel = Text(d, 26937);
+        Ok(d);
+    });
+    RunDialog(HeaderFooterDlgProc, IDD_PRINT_HEADERS, FrameWindow);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(verticalShown, 0);
+    EXPECT_EQ(CommonSettings.FontListTate, 1);
+    ASSERT_FALSE(chosen.empty());
+    // The list marks each face with a two-byte mark.
+    EXPECT_NE(chosen.find(faceLabel), std::string::npos) << chosen << " / " << faceLabel;
+    EXPECT_STREQ(w.FontH, faceLabel.c_str());
+    EXPECT_NE(sizeLabel.find("ﾎﾟｲﾝﾄ"), std::string::npos);
+
+    // The heading dialog's second font button changes only its labels until OK.
+    std::snprintf(w.FontCap2, sizeof w.FontCap2, "before");
+    w.CaptionPrint = 1;
+    Then("見出し行設定", [](HWND d) { Press(d, 19531); });
+    Then("印刷　フォント設定", pickFace);
+    Then("見出し行設定", [&](HWND d) {
+        faceLabel = Text(d, 19534);
+        EXPECT_STREQ(w.FontCap2, "before");
+        Ok(d);
+    });
+    EXPECT_EQ(RunDialog(PrintHeadingsDlgProc, IDD_PRINT_HEADINGS, FrameWindow), 1);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(verticalShown, 0);
+    EXPECT_STREQ(w.FontCap2, faceLabel.c_str());
+    DeletePrinterDC();
+}
+
+TEST_F(PrintDialogsTest, PrintDialogFontButtonChangesTheBodyFontAndForgetsThePageCount)
+{
+    Document* doc = StartWith("本文\r\n");
+    ASSERT_NE(doc, nullptr);
+    std::string label, chosen;
+    int pagesBefore = 0, pagesAfter = 0;
+    Then("印刷", [](HWND d) { Press(d, 26827); });  // count first
+    Then("印刷", [&](HWND d) {
+        pagesBefore = CurrentPrintLayout.PageCount;
+        Press(d, 26819);
+    });
+    Then("印刷　フォント設定", [&](HWND f) {
+        HWND faces = GetDlgItem(f, IDC_FONT_FACES);
+        int last = int(SendMessage(faces, LB_GETCOUNT, 0, 0)) - 1;
+        Choose(f, IDC_FONT_FACES, last, LBN_SELCHANGE);
+        char item[100] = "";
+        SendMessage(faces, LB_GETTEXT, WPARAM(last), LPARAM(item));
+        chosen = item;
+        Ok(f);
+    });
+    Then("印刷", [&](HWND d) {
+        label = Text(d, 26825);
+        pagesAfter = CurrentPrintLayout.PageCount;
+        Cancel(d);
+    });
+    FilePrint(doc);
+    Pump();
+    ExpectAllStepsTaken();
+    ASSERT_FALSE(label.empty());
+    EXPECT_NE(chosen.find(label), std::string::npos) << chosen << " / " << label;
+    EXPECT_EQ(pagesBefore, 1);
+    EXPECT_EQ(pagesAfter, -1);
+}
+
+// ---- Print kinsoku (272) -------------------------------------------------------------
+
+TEST_F(PrintDialogsTest, KinsokuDialogEnablesEachRuleByItsBoxAndStoresOnOk)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    w.TouKin = 0;
+    w.MatuKin = 1;
+    w.Wordrap = 0;
+    w.TouKinCount = 1;
+    std::snprintf(w.MatuKinsoku, sizeof w.MatuKinsoku, "（「");
+    PrintFormat before = w;
+    bool atStart = false, afterClicks = false;
+    const char* caption = "印刷　禁則処理";
+    Then(caption, [&](HWND d) {
+        atStart = !Enabled(d, 27200) && !Enabled(d, 27250) && Enabled(d, 27201) && Enabled(d, 27251);
+        CheckDlgButton(d, 27204, 1);
+        Click(d, 27204);
+        CheckDlgButton(d, 27205, 0);
+        Click(d, 27205);
+        afterClicks = Enabled(d, 27200) && Enabled(d, 27250) && !Enabled(d, 27201) && !Enabled(d, 27251);
+        SetDlgItemText(d, 27200, "、。");
+        SetDlgItemText(d, 27250, "2");
+        CheckDlgButton(d, 27206, 1);
+        Ok(d);
+    });
+    EXPECT_EQ(RunDialog(PrintKinsokuDlgProc, IDD_PRINT_KINSOKU, FrameWindow), 1);
+    ExpectAllStepsTaken();
+    EXPECT_TRUE(atStart);
+    EXPECT_TRUE(afterClicks);
+    EXPECT_EQ(w.TouKin, 1);
+    EXPECT_EQ(w.MatuKin, 0);
+    EXPECT_EQ(w.Wordrap, 1);
+    EXPECT_STREQ(w.TouKinsoku, "、。");
+    EXPECT_EQ(w.TouKinCount, 2);
+    EXPECT_STREQ(w.MatuKinsoku, "（「");  // a disabled field is stored as it stands
+
+    w = before;
+    Then(caption, [](HWND d) {
+        CheckDlgButton(d, 27206, 1);
+        SetDlgItemText(d, 27201, "x");
+        Cancel(d);
+    });
+    EXPECT_EQ(RunDialog(PrintKinsokuDlgProc, IDD_PRINT_KINSOKU, FrameWindow), 0);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0);
+}
+
+// ---- Heading lines (195) -------------------------------------------------------------
+
+TEST_F(PrintDialogsTest, HeadingDialogShowsTheDocumentsHeadingsAndStoresListsAndFonts)
+{
+    Document* doc = StartWith("本文\r\n");
+    ASSERT_NE(doc, nullptr);
+    w.CaptionPrint = 0;
+    w.CapIndex[2] = 0;
+    w.CapIndexDai = 3;
+    w.Bold3 = 0;
+    PrintFormat before = w;
+    std::string heading1;
+    bool offAtStart = false, onAfterClick = false;
+    int daiShown = -1;
+    const char* caption = "見出し行設定";
+    Then(caption, [&](HWND d) {
+        heading1 = Text(d, 19561);
+        offAtStart = !Enabled(d, 19501) && !Enabled(d, 19513) && !Enabled(d, 19530) && !Enabled(d, 19544);
+        daiShown = int(SendDlgItemMessage(d, 19513, CB_GETCURSEL, 0, 0));
+        CheckDlgButton(d, 19500, 1);
+        Click(d, 19500);
+        onAfterClick = Enabled(d, 19501) && Enabled(d, 19513) && Enabled(d, 19532) && Enabled(d, 19544);
+        Choose(d, 19503, 2, CBN_SELCHANGE);
+        CheckDlgButton(d, 19544, 1);
+        SetDlgItemText(d, 19535, "ＭＳ ゴシック");
+        SetDlgItemText(d, 19538, "16.5 ﾎﾟｲﾝﾄ");
+        Ok(d);
+    });
+    EXPECT_EQ(RunDialog(PrintHeadingsDlgProc, IDD_PRINT_HEADINGS, FrameWindow), 1);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(heading1, doc->Caption[0] ? doc->Caption[0] : "");
+    EXPECT_TRUE(offAtStart);
+    EXPECT_TRUE(onAfterClick);
+    EXPECT_EQ(daiShown, 3);
+    EXPECT_EQ(w.CaptionPrint, 1);
+    EXPECT_EQ(w.CapIndex[2], 2);
+    EXPECT_EQ(w.CapIndexDai, 3);
+    EXPECT_EQ(w.Bold3, 1);
+    EXPECT_STREQ(w.FontCap3, "ＭＳ ゴシック");
+    EXPECT_EQ(w.Cap3Point, 16);
+    EXPECT_EQ(w.Cap3Point2, 5);
+
+    w = before;
+    Then(caption, [](HWND d) {
+        CheckDlgButton(d, 19500, 1);
+        SetDlgItemText(d, 19533, "changed");
+        Cancel(d);
+    });
+    EXPECT_EQ(RunDialog(PrintHeadingsDlgProc, IDD_PRINT_HEADINGS, FrameWindow), 0);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0);
+}
+
+// ---- Stored formats (273, 274, 275) --------------------------------------------------
+
+TEST_F(PrintDialogsTest, SavingAFormatAsksForItsCommentAndStoresThePrinterAndPaper)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    ASSERT_NE(PrintFormatStore.Slots, nullptr);
+    InitDefaultPrinter();
+    ASSERT_NE(PrinterState.SavedDevMode, nullptr);
+    PrinterState.SavedDevMode->dmPaperSize = DMPAPER_A5;
+    // The current names are those of the working copy itself, as after a
+    // format that names its printer was loaded.
+    std::snprintf(w.Device, sizeof w.Device, "PDF");
+    std::snprintf(w.Driver, sizeof w.Driver, "vjpdf");
+    std::snprintf(w.Output, sizeof w.Output, "FILE:");
+    PrinterState.DeviceName = w.Device;
+    PrinterState.DriverName = w.Driver;
+    PrinterState.PortName = w.Output;
+    w.Height = 33;
+    PrintFormatStore.CurrentSlot = 0;
+
+    std::string slot4Line, commentShown, commentLine;
+    int beepedStays = 0;
+    Then("印刷書式保存", [&](HWND d) {
+        char line[64] = "";
+        SendDlgItemMessage(d, 27301, LB_GETTEXT, 3, LPARAM(line));
+        slot4Line = line;
+        Choose(d, 27301, 3, LBN_SELCHANGE);
+        Ok(d);
+    });
+    Then("印刷書式のコメント", [&](HWND c) {
+        commentLine = Text(c, 27501);
+        commentShown = Text(c, 27500);
+        Ok(c);  // empty: beeps and stays
+    });
+    Then("印刷書式のコメント", [&](HWND c) {
+        beepedStays = 1;
+        SetDlgItemText(c, 27500, "縦書き用");
+        Ok(c);
+    });
+    PrintFormatListMode = 1;
+    EXPECT_EQ(RunDialog(PrintFormatListDlgProc, IDD_PRINT_FORMAT_SAVE, FrameWindow), 1);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(slot4Line, "4:");
+    EXPECT_EQ(commentLine, "保存する印刷書式番号 4");
+    EXPECT_EQ(commentShown, "");
+    EXPECT_EQ(beepedStays, 1);
+    const PrintFormat& s = PrintFormatStore.Slots[3];
+    EXPECT_STREQ(s.FormatName, "縦書き用");
+    EXPECT_STREQ(s.Device, "PDF");
+    EXPECT_STREQ(s.Driver, "vjpdf");
+    EXPECT_STREQ(s.Output, "FILE:");
+    EXPECT_EQ(s.PaperSize, DMPAPER_A5);
+    EXPECT_EQ(s.Height, 33);
+    EXPECT_EQ(PrintFormatStore.CurrentSlot, 3);
+}
+
+TEST_F(PrintDialogsTest, LoadingTakesAUsedSlotOnlyAndDeletingTheCurrentMakesTheFirstCurrent)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    ASSERT_NE(PrintFormatStore.Slots, nullptr);
+    PrintFormat& five = PrintFormatStore.Slots[4];
+    five = w;
+    std::snprintf(five.FormatName, sizeof five.FormatName, "five");
+    five.Height = 44;
+    std::snprintf(five.Device, sizeof five.Device, "no-such-queue");
+    std::snprintf(five.Driver, sizeof five.Driver, "vjcups");
+    PrintFormatStore.Slots[5].FormatName[0] = '\0';
+    PrintFormatStore.CurrentSlot = 0;
+    w.Height = 20;
+
+    bool emptyRefused = false, usedAccepted = false;
+    Then("印刷書式読込", [&](HWND d) {
+        Choose(d, 27301, 5, LBN_SELCHANGE);
+        emptyRefused = !Enabled(d, IDOK) && !Enabled(d, 27302);
+        SendMessage(d, WM_COMMAND, 27301, MAKELONG(GetDlgItem(d, 27301), LBN_DBLCLK));  // does nothing
+        Choose(d, 27301, 4, LBN_SELCHANGE);
+        usedAccepted = Enabled(d, IDOK) && Enabled(d, 27302);
+        Ok(d);
+    });
+    PrintFormatListMode = 0;
+    // Its printer cannot be made: the format is loaded all the same.
+    EXPECT_EQ(RunDialog(PrintFormatListDlgProc, IDD_PRINT_FORMAT_LOAD, FrameWindow), 1);
+    ExpectAllStepsTaken();
+    EXPECT_TRUE(emptyRefused);
+    EXPECT_TRUE(usedAccepted);
+    EXPECT_EQ(w.Height, 44);
+    EXPECT_STREQ(w.FormatName, "five");
+    EXPECT_EQ(PrintFormatStore.CurrentSlot, 4);
+
+    // Deleting the current format empties its name only and makes the first current.
+    std::string current, line;
+    Then("印刷書式読込", [](HWND d) { Press(d, 27302); });
+    Then("印刷書式の削除", [](HWND q) { PostMessage(q, WM_COMMAND, IDYES, 0); });
+    Then("印刷書式読込", [&](HWND d) {
+        char text[64] = "";
+        SendDlgItemMessage(d, 27301, LB_GETTEXT, 4, LPARAM(text));
+        line = text;
+        Cancel(d);
+    });
+    EXPECT_EQ(RunDialog(PrintFormatListDlgProc, IDD_PRINT_FORMAT_LOAD, FrameWindow), 0);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(line, "5:");
+    EXPECT_EQ(five.FormatName[0], '\0');
+    EXPECT_EQ(five.Height, 44);
+    EXPECT_EQ(PrintFormatStore.CurrentSlot, 0);
+}

@@ -1,0 +1,145 @@
+// What the renderer puts on paper, read back from the PDF printer's file:
+// vertical printing, ruby and emphasis dots, upright pairs, box-drawing
+// characters, heading fonts and justified proportional rows.
+#include "shellfixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/print/formats.h"
+#include "shell/print/printdlg.h"
+#include "printpdf.h"
+
+namespace {
+
+constexpr int DPI = 300;
+int Px(double points) { return int(points * DPI / 72 + 0.5); }
+
+// The box of the ink inside a box of points, in pixels; empty when none.
+struct InkBox {
+    int Left = 0, Top = 0, Right = -1, Bottom = -1;
+    int Width() const { return Right - Left + 1; }
+    int Height() const { return Bottom - Top + 1; }
+};
+
+InkBox InkIn(const Picture& p, double x0, double y0, double x1, double y1)
+{
+    InkBox b{1 << 30, 1 << 30, -1, -1};
+    for (int y = Px(y0); y < Px(y1); ++y)
+        for (int x = Px(x0); x < Px(x1); ++x)
+            if (p.At(x, y)) {
+                b.Left = std::min(b.Left, x);
+                b.Top = std::min(b.Top, y);
+                b.Right = std::max(b.Right, x);
+                b.Bottom = std::max(b.Bottom, y);
+            }
+    return b.Right < 0 ? InkBox{} : b;
+}
+
+// The longest run of ink along a row or a column of pixels.
+int LongestRun(const Picture& p, int at, bool across, int from, int to)
+{
+    int best = 0, run = 0;
+    for (int i = from; i < to; ++i) {
+        bool ink = across ? p.At(i, at) : p.At(at, i);
+        run = ink ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The longest stroke of ink inside a word's box, across or down.
+int LongestStroke(const Picture& p, const PdfWord& w, bool across)
+{
+    int best = 0;
+    int x0 = Px(w.XMin), x1 = Px(w.XMax), y0 = Px(w.YMin), y1 = Px(w.YMax);
+    if (across)
+        for (int y = y0; y < y1; ++y) best = std::max(best, LongestRun(p, y, true, x0, x1));
+    else
+        for (int x = x0; x < x1; ++x) best = std::max(best, LongestRun(p, x, false, y0, y1));
+    return best;
+}
+
+const PdfWord* FindWord(const std::vector<PdfWord>& words, const std::string& text, int nth = 0)
+{
+    for (const PdfWord& w : words)
+        if (w.Text == text && nth-- == 0) return &w;
+    return nullptr;
+}
+
+}  // namespace
+
+class PrintRenderTest : public ShellTest {
+protected:
+    std::string pdf;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        pdf = Path("out.pdf");
+        plat::SetWinIniPath(Path("win.ini").c_str());
+        shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf," + pdf + "\r\n");
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        plat::SetWinIniPath(nullptr);
+    }
+
+    // Prints the text (Shift-JIS lines) with the format keys given.
+    bool Print(const std::string& text, const std::string& keys)
+    {
+        shelltest::WriteFile(Path("doc.txt"), text);
+        shelltest::WriteFile(Path("VJW.INI"), "[Print1]\r\nFormatName=test\r\n" + keys);
+        DefaultFiles();
+        if (Start({Path("doc.txt")}) != INIT_RUN) return false;
+        Document* doc = ActiveDocument();
+        if (!doc) return false;
+        answer = [](const std::string& caption) {
+            if (caption.find("印刷") != std::string::npos) plat::HeadlessKey(VK_RETURN);
+            else plat::HeadlessKey(VK_ESCAPE);
+        };
+        FilePrint(doc);
+        Pump();
+        if (const char* keep = std::getenv("VJ_KEEP_PDF")) Shell("cp '" + pdf + "' '" + keep + "'");
+        return shelltest::Exists(pdf);
+    }
+};
+
+// A '@' face lays the page out for the sheet turned a quarter clockwise:
+// rows across the paper with their Japanese characters lying on their
+// side, two half-width digits between them stood upright, the header up
+// the left edge and the page number up the right.
+TEST_F(PrintRenderTest, VerticalPrintingTurnsTheText)
+{
+    std::string text = "第12章　一の段\r\n第123章　二の段\r\n";
+    ASSERT_TRUE(Print(text, "Font=@ＭＳ 明朝\r\nHeader1=%f\r\nHeaderPos1=3\r\nPagePos=2\r\n"));
+    std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord *header = FindWord(words, "doc.txt"), *page = FindWord(words, "1");
+    const PdfWord *first = FindWord(words, "第"), *second = FindWord(words, "第", 1);
+    const PdfWord *pair = FindWord(words, "12"), *three = FindWord(words, "123"), *one = FindWord(words, "一");
+    ASSERT_TRUE(header && page && first && second && pair && three && one) << PdfText(pdf);
+    if (second->YMin < first->YMin) std::swap(first, second);
+    // Rows run across, one below the other.
+    EXPECT_NEAR(first->XMin, second->XMin, 0.5);
+    EXPECT_GT(second->YMin, first->YMax - 0.5);
+    // The header runs up the left edge, at its top (the right end of the
+    // turned line); the page number up the right edge, in the middle.
+    EXPECT_GT(header->YMax - header->YMin, 3 * (header->XMax - header->XMin));
+    EXPECT_LT(header->XMax, first->XMin);
+    EXPECT_LT(header->YMin, first->YMax + 20);
+    EXPECT_GT(page->XMin, pair->XMax + 200);
+    EXPECT_NEAR((page->YMin + page->YMax) / 2, 421, 30);
+
+    Picture sheet = RenderPdfPage(pdf, Path("page"), DPI);
+    ASSERT_GT(sheet.width, 0);
+    // "一" lies on its side: a stroke down the paper.
+    InkBox stroke = InkIn(sheet, one->XMin, one->YMin, one->XMax, one->YMax);
+    EXPECT_GT(stroke.Height(), 3 * stroke.Width());
+    // "12" stands upright as one cell: its digits are turned, so the stem of
+    // the "1" runs across the paper; "123" is left on its side, its stems
+    // running down.
+    EXPECT_GT(LongestStroke(sheet, *pair, true), LongestStroke(sheet, *pair, false) * 3 / 2);
+    EXPECT_GT(LongestStroke(sheet, *three, false), LongestStroke(sheet, *three, true) * 3 / 2);
+}
