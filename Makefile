@@ -1,6 +1,6 @@
 # Commands for a new user on a fresh Debian machine.
 #   make test   install what is missing, build, run every test (normal and sanitizer builds)
-#   make bench  build and run the benchmarks
+#   make bench  build and run the benchmarks, and print the table of their ratios
 #   make run    build and start the editor on the X display (ARGS= options and files)
 
 BUILD     ?= build
@@ -56,7 +56,7 @@ bench: deps
 	fi
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVJ_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	@for b in $(BUILD)-bench/bin/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@bench/run.sh $(BUILD)-bench/bin
 
 # The program directory (build/bin) is writable: VJW.INI, the logs and the
 # swap file go there.  Without ARGS the editor opens a copy of the sample.

@@ -1,8 +1,10 @@
 // Shared by the benchmarks: the generated Japanese text (deterministic from
-// its seed), the resident memory of this process and a child process
-// measured from outside.
+// its seed), the resident memory of this process, a child process measured
+// from outside, medians of paired runs, and the rows of the summary table
+// that `make bench` prints at the end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,8 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, const char* o
     if (pid == 0) {
         int fd = open(out ? out : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) dup2(fd, 1);
+        int in = open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, 0);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -97,6 +101,97 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, const char* o
     r.cpu = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     r.peakKB = use.ru_maxrss;
     return r;
+}
+
+// Monotonic time in seconds (<chrono> does not build with the Shift-JIS
+// execution character set).
+inline double Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Ours against a peer on a shared, loaded machine: after one warm-up each,
+// the two run in turn `pairs` times, so that a burst of load falls on both;
+// the medians of each side's seconds and of the pairwise ratios.  A run
+// answers its seconds, or a negative number when it failed (then all three
+// are -1).
+struct Paired {
+    double ours = -1, theirs = -1, ratio = -1;
+};
+
+template <class Ours, class Theirs>
+Paired RunPaired(int pairs, Ours&& ours, Theirs&& theirs) {
+    Paired p;
+    if (ours() < 0 || theirs() < 0) return p;
+    std::vector<double> a, b, r;
+    for (int i = 0; i < pairs; i++) {
+        double x = ours(), y = theirs();
+        if (x < 0 || y <= 0) return p;
+        a.push_back(x);
+        b.push_back(y);
+        r.push_back(x / y);
+    }
+    p.ours = Median(a);
+    p.theirs = Median(b);
+    p.ratio = Median(r);
+    return p;
+}
+
+// The median seconds of `runs` runs of f after one warm-up; -1 when one fails.
+template <class F>
+double MedianSeconds(int runs, F&& f) {
+    if (f() < 0) return -1;
+    std::vector<double> v;
+    for (int i = 0; i < runs; i++) {
+        double s = f();
+        if (s < 0) return -1;
+        v.push_back(s);
+    }
+    return Median(v);
+}
+
+// A child process's wall seconds as a run for the helpers above.
+inline double ProcessSeconds(const std::vector<std::string>& argv, int exitOk = 0) {
+    return RunProcess(argv, nullptr, exitOk).wall;
+}
+
+inline std::string Seconds(double s) {
+    char text[32];
+    if (s < 0) std::snprintf(text, sizeof text, "failed");
+    else if (s >= 1) std::snprintf(text, sizeof text, "%.2f s", s);
+    else if (s >= 1e-3) std::snprintf(text, sizeof text, "%.2f ms", s * 1e3);
+    else std::snprintf(text, sizeof text, "%.1f us", s * 1e6);
+    return text;
+}
+
+// One row of the summary table: the area, what is measured as "A / B", the
+// two values, their ratio and the aim (the ratio at most `aim`; no aim when
+// aim <= 0).  Appended to the file that VJ_BENCH_TABLE names, one line of
+// tab-separated fields; nothing when it is unset.
+inline void TableRow(const char* area, const std::string& what, const std::string& a, const std::string& b,
+                     double ratio, double aim) {
+    const char* path = std::getenv("VJ_BENCH_TABLE");
+    if (!path || !*path) return;
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    char aimText[16] = "-", met[8] = "-";
+    if (aim > 0) {
+        std::snprintf(aimText, sizeof aimText, "<= %.1f", aim);
+        std::snprintf(met, sizeof met, "%s", ratio >= 0 && ratio <= aim ? "yes" : "NO");
+    }
+    std::fprintf(f, "%s\t%s\t%s\t%s\t%.2f\t%s\t%s\n", area, what.c_str(), a.c_str(), b.c_str(), ratio, aimText, met);
+    std::fclose(f);
+}
+
+inline void TableTimes(const char* area, const std::string& what, double a, double b, double ratio, double aim) {
+    TableRow(area, what, Seconds(a), Seconds(b), ratio, aim);
 }
 
 }  // namespace benchtext

@@ -43,16 +43,9 @@
 
 namespace {
 
-// Monotonic time in seconds (<chrono> does not build with the Shift-JIS
-// execution character set).
 struct Clock {
     using time_point = double;
-    static double now()
-    {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-    }
+    static double now() { return benchtext::Now(); }
 };
 
 LRESULT CALLBACK BenchDocumentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -209,6 +202,18 @@ void Report(const char* what, const Costs& c, const Costs& base)
                 long(c.Row), c.Type, c.Down, c.Page, c.Type / base.Type, c.Down / base.Down, c.Page / base.Page);
 }
 
+// The three costs at one size against the 1 MB ones: flat, at most 1.2.
+void TableCosts(const char* size, const Costs& c, const Costs& base)
+{
+    const struct {
+        const char* name;
+        double us, baseUs;
+    } ops[] = {{"typing", c.Type, base.Type}, {"MoveDownChar", c.Down, base.Down}, {"ScrollDownPage", c.Page, base.Page}};
+    for (const auto& op : ops)
+        benchtext::TableTimes("edit", std::string(op.name) + " " + size + " / 1 MB", op.us * 1e-6, op.baseUs * 1e-6,
+                              op.us / op.baseUs, 1.2);
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b) { return b - a; }
 
 }  // namespace
@@ -230,6 +235,7 @@ int main(int argc, char** argv)
     text256.shrink_to_fit();
 
     Costs base;
+    long resident1 = 0, resident64 = 0;
     for (const File& f : files) {
         Clock::time_point t0 = Clock::now();
         Document* doc = Open(PathOf(f.name));
@@ -245,28 +251,41 @@ int main(int argc, char** argv)
         char what[64];
         std::snprintf(what, sizeof what, "%s (%s)", f.name, f.mb == 256 ? "as far as loaded" : "middle");
         Report(what, c, base);
+        if (f.mb == 64) TableCosts("64 MB", c, base);
+        if (f.mb == 256) TableCosts("256 MB (as far as loaded)", c, base);
+        if (f.mb == 1) resident1 = ResidentKB();
+        if (f.mb == 64) resident64 = ResidentKB();
         std::printf("%-26s loaded %.2f s, %ld rows, %ld KB resident (%ld KB before any file)\n", "", Seconds(t0, t1),
                     long(doc->RowCount), ResidentKB(), bare);
     }
 
-    // Opening the 64 MB file and going to its last line, against Vim.
+    benchtext::TableRow("edit", "resident with 64 MB open / with 1 MB open", std::to_string(resident64) + " KB",
+                        std::to_string(resident1) + " KB", double(resident64) / double(resident1), 1.2);
+
+    // Opening the 64 MB file and going to its last line, against Vim, in
+    // turn three times.
     {
-        Clock::time_point t0 = Clock::now();
-        Document* doc = Open(PathOf("MB64.TXT"));
-        if (doc) ExecuteInput(Window, IDM_MoveFileBottom, INPUT_COMMAND);
-        UpdateWindow(Window);
-        Clock::time_point t1 = Clock::now();
-        std::printf("open MB64.TXT and MoveFileBottom: %.2f s (last row %ld), %ld KB resident\n", Seconds(t0, t1),
-                    doc ? long(doc->CursorRow) : -1L, ResidentKB());
+        long lastRow = -1;
+        auto ours = [&] {
+            Clock::time_point t0 = Clock::now();
+            Document* doc = Open(PathOf("MB64.TXT"));
+            if (!doc) return -1.0;
+            ExecuteInput(Window, IDM_MoveFileBottom, INPUT_COMMAND);
+            UpdateWindow(Window);
+            lastRow = long(doc->CursorRow);
+            return Seconds(t0, Clock::now());
+        };
         if (std::system("command -v vim >/dev/null 2>&1") == 0) {
-            std::string command = "vim -u NONE -es +'$' +q '" + PathOf("MB64.TXT") + "' </dev/null >/dev/null 2>&1";
-            Clock::time_point v0 = Clock::now();
-            int rc = std::system(command.c_str());
-            Clock::time_point v1 = Clock::now();
-            std::printf("vim -u NONE -es +'$' +q on the same bytes: %.2f s (exit %d); ratio %.2f\n", Seconds(v0, v1),
-                        rc, Seconds(t0, t1) / Seconds(v0, v1));
+            benchtext::Paired p = benchtext::RunPaired(3, ours, [&] {
+                return benchtext::ProcessSeconds({"vim", "-u", "NONE", "-es", "+$", "+q", PathOf("MB64.TXT")});
+            });
+            std::printf("open MB64.TXT and MoveFileBottom: %.2f s (last row %ld), %ld KB resident\n", p.ours, lastRow,
+                        ResidentKB());
+            std::printf("vim -u NONE -es +'$' +q on the same bytes: %.2f s; ratio %.2f (medians of 3 in turn)\n",
+                        p.theirs, p.ratio);
+            benchtext::TableTimes("edit", "open 64 MB, last line / vim", p.ours, p.theirs, p.ratio, 1.0);
         } else {
-            std::printf("vim is not installed: no peer time\n");
+            std::printf("open MB64.TXT and MoveFileBottom: %.2f s; vim is not installed: no peer time\n", ours());
         }
     }
     for (const File& f : files) _unlink(PathOf(f.name).c_str());

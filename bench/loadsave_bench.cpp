@@ -1,11 +1,10 @@
 // Loading and saving generated Japanese text of 1, 16 and 64 MB in each of
 // the three codes, and real Japanese text (a Debian manual's plain-text
 // edition, repeated to 64 MB), beside the C library's iconv converting the
-// same bytes between the same codes.  Prints, at the end, our time over
+// same bytes between the same codes, run in turn.  Prints our time over
 // iconv's, in the same process and then as whole processes: the iconv
 // program converting the file against this program opening, detecting,
 // loading (and storing) it through the text store.
-#include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <climits>
@@ -164,82 +163,73 @@ Document* OpenSample(int code, int mb) {
 
 // Load: opening the file, detection, the reader, the conversion and the
 // lines stored into the pool (and the swap file past its size).
-void Load(benchmark::State& state, int code, int mb) {
-    StartStore();
-    WriteSample(code, mb);
-    for (auto _ : state) {
-        Document* doc = OpenSample(code, mb);
-        if (!doc || !LoadUpToRow(doc, -1) || !doc->FullyLoaded) state.SkipWithError("load failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSample(code, mb).file.size()));
+double LoadOnce(int code, int mb) {
+    double t0 = benchtext::Now();
+    Document* doc = OpenSample(code, mb);
+    if (!doc || !LoadUpToRow(doc, -1) || !doc->FullyLoaded) return -1;
+    return benchtext::Now() - t0;
 }
 
 // Save: the writer's conversion into the temporary file beside the target,
 // flushed to disk, and the renames of a save.
-void Save(benchmark::State& state, int code, int mb) {
-    StartStore();
-    WriteSample(code, mb);
-    Document* doc = OpenSample(code, mb);
-    if (!doc || !LoadUpToRow(doc, -1)) {
-        state.SkipWithError("load failed");
-        return;
-    }
-    for (auto _ : state)
-        if (SaveDocumentCore(doc, nullptr) != SAVE_DONE) state.SkipWithError("save failed");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSample(code, mb).internal.size()));
-    FreeDocumentBlocks(doc);
-    _unlink(SamplePath(code, mb).c_str());
+double SaveOnce(Document* doc) {
+    double t0 = benchtext::Now();
+    if (SaveDocumentCore(doc, nullptr) != SAVE_DONE) return -1;
+    return benchtext::Now() - t0;
 }
 
-void Iconv(benchmark::State& state, const char* to, const char* from, const std::string& bytes) {
+// The C library's iconv converting the bytes whole, into a reused buffer.
+double IconvOnce(const char* to, const char* from, const std::string& bytes) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1)) {
-        state.SkipWithError("iconv_open");
-        return;
-    }
-    std::vector<char> out(1 << 16);
-    for (auto _ : state) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(bytes.data());
-        size_t inLeft = bytes.size();
-        while (inLeft) {
-            char* o = out.data();
-            size_t oLeft = out.size();
-            size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-            if (r == size_t(-1) && errno != E2BIG) {
-                state.SkipWithError("iconv: invalid input");
-                break;
-            }
-            benchmark::DoNotOptimize(out.data());
+    if (cd == iconv_t(-1)) return -1;
+    static std::vector<char> out(1 << 16);
+    double t0 = benchtext::Now();
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    bool ok = true;
+    while (inLeft) {
+        char* o = out.data();
+        size_t oLeft = out.size();
+        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        if (r == size_t(-1) && errno != E2BIG) {
+            ok = false;
+            break;
         }
     }
+    double seconds = benchtext::Now() - t0;
     iconv_close(cd);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    return ok ? seconds : -1;
 }
 
-// Collects the times so that the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred) {
-                std::string name = r.benchmark_name();
-                Times[name.substr(0, name.find("/iterations"))] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
+struct LoadSave {
+    benchtext::Paired load, save;
 };
+
+// Loading against iconv into Shift-JIS, then saving against iconv from it,
+// on the same bytes, in turn.
+LoadSave Measure(int code, int mb, int pairs) {
+    StartStore();
+    WriteSample(code, mb);
+    const Sample& s = GetSample(code, mb);
+    const char* name = mb < 0 ? RealIconvName(code) : IconvName(code);
+    const char* sjis = mb < 0 ? "SHIFT_JIS" : "CP932";
+    LoadSave r;
+    r.load = benchtext::RunPaired(pairs, [&] { return LoadOnce(code, mb); },
+                                  [&] { return IconvOnce(sjis, name, s.file); });
+    Document* doc = OpenSample(code, mb);
+    if (doc && LoadUpToRow(doc, -1))
+        r.save = benchtext::RunPaired(pairs, [&] { return SaveOnce(doc); },
+                                      [&] { return IconvOnce(name, sjis, s.internal); });
+    if (doc) FreeDocumentBlocks(doc);
+    _unlink(SamplePath(code, mb).c_str());
+    return r;
+}
 
 std::string Name(const char* what, int code, int mb) {
     return std::string(what) + "/" + CodeName(code) + "/" + (mb < 0 ? "real" + std::to_string(-mb) : std::to_string(mb)) + "MB";
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using benchtext::Median;
 
 // A against B in turn, after one warm-up each: the medians of the pairwise
 // ratios of wall and CPU time, and both peaks.
@@ -264,6 +254,8 @@ void CompareProcesses(const char* what, const std::vector<std::string>& ours, co
     }
     std::printf("%-24s %8.3f %8.3f %8.2f %8.2f %9ld %9ld\n", what, Median(oursWall), Median(theirsWall),
                 Median(wall), Median(cpu), oursPeak, theirsPeak);
+    benchtext::TableTimes("load/save", std::string("process ") + what + " / iconv", Median(oursWall),
+                          Median(theirsWall), Median(wall), 1.0);
 }
 
 }  // namespace
@@ -285,6 +277,11 @@ int ResidentRun(const char* path, int code) {
     std::printf("%-5s %4lld MB file open: %6ld KB resident (%+ld KB for the document; pool %u KB)\n",
                 CodeName(code), (long long)(st.st_size >> 20), after, after - before,
                 unsigned(CommonSettings.TextBuffer));
+    // The aim: the pool plus a few (here 4) megabytes, whatever the size.
+    const long allowed = long(CommonSettings.TextBuffer) + 4096;
+    benchtext::TableRow("load/save", std::string("resident for 64 MB ") + CodeName(code) + " / pool + 4 MB",
+                        std::to_string(after - before) + " KB", std::to_string(allowed) + " KB",
+                        double(after - before) / double(allowed), 1.0);
     FreeDocumentBlocks(doc);
     CloseSwapFile();
     std::string cmd = "rm -rf '" + WorkDir + "'";
@@ -345,65 +342,24 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--processes") == 0) return ProcessComparison(argv[2]);
     const bool real = !RealText().empty();
     if (!real) std::printf("no real text: install debian-reference-ja for it\n");
-    for (int mb : SIZES_MB)
-        for (int code : CODES) {
-            int iters = mb >= 16 ? 3 : 20;
-            benchmark::RegisterBenchmark(Name("load", code, mb).c_str(),
-                                         [=](benchmark::State& s) { Load(s, code, mb); })
-                ->Iterations(iters)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("iconv_load", code, mb).c_str(),
-                                         [=](benchmark::State& s) {
-                                             Iconv(s, "CP932", IconvName(code), GetSample(code, mb).file);
-                                         })
-                ->Iterations(iters)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("save", code, mb).c_str(),
-                                         [=](benchmark::State& s) { Save(s, code, mb); })
-                ->Iterations(iters)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("iconv_save", code, mb).c_str(),
-                                         [=](benchmark::State& s) {
-                                             Iconv(s, IconvName(code), "CP932", GetSample(code, mb).internal);
-                                         })
-                ->Iterations(iters)->Unit(benchmark::kMillisecond);
-        }
-    if (real)
-        for (int code : CODES) {
-            const int mb = -REAL_MB;
-            benchmark::RegisterBenchmark(Name("load", code, mb).c_str(),
-                                         [=](benchmark::State& s) { Load(s, code, mb); })
-                ->Iterations(3)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("iconv_load", code, mb).c_str(),
-                                         [=](benchmark::State& s) {
-                                             Iconv(s, "SHIFT_JIS", RealIconvName(code), GetSample(code, mb).file);
-                                         })
-                ->Iterations(3)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("save", code, mb).c_str(),
-                                         [=](benchmark::State& s) { Save(s, code, mb); })
-                ->Iterations(3)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("iconv_save", code, mb).c_str(),
-                                         [=](benchmark::State& s) {
-                                             Iconv(s, RealIconvName(code), "SHIFT_JIS", GetSample(code, mb).internal);
-                                         })
-                ->Iterations(3)->Unit(benchmark::kMillisecond);
-        }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratio of our time to iconv's on the same bytes (<= 1.0 is the aim)\n");
-    std::printf("%-6s %6s %8s %8s\n", "code", "size", "load", "save");
     std::vector<int> sizes(std::begin(SIZES_MB), std::end(SIZES_MB));
     if (real) sizes.push_back(-REAL_MB);
+    std::printf("in-process load and save against iconv on the same bytes: medians of runs in turn\n");
+    std::printf("%-6s %6s %10s %10s %7s %10s %10s %7s\n", "code", "size", "load", "iconv", "ratio", "save", "iconv",
+                "ratio");
     for (int mb : sizes)
         for (int code : CODES) {
-            auto ratio = [&](const char* ours, const char* theirs) {
-                auto a = reporter.Times.find(Name(ours, code, mb));
-                auto b = reporter.Times.find(Name(theirs, code, mb));
-                return a == reporter.Times.end() || b == reporter.Times.end() || b->second == 0
-                           ? -1.0
-                           : a->second / b->second;
-            };
-            std::printf("%-6s %6s %8.2f %8.2f\n", CodeName(code),
-                        (mb < 0 ? "real" + std::to_string(-mb) : std::to_string(mb) + "MB").c_str(),
-                        ratio("load", "iconv_load"), ratio("save", "iconv_save"));
+            LoadSave r = Measure(code, mb, mb == 1 ? 9 : 5);
+            const std::string size = mb < 0 ? "real" + std::to_string(-mb) : std::to_string(mb) + "MB";
+            std::printf("%-6s %6s %10s %10s %7.2f %10s %10s %7.2f\n", CodeName(code), size.c_str(),
+                        benchtext::Seconds(r.load.ours).c_str(), benchtext::Seconds(r.load.theirs).c_str(),
+                        r.load.ratio, benchtext::Seconds(r.save.ours).c_str(),
+                        benchtext::Seconds(r.save.theirs).c_str(), r.save.ratio);
+            std::fflush(stdout);
+            if (mb == 16) continue;  // in the details only: the table keeps the smallest and the largest
+            const std::string what = std::string(CodeName(code)) + " " + (mb < 0 ? "real 64 MB" : std::to_string(mb) + " MB");
+            benchtext::TableTimes("load/save", "load " + what + " / iconv", r.load.ours, r.load.theirs, r.load.ratio, 1.0);
+            benchtext::TableTimes("load/save", "save " + what + " / iconv", r.save.ours, r.save.theirs, r.save.ratio, 1.0);
         }
     std::fflush(stdout);
     const std::string self = SelfPath();
@@ -429,6 +385,5 @@ int main(int argc, char** argv) {
     CloseSwapFile();
     std::string cmd = "rm -rf '" + WorkDir + "'";
     if (!WorkDir.empty() && std::system(cmd.c_str()) != 0) std::printf("could not remove %s\n", WorkDir.c_str());
-    benchmark::Shutdown();
     return 0;
 }

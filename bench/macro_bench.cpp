@@ -2,12 +2,10 @@
 // string loops: each macro is compiled and run from its procedure main to
 // the end in one process, and lua5.4 runs the same loop as its own
 // process (its start-up is a few milliseconds of a run of tenths of a
-// second).  Prints the ratios.
-#include <benchmark/benchmark.h>
-
+// second).  Prints the medians and their ratios.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "benchtext.h"
@@ -34,14 +32,7 @@ const Loop Loops[] = {
 };
 
 std::string Dir;
-std::map<std::string, double> Ours, Theirs;
-
-double Now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using benchtext::Now;
 
 double RunMacro(const std::string& path, std::string* output)
 {
@@ -60,46 +51,35 @@ double RunMacro(const std::string& path, std::string* output)
     return seconds;
 }
 
-void Run(benchmark::State& state, const Loop& loop)
+// The macro and Lua in turn, five times each after a warm-up.
+void Run(const Loop& loop)
 {
     std::string mac = Dir + "/" + loop.name + ".mac", lua = Dir + "/" + loop.name + ".lua";
     std::ofstream(mac, std::ios::binary) << loop.macro;
     std::ofstream(lua, std::ios::binary) << loop.lua;
-    double best = -1;
     std::string output;
-    for (auto _ : state) {
-        double s = RunMacro(mac, &output);
-        if (best < 0 || s < best) best = s;
-    }
-    // A loop that ran to its end prints its result, and nothing else.
-    if (output.empty() || output.find('[') != std::string::npos) state.SkipWithError(("the macro failed: " + output).c_str());
-    Ours[loop.name] = best;
-    double theirs = -1;
-    for (int i = 0; i < 3; i++) {
-        benchtext::ProcessRun r = benchtext::RunProcess({"lua5.4", lua});
-        if (r.wall > 0 && (theirs < 0 || r.wall < theirs)) theirs = r.wall;
-    }
-    Theirs[loop.name] = theirs;
+    benchtext::Paired p = benchtext::RunPaired(
+        5,
+        [&] {
+            double s = RunMacro(mac, &output);
+            // A loop that ran to its end prints its result, and nothing else.
+            return output.empty() || output.find('[') != std::string::npos ? -1.0 : s;
+        },
+        [&] { return benchtext::ProcessSeconds({"lua5.4", lua}); });
+    if (p.ratio < 0) std::printf("%s: a run failed: %s\n", loop.name, output.c_str());
+    std::printf("%-10s %10.3f %10.3f %8.2f\n", loop.name, p.ours, p.theirs, p.ratio);
+    benchtext::TableTimes("macro", std::string(loop.name) + " loop, engine / Lua 5.4", p.ours, p.theirs, p.ratio, 1.5);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     char tmpl[] = "/tmp/vjmacrobenchXXXXXX";
     Dir = mkdtemp(tmpl);
     plat::HeadlessUse();
-    for (const Loop& loop : Loops)
-        benchmark::RegisterBenchmark((std::string("macro/") + loop.name).c_str(),
-                                     [&loop](benchmark::State& s) { Run(s, loop); })
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%-10s %10s %10s %8s\n", "loop", "ours s", "lua5.4 s", "ratio");
-    for (auto& [name, ours] : Ours) {
-        double t = Theirs[name];
-        std::printf("%-10s %10.3f %10.3f %8.2f\n", name.c_str(), ours, t, t > 0 ? ours / t : -1.0);
-    }
-    return 0;
+    std::printf("medians of five runs in turn\n%-10s %10s %10s %8s\n", "loop", "ours s", "lua5.4 s", "ratio");
+    for (const Loop& loop : Loops) Run(loop);
+    std::string cmd = "rm -rf '" + Dir + "'";
+    return std::system(cmd.c_str()) == 0 ? 0 : 1;
 }

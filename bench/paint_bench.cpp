@@ -2,15 +2,18 @@
 // face drawn with ExtTextOut (opaque, with advances) into a window-sized
 // surface, and the blits that scroll it; then the painter itself over a
 // window of C source, coloured and not, and after "/*" is typed at the top
-// of a small and of a large document.
+// of a small and of a large document; then the ratios of the summary table.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 #include <string>
 #include <vector>
 #include "win.h"
 #include "platform/gdi/surface.h"
+
+#include "benchtext.h"
 
 #include "display/colors.h"
 #include "display/font.h"
@@ -234,6 +237,66 @@ void TypeCommentOpenerAndPaint(benchmark::State& state) {
 }
 BENCHMARK(TypeCommentOpenerAndPaint)->Arg(1 << 16)->Arg(1048576 - 4096)->Unit(benchmark::kMicrosecond);
 
+// The table's ratios, each side the median of batches of paints: coloured
+// and uncoloured in turn on the same document, the painter against the
+// bare text calls, and "/*" at the top of the small and of the large
+// document (one after the other: one editor at a time).
+double BatchSeconds(int paints, const std::function<void()>& paint) {
+    double t0 = benchtext::Now();
+    for (int i = 0; i < paints; ++i) paint();
+    return (benchtext::Now() - t0) / paints;
+}
+
+void BareRows(Screen& s) {
+    static std::vector<int> advances(100, 8);
+    for (int row = 0; row < 30; ++row) {
+        const char* text = CSource[row % 10];
+        RECT r{0, row * 16, 640, row * 16 + 16};
+        ExtTextOut(s.dc, 0, row * 16, ETO_OPAQUE | ETO_CLIPPED, &r, text, UINT(strlen(text)), advances.data());
+    }
+}
+
+double CommentOpener(int32_t bytes) {
+    Editor e(bytes);
+    return benchtext::MedianSeconds(15, [&] {
+        return BatchSeconds(10, [&] {
+            ReplaceInLine(e.doc, 0, 0, 0, "/*", 2, 0);
+            e.Paint();
+            ReplaceInLine(e.doc, 0, 0, 2, "", 0, 0);
+            e.Paint();
+        });
+    });
+}
+
+void Table() {
+    benchtext::Paired colour, bare;
+    {
+        Editor e(1 << 16);
+        colour = benchtext::RunPaired(
+            15, [&] { e.Colour(true); return BatchSeconds(20, [&] { e.Paint(); }); },
+            [&] { e.Colour(false); return BatchSeconds(20, [&] { e.Paint(); }); });
+        Screen s;
+        e.Colour(true);
+        bare = benchtext::RunPaired(15, [&] { return BatchSeconds(20, [&] { e.Paint(); }); },
+                                    [&] { return BatchSeconds(20, [&] { BareRows(s); }); });
+    }
+    const double small = CommentOpener(1 << 16), large = CommentOpener(1048576 - 4096);
+    std::printf("\ncoloured %s, uncoloured %s: %.2f; painter %s, bare text calls %s: %.2f\n",
+                benchtext::Seconds(colour.ours).c_str(), benchtext::Seconds(colour.theirs).c_str(), colour.ratio,
+                benchtext::Seconds(bare.ours).c_str(), benchtext::Seconds(bare.theirs).c_str(), bare.ratio);
+    std::printf("\"/*\" typed and taken back, with the paints: 1 MB %s, 64 KB %s: %.2f\n",
+                benchtext::Seconds(large).c_str(), benchtext::Seconds(small).c_str(), large / small);
+    benchtext::TableTimes("paint", "coloured C window / uncoloured", colour.ours, colour.theirs, colour.ratio, 1.3);
+    benchtext::TableTimes("paint", "painter / bare text calls", bare.ours, bare.theirs, bare.ratio, 0);
+    benchtext::TableTimes("paint", "\"/*\" at the top, 1 MB / 64 KB", large, small, large / small, 1.2);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Table();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,8 @@
 // pattern against grep on its literal part, and the five-star pattern on a
 // line of a's against a literal search of that line; replace-all of a
 // frequent string through the replace road against sed, with the time per
-// replacement and the resident memory.  Prints the ratios.
+// replacement and the resident memory.  Each against its peer in turn;
+// prints the medians and their ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,14 +34,7 @@ namespace {
 
 std::string WorkDir;
 
-double Now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-std::map<std::string, double> Seconds;  // ours
-std::map<std::string, double> Theirs;   // grep's
+using benchtext::Now;
 std::map<std::string, long> Counts;
 
 void StartStore()
@@ -67,15 +61,19 @@ void StartStore()
 
 std::string SamplePath(int mb) { return WorkDir + "/sjis" + std::to_string(mb) + ".TXT"; }
 
-Document* Loaded(int mb)
+// The document of the sample of mb megabytes, loaded whole (again when
+// fresh is set: a replace-all changed it).
+Document* Loaded(int mb, bool fresh = false)
 {
     static int loaded = 0;
     Document* doc = &DocumentTable[0];
-    if (loaded == mb) return doc;
-    std::string text = benchtext::Generate(size_t(mb) << 20, true);
-    FILE* f = std::fopen(SamplePath(mb).c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    if (loaded == mb && !fresh) return doc;
+    if (access(SamplePath(mb).c_str(), R_OK) != 0) {
+        std::string text = benchtext::Generate(size_t(mb) << 20, true);
+        FILE* f = std::fopen(SamplePath(mb).c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
     if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
     doc->FileHandle = -1;
     FreeDocumentBlocks(doc);
@@ -109,46 +107,41 @@ long CountLines(Document* doc, const char* pattern)
     return lines;
 }
 
-double Grep(const std::vector<std::string>& argv)
-{
-    double best = -1;
-    for (int i = 0; i < 3; i++) {
-        benchtext::ProcessRun r = benchtext::RunProcess(argv, nullptr, 1);
-        if (r.wall > 0 && (best < 0 || r.wall < best)) best = r.wall;
-    }
-    return best;
-}
+using benchtext::Paired;
+using benchtext::RunPaired;
 
-void Search(benchmark::State& state, const std::string& name, int mb, const char* pattern, int aimai,
-            std::vector<std::string> grep)
+std::map<std::string, Paired> Results;
+
+// The search against its grep, in turn, five times each.
+void Search(const std::string& name, int mb, const char* pattern, int aimai, std::vector<std::string> grep)
 {
     StartStore();
     Document* doc = Loaded(mb);
     if (!doc) {
-        state.SkipWithError("load failed");
+        std::printf("%s: load failed\n", name.c_str());
         return;
     }
+    grep.push_back(SamplePath(mb));
     SearchState.Aimai = int16_t(aimai);
     SearchState.Case = int16_t(!aimai);
     long lines = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        double t0 = Now();
-        lines = CountLines(doc, pattern);
-        seconds = Now() - t0;
-    }
+    Results[name] = RunPaired(
+        5,
+        [&] {
+            double t0 = Now();
+            lines = CountLines(doc, pattern);
+            return Now() - t0;
+        },
+        [&] { return benchtext::ProcessSeconds(grep, 1); });
     SearchState.Aimai = 0;
     SearchState.Case = 1;
-    state.counters["lines"] = double(lines);
-    Seconds[name] = seconds;
     Counts[name] = lines;
-    grep.push_back(SamplePath(mb));
-    Theirs[name] = Grep(grep);
 }
 
 // The five-star pattern that once backtracked without bound, on a line of
-// 2,000 a's, against a literal search of the same line.
-void Stars(benchmark::State& state, const char* pattern, const char* name)
+// 2,000 a's, against a literal search of the same line: the median of runs
+// of 200 matches each.
+double Stars(const char* pattern)
 {
     std::string line(2000, 'a');
     SearchUnit compiled[PATTERN_CAPACITY];
@@ -156,17 +149,15 @@ void Stars(benchmark::State& state, const char* pattern, const char* name)
     CompilePattern(compiled, PATTERN_CAPACITY, pattern, &flags, nullptr);
     static SearchUnit units[CONVERTED_ENTRIES];
     static int16_t offsets[CONVERTED_ENTRIES];
-    double seconds = 0;
-    long runs = 0;
-    for (auto _ : state) {
-        double t0 = Now();
-        ConvertTextForMatch(units, offsets, line.data(), int16_t(line.size()), 1);
-        int16_t at, length;
-        benchmark::DoNotOptimize(MatchPattern(compiled, units, offsets, &at, &length));
-        seconds += Now() - t0;
-        runs++;
-    }
-    Seconds[name] = runs ? seconds / double(runs) : 0;
+    return benchtext::MedianSeconds(9, [&] {
+               double t0 = Now();
+               for (int i = 0; i < 200; i++) {
+                   ConvertTextForMatch(units, offsets, line.data(), int16_t(line.size()), 1);
+                   int16_t at, length;
+                   benchmark::DoNotOptimize(MatchPattern(compiled, units, offsets, &at, &length));
+               }
+               return Now() - t0;
+           }) / 200;
 }
 
 long ResidentKB()
@@ -185,15 +176,11 @@ std::map<std::string, unsigned long> Replaced;
 std::map<std::string, long> Resident;
 
 // Replace-all as a macro asks for it: the replace road with its progress
-// box and idle steps, one undo step, on the document in a window.
-void ReplaceAll(benchmark::State& state, const std::string& name, int mb, const char* find, const char* with)
+// box and idle steps, one undo step, on the document in a window; each run
+// on a freshly loaded document, in turn with sed.
+void ReplaceAll(const std::string& name, int mb, const char* find, const char* with)
 {
     StartStore();
-    Document* doc = Loaded(mb);
-    if (!doc) {
-        state.SkipWithError("load failed");
-        return;
-    }
     static HWND window = 0;
     if (!window) {
         WNDCLASS wc{};
@@ -205,26 +192,28 @@ void ReplaceAll(benchmark::State& state, const std::string& name, int mb, const 
                               nullptr);
         SetWindowWord(window, 0, 0);
     }
-    doc->Window = window;
-    doc->CharWidth = 8;
-    doc->CharHeight = doc->RowPitch = 16;
-    LayoutDocumentWindow(doc);
-    ActiveDocumentWindow = window;
-    plat::HeadlessSetModalCallback(nullptr);
-    doc->CursorRow = 0;
-    doc->CursorByte = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        double t0 = Now();
-        ReplaceStringForMacro(find, with, 1);
-        seconds = Now() - t0;
-    }
-    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
-    Seconds[name] = seconds;
+    Results[name] = RunPaired(
+        3,
+        [&] {
+            Document* doc = Loaded(mb, true);
+            if (!doc) return -1.0;
+            doc->Window = window;
+            doc->CharWidth = 8;
+            doc->CharHeight = doc->RowPitch = 16;
+            LayoutDocumentWindow(doc);
+            ActiveDocumentWindow = window;
+            plat::HeadlessSetModalCallback(nullptr);
+            doc->CursorRow = 0;
+            doc->CursorByte = 0;
+            double t0 = Now();
+            ReplaceStringForMacro(find, with, 1);
+            double seconds = Now() - t0;
+            plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
+            return ReplaceCount ? seconds : -1.0;
+        },
+        [&] { return benchtext::ProcessSeconds({"sed", std::string("s/") + find + "/" + with + "/g", SamplePath(mb)}); });
     Replaced[name] = ReplaceCount;
     Resident[name] = ResidentKB();
-    Theirs[name] = Grep({"sed", std::string("s/") + find + "/" + with + "/g", SamplePath(mb)});
-    state.counters["replaced"] = double(ReplaceCount);
 }
 
 }  // namespace
@@ -232,50 +221,54 @@ void ReplaceAll(benchmark::State& state, const std::string& name, int mb, const 
 int main(int argc, char** argv)
 {
     setenv("LC_ALL", "C", 1);
+    benchmark::Initialize(&argc, argv);
     const char* literal = "かな";
     for (int mb : {16, 64}) {
         std::string m = std::to_string(mb) + "MB";
-        benchmark::RegisterBenchmark(("literal/" + m).c_str(), [=](benchmark::State& s) {
-            Search(s, "literal/" + m, mb, literal, 0, {"grep", "-F", "-c", literal});
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("fuzzy/" + m).c_str(), [=](benchmark::State& s) {
-            Search(s, "fuzzy/" + m, mb, "かな*ａ", 1, {"grep", "-F", "-c", literal});
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("fuzzy-i/" + m).c_str(), [=](benchmark::State& s) {
-            Search(s, "fuzzy-i/" + m, mb, "かな*ａ", 1, {"grep", "-i", "-c", std::string(literal) + ".*a"});
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        Search("literal/" + m, mb, literal, 0, {"grep", "-F", "-c", literal});
+        Search("fuzzy/" + m, mb, "かな*ａ", 1, {"grep", "-F", "-c", literal});
+        Search("fuzzy-i/" + m, mb, "かな*ａ", 1, {"grep", "-i", "-c", std::string(literal) + ".*a"});
     }
-    for (int mb : {16, 64}) {
-        std::string m = std::to_string(mb) + "MB";
-        benchmark::RegisterBenchmark(("replace/" + m).c_str(), [=](benchmark::State& s) {
-            ReplaceAll(s, "replace/" + m, mb, "の", "ノ");
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RegisterBenchmark("stars/*a*a*a*a*b", [](benchmark::State& s) { Stars(s, "*a*a*a*a*b", "stars"); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("stars/literal b", [](benchmark::State& s) { Stars(s, "b", "literal"); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%-16s %10s %10s %8s %8s\n", "search", "ours s", "grep s", "ratio", "lines");
-    for (auto& [name, ours] : Seconds) {
-        auto t = Theirs.find(name);
-        if (t == Theirs.end()) continue;
-        std::printf("%-16s %10.3f %10.3f %8.2f %8ld\n", name.c_str(), ours, t->second,
-                    t->second > 0 ? ours / t->second : -1.0, Counts[name]);
-    }
+    for (int mb : {16, 64}) ReplaceAll("replace/" + std::to_string(mb) + "MB", mb, "の", "ノ");
+    const double stars = Stars("*a*a*a*a*b"), plain = Stars("b");
+    std::printf("medians of five runs in turn with grep (three with sed)\n");
+    std::printf("%-16s %10s %10s %8s %8s\n", "search", "ours", "grep", "ratio", "lines");
+    for (auto& [name, r] : Results)
+        std::printf("%-16s %10s %10s %8.2f %8ld\n", name.c_str(), benchtext::Seconds(r.ours).c_str(),
+                    benchtext::Seconds(r.theirs).c_str(), r.ratio, Counts[name]);
     for (auto& [name, n] : Replaced)
         if (n)
             std::printf("%s: %lu replacements, %.2f us each, resident %ld KB\n", name.c_str(), n,
-                        Seconds[name] * 1e6 / double(n), Resident[name]);
-    if (Replaced["replace/16MB"] && Replaced["replace/64MB"])
-        std::printf("time per replacement 64 MB over 16 MB: %.2f\n",
-                    (Seconds["replace/64MB"] / double(Replaced["replace/64MB"])) /
-                        (Seconds["replace/16MB"] / double(Replaced["replace/16MB"])));
-    if (Seconds.count("stars") && Seconds["literal"] > 0)
-        std::printf("five stars on 2,000 a's: %.1f us, literal: %.1f us, ratio %.1f\n", Seconds["stars"] * 1e6,
-                    Seconds["literal"] * 1e6, Seconds["stars"] / Seconds["literal"]);
+                        Results[name].ours * 1e6 / double(n), Resident[name]);
+    double perReplacement = -1;
+    if (Replaced["replace/16MB"] && Replaced["replace/64MB"]) {
+        perReplacement = (Results["replace/64MB"].ours / double(Replaced["replace/64MB"])) /
+                         (Results["replace/16MB"].ours / double(Replaced["replace/16MB"]));
+        std::printf("time per replacement 64 MB over 16 MB: %.2f\n", perReplacement);
+    }
+    std::printf("five stars on 2,000 a's: %.1f us, literal: %.1f us, ratio %.1f\n", stars * 1e6, plain * 1e6,
+                stars / plain);
     std::printf("resident: %ld KB\n", benchtext::ResidentKB());
+
+    for (int mb : {16, 64}) {
+        const std::string m = std::to_string(mb) + "MB", size = " " + std::to_string(mb) + " MB";
+        const Paired& l = Results["literal/" + m];
+        benchtext::TableTimes("search", "literal" + size + " / grep -F", l.ours, l.theirs, l.ratio, 2.0);
+        const Paired& f = Results["fuzzy/" + m];
+        benchtext::TableTimes("search", "fuzzy" + size + " / grep -F literal part", f.ours, f.theirs, f.ratio, 4.0);
+        const Paired& i = Results["fuzzy-i/" + m];
+        benchtext::TableTimes("search", "fuzzy" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
+    }
+    for (int mb : {16, 64}) {
+        const Paired& r = Results["replace/" + std::to_string(mb) + "MB"];
+        benchtext::TableTimes("replace", "replace-all " + std::to_string(mb) + " MB / sed", r.ours, r.theirs, r.ratio, 0);
+    }
+    if (perReplacement > 0)
+        benchtext::TableRow("replace", "per replacement 64 MB / 16 MB",
+                            benchtext::Seconds(Results["replace/64MB"].ours / double(Replaced["replace/64MB"])),
+                            benchtext::Seconds(Results["replace/16MB"].ours / double(Replaced["replace/16MB"])),
+                            perReplacement, 1.2);
+    benchtext::TableTimes("search", "*a*a*a*a*b on 2,000 a's / literal", stars, plain, stars / plain, 0);
     CloseSwapFile();
     std::string cmd = "rm -rf '" + WorkDir + "'";
     return std::system(cmd.c_str()) == 0 ? 0 : 1;

@@ -29,6 +29,19 @@
 // The position pane's text; the status bar keeps a pointer to it.
 static char PositionPane[64];
 
+// What the bands last showed, as drawn: the caret's refresh after an edit
+// that changed none of it (a macro changing every line refreshes the caret
+// at each change) draws nothing.  A paint of the bands draws them whole.
+struct DrawnBands {
+    HWND Window;
+    HFONT Font;
+    int Right, HeaderHeight;
+    uint8_t StatusLine, Ruler, TateYoko;
+    COLORREF Colors[4];
+    char Text[256];
+};
+static DrawnBands Drawn;
+
 namespace {
 
 char CodeLetter(const Document* doc)
@@ -205,6 +218,21 @@ void DrawStatusLineAndRuler(HDC dc, Document* doc, const char* text, int full)
     if (doc->Window) GetClientRect(doc->Window, &client);
     MapRectForVertical(doc, &client);
     int right = client.right;
+    DrawnBands now;
+    std::memset(&now, 0, sizeof now);  // compared bytewise, padding too
+    now.Window = doc->Window;
+    now.Font = doc->ScreenFont;
+    now.Right = right;
+    now.HeaderHeight = doc->HeaderHeight;
+    now.StatusLine = doc->PrintStatusLine;
+    now.Ruler = doc->PrintRuler;
+    now.TateYoko = doc->TateYoko;
+    const int items[4] = {CI_STATUS, CI_STATUS_BACK, CI_RULER, CI_NUM_LINE};
+    for (int i = 0; i < 4; ++i) now.Colors[i] = CurrentColors[items[i]];
+    std::snprintf(now.Text, sizeof now.Text, "%s", text ? text : "");
+    const bool rulerMoves = doc->PrintRuler && doc->RulerCursorColumn != doc->CursorDisplayColumn;
+    if (!full && !rulerMoves && std::memcmp(&now, &Drawn, sizeof now) == 0) return;
+    Drawn = now;
     HGDIOBJ oldFont = SelectObject(dc, doc->ScreenFont ? doc->ScreenFont : GetStockObject(SYSTEM_FIXED_FONT));
     UINT oldAlign = GetTextAlign(dc);
     int band = 0;

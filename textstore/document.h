@@ -104,10 +104,11 @@ inline uint16_t EntryNumber(const BlockEntry& e) { return e.Location & BLOCK_NUM
 inline bool EntrySwapped(const BlockEntry& e) { return (e.Location & BLOCK_SWAPPED) != 0; }
 inline uint16_t EntryRows(const BlockEntry& e) { return e.Rows & COUNT_MASK; }
 inline uint16_t EntryLines(const BlockEntry& e) { return e.Lines & COUNT_MASK; }
-// The last block-table entry a row or line lookup found, with the rows and
-// lines before it, so the next lookup nearby walks from there (rows.cpp).
-// It holds while the table, its count and every entry before it stay as
-// they were: a count set on an entry up to it forgets it.
+// The last block-table entries row or line lookups found, with the rows and
+// lines before each, so the next lookup nearby walks from the nearest (two:
+// a macro's caret stays at one place while it edits at another; rows.cpp).
+// One holds while the table, its count and every entry before it stay as
+// they were: a count set on an entry before it forgets it.
 struct BlockLookupCache {
     const BlockEntry* Table;  // null: nothing kept
     int Count;
@@ -115,12 +116,18 @@ struct BlockLookupCache {
     int32_t RowsBefore;
     int32_t LinesBefore;
 };
-extern BlockLookupCache BlockLookup;
+extern BlockLookupCache BlockLookups[2];
+inline void ForgetBlockLookups()
+{
+    for (BlockLookupCache& c : BlockLookups) c.Table = nullptr;
+}
 inline void ForgetBlockLookupAt(const BlockEntry& e)
 {
-    uintptr_t at = reinterpret_cast<uintptr_t>(&e), table = reinterpret_cast<uintptr_t>(BlockLookup.Table);
-    if (BlockLookup.Table && at >= table && at <= table + uintptr_t(BlockLookup.Index) * sizeof(BlockEntry))
-        BlockLookup.Table = nullptr;
+    uintptr_t at = reinterpret_cast<uintptr_t>(&e);
+    for (BlockLookupCache& c : BlockLookups) {
+        uintptr_t table = reinterpret_cast<uintptr_t>(c.Table);
+        if (c.Table && at >= table && at < table + uintptr_t(c.Index) * sizeof(BlockEntry)) c.Table = nullptr;
+    }
 }
 inline void SetEntryRows(BlockEntry& e, unsigned n)
 {

@@ -37,19 +37,33 @@ int EnsureRowLoaded(Document* doc, int32_t row)
     return 1;
 }
 
-BlockLookupCache BlockLookup;
+BlockLookupCache BlockLookups[2];
 
 // The index of the block entry holding the target row (byLine false) or
 // line, with the rows and lines before it; -1 past the end, the totals then
-// given.  Walks from the entry found last when the table is unchanged
-// since, forwards or backwards.
+// given.  Walks, forwards or backwards, from the nearest entry found before
+// while the table is unchanged since, and keeps what it finds in that
+// lookup's place; a forgotten place is filled first.
 static int LocateBlock(const Document* doc, bool byLine, int32_t target, int32_t* rowsBefore, int32_t* linesBefore)
 {
     const BlockEntry* table = doc->BlockTable;
     int i = 0;
     int32_t rows = 0, lines = 0;
-    BlockLookupCache& c = BlockLookup;
-    if (c.Table && c.Table == table && c.Count == doc->BlockCount && c.Index < doc->BlockCount) {
+    int from = -1, keep = -1;
+    int32_t nearest = 0;
+    for (int k = 0; k < 2; k++) {
+        const BlockLookupCache& c = BlockLookups[k];
+        if (!c.Table || c.Table != table || c.Count != doc->BlockCount || c.Index >= doc->BlockCount) {
+            if (keep < 0) keep = k;
+            continue;
+        }
+        int32_t distance = (byLine ? c.LinesBefore : c.RowsBefore) - target;
+        if (distance < 0) distance = -distance;
+        if (from < 0 || distance < nearest) from = k, nearest = distance;
+    }
+    if (keep < 0) keep = from;
+    if (from >= 0) {
+        const BlockLookupCache& c = BlockLookups[from];
         i = c.Index;
         rows = c.RowsBefore;
         lines = c.LinesBefore;
@@ -62,7 +76,7 @@ static int LocateBlock(const Document* doc, bool byLine, int32_t target, int32_t
     for (; i < doc->BlockCount; i++) {
         const BlockEntry& e = table[i];
         if ((byLine ? lines + EntryLines(e) : rows + EntryRows(e)) > target) {
-            c = BlockLookupCache{table, doc->BlockCount, i, rows, lines};
+            BlockLookups[keep] = BlockLookupCache{table, doc->BlockCount, i, rows, lines};
             *rowsBefore = rows;
             *linesBefore = lines;
 #ifndef NDEBUG

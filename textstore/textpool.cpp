@@ -113,7 +113,7 @@ int AllocBlockTable(Document* doc)
         return 0;
     }
     std::memset(static_cast<void*>(table), 0, bytes);
-    BlockLookup.Table = nullptr;
+    ForgetBlockLookups();
     doc->BlockTable = table;
     doc->BlockCount = 0;
     return 1;
@@ -164,7 +164,7 @@ int FreeDocumentBlocks(Document* doc)
         for (int i = 0; i < doc->BlockCount; i++) FreeBlock(&doc->BlockTable[i]);
         GlobalUnlockFree(doc->BlockTable);
     }
-    BlockLookup.Table = nullptr;
+    ForgetBlockLookups();
     doc->BlockTable = nullptr;
     doc->BlockCapacity = 0;
     doc->BlockCount = 0;
@@ -363,7 +363,7 @@ int InsertBlockEntry(Document* doc, int index)
         return 0;
     }
     BlockEntry* table = doc->BlockTable;
-    BlockLookup.Table = nullptr;  // the entries after index move
+    ForgetBlockLookups();  // the entries after index move
     std::memmove(static_cast<void*>(&table[index + 1]), &table[index],
                  size_t(doc->BlockCount - index) * sizeof(BlockEntry));
     table[index] = BlockEntry{uint16_t(slot), 0, 0};
@@ -388,7 +388,7 @@ void RemoveBlockEntry(Document* doc, BlockEntry* entry)
     }
     FreeBlock(entry);
     BlockEntry* table = doc->BlockTable;
-    BlockLookup.Table = nullptr;  // the entries after index move
+    ForgetBlockLookups();  // the entries after index move
     std::memmove(static_cast<void*>(&table[index]), &table[index + 1],
                  size_t(doc->BlockCount - index - 1) * sizeof(BlockEntry));
     doc->BlockCount--;

@@ -737,9 +737,12 @@ BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sr
     LogBlit(dc, dr, rop);
 
     bool srcMonoFast = IsMono(src), dstMonoFast = IsMono(dc);
-    if (aw == asw && ah == ash && !flipX && !flipY && ((rop >> 16) & 0xFF) == 0xCC && srcMonoFast == dstMonoFast) {
+    if (aw == asw && ah == ash && !flipX && !flipY && ((rop >> 16) & 0xFF) == 0xCC) {
         // A plain copy of the same size: row by row, through a copy of the
-        // source so that a DC may blit onto itself with overlap.
+        // source so that a DC may blit onto itself with overlap.  Between
+        // monochrome and colour the pixels are turned as below: white bits
+        // into the background colour and black ones into the text colour,
+        // the source's background colour into white and the rest into black.
         RECT sourceRect{sl, st, sl + asw, st + ash};
         RECT bounds{0, 0, src->surface->width, src->surface->height};
         RECT valid{};
@@ -749,6 +752,13 @@ BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sr
         for (int j = 0; j < h; ++j)
             memcpy(&rows[(size_t)j * w], src->surface->pixels + (size_t)(valid.top + j) * src->surface->width + valid.left,
                    (size_t)w * 4);
+        if (srcMonoFast && !dstMonoFast) {
+            const uint32_t back = PixelOf(dc->state.bkColor), fore = PixelOf(dc->state.textColor);
+            for (uint32_t& p : rows) p = p ? back : fore;
+        } else if (!srcMonoFast && dstMonoFast) {
+            const uint32_t srcBack = PixelOf(src->state.bkColor);
+            for (uint32_t& p : rows) p = p == srcBack ? 0xFFFFFF : 0;
+        }
         RECT sr = SurfaceRect(dc, dr);
         RECT target{sr.left + (valid.left - sl), sr.top + (valid.top - st), 0, 0};
         target.right = target.left + w;

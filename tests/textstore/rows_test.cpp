@@ -94,11 +94,11 @@ TEST_F(RowsTest, LookupsFarDownStayRightAfterEditsNearTheTop)
             int32_t cached = LineToRow(d, line);
             int32_t rowCached = cached, firstLine = 0, firstRow = 0;
             BlockEntry* e = FindBlockByRow(d, &rowCached, &firstLine, &firstRow);
-            BlockLookup.Table = nullptr;
+            ForgetBlockLookups();
             int32_t fresh = LineToRow(d, line);
             EXPECT_EQ(cached, fresh) << step << " line " << line;
             int32_t rowFresh = fresh, freshLine = 0, freshRow = 0;
-            BlockLookup.Table = nullptr;
+            ForgetBlockLookups();
             EXPECT_EQ(FindBlockByRow(d, &rowFresh, &freshLine, &freshRow), e) << step;
             EXPECT_EQ(rowCached, rowFresh) << step;
             EXPECT_EQ(firstLine, freshLine) << step;

@@ -168,6 +168,22 @@ TEST(Raster, MonochromeBitmapsUseTextAndBackColours) {
     BitBlt(c.dc, 0, 0, 4, 1, mem, 0, 0, SRCCOPY);
     EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(0, 255, 0));   // white bits: background colour
     EXPECT_EQ(GetPixel(c.dc, 3, 0), RGB(0, 0, 255));   // black bits: text colour
+    // A colour source turns into white where it has the source's
+    // background colour, black elsewhere; a clipped copy keeps the rest.
+    SetPixel(c.dc, 0, 0, RGB(10, 20, 30));
+    SetPixel(c.dc, 2, 0, RGB(10, 20, 30));
+    SetBkColor(c.dc, RGB(10, 20, 30));
+    PatBlt(mem, 0, 0, 4, 1, BLACKNESS);
+    HRGN clip = CreateRectRgn(1, 0, 4, 1);
+    SelectClipRgn(mem, clip);
+    BitBlt(mem, 0, 0, 4, 1, c.dc, 0, 0, SRCCOPY);
+    SelectClipRgn(mem, 0);
+    DeleteObject(clip);
+    SetTextColor(c.dc, 0);
+    SetBkColor(c.dc, RGB(255, 255, 255));
+    Canvas back(4, 1);
+    BitBlt(back.dc, 0, 0, 4, 1, mem, 0, 0, SRCCOPY);
+    EXPECT_EQ(back.Picture(), "##.#\n");
     // A compatible bitmap of a mono memory DC is mono too.
     HBITMAP again = CreateCompatibleBitmap(mem, 2, 2);
     BITMAP bm{};
