@@ -205,7 +205,7 @@ struct Effect {
     Files files;
     // Set-up, words apart: a command name, "@row,byte" to move the cursor
     // there, "'text" to type text ('_' a blank), "clip=text" for the
-    // clipboard.
+    // clipboard, "Enter" for the Return key.
     const char* setup;
     // The lines after ('|' after each); null: unchanged; "*": changed;
     // "-": not looked at (the document closed).
@@ -214,6 +214,8 @@ struct Effect {
     int8_t select;     // SelectState after; -1: any
     const char* dialog;  // the title of the first box shown; null: none; "*": any
     Check check;
+    const char* answer = nullptr;  // typed into the first box shown (else Esc)
+    const char* after = nullptr;   // set-up words run after the command
 };
 
 constexpr int ANY = -1;
@@ -414,6 +416,32 @@ const Effect Effects[] = {
     {"ListUser", MEMO, "", nullptr, 1, 4, 0, "ユーザ定義文字列一覧の文字列入力", NONE},
     {"ListUserInput", MEMO, "", nullptr, 1, 4, 0, "ユーザ定義文字列一覧の文字列入力", NONE},
 
+    // Memos, abbreviations, completions and user help
+    {"SearchMemoDown", MEMO, "@3,0 '｛m｝ @0,0", nullptr, 3, ANY, ANY, nullptr, NONE},
+    {"SearchMemoUp", MEMO, "@3,0 '｛m｝ @5,0", nullptr, 3, ANY, ANY, nullptr, NONE},
+    {"ReplaceMemo", MEMO, "@3,0 '｛m｝ @0,0", nullptr, ANY, ANY, ANY, "*", NONE},
+    {"ReplaceRepeat", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // nothing replaced yet
+    {"CharShort1", MEMO, "", "abc (def) ghi|  HeVJ editorllo World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 13, 0, nullptr, NONE, nullptr, "Enter"},
+    {"CharShort2", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no second file
+    {"CharCompletion1", MEMO, "", "abc (def) ghi|  Hellfirello World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 10, 0, "*", NONE, "1"},
+    {"CharCompletion1", MEMO, "@1,10", "abc (def) ghi|  Hello Worldrld\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 13, 0, "*", NONE, "1"},
+    {"CharCompletion1", MEMO, "@1,13", nullptr, 1, 13, 0, nullptr, NONE},  // only longer words are offered
+    {"CharCompletion2", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no second file
+    {"CharCompletionMacro", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"HelpUser1", MEMO, "", nullptr, 1, 4, 0, "ユーザヘルプ", NONE},
+    {"HelpUser2", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no second file
+    {"ListMark", MEMO, "MarkSet @5,0 MarkSet", nullptr, ANY, ANY, 0, "*", NONE},
+
+    // Tag jumps: to a file and line named in the text, through the tag
+    // file, and back
+    {"TagJump", MEMO, "@3,0 'long.txt_50", nullptr, ANY, ANY, ANY, nullptr, CHECK(ActiveTitle().find("long.txt") != std::string::npos && DocumentFromWindow(ActiveDocumentWindow)->CursorRow == 49)},
+    {"TagJumpDirect", MEMO, "", nullptr, ANY, ANY, ANY, nullptr, CHECK(ActiveTitle().find("long.txt") != std::string::npos && DocumentFromWindow(ActiveDocumentWindow)->CursorRow == 19)},
+    {"TagJumpBack1", MEMO, "@3,0 'long.txt_50 TagJump", nullptr, ANY, ANY, ANY, nullptr, CHECK(ActiveTitle().find("memo.txt") != std::string::npos && DocumentFromWindow(ActiveDocumentWindow)->CursorRow == 3)},
+    {"TagJumpBack", MEMO, "@3,0 'long.txt_50 TagJump", nullptr, ANY, ANY, ANY, "*", NONE},
+    {"MacroList", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"ModeSetAllWindow", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(!IsWindowEnabled(FrameWindow))},
+    {"ModeSetFormat", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(!IsWindowEnabled(FrameWindow))},
+
     // Files and documents
     {"FileNew", MEMO, "", nullptr, ANY, ANY, ANY, nullptr, CHECK(OpenWindows() == 2 && ActiveTitle() == "(無題)")},
     {"FileEditKeyFile", MEMO, "", nullptr, ANY, ANY, ANY, nullptr, CHECK(OpenWindows() == 2 && ActiveTitle().find("VJWKEY.INI") != std::string::npos)},
@@ -496,6 +524,15 @@ const Effect Effects[] = {
     {"MacroEnableAuto", MEMO, "MacroDisableAuto", nullptr, 1, 4, 0, nullptr, CHECK(AutoMacrosDisabled == 0)},
     {"MenuBar1", MEMO, "", nullptr, 1, 4, 0, "*", NONE},  // the first menu drops down
     {"MenuBar9", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // there is no ninth menu
+    {"MenuKey1", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuKey2", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuKey3", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // two key menus only
+    {"MenuPopup", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuLine", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuStatusBar", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuStatusLine", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuToolBar", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"ModeToolListActive", MEMO, "ModePrintToolList", nullptr, 1, 4, 0, nullptr, CHECK(GetFocus() != a->Window)},
 
     // Key macros
     {"KeyMacroStart", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(KeyMacroRecording != 0)},
@@ -535,10 +572,15 @@ namespace {
 
 class CommandEffect : public ShellTest, public ::testing::WithParamInterface<int> {
 protected:
+    std::string firstAnswer;
+
     void SetUp() override
     {
         ShellTest::SetUp();
-        answer = [](const std::string&) { plat::HeadlessKey(VK_ESCAPE); };
+        answer = [this](const std::string&) {
+            if (captions.size() == 1 && !firstAnswer.empty()) plat::HeadlessType(firstAnswer.c_str());
+            else plat::HeadlessKey(VK_ESCAPE);
+        };
         // Switches an earlier test's start or commands may have left on.
         ViewMode = 0;
         AutoMacrosDisabled = 0;
@@ -577,6 +619,9 @@ protected:
             for (char& c : text)
                 if (c == '_') c = ' ';
             Type(text.c_str());
+        } else if (word == "Enter") {
+            plat::HeadlessKey(VK_RETURN);
+            Pump();
         } else if (word.rfind("clip=", 0) == 0) {
             std::string text = word.substr(5);
             for (size_t at; (at = text.find("\\r\\n")) != std::string::npos;) text.replace(at, 4, "\r\n");
@@ -590,6 +635,16 @@ protected:
 TEST_P(CommandEffect, DoesItsWork)
 {
     const Effect& e = Effects[GetParam()];
+    // Abbreviations, completions and user help for the commands that read
+    // them, and two key menus.
+    shelltest::WriteFile(Path("short.txt"), "vj\tVJ editor\r\n");
+    shelltest::WriteFile(Path("words.txt"), "Hellfire\r\nHelmet\r\nWorld\r\n");
+    shelltest::WriteFile(Path("TAGS"), "long.txt 20 [Hello]\r\n");
+    shelltest::WriteFile(Path("upper.mac"), "'* upper\r\nsub main\r\nend sub\r\n");
+    shelltest::WriteFile(Path("help.txt"), "[Hello]\r\nA greeting.\r\nSaid on meeting.\r\n[World]\r\n");
+    shelltest::WriteFile(Path("VJW.INI"), "[Mode]\r\nShortFile1=" + Path("short.txt") + "\r\nCompletionFile1=" +
+                                              Path("words.txt") + "\r\nUserHelp1=" + Path("help.txt") + "\r\nTagDirectory=" + dir + "\r\n");
+    shelltest::WriteFile(Path("VJWKEY.INI"), "[KeyMenu]\r\npopup\r\n\"保存\" FileSave\r\npopup\r\n\"開く\" FileOpen\r\n");
     DefaultFiles();
     SamplePath = Path("memo.txt");
     shelltest::WriteFile(SamplePath, Sample);
@@ -610,7 +665,13 @@ TEST_P(CommandEffect, DoesItsWork)
     captions.clear();
     CommandErrorFlag = 0;
     SettingsBefore = CommonSettings;
+    firstAnswer = e.answer ? e.answer : "";
     Run(e.name);
+    std::istringstream later(e.after ? e.after : "");
+    for (std::string word; later >> word;) {
+        Step(word);
+        if (HasFatalFailure()) return;
+    }
     const std::string after = Lines(doc);
     if (!e.text) {
         EXPECT_EQ(after, text) << "the text changed";
@@ -652,30 +713,26 @@ namespace {
 // files, programs and libraries they read or start, the input method, or
 // a look at the screen.  Each is still run by the tests above.
 const char* const NotInTheTable[] = {
-    // completion, abbreviation and dictionary files and the dictionary library
-    "CharCompletion1", "CharCompletion2", "CharCompletion3", "CharCompletionDic1", "CharCompletionDic2",
-    "CharCompletionDic3", "CharCompletionDic4", "CharCompletionDic5", "CharCompletionMacro", "CharShort1",
-    "CharShort2", "CharShort3", "Dictionary", "DictionaryOnCursor",
+    // the dictionary library
+    "CharCompletionDic1", "CharCompletionDic2", "CharCompletionDic3", "CharCompletionDic4", "CharCompletionDic5",
+    "Dictionary", "DictionaryOnCursor",
     // outside programs and the file manager
     "ExecCommand1", "ExecCommand2", "ExecCommand3", "ExecCommand4", "ExecCommand5", "ExecCommand6",
     "ExecCommand7", "ExecCommand8", "ExecCommand9", "ExecCommand10", "ExecCommandGetDos", "ExecFileManager",
     // help files and the help viewer
     "Help", "Help1", "Help2", "Help3", "Help4", "Help5", "HelpAll1", "HelpAll2", "HelpAll3", "HelpAll4",
     "HelpAll5", "HelpIndex", "HelpKeyWord", "HelpKeywordFile", "HelpOnCursor1", "HelpOnCursor2",
-    "HelpOnCursor3", "HelpOnCursor4", "HelpOnCursor5", "HelpUser1", "HelpUser2", "HelpUser3",
+    "HelpOnCursor3", "HelpOnCursor4", "HelpOnCursor5", "HelpUser3", "CharShort3", "CharCompletion3",
     // the input method
     "IMECompositionList", "IMERegisterWord",
-    // outline lists and heading searches: the resident list and the kinds
-    // of text their own tests set up
-    "ListCaption", "ListCase", "ListCLanguage", "ListComment", "ListFunction", "ListIncludeDefine", "ListMark",
+    // outline lists and heading searches: the kinds of text their own tests
+    // set up
+    "ListCaption", "ListCase", "ListCLanguage", "ListComment", "ListFunction", "ListIncludeDefine",
     "ListPreprocessor", "ListStruct", "SearchBracketDown", "SearchBracketUp", "SearchCaptionDown",
-    "SearchCaptionUp", "SearchComboDown", "SearchComboUp", "SearchMemoDown", "SearchMemoUp", "ReplaceMemo",
-    "ReplaceRepeat", "TagJump", "TagJumpBack", "TagJumpBack1", "TagJumpDirect", "MacroList",
-    // menus of the key-definition file, the bars' rows and the settings pages
-    "MenuBar2", "MenuBar3", "MenuBar4", "MenuBar5", "MenuBar6", "MenuBar7", "MenuBar8", "MenuKey1", "MenuKey2",
-    "MenuKey3", "MenuKey4", "MenuKey5", "MenuKey6", "MenuKey7", "MenuKey8", "MenuKey9", "MenuLine",
-    "MenuPopup", "MenuStatusBar", "MenuStatusLine", "MenuToolBar", "ModeSwitchToolBar", "ModeSetAllWindow",
-    "ModeSetFormat", "ModeToolListActive",
+    "SearchCaptionUp", "SearchComboDown", "SearchComboUp",
+    // the menus of the frame (as the resources make them) and the bars' rows
+    "MenuBar2", "MenuBar3", "MenuBar4", "MenuBar5", "MenuBar6", "MenuBar7", "MenuBar8", "MenuKey4", "MenuKey5",
+    "MenuKey6", "MenuKey7", "MenuKey8", "MenuKey9", "ModeSwitchToolBar",
     // the screen: a vertical font, a repaint
     "ModeTateYoko", "WindowRepaint",
 };

@@ -1,10 +1,18 @@
 // Settings written at the end of a run are read back the same by the next:
 // every key the writers put in VJW.INI is given a value off its default,
-// and a start and an end later each key holds the value it was given.
+// and a start and an end later each key holds the value it was given.  The
+// mode file the same way, and the key-definition file through the writers
+// of its key bindings and tool bars.
 #include "shellfixture.h"
 
 #include <map>
 
+#include "display/bardefs.h"
+#include "display/barsetup.h"
+#include "editing/keys.h"
+#include "editing/keyset.h"
+#include "macrohost/host.h"
+#include "shell/menus.h"
 #include "textstore/modes.h"
 
 namespace {
@@ -149,6 +157,186 @@ TEST_F(RoundTrip, EveryModeKeyIsReadBackAsGiven)
         EXPECT_EQ(got, v) << "[MODE1] " << k << " (default " << first["MODE1"][k] << ")";
     }
     SetModeFilePath(nullptr);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A key-definition file with every section the editor reads, none of it
+// what the editor has without one: menus of each kind with cascades and
+// separators, status-bar buttons, four tool-bar rows with labels, icons,
+// tooltips, gaps, macros and the search box, the event-macro file, and
+// key bindings with every modifier, both layers (the scroll bars' layer
+// has no modifiers), two-stroke keys and every kind of action.
+const char* const FullKeyFile =
+    "[MenuBar]\r\n"
+    "menubar \"ファイル(&F)\"\r\n"
+    "\"開く(&O)\" FileOpen\r\n"
+    "separator\r\n"
+    "cascade \"その他(&X)\"\r\n"
+    "\"保存\" FileSave\r\n"
+    "cascade \"深い\"\r\n"
+    "\"閉じる\" FileClose\r\n"
+    "end\r\n"
+    "end\r\n"
+    "\"終了\" FileVJEnd\r\n"
+    "menubar \"編集(&E)\"\r\n"
+    "\"貼り付け\" BlockPaste\r\n"
+    "\"マクロ\" $stamp.mac\r\n"
+    "[PopupMenu]\r\n"
+    "popup\r\n"
+    "\"切り取り\" BlockCut\r\n"
+    "separator\r\n"
+    "\"コピー\" BlockCopy\r\n"
+    "popup\r\n"
+    "\"元に戻す\" Undo\r\n"
+    "[KeyMenu]\r\n"
+    "popup\r\n"
+    "\"上書き保存\" FileSave\r\n"
+    "cascade \"窓\"\r\n"
+    "\"重ねる\" WindowCascade\r\n"
+    "end\r\n"
+    "popup\r\n"
+    "\"検索\" SearchString\r\n"
+    "[StatusBar]\r\n"
+    "\"検索\" SearchString\r\n"
+    "\"置換\" ReplaceString\r\n"
+    "\"\" 3\r\n"
+    "\"保存\" FileSave\r\n"
+    "[ToolBar]\r\n"
+    "\"開く\"\tFileOpen\r\n"
+    "\"保存\"\t\"上書き保存する\"\tFileSave\r\n"
+    "\"\"\r\n"
+    "\"見出し\"\r\n"
+    "\"検索\"\tSearchCombo\r\n"
+    "[ToolBar2]\r\n"
+    "\"取消\"\t\"元に戻す\"\tUndo\r\n"
+    "\"印\"\t$stamp.mac\r\n"
+    "[ToolBar3]\r\n"
+    "\"窓\"\tWindowCascade\r\n"
+    "[ToolBar4]\r\n"
+    "\"版\"\tVersionDialog\r\n"
+    "[Macro]\r\n"
+    "AutoMacro=events.mac\r\n"
+    "[Key]\r\n"
+    "F5 = FileSave\r\n"
+    "SHIFT F5 = FileSaveAs\r\n"
+    "CTRL F5 = FileOpen\r\n"
+    "ALT F5 = FileClose\r\n"
+    "CTRL SHIFT F5 = Undo\r\n"
+    "CTRL ALT F5 = UndoUndo\r\n"
+    "SHIFT MENU F5 = BlockCopy\r\n"
+    "CTRL SHIFT ALT F5 = BlockPaste\r\n"
+    "SCROLL UP = ScrollUpLine\r\n"
+    "SCROLL NEXT = ScrollDownPage\r\n"
+    "UP = MoveUpChar\r\n"
+    "DOWN = MoveDownChar\r\n"
+    "RETURN = CharReturn\r\n"
+    "F6 = \"挿入する \"\"文字\"\"\"\r\n"
+    "F7 = #keys\r\n"
+    "F8 = $stamp.mac\r\n"
+    "F9 = MoveLine \"12\"\r\n"
+    "NUMPAD5 = MoveScreenTop\r\n"
+    "CTRL Q = FileVJEnd\r\n"
+    "CTRL KB = BlockSelect\r\n"
+    "CTRL SHIFT KC = BlockPaste\r\n"
+    "ALT X = FileSaveQuit\r\n"
+    "CTRL ALT 1 = Help1\r\n"
+    "CTRL [ = KeyMacroStart\r\n"
+    "CTRL W = \"語\"\r\n"
+    "CTRL E = #keys\r\n"
+    "CTRL R = $upper.mac\r\n";
+
+// What the editor made of the key file: the menus, the bars' definitions,
+// the event-macro file and the key bindings, one line each.
+void DescribeMenu(HMENU menu, const std::string& indent, std::string* out)
+{
+    if (!menu) return;
+    for (int i = 0; i < GetMenuItemCount(menu); i++) {
+        char text[200] = "";
+        GetMenuString(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        *out += indent + text + " " + std::to_string(int(GetMenuItemID(menu, i))) + "\n";
+        DescribeMenu(GetSubMenu(menu, i), indent + "  ", out);
+    }
+}
+
+std::string DescribeKeyFile()
+{
+    std::string out = "menu bar\n";
+    DescribeMenu(GetMenu(FrameWindow), "  ", &out);
+    out += "text popups\n";
+    DescribeMenu(GetPopupMenuHandle(), "  ", &out);
+    out += "key menus\n";
+    DescribeMenu(KeyMenuHandle, "  ", &out);
+    char line[1200];
+    for (ToolBarDefItem* defs : {StatusBarDefs, ToolBarDefs}) {
+        out += defs == StatusBarDefs ? "status bar\n" : "tool bar\n";
+        for (int i = 0; defs && defs[i].Id; i++) {
+            int n = FormatToolBarLine(line, sizeof line, defs[i]);
+            out += n > 0 ? std::string(line, size_t(n)) : std::string("?\n");
+        }
+    }
+    for (int r = 0; r < 5; r++) out += "row " + std::to_string(ToolBarRowStart[r]) + "\n";
+    out += std::string("auto macro ") + (AutoMacroPath ? AutoMacroPath : "") + "\n";
+    for (int i = 0; KeyTable[i].Key; i++) {
+        int n = FormatKeyFileLine(line, sizeof line, &KeyTable[i], nullptr);
+        out += std::string(line, size_t(n > 0 ? n : 0));
+    }
+    for (int i = 0; CharTable[i].First; i++) {
+        int n = FormatKeyFileLine(line, sizeof line, nullptr, &CharTable[i]);
+        out += std::string(line, size_t(n > 0 ? n : 0));
+    }
+    return out;
+}
+
+// The sections of a key file by name, each as its lines stand.
+std::map<std::string, std::string> KeyFileSections(const std::string& text)
+{
+    std::map<std::string, std::string> sections;
+    std::string name;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        if (line[0] == '[') name = line.substr(1, line.find(']') - 1);
+        else if (line != "\r\n") sections[name] += line;
+    }
+    return sections;
+}
+
+TEST_F(RoundTrip, EveryKeyFileSettingIsWrittenAndReadBackAsGiven)
+{
+    DefaultFiles();
+    shelltest::WriteFile(Path("VJWKEY.INI"), FullKeyFile);
+    shelltest::WriteFile(Path("events.mac"), "");
+    shelltest::WriteFile(Path("memo.txt"), "text\r\n");
+    ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
+    EXPECT_FALSE(shelltest::Exists(Path("VJINIERR.LOG"))) << shelltest::ReadFile(Path("VJINIERR.LOG"));
+    const std::string first = DescribeKeyFile();
+    EXPECT_EQ(KeyTableCount, 18);
+    EXPECT_EQ(CharTableCount, 9);
+    // The writers: the key-definition editor's and the tool-bar settings'.
+    ASSERT_EQ(SaveKeyFile(), 1);
+    ASSERT_EQ(WriteToolBarDefinitions(), 1);
+    Shutdown();
+    const std::string written = shelltest::ReadFile(Path("VJWKEY.INI"));
+    // The sections no writer owns stand as they were given.
+    auto given = KeyFileSections(FullKeyFile), back = KeyFileSections(written);
+    for (const char* name : {"MenuBar", "PopupMenu", "KeyMenu", "StatusBar", "Macro"})
+        EXPECT_EQ(back[name], given[name]) << "[" << name << "]";
+    EXPECT_EQ(back.count("Key"), 1u);
+    EXPECT_EQ(back.count("ToolBar4"), 1u);
+
+    ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
+    EXPECT_FALSE(shelltest::Exists(Path("VJINIERR.LOG"))) << shelltest::ReadFile(Path("VJINIERR.LOG"));
+    EXPECT_EQ(DescribeKeyFile(), first);
+    // Written again, the file stays the same.
+    ASSERT_EQ(SaveKeyFile(), 1);
+    ASSERT_EQ(WriteToolBarDefinitions(), 1);
+    EXPECT_EQ(shelltest::ReadFile(Path("VJWKEY.INI")), written);
 }
 
 }  // namespace
