@@ -219,8 +219,8 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
 // (turned with the line's quarter turn undone) and blanked.  canStart: a
 // double-byte character, or the line's start, came before the row.
 // Returns whether the row ended without a double-byte character.
-static int DrawUprightPairs(HDC dc, char* text, const int* x, int start, int n, int y, bool canStart) {
-    const PrintRenderState& R = PrintRender;
+static int DrawUprightPairs(HDC dc, HFONT font, int height, char* text, const int* x, int start, int n, int y,
+                            bool canStart) {
     auto allowed = [](unsigned char c) { return c != ' ' && IsUprightChar(c); };
     HGDIOBJ old = 0;
     bool endedSingle = false;
@@ -238,8 +238,8 @@ static int DrawUprightPairs(HDC dc, char* text, const int* x, int start, int n, 
             int after = i + 2;
             bool fits = after < n ? IsLead((unsigned char)text[after]) : !(i == start);
             if (fits) {
-                if (!old) old = SelectObject(dc, R.UprightFont);
-                TextOut(dc, x[i], y + R.LineHeight, text + i, 2);
+                if (!old) old = SelectObject(dc, font);
+                TextOut(dc, x[i], y + height, text + i, 2);
                 text[i] = text[i + 1] = ' ';
                 canStart = false;
                 i += 2;
@@ -517,7 +517,7 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
         }
         if (F.Kumimoji && R.UprightFont) {
             bool canStart = req.FirstRow || !*uprightState;
-            *uprightState = DrawUprightPairs(dc, rowText, X, prefixBytes, n, y, canStart);
+            *uprightState = DrawUprightPairs(dc, R.UprightFont, lineHeight, rowText, X, prefixBytes, n, y, canStart);
         }
         if (R.BodyFont) SelectObject(dc, R.BodyFont);
         ExtTextOut(dc, x0, y, 0, nullptr, rowText, UINT(n), advances);
@@ -539,6 +539,11 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
     if (markup && heading && fixedBody && R.VerticalFace)
         DrawRuby(dc, rowAttrs, X, 0, n, y, R.ScaledTextWidth / std::max<int>(1, L.CharsPerLine), continues,
                  attrs + used);
+    if (heading && fixedBody && F.Kumimoji && R.UprightHeadingFonts[req.Heading]) {
+        bool canStart = req.FirstRow || !*uprightState;
+        *uprightState = DrawUprightPairs(dc, R.UprightHeadingFonts[req.Heading], R.HeadingHeights[req.Heading], rowText,
+                                         X, 0, n, y, canStart);
+    }
     HFONT font = heading && R.HeadingFonts[req.Heading] ? R.HeadingFonts[req.Heading] : R.BodyFont;
     if (font) SelectObject(dc, font);
     ExtTextOut(dc, x0, y, 0, nullptr, rowText, UINT(n), advances);
