@@ -128,7 +128,11 @@ static void TakeLine(LineCursor& c) {
     }
     int kind = level >= 0 ? level : F.CaptionPrint ? GetHeadingKind(doc, c.Copy, len) : -1;
     c.Heading = F.CaptionPrint ? HeadingFontOfKind(kind) : -1;
-    if (c.Classes) ColorLineForPrint(doc, c.Copy, c.Classes, std::min<int>(len, PRINT_LINE_BUFFER_SIZE - 1), c.ColorCopy);
+    if (c.Classes) {
+        // Plain past what the colouring takes.
+        std::memset(c.Classes, 10, len);
+        ColorLineForPrint(doc, c.Copy, c.Classes, std::min<int>(len, PRINT_LINE_BUFFER_SIZE - 1), c.ColorCopy);
+    }
 }
 
 // A heading face follows the body's writing: a leading '@' when the body
