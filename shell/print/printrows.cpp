@@ -49,7 +49,8 @@ static constexpr uint16_t BoxSegments[32] = {0x1,   0x2,   0x18,  0x28,  0x24,  
                                              0xA0,  0x44,  0x42,  0x402, 0x201, 0x802, 0x101, 0x81};
 static_assert(sizeof BoxSegments == 64);
 
-uint16_t BoxCharacterSegments(unsigned code) {
+// The segments of a box-drawing character code, 0 for any other.
+static uint16_t BoxCharacterSegments(unsigned code) {
     return code >= 0x849F && code <= 0x84BE ? BoxSegments[code - 0x849F] : 0;
 }
 
@@ -150,6 +151,17 @@ static struct {
     char Text[256];
 } RubyCarry = {-1, {}};
 
+// Bytes of the whole characters of text (length bytes) that fit in room.
+static int WholeCharacterBytes(const char* text, int length, int room) {
+    int i = 0;
+    while (i < length) {
+        int bytes = IsLead((unsigned char)text[i]) && i + 1 < length ? 2 : 1;
+        if (i + bytes > room) break;
+        i += bytes;
+    }
+    return i;
+}
+
 // Bytes of the first `characters` characters of text (length bytes).
 static int CharacterBytes(const char* text, int length, int characters) {
     int i = 0;
@@ -185,7 +197,7 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
         }
         char text[256];
         int len = int(std::strlen(ruby));
-        if (len > 251) len = CharacterBytes(ruby, 251, 251) > 251 ? 250 : CharacterBytes(ruby, 251, 251);
+        if (len > 251) len = WholeCharacterBytes(ruby, len, 251);
         std::memcpy(text, ruby, size_t(len));
         text[len] = 0;
         const int cells = j - i, baseWidth = x[j] - x[i];
