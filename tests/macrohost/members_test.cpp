@@ -322,6 +322,36 @@ TEST_F(EventsTest, MembersRefusedInTheRunningEvent)
     Shutdown();
 }
 
+// What each event may reach: AutoInit editor-wide members but no document
+// member, AutoOpened no @OpenFile, AutoClosed its file's name but not the
+// cursor.  A refused member stops the event macro with an error box and the
+// event goes on.
+TEST_F(EventsTest, EachEventRefusesWhatItMayNotReach)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartWithEvents("sub AutoInit\r\n  @@Global$(\"i\") = str$(@@Version)\r\n  @Line = 1\r\n"
+                    "  @@Global$(\"i\") = \"after\"\r\nend sub\r\n"
+                    "sub AutoOpened\r\n  @@Global$(\"o\") = @Filename$\r\n"
+                    "  @@Global$(\"o\") = str$(@@OpenFile(\"" + Path("memo.txt") + "\"))\r\nend sub\r\n"
+                    "sub AutoClosed\r\n  @@Global$(\"c\") = @Filename$ & str$(@WindowVar)\r\n  @Line = 1\r\n"
+                    "  @@Global$(\"c\") = \"after\"\r\nend sub\r\n");
+    // AutoInit's document member, then AutoOpened's @OpenFile for memo.txt.
+    EXPECT_EQ(captions.size(), 2u);
+    EXPECT_EQ(Run("print @@Global$(\"i\")"), " 500");
+    captions.clear();
+    OpenDocument(Path("b.txt").c_str(), 0, -1);
+    Pump();
+    EXPECT_EQ(captions.size(), 1u) << "AutoOpened's @OpenFile";
+    ASSERT_NE(std::string(ActiveDocument()->Pathname).find("b.txt"), std::string::npos);
+    EXPECT_EQ(Run("@WindowVar = 4 : print @@Global$(\"o\")"), "b.txt");
+    captions.clear();
+    SendMessage(ActiveDocumentWindow, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(captions.size(), 1u) << "AutoClosed's cursor";
+    EXPECT_EQ(Run("print @@Global$(\"c\") & \"|\" & @Filename$"), "b.txt 4|memo.txt");
+    Shutdown();
+}
+
 TEST_F(EventsTest, AutoKeyChangesOrSwallowsTypedCharacters)
 {
     StartWithEvents("sub AutoKey\r\n  if @@Key = asc(\"a\") then @@Key = asc(\"b\")\r\n"
