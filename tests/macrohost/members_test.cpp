@@ -352,6 +352,48 @@ TEST_F(EventsTest, EachEventRefusesWhatItMayNotReach)
     Shutdown();
 }
 
+// The numbered series runs its files in number order with the procedure
+// of its event; the settings page only counts them.
+TEST_F(EventsTest, OpenSeriesRunsItsFilesInOrder)
+{
+    for (const char* n : {"03", "01"})
+        WriteFile(Path((std::string("VAOPEN") + n + ".MAC").c_str()),
+                  std::string("sub AutoOpen\r\n  @@Global$(\"s\") = @@Global$(\"s\") & \"") + n +
+                      "\" & @Filename$\r\nend sub\r\n");
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartWithEvents("sub AutoInit\r\nend sub\r\n");
+    Run("@@Global$(\"s\") = \"\"");
+    OpenDocument(Path("b.txt").c_str(), 0, -1);
+    Pump();
+    EXPECT_EQ(Run("print @@Global$(\"s\")"), "01b.txt03b.txt");
+    EXPECT_EQ(RunAutoOpenSeries(nullptr, 0), 2);
+    EXPECT_EQ(Run("print @@Global$(\"s\")"), "01b.txt03b.txt");
+    Shutdown();
+}
+
+// AutoVKey swallows or changes keys; a double click that the click macro
+// takes selects no word.
+TEST_F(EventsTest, KeyAndClickHooks)
+{
+    WriteFile(Path("VACLICK.MAC"), "sub AutoDoubleClicked\r\n  @@MacroReturnStatus = 1\r\nend sub\r\n");
+    StartWithEvents("sub AutoVKey\r\n  if @@VKey = 40 then @@VKey = -1\r\n  if @@VKey = 36 then @@VKey = 40\r\nend sub\r\n",
+                    "one two\r\nthree\r\n");
+    plat::HeadlessKey(VK_DOWN);
+    Pump();
+    EXPECT_EQ(ActiveDocument()->CursorRow, 0) << "Down swallowed";
+    plat::HeadlessKey(VK_HOME);
+    Pump();
+    EXPECT_EQ(ActiveDocument()->CursorRow, 1) << "Home made Down";
+    plat::HeadlessDoubleClick(ActiveDocumentWindow, 60, 30);
+    Pump();
+    EXPECT_EQ(ActiveDocument()->SelectState, 0);
+    std::remove(Path("VACLICK.MAC").c_str());
+    plat::HeadlessDoubleClick(ActiveDocumentWindow, 60, 30);
+    Pump();
+    EXPECT_NE(ActiveDocument()->SelectState, 0) << "the editor's own word selection";
+    Shutdown();
+}
+
 TEST_F(EventsTest, AutoKeyChangesOrSwallowsTypedCharacters)
 {
     StartWithEvents("sub AutoKey\r\n  if @@Key = asc(\"a\") then @@Key = asc(\"b\")\r\n"
