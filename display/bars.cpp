@@ -510,7 +510,9 @@ void LayoutFrameBars(int toolbarWidth, SIZE client, HWND mdiClient, HWND toolbar
         if (toolbarShown) {
             if (toolbarFloating) {
                 SetWindowPos(toolbar, 0, 0, 0, toolbarWidth, ownHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                if (mdiClient && IsWindowVisible(mdiClient)) ShowWindow(toolbar, SW_SHOWNA);
+                // The client's own visibility, not its frame's: the first
+                // layout comes before the frame is shown.
+                if (mdiClient && (GetWindowLong(mdiClient, GWL_STYLE) & WS_VISIBLE)) ShowWindow(toolbar, SW_SHOWNA);
             } else {
                 MoveWindow(toolbar, 0, 0, client.cx, ownHeight, TRUE);
                 ShowWindow(toolbar, SW_SHOWNA);

@@ -170,6 +170,15 @@ LRESULT CALLBACK STATICPROC(HWND tip, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCDESTROY:
+        // Gone with its frame: a new frame starts without a tip.
+        ToolTipWindow = 0;
+        LastX = LastY = -1;
+        RequestTime = HideTime = 0;
+        Pending = 0;
+        HiddenAtCursor = POINT{-1, -1};
+        TipBar = 0;
+        break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(tip, &ps);

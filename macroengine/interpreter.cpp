@@ -149,7 +149,7 @@ static void StoreFixed(uint8_t* storage, int size, MacroString* s) {
         uint8_t* rec = VariableRecord(off, token, isLong ? 5 : 3);
         if (!rec) return nullptr;
         target = rec + 1;
-        int step = p[0] == '+' && p[1] == '+' ? 1 : p[0] == '-' && p[1] == '-' ? -1 : 0;
+        int step = p[0] == '=' ? 0 : p[0] == '+' && p[1] == '+' ? 1 : p[0] == '-' && p[1] == '-' ? -1 : 0;
         if (step) {
             if (isLong) PutI32(target, (int32_t)((uint32_t)GetI32(target) + (uint32_t)step));
             else PutU16(target, (uint16_t)(GetU16(target) + step));
@@ -511,7 +511,12 @@ static uint8_t* ExecFor(uint8_t* p) {
     }
     uint8_t* value = DataAt(GetU16(rec + FOR_VAR), isLong ? 4 : 2);
     if (!value) return nullptr;
-    int32_t step = GetI32(rec + FOR_STEP);
+    // Everything is read before the variable is written: the write may
+    // alias any of it as far as the compiler knows.
+    int32_t step = GetI32(rec + FOR_STEP), limit = GetI32(rec + FOR_LIMIT);
+    uint16_t body = GetU16(rec + FOR_BODY);
+    const MacroContext& ctx = Ctx();
+    uint8_t* target = body != 0 && body < ctx.CodeUsed && ctx.CodeSeg ? ctx.CodeSeg + body : nullptr;
     int32_t v;
     if (isLong) {
         v = (int32_t)((uint32_t)GetI32(value) + (uint32_t)step);
@@ -521,7 +526,8 @@ static uint8_t* ExecFor(uint8_t* p) {
         PutU16(value, w);
         v = (int16_t)w;
     }
-    return ForTest(rec, v) ? JumpTo(GetU16(rec + FOR_BODY)) : p;
+    if (!(step > 0 ? v <= limit : v >= limit)) return p;
+    return target ? target : JumpTo(body);
 }
 
 static uint8_t* SkipThen(uint8_t* p) {
@@ -739,12 +745,8 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
         return 1;
     }
     uint8_t length = ctx.CodeSeg[at];
-    if (length == 0) {
-        *pc = (uint16_t)(at + 1);
-        return 1;
-    }
-    if (length == 4) {
-        *pc = (uint16_t)(at + 4);
+    if (length <= 4 && (length == 0 || length == 4)) {
+        *pc = (uint16_t)(at + (length ? 4 : 1));
         return 1;
     }
     if (length < 4 || at + length > ctx.CodeUsed) {

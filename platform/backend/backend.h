@@ -33,7 +33,9 @@ struct Backend {
     void (*createTopLevel)(HWND hwnd, RECT screenRect, bool framed, const char* title);
     void (*destroyTopLevel)(HWND hwnd);
     void (*placeTopLevel)(HWND hwnd, RECT screenRect);
-    void (*showTopLevel)(HWND hwnd, bool visible);
+    // activate: the window is shown to take the keyboard (false for a
+    // window shown without activation: floating bars, tooltips).
+    void (*showTopLevel)(HWND hwnd, bool visible, bool activate);
     void (*setTitle)(HWND hwnd, const char* title);   // Shift-JIS
     void (*present)(HWND hwnd, Surface* surface, RECT dirty);
     // Waits at most timeoutMs for events and hands each to PostInputEvent;

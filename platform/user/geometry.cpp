@@ -229,7 +229,7 @@ bool SetPosition(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT
         if (sized)
             SurfaceFor(w);
         if (nowVisible != visible)
-            plat::CurrentBackend()->showTopLevel(h, nowVisible);
+            plat::CurrentBackend()->showTopLevel(h, nowVisible, !(flags & SWP_NOACTIVATE));
     }
 
     bool clientMoved = (w->client.left - oldClient.left) != 0 || (w->client.top - oldClient.top) != 0;

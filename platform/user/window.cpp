@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "backend/backend.h"
+#include "user/dialogctl.h"
 #include "gdi/surface.h"
 
 namespace plat::wm {
@@ -159,7 +160,21 @@ void LinkIntoParent(Window* w, HWND insertAfter) {
         if (!(w->exStyle & WS_EX_TOPMOST))
             while (pos != c.end() && Get(*pos) && (Get(*pos)->exStyle & WS_EX_TOPMOST))
                 ++pos;
-        c.insert(pos, w->hwnd);
+        pos = c.insert(pos, w->hwnd);
+        // A top-level window brought up keeps the windows it owns above it,
+        // as the original platform does (a floating tool bar over its frame).
+        if (p->hwnd == Desktop()) {
+            std::vector<HWND> owned;
+            for (HWND h : c) {
+                Window* o = h == w->hwnd ? nullptr : Get(h);
+                for (int depth = 0; o && depth < 16 && o->owner != w->hwnd; depth++) o = Get(o->owner);
+                if (o && o->owner == w->hwnd) owned.push_back(h);
+            }
+            for (HWND h : owned) {
+                c.erase(std::remove(c.begin(), c.end(), h), c.end());
+                c.insert(std::find(c.begin(), c.end(), w->hwnd), h);
+            }
+        }
     } else if (insertAfter == HWND_BOTTOM) {
         c.push_back(w->hwnd);
     } else {
@@ -576,11 +591,13 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessage(w->parent, WM_PARENTNOTIFY, WM_DESTROY, MAKELPARAM(hwnd, w->id));
-    // Owned windows go first.
+    // Owned windows go first, but for the drop-down lists of combo boxes:
+    // each goes with its combo, so that the owner's WM_DESTROY can still
+    // read a combo's choice.
     if (IsTopLevel(w)) {
         for (HWND h : AllWindows()) {
             Window* o = Get(h);
-            if (o && o->owner == hwnd && IsTopLevel(o))
+            if (o && o->owner == hwnd && IsTopLevel(o) && !IsWindow(plat::dlg::ListBoxComboOwner(h)))
                 DestroyWindow(h);
         }
     }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/generator/cmdrows.h"
+
 namespace {
 
 struct Topic {
@@ -44,37 +46,12 @@ std::string Html(const std::string& text)
     return out;
 }
 
-// The quoted strings of a line, in order.
-std::vector<std::string> Quoted(const std::string& line)
-{
-    std::vector<std::string> out;
-    for (size_t i = 0; i < line.size(); i++) {
-        if (line[i] != '"') continue;
-        std::string s;
-        for (i++; i < line.size() && line[i] != '"'; i++) {
-            if (line[i] == '\\' && i + 1 < line.size()) i++;
-            s += line[i];
-        }
-        out.push_back(s);
-    }
-    return out;
-}
-
-// Rows "{flags, id, Handler, "説明", "Name", "label"}," of the command table.
+// The rows of the command table that carry a description.
 std::vector<Topic> Commands(const std::string& source)
 {
     std::vector<Topic> out;
-    std::istringstream in(ReadAll(source));
-    for (std::string line; std::getline(in, line);) {
-        const size_t brace = line.find("{0x");
-        if (brace == std::string::npos) continue;
-        const size_t comma = line.find(',', brace);
-        if (comma == std::string::npos) continue;
-        const unsigned id = unsigned(std::strtoul(line.c_str() + comma + 1, nullptr, 10));
-        const std::vector<std::string> q = Quoted(line);
-        if (!id || q.size() < 2 || q[0].empty()) continue;
-        out.push_back({id, q[0], q[1]});
-    }
+    for (const CommandRowText& row : ReadCommandRows(source))
+        if (!row.Description.empty()) out.push_back({row.Id, row.Description, row.Name});
     return out;
 }
 
@@ -110,7 +87,7 @@ void Dialogs(const std::string& script, const std::string& root, std::vector<Top
             continue;
         }
         if (first == "CAPTION" && pendingId) {
-            const std::vector<std::string> q = Quoted(line);
+            const std::vector<std::string> q = QuotedStrings(line);
             out->push_back({pendingId, q.empty() ? pending : q[0], ""});
             pendingId = 0;
         }

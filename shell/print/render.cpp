@@ -80,6 +80,7 @@ struct LineCursor {
     LineIter It;
     LineRecord* Record;
     int32_t Number;       // 0-based line index
+    int32_t Shown;        // the number printed before the line: 1-based, or its row's with row numbering
     char* Copy;           // the line's bytes, marked up
     char* Attributes;
     int Length;
@@ -389,6 +390,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     if (!empty && R.PrinterBodyFont) BeginWidthCache(R.MeasureDC, R.PrinterBodyFont);
     c.Record = empty ? nullptr : LineIterBegin(doc, firstLine, &c.It);
     c.Number = firstLine;
+    c.Shown = firstLine + 1;
     bool more = c.Record != nullptr;
     if (more) {
         TakeLine(c);
@@ -448,7 +450,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                 // Columns stand side by side when vertical, one above the other otherwise.
                 R.ColumnLeft = R.Vertical ? ScaleToTarget(originX + l * (textWidth + L.ColumnGap)) : pageLeft;
                 int columnOffset = R.Vertical ? pageDown : (R.ScaledTextHeight + ScaleToTarget(L.ColumnGap)) * l;
-                ++counted;
+                if (l == 0) ++counted;
                 char text[64];
                 std::snprintf(text, sizeof text, "%u ページ目を印刷中", unsigned(counted));
                 ShowProgress(27101, text);
@@ -489,7 +491,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                     PageLastLineNumber = c.Number + 1;
                     int formFeed = 0;
                     const bool firstRow = c.Offset == 0;
-                    int32_t number = firstRow ? c.Number + 1 : -1;
+                    int32_t number = firstRow ? c.Shown : -1;
                     PrintRowRequest row{};
                     row.Text = c.Copy + c.Offset;
                     row.Classes = c.Classes ? c.Classes + c.Offset : nullptr;
@@ -518,6 +520,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                     if (finished) {
                         c.Record = LineIterNext(&c.It);
                         ++c.Number;
+                        ++c.Shown;
                         if (!c.Record || (lastLine >= 0 && c.Number > lastLine)) {
                             more = false;
                         } else if (LineLength(c.Record) == 0 && doc->FullyLoaded &&
@@ -529,6 +532,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                         }
                     } else {
                         c.Offset = c.Length - left;
+                        if (doc->LineScr) ++c.Shown;
                     }
                     if (preview && resumeLine) {
                         *resumeLine = more ? c.Number : -1;

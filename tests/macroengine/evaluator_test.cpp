@@ -103,6 +103,25 @@ TEST(Evaluator, PlusPlusAfterAnArrayElementIsMalformed) {
               RuntimeBox(3, RuntimeErrorText(4)));
 }
 
+// An assignment's expression: integers inline, a value of another kind in
+// the middle (a function, a unary minus taking the operators after it, a
+// string), the steps of ++ and -- as they are read, and the errors.
+TEST(Evaluator, AssignedExpressions) {
+    const Case cases[] = {
+        {"a + b * 2 - 1", "18 5 7"}, {"a++ + a * b--", "47 6 6"}, {"a + -b * 2 - 1", "-10 5 7"},
+        {"a * len(\"abc\") + f(b) mod 4", "17 5 7"}, {"(a + b) * 2", "24 5 7"},
+        {"a = 5 and b > 6", "-1 5 7"}, {"b - a++ - a", "-4 6 7"}, {"f(a++) + a", "56 6 7"},
+    };
+    const std::string head = "dim a, b, n\nfunction f(x)\nf = x * 10\nend function\nsub main\na = 5\nb = 7\nn = ";
+    for (const Case& c : cases) {
+        EXPECT_EQ(testhost::RunSource(head + c.expr + "\nprint cformat$(\"%d %d %d\", n, a, b)\nend sub\n"),
+                  std::string(c.value) + "\n")
+            << c.expr;
+    }
+    EXPECT_EQ(testhost::RunSource(head + "a++ \\ (b - 7)\nend sub\n"), RuntimeBox(8, RuntimeErrorText(6)));
+    EXPECT_EQ(testhost::RunSource(head + "a + len(\"x\") + \"x\"\nend sub\n"), RuntimeBox(8, RuntimeErrorText(9)));
+}
+
 TEST(Evaluator, MacroCalcFromAMethodKeepsTheStack) {
     EXPECT_EQ(testhost::RunSource("sub main\n@Add 2 * 3, 4 + 5\nprint str$(1 + len(\"ab\") * 2)\nend sub\n"),
               "add:15\n 5\n");

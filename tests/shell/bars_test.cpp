@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "display/bardefs.h"
+#include "display/barsetup.h"
 #include "display/bars.h"
 #include "display/services.h"
 #include "display/tooltip.h"
+#include "editing/buttonicon.h"
 #include "editing/commands.h"
 #include "shell/frame.h"
+#include "shell/services.h"
+#include "textstore/profile.h"
 #include "textstore/settings.h"
 
 using shelltest::WriteFile;
@@ -116,13 +120,89 @@ TEST_F(BarsTest, DefinitionLinesAsWritten)
             EXPECT_EQ(d.Id, c.id == -2 ? int16_t(CommandIdFromName(c.command)) : c.id);
             EXPECT_EQ(d.Kind, c.kind);
             if (c.tooltip) EXPECT_STREQ(d.ToolTip, c.tooltip);
-            EXPECT_EQ(d.IconName, nullptr);  // "*" is not kept; no icon library here
+            EXPECT_EQ(d.IconName, nullptr);  // "*" is not kept
         }
         FreeBarDefinition(&d);
     }
     Shutdown();
     std::string log = shelltest::ReadFile(Path("VJINIERR.LOG"));
     EXPECT_NE(log.find("VJWKEY.INI 7:定義名が不正です NoSuchCommand"), std::string::npos) << log;
+}
+
+// The icon library beside the program: icons named like the commands (else
+// "Rudovod"), and a default tooltip per command that is marked by a first
+// byte 0x01 and never written back to the key file.
+TEST_F(BarsTest, TheIconLibraryGivesIconsAndDefaultTooltips)
+{
+    StartWith("[ToolBar]\r\n* FileOpen\r\n* \"own\"\tFileClose\r\n* ModeDebug\r\n"
+              "vjicon.dll,1 FileNew\r\nvjicon.dll,99 FileSave\r\n\"text\" FilePrint\r\n");
+    HINSTANCE library = GetIconLibrary();
+    ASSERT_NE(library, 0) << "libvjicon.so is built beside the program";
+    ASSERT_EQ(DefinitionCount(ToolBarDefs), 6);
+    auto defaultTip = [](const char* command) {
+        return "\x01" + std::string(CommandDescriptionFromRow(CommandRowFromId(CommandIdFromName(command))));
+    };
+    const ToolBarDefItem* d = ToolBarDefs;
+    EXPECT_NE(d[0].Icon, 0);
+    EXPECT_EQ(d[0].Icon, LoadIcon(library, "FileOpen"));
+    EXPECT_EQ(d[0].IconWidth, 32);
+    EXPECT_EQ(d[0].IconHeight, 22);
+    EXPECT_EQ(std::string(d[0].ToolTip), defaultTip("FileOpen"));
+    EXPECT_EQ(d[1].Icon, LoadIcon(library, "FileClose"));
+    EXPECT_STREQ(d[1].ToolTip, "own");
+    // A command without an icon of its own, and without a description.
+    EXPECT_NE(d[2].Icon, 0);
+    EXPECT_EQ(d[2].Icon, LoadIcon(library, "Rudovod"));
+    EXPECT_STREQ(d[2].ToolTip, "\x01ModeDebug");
+    // Icons of the library by index: the second one; one past the last
+    // gives a text button.
+    EXPECT_NE(d[3].Icon, 0);
+    EXPECT_STREQ(d[3].IconName, "vjicon.dll,1");
+    EXPECT_EQ(d[4].Icon, 0);
+    EXPECT_EQ(d[4].IconName, nullptr);
+    EXPECT_EQ(std::string(d[5].ToolTip), defaultTip("FilePrint"));
+    EXPECT_EQ(d[5].Icon, 0);
+    // The icon buttons take the icon's size; a button with its name is 32 high.
+    BarItem* open = ToolItem(CommandIdFromName("FileOpen"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->Icon, d[0].Icon);
+    EXPECT_EQ(open->Width, 32);
+    EXPECT_EQ(open->Height, 22);
+    int width = 0, height = 0;
+    CommonSettings.ToolBarIconName = 1;
+    EXPECT_EQ(LoadCommandIcon("*", &width, &height, CommandIdFromName("Undo")), LoadIcon(library, "Undo"));
+    EXPECT_EQ(height, 32);
+    CommonSettings.ToolBarIconName = 0;
+    EXPECT_EQ(LoadCommandIcon("", nullptr, nullptr, 9999), 0);  // not a command
+
+    // The tooltip shows the text without its mark.
+    SetActiveWindow(FrameWindow);
+    plat::HeadlessMouseMove(ToolBarWindow, open->X + 2, open->Y + 2);
+    Run(1500);
+    HWND tip = GetToolTipWindow();
+    ASSERT_NE(tip, 0);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    char text[256];
+    GetWindowText(tip, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind(defaultTip("FileOpen").substr(1), 0), 0u) << text;
+
+    // Written back: the library's texts stay out of the file.
+    ASSERT_EQ(WriteToolBarDefinitions(), 1);
+    std::string file = shelltest::ReadFile(Path("VJWKEY.INI"));
+    EXPECT_EQ(file.find(defaultTip("FileOpen").substr(1)), std::string::npos) << file;
+    EXPECT_EQ(file.find("ModeDebug\"") , std::string::npos) << file;
+    EXPECT_NE(file.find("\"own\""), std::string::npos) << file;
+    Profile* p = ProfileOpen(Path("VJWKEY.INI").c_str());
+    ASSERT_NE(p, nullptr);
+    LoadToolBarDefinitions(p, "VJWKEY.INI");
+    ProfileClose(p);
+    // The button that kept neither label nor icon is not written.
+    ASSERT_EQ(DefinitionCount(ToolBarDefs), 5);
+    EXPECT_EQ(ToolBarDefs[0].Icon, LoadIcon(library, "FileOpen"));
+    EXPECT_EQ(std::string(ToolBarDefs[0].ToolTip), defaultTip("FileOpen"));
+    EXPECT_STREQ(ToolBarDefs[1].ToolTip, "own");
+    EXPECT_STREQ(ToolBarDefs[3].IconName, "vjicon.dll,1");
+    Shutdown();
 }
 
 TEST_F(BarsTest, SectionsRowsAndLimits)
@@ -148,6 +228,107 @@ TEST_F(BarsTest, SectionsRowsAndLimits)
     EXPECT_EQ(s[4].X, 3);
     EXPECT_EQ(GetBarItemImage(4, 0), 2);
     EXPECT_EQ(GetBarItemImage(0, 0), 0);
+    Shutdown();
+}
+
+// The frame's client area: the docked tool bar on top, the status bar at
+// the bottom and the MDI client between; a floating bar is a window of its
+// own above the frame that leaves the MDI client the whole height.
+TEST_F(BarsTest, DockedAndFloatingLayout)
+{
+    auto rectIn = [](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        MapWindowPoints(HWND_DESKTOP, FrameWindow, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    StartWith("[Key]\r\n");
+    RECT client, tool = rectIn(ToolBarWindow), status = rectIn(StatusBarWindow), mdi = rectIn(MdiClientWindow);
+    GetClientRect(FrameWindow, &client);
+    EXPECT_TRUE(GetWindowLong(ToolBarWindow, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(tool.left, 0);
+    EXPECT_EQ(tool.top, 0);
+    EXPECT_EQ(tool.right, client.right);
+    EXPECT_EQ(mdi.top, tool.bottom);
+    EXPECT_EQ(mdi.bottom, status.top);
+    EXPECT_EQ(status.bottom, client.bottom);
+    Shutdown();
+
+    StartWith("[Key]\r\n", "ToolBarType=10\r\nFToolBarx=300\r\nFToolBary=2000\r\n");
+    EXPECT_FALSE(GetWindowLong(ToolBarWindow, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(GetWindow(ToolBarWindow, GW_OWNER), FrameWindow);
+    // Shown from the start, with its caption on the screen.
+    EXPECT_TRUE(IsWindowVisible(ToolBarWindow));
+    RECT bar;
+    GetWindowRect(ToolBarWindow, &bar);
+    EXPECT_EQ(bar.left, 300);
+    EXPECT_LE(bar.top + GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSCREEN));
+    GetClientRect(FrameWindow, &client);
+    mdi = rectIn(MdiClientWindow);
+    EXPECT_EQ(mdi.top, 0);
+    EXPECT_EQ(mdi.bottom, rectIn(StatusBarWindow).top);
+    // It stays above the frame when the frame comes up again.
+    SetWindowPos(ToolBarWindow, 0, 20, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetActiveWindow(FrameWindow);
+    SetWindowPos(FrameWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    BarItem* first = GetToolBarItems();
+    POINT inside{first->X + 3, first->Y + 3};
+    ClientToScreen(ToolBarWindow, &inside);
+    EXPECT_EQ(WindowFromPoint(inside), ToolBarWindow);
+    EXPECT_EQ(GetActiveWindow(), FrameWindow);
+    Shutdown();
+
+    StartWith("[Key]\r\n", "ToolBar=0\r\n");
+    GetClientRect(FrameWindow, &client);
+    EXPECT_EQ(rectIn(MdiClientWindow).top, 0);
+    EXPECT_GE(rectIn(ToolBarWindow).top, client.bottom);  // out of sight
+    Shutdown();
+}
+
+namespace {
+WNDPROC BarProc;
+int CreationsToFail;  // the bar window creation that fails, counted down
+LRESULT CALLBACK FailingBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE && CreationsToFail > 0 && --CreationsToFail == 0) return FALSE;
+    return CallWindowProc(BarProc, w, message, wParam, lParam);
+}
+}  // namespace
+
+// New bars replace the old ones only when both could be made; otherwise
+// the old windows and their items stay.
+TEST_F(BarsTest, RecreateBarsSwapsOnlyWhenBothWindowsExist)
+{
+    StartWith("[ToolBar]\r\n\"a\" FileOpen\r\n\"b\" FileClose\r\n");
+    HWND oldTool = ToolBarWindow, oldStatus = StatusBarWindow;
+    RecreateBars(nullptr, 0);
+    EXPECT_NE(ToolBarWindow, oldTool);
+    EXPECT_NE(StatusBarWindow, oldStatus);
+    EXPECT_FALSE(IsWindow(oldTool));
+    EXPECT_FALSE(IsWindow(oldStatus));
+    EXPECT_TRUE(IsWindowVisible(ToolBarWindow));
+
+    for (int failing : {1, 2}) {  // the tool bar, then the status bar
+        SCOPED_TRACE(failing);
+        oldTool = ToolBarWindow, oldStatus = StatusBarWindow;
+        BarProc = WNDPROC(SetClassLong(oldTool, GCL_WNDPROC, LONG_PTR(FailingBarProc)));
+        CreationsToFail = failing;
+        RecreateBars(nullptr, 0);
+        SetClassLong(oldTool, GCL_WNDPROC, LONG_PTR(BarProc));
+        EXPECT_EQ(ToolBarWindow, oldTool);
+        EXPECT_EQ(StatusBarWindow, oldStatus);
+        EXPECT_TRUE(IsWindowVisible(oldTool));
+        EXPECT_TRUE(IsWindowVisible(oldStatus));
+        // No window of the failed attempt is left behind.
+        int bars = 0;
+        for (const plat::HeadlessWindow& w : plat::HeadlessListWindows())
+            if (w.className == "VJToolBar") bars++;
+        EXPECT_EQ(bars, 2);
+        // The old bar keeps its items.
+        BarItem* close = ToolItem(CommandIdFromName("FileClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_STREQ(close->Text, "b");
+    }
     Shutdown();
 }
 

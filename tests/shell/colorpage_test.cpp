@@ -7,6 +7,7 @@
 
 #include "display/colorpage.h"
 #include "display/colors.h"
+#include "textstore/msgbox.h"
 #include "textstore/settings.h"
 
 using shelltest::WriteFile;
@@ -103,6 +104,22 @@ TEST_F(ColorPageTest, ResetGivesTheColoursOfTheStart)
     SendMessage(page, WM_COMMAND, 23705, 0);
     Close(true);
     EXPECT_EQ(CurrentColors[CI_TEXT], start);
+}
+
+// The colour chooser names what it chooses: text or background of the row.
+TEST_F(ColorPageTest, TheChooserCaptionNamesTheItem)
+{
+    Open();
+    Row(0);
+    SendMessage(page, WM_COMMAND, 23706, 0);  // text colour, "その他..."
+    SendMessage(page, WM_COMMAND, 23707, 0);  // background
+    Close(false);
+    char prefix[64];
+    FormatBoxCaption("", prefix, sizeof prefix);
+    const std::string name = ColorPageRows[0].Name;
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], std::string(prefix) + "文字の色の設定 (" + name + ")");
+    EXPECT_EQ(captions[1], std::string(prefix) + "背景色の設定 (" + name + ")");
 }
 
 TEST_F(ColorPageTest, AColourFileCarriesAllItemsBetweenSchemes)

@@ -46,10 +46,13 @@ protected:
     }
 
     // Answers the dialogs of adding Ctrl+J bound to FileOpen; then, in the
-    // list, pressEnd (IDOK, the save button or IDCANCEL).
-    void AddCtrlJ(int pressEnd, std::vector<int> questionAnswers)
+    // list, pressEnd (IDOK, the save button or IDCANCEL).  The key dialog
+    // types the characters of keys in turn (a retry after a refusal takes
+    // the next); with text, the action is that string.
+    void AddCtrlJ(int pressEnd, std::vector<int> questionAnswers, std::string keys = "j",
+                  std::vector<std::string> texts = {})
     {
-        answer = [this, pressEnd, questionAnswers](const std::string& caption) mutable {
+        answer = [this, pressEnd, questionAnswers, keys, texts](const std::string& caption) mutable {
             HWND dialog = GetActiveWindow();
             if (GetDlgItem(dialog, IDC_MESSAGE_TEXT)) {
                 char text[512] = "";
@@ -69,7 +72,13 @@ protected:
                 if (!IsDlgButtonChecked(dialog, IDC_KEYSET_CHAR_CTRL)) Click(dialog, IDC_KEYSET_CHAR_CTRL);
                 SetDlgItemText(dialog, IDC_KEYSET_CHARS, "");
                 Click(dialog, IDC_KEYSET_CHARS);
-                plat::HeadlessType("j");
+                plat::HeadlessType(keys.substr(0, 1).c_str());
+                if (keys.size() > 1) keys.erase(0, 1);
+                Click(dialog, IDOK);
+            } else if (caption.find("機能追加") != std::string::npos && !texts.empty()) {
+                Click(dialog, IDC_KEYSET_KIND_STRING);
+                SetDlgItemText(dialog, IDC_KEYSET_TEXT, texts.front().c_str());
+                if (texts.size() > 1) texts.erase(texts.begin());
                 Click(dialog, IDOK);
             } else if (caption.find("機能追加") != std::string::npos) {
                 Click(dialog, IDC_KEYSET_KIND_COMMAND);
@@ -149,6 +158,36 @@ TEST_F(KeySetTest, CancelAfterAChangeAsksAndNoGoesBack)
     EXPECT_NE(said[0].find("変更したキー定義が無効になります"), std::string::npos);
     EXPECT_EQ(step, 3);
     EXPECT_EQ(FindChar('J', KEY_CTRL), nullptr);
+}
+
+// A key already bound is asked about; No keeps the key dialog for another.
+TEST_F(KeySetTest, ADuplicateKeyIsAskedAbout)
+{
+    AddCtrlJ(IDOK, {IDNO}, "zj");
+    KeySet(nullptr);
+    ASSERT_GE(said.size(), 1u);
+    EXPECT_EQ(said[0], "同じキー操作がすでに設定されています\nかまわずに設定しますか？");
+    EXPECT_NE(FindChar('J', KEY_CTRL), nullptr);
+    int ctrlZ = 0;
+    for (const CharKeyBinding* b = CharTable; b->First; b++)
+        if (b->First == 'Z' && !b->Second && b->Modifiers == KEY_CTRL) ctrlZ++;
+    EXPECT_EQ(ctrlZ, 1);
+}
+
+// A string whose key-file line would pass what the reader takes is refused
+// at OK; a shorter one is taken.
+TEST_F(KeySetTest, AStringTooLongForTheKeyFileIsRefused)
+{
+    const std::string quotes(128, '"');  // written doubled: 256 bytes
+    AddCtrlJ(IDOK, {}, "j", {quotes, "short"});
+    KeySet(nullptr);
+    ASSERT_GE(said.size(), 1u);
+    EXPECT_EQ(said[0], "キー定義の行が長すぎます\n文字列を短くしてください");
+    const CharKeyBinding* b = CharTable;
+    while (b->First && !(b->First == 'J' && (b->Modifiers & 0x1FFF) == KEY_CTRL)) b++;
+    ASSERT_EQ(b->First, 'J');
+    EXPECT_EQ(b->Modifiers & 0x8000, 0x8000);  // a string
+    EXPECT_EQ(b->Row, -1);
 }
 
 }  // namespace

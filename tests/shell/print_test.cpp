@@ -379,3 +379,36 @@ TEST_F(PrintTest, AShadingListWithoutASelectionKeepsItsPattern)
     EXPECT_EQ(w.Ami2, 5);
     EXPECT_EQ(w.Ami, 1);
 }
+
+// A line far longer than a row's buffer, shaded: every character is
+// printed, in order, and nothing is written past the buffers.
+TEST_F(PrintTest, ALineLongerThanTheRowBufferPrintsWholeWithShading)
+{
+    std::string line = "始め";
+    for (int i = 0; i < 1500; ++i) line += "あい";
+    line += "終わり";
+    shelltest::WriteFile(Path("doc.txt"), line + "\r\n次の行\r\n");
+    shelltest::WriteFile(Path("VJW.INI"), "[Print1]\r\nFormatName=test\r\nAmi=TRUE\r\nAmi1=3\r\nAmi7=2\r\n");
+    DefaultFiles();
+    ASSERT_EQ(Start({Path("doc.txt")}), INIT_RUN);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    answer = [](const std::string& caption) {
+        if (caption.find("印刷") != std::string::npos) plat::HeadlessKey(VK_RETURN);
+        else plat::HeadlessKey(VK_ESCAPE);
+    };
+    FilePrint(doc);
+    Pump();
+    ASSERT_TRUE(shelltest::Exists(pdf));
+    std::string all;
+    for (char c : PdfText(pdf))
+        if (c != '\n') all += c;
+    size_t start = all.find("始め"), end = all.find("終わり"), next = all.find("次の行");
+    ASSERT_NE(start, std::string::npos) << all.substr(0, 200);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(start, end);
+    EXPECT_LT(end, next);
+    size_t pairs = 0;
+    for (size_t at = all.find("あい"); at != std::string::npos; at = all.find("あい", at + 4)) ++pairs;
+    EXPECT_EQ(pairs, 1500u);
+}

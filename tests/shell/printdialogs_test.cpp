@@ -12,12 +12,14 @@
 #include "shell/messages.h"
 #include "shell/print/formats.h"
 #include "shell/print/headers.h"
+#include "shell/print/pagelayout.h"
 #include "shell/print/print.rh"
 #include "shell/print/printdlg.h"
 #include "shell/print/printer.h"
+#include "shell/print/printjob.h"
 #include "shell/print/printpreview.h"
-#include "shell/print/pagelayout.h"
 #include "shell/print/printsub.h"
+#include "shell/print/render.h"
 #include "shell/print/storedfmt.h"
 #include "shell/services.h"
 #include "textstore/dialogrun.h"
@@ -511,4 +513,92 @@ TEST_F(PrintDialogsTest, LoadingTakesAUsedSlotOnlyAndDeletingTheCurrentMakesTheF
     EXPECT_EQ(five.FormatName[0], '\0');
     EXPECT_EQ(five.Height, 44);
     EXPECT_EQ(PrintFormatStore.CurrentSlot, 0);
+}
+
+// ---- The preview's sheet table --------------------------------------------------------
+
+// The table holds 897 sheets: the last one is shown and nothing beyond it,
+// however long the document.
+TEST_F(PrintDialogsTest, PreviewStopsAtTheLastSheetItsTableHolds)
+{
+    std::string text;
+    for (int i = 1; i <= 9100; ++i) text += std::to_string(i) + "\r\n";
+    shelltest::WriteFile(Path("VJW.INI"), "[Print1]\r\nFormatName=short\r\nHeight=10\r\n");
+    Document* doc = StartWith(text);
+    ASSERT_NE(doc, nullptr);
+    int current = -1, steps = 0;
+    bool forward = true, back = false;
+    std::string label;
+    Then("印刷", [](HWND d) { Press(d, 26821); });
+    Then("プレビュー", [&](HWND p) {
+        // ">>" moves ten sheets at a time.
+        while (IsWindowEnabled(GetDlgItem(p, 27007)) && steps < 200) {
+            SendMessage(p, WM_COMMAND, 27007, MAKELONG(GetDlgItem(p, 27007), BN_CLICKED));
+            ++steps;
+        }
+        SendMessage(p, WM_COMMAND, 27003, MAKELONG(GetDlgItem(p, 27003), BN_CLICKED));
+        current = PreviewState.Current;
+        forward = Enabled(p, 27003) || Enabled(p, 27007);
+        back = Enabled(p, 27004);
+    });
+    Then("プレビュー", [&](HWND p) {  // once the sheet is painted
+        label = Text(p, 27005);
+        Cancel(p);
+    });
+    Then("印刷", Cancel);
+    FilePrint(doc);
+    Pump();
+    ExpectAllStepsTaken();
+    EXPECT_EQ(current, PREVIEW_SHEETS - 1);
+    EXPECT_FALSE(forward);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(label, "P897");
+}
+
+// ---- The job ---------------------------------------------------------------------------
+
+namespace {
+
+int TimerTicks = 0, OtherMessages = 0;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TIMER) ++TimerTicks;
+    if (msg == WM_USER + 7) ++OtherMessages;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// While a page is drawn the abort procedure answers the progress box and
+// other windows, but no timer runs (the frame's would read ahead into the
+// document being printed).
+TEST_F(PrintDialogsTest, AbortProcedureDispatchesMessagesButNoTimerTicks)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.hInstance = hInstance;
+    wc.lpszClassName = "VJCountingWindow";
+    RegisterClass(&wc);
+    HWND counting = CreateWindow("VJCountingWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, hInstance, nullptr);
+    ASSERT_NE(counting, 0);
+    HWND progress = CreateWindow("VJCountingWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, hInstance, nullptr);
+    Pump();
+    TimerTicks = OtherMessages = 0;
+    PrintRender.Progress = progress;
+    PrintRender.Cancel = 0;
+    PostMessage(counting, WM_TIMER, 1, 0);
+    PostMessage(FrameWindow, WM_TIMER, 1, 0);
+    PostMessage(counting, WM_USER + 7, 0, 0);
+    PostMessage(progress, WM_TIMER, 1, 0);
+    EXPECT_TRUE(PrintAbortProc(0, 0));
+    EXPECT_EQ(OtherMessages, 1);
+    EXPECT_EQ(TimerTicks, 1);  // the progress box's own
+    PrintRender.Cancel = 1;
+    EXPECT_FALSE(PrintAbortProc(0, 0));
+    PrintRender.Progress = 0;
+    PrintRender.Cancel = 0;
+    DestroyWindow(counting);
+    DestroyWindow(progress);
 }

@@ -143,3 +143,112 @@ TEST_F(PrintRenderTest, VerticalPrintingTurnsTheText)
     EXPECT_GT(LongestStroke(sheet, *pair, true), LongestStroke(sheet, *pair, false) * 3 / 2);
     EXPECT_GT(LongestStroke(sheet, *three, false), LongestStroke(sheet, *three, true) * 3 / 2);
 }
+
+// With the markup on, a '@' face prints ruby over its base and a dot
+// beside each emphasised character, both on the side of the row's top
+// (the right of the turned column).
+TEST_F(PrintRenderTest, RubyAndEmphasisDotsStandBesideTheirBase)
+{
+    ASSERT_TRUE(Print("｛ルビ かんじ｝漢字｛/ルビ｝を｛傍点｝強調｛/｝する\r\n", "Font=@ＭＳ 明朝\r\nMemo=TRUE\r\n"));
+    std::string all = PdfText(pdf);
+    EXPECT_EQ(all.find("ルビ"), std::string::npos) << all;
+    EXPECT_EQ(all.find("｛"), std::string::npos) << all;
+    std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord *kan = FindWord(words, "漢"), *ji = FindWord(words, "字"), *emphasised = FindWord(words, "強"),
+                  *next = FindWord(words, "調");
+    const PdfWord *ka = FindWord(words, "か"), *n = FindWord(words, "ん"), *zi = FindWord(words, "じ");
+    ASSERT_TRUE(kan && ji && emphasised && next && ka && n && zi) << all;
+    const double height = kan->YMax - kan->YMin;
+    for (const PdfWord* r : {ka, n, zi}) {
+        EXPECT_LE(r->YMax, kan->YMin + 0.5);
+        EXPECT_GT(r->YMin, kan->YMin - height);
+        EXPECT_LT(r->YMax - r->YMin, height / 2);
+    }
+    // Spread over the two characters of its base.
+    EXPECT_GE(ka->XMin, kan->XMin - 1);
+    EXPECT_LE(zi->XMax, ji->XMax + 1);
+    EXPECT_LT(ka->XMax, n->XMin);
+    EXPECT_LT(n->XMax, zi->XMin);
+    EXPECT_GT(zi->XMin, ji->XMin);
+    std::vector<const PdfWord*> dots;
+    for (const PdfWord& w : words)
+        if (w.Text == "、") dots.push_back(&w);
+    ASSERT_EQ(dots.size(), 2u) << all;
+    for (const PdfWord* d : dots) {
+        EXPECT_GE(d->XMin, emphasised->XMin);
+        EXPECT_LE(d->XMin, next->XMax);
+        EXPECT_LT(d->YMin, emphasised->YMin);
+    }
+    EXPECT_GT(std::max(dots[0]->XMin, dots[1]->XMin), next->XMin);
+}
+
+// Box-drawing characters print as lines, joined from row to row; none of
+// their glyphs is printed.
+TEST_F(PrintRenderTest, BoxDrawingCharactersPrintAsJoinedLines)
+{
+    ASSERT_TRUE(Print("┌──┬──┐\r\n│あい│うえ│\r\n└──┴──┘\r\n", ""));
+    std::string all = PdfText(pdf);
+    EXPECT_EQ(all.find("─"), std::string::npos) << all;
+    EXPECT_EQ(all.find("│"), std::string::npos) << all;
+    std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord *a = FindWord(words, "あい"), *u = FindWord(words, "うえ");
+    ASSERT_TRUE(a && u) << all;
+    Picture sheet = RenderPdfPage(pdf, Path("page"), DPI);
+    ASSERT_GT(sheet.width, 0);
+    // "あい│" is three cells.
+    const double cell = (u->XMin - a->XMin) / 3, height = a->YMax - a->YMin;
+    // The strokes run through the middles of the outer cells.
+    const int left = Px(a->XMin - cell / 2), right = Px(u->XMin + cell * 5 / 2);
+    for (double top : {a->YMin - 2 * height, a->YMax}) {
+        int across = 0;
+        for (int y = Px(top); y < Px(top + 2 * height); ++y)
+            across = std::max(across, LongestRun(sheet, y, true, left - Px(cell), right + Px(cell)));
+        EXPECT_GE(across, right - left - 2) << top;
+    }
+    // The uprights reach from the top row's middle to the bottom row's.
+    int down = 0;
+    for (int x = left - 3; x <= left + 3; ++x)
+        down = std::max(down, LongestRun(sheet, x, false, Px(a->YMin - 3 * height), Px(a->YMax + 3 * height)));
+    EXPECT_GE(down, Px(2 * height) - 2);
+}
+
+// A heading line prints in its heading font and takes the room it needs:
+// the rows after it move down and the page holds fewer lines.
+TEST_F(PrintRenderTest, AHeadingFontPushesTheColumnDown)
+{
+    // Sixty lines fill a page of sixty slots exactly; the heading takes more.
+    std::string text = "｛見出し１｝見出し\r\n";
+    for (int n = 1; n <= 65; ++n) text += "本文" + std::to_string(n) + "\r\n";
+    ASSERT_TRUE(Print(text, "Memo=TRUE\r\nCaptionPrint=TRUE\r\nCapIndex1=1\r\nCap1Point=20\r\nHeight=60\r\n"));
+    std::string one = PdfText(pdf, 1), two = PdfText(pdf, 2);
+    EXPECT_EQ(one.find("見出し\n本文1\n本文2\n"), 0u) << one;
+    EXPECT_NE(one.find("本文58"), std::string::npos) << one;
+    EXPECT_EQ(one.find("本文59"), std::string::npos) << one;
+    EXPECT_EQ(two.find("本文59"), 0u) << two;
+    std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord *heading = FindWord(words, "見出し"), *first = FindWord(words, "本文"), *second = FindWord(words, "本文", 1);
+    ASSERT_TRUE(heading && first && second) << one;
+    if (second->YMin < first->YMin) std::swap(first, second);
+    EXPECT_GT(heading->YMax - heading->YMin, 1.6 * (first->YMax - first->YMin));
+    EXPECT_GT(first->YMin - heading->YMin, second->YMin - first->YMin + 2);
+}
+
+// A proportional face fills every row of a wrapped line to the text
+// block's width, except the line's last row.
+TEST_F(PrintRenderTest, ProportionalRowsAreJustified)
+{
+    std::string line;
+    for (int n = 0; n < 60; ++n) line += "word" + std::to_string(n * 7) + " ";
+    ASSERT_TRUE(Print(line + "\r\n", "Font=ＭＳ Ｐ明朝\r\nPagePos=0\r\n"));
+    std::vector<std::pair<double, double>> rows;   // top, right end
+    for (const PdfWord& w : PdfWords(pdf)) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](auto& r) { return std::abs(r.first - w.YMin) < 2; });
+        if (row == rows.end()) rows.push_back({w.YMin, w.XMax});
+        else row->second = std::max(row->second, w.XMax);
+    }
+    std::sort(rows.begin(), rows.end());
+    ASSERT_GE(rows.size(), 3u) << PdfText(pdf);
+    const double edge = 595.3 - 28.35;   // A4 less the right margin of 10 mm
+    for (size_t r = 0; r + 1 < rows.size(); ++r) EXPECT_NEAR(rows[r].second, edge, 1.5) << r;
+    EXPECT_LT(rows.back().second, edge - 20);
+}

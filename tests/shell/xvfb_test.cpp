@@ -469,6 +469,105 @@ TEST(XvfbProgram, DroppedFileFromAnotherProgramOpens)
 // A person clicks into the text, records a key macro of one typed letter
 // and plays it, drags a selection along a row and drags that text to a row
 // further down, then closes and saves: the letter is there twice and the
+
+// A top-level window on the screen as xdotool sees it.
+struct ShownWindow {
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+static std::vector<ShownWindow> ShownWindows()
+{
+    std::vector<ShownWindow> out;
+    std::string ids = Shell(Display + "xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null");
+    for (size_t at = 0; at < ids.size();) {
+        size_t end = ids.find('\n', at);
+        if (end == std::string::npos) end = ids.size();
+        ShownWindow w;
+        w.id = std::strtoul(ids.substr(at, end - at).c_str(), nullptr, 10);
+        at = end + 1;
+        if (!w.id) continue;
+        std::string g = Shell(Display + "xdotool getwindowgeometry --shell " + std::to_string(w.id) + " 2>/dev/null");
+        auto value = [&](const char* key) {
+            size_t k = g.find(key);
+            return k == std::string::npos ? -1 : std::atoi(g.c_str() + k + std::strlen(key));
+        };
+        w.x = value("X="), w.y = value("Y="), w.width = value("WIDTH="), w.height = value("HEIGHT=");
+        out.push_back(w);
+    }
+    return out;
+}
+
+// The shown window whose top left corner is at (x, y), waiting up to the
+// given tenths of a second for it; id 0 when none comes.
+static ShownWindow ShownWindowAt(int x, int y, int tenths)
+{
+    for (int i = 0; i < tenths; i++) {
+        for (const ShownWindow& w : ShownWindows())
+            if (w.x == x && w.y == y && w.width < 1024) return w;
+        usleep(100000);
+    }
+    return ShownWindow{};
+}
+
+// The floating tool bar over the frame: its icon buttons are clicked where
+// they lie over the frame, it is dragged by its caption while the frame
+// keeps the keyboard, and its new place is kept in VJW.INI.
+TEST(XvfbProgram, FloatingToolBarTakesClicksAndMovesByItsCaption)
+{
+    PrivateDisplay x;
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjbars")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    ASSERT_EQ(std::system(("printf '[Mode]\\r\\nToolBarType=10\\r\\nFToolBarx=600\\r\\nFToolBary=300\\r\\n' > '" + dir +
+                           "/VJW.INI' && printf '[ToolBar]\\r\\n* FileSave\\r\\n\"Undo\" Undo\\r\\n' > '" + dir +
+                           "/VJWKEY.INI' && printf 'abc\\r\\n' > '" + dir + "/memo.txt'")
+                              .c_str()),
+              0);
+    pid_t pid = StartEditor(x, dir, "", {dir + "/memo.txt"});
+    ASSERT_GT(pid, 0);
+    ShownWindow bar = ShownWindowAt(600, 300, 300);
+    ShownWindow frame = ShownWindowAt(0, 0, 100);
+    if (!bar.id || !frame.id) {
+        ADD_FAILURE() << "no floating tool bar or frame; windows:\n" << Shell(Display + "xwininfo -root -children 2>&1");
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    // The bar lies over the frame's right part and leaves it the keyboard.
+    EXPECT_GT(frame.x + frame.width, bar.x + 40);
+    usleep(1500000);
+    const std::string frameId = std::to_string(frame.id);
+    EXPECT_EQ(Shell(Display + "xdotool getwindowfocus 2>/dev/null"), frameId + "\n");
+    Shell(Display + "xdotool key x 2>/dev/null");
+
+    // Dragged by its caption 200 pixels left and 188 down.
+    const int grabX = bar.x + bar.width / 2, grabY = bar.y + 6;
+    Shell(Display + "xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY) +
+          " mousedown 1 sleep 0.2 mousemove " + std::to_string(grabX - 100) + " " + std::to_string(grabY + 90) +
+          " sleep 0.2 mousemove " + std::to_string(grabX - 200) + " " + std::to_string(grabY + 188) +
+          " sleep 0.2 mouseup 1 2>/dev/null");
+    ShownWindow moved = ShownWindowAt(bar.x - 200, bar.y + 188, 50);
+    EXPECT_EQ(moved.id, bar.id) << "the bar did not follow its caption";
+    if (moved.id) bar = moved;
+    EXPECT_EQ(Shell(Display + "xdotool getwindowfocus 2>/dev/null"), frameId + "\n") << "the drag took the keyboard";
+    Shell(Display + "xdotool key y 2>/dev/null");
+
+    // The first button, FileSave with the library's icon, saves.
+    Shell(Display + "xdotool mousemove " + std::to_string(bar.x + 21) + " " + std::to_string(bar.y + bar.height - 14) +
+          " click 1 2>/dev/null");
+    std::string saved;
+    for (int i = 0; i < 50 && saved.rfind("xy", 0) != 0; i++) {
+        usleep(100000);
+        saved = ReadAll(dir + "/memo.txt");
+    }
+    EXPECT_EQ(saved, "xyabc\r\n");
+    EXPECT_TRUE(CloseEditor(frame.id, pid)) << "the editor did not end when closed";
+    std::string profile = ReadAll(dir + "/VJW.INI");
+    EXPECT_NE(profile.find("FToolBarx=400\r\n"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("FToolBary=488\r\n"), std::string::npos) << profile;
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
 // dragged text has moved, nothing lost or duplicated.
 TEST(XvfbProgram, ClicksDragsTextAndPlaysAKeyMacro)
 {

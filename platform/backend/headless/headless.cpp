@@ -29,7 +29,7 @@ void Close() {}
 void CreateTopLevel(HWND, RECT, bool, const char*) {}
 void DestroyTopLevel(HWND) {}
 void PlaceTopLevel(HWND, RECT) {}
-void ShowTopLevel(HWND, bool) {}
+void ShowTopLevel(HWND, bool, bool) {}
 void SetTitle(HWND, const char*) {}
 // The latest presents, for tests that ask; bounded for runs that never do.
 std::vector<HeadlessPresent> presents;

@@ -227,6 +227,13 @@ static void CreateTopLevel(HWND hwnd, RECT r, bool framed, const char* title) {
         size.height = (int)h;
         XSetWMNormalHints(d, win, &size);
     }
+    // An owned window (a dialog, a floating bar) stays with its owner for
+    // a window manager.
+    if (framed) {
+        HWND owner = GetWindow(hwnd, GW_OWNER);
+        auto o = owner ? state.windows.find(owner) : state.windows.end();
+        if (o != state.windows.end()) XSetTransientForHint(d, win, o->second.window);
+    }
     TopLevel top;
     top.window = win;
     top.rect = r;
@@ -253,19 +260,36 @@ static void PlaceTopLevel(HWND hwnd, RECT r) {
     auto it = state.windows.find(hwnd);
     if (it == state.windows.end() || !state.display) return;
     it->second.rect = r;
+    it->second.placeSerial = NextRequest(state.display);
     XMoveResizeWindow(state.display, it->second.window, r.left, r.top, (unsigned)std::max(1, r.right - r.left),
                       (unsigned)std::max(1, r.bottom - r.top));
     XFlush(state.display);
 }
 
-static void ShowTopLevel(HWND hwnd, bool visible) {
+// Windows stay above their owner, as on the original platform: after a
+// window comes up, the shown windows it owns are raised over it.
+static void RaiseOwnedWindows(HWND owner) {
+    for (auto& [hwnd, top] : state.windows)
+        if (top.mapped && hwnd != owner && GetWindow(hwnd, GW_OWNER) == owner) XRaiseWindow(state.display, top.window);
+}
+
+static void ShowTopLevel(HWND hwnd, bool visible, bool activate) {
     auto it = state.windows.find(hwnd);
     if (it == state.windows.end() || !state.display) return;
     TopLevel& top = it->second;
     if (visible && !top.mapped) {
+        if (top.framed) {
+            // A window shown without activation asks a window manager not
+            // to give it the keyboard either.
+            XWMHints hints{};
+            hints.flags = InputHint;
+            hints.input = activate ? True : False;
+            XSetWMHints(state.display, top.window, &hints);
+        }
         XMapRaised(state.display, top.window);
         top.mapped = true;
-        if (top.framed) {
+        RaiseOwnedWindows(hwnd);
+        if (top.framed && activate) {
             // Keys go to the window the person is using: wait until it is
             // on the screen, then give it the focus.
             XEvent e;
@@ -411,6 +435,9 @@ static bool Handle(XEvent& e) {
         Post(ev);
         return true;
     case ConfigureNotify: {
+        // The answer to a size the layer asked for before its latest one
+        // is no change by a window manager.
+        if (!e.xconfigure.send_event && e.xconfigure.serial < top.placeSerial) return false;
         int w = e.xconfigure.width, h = e.xconfigure.height;
         if (w == top.rect.right - top.rect.left && h == top.rect.bottom - top.rect.top) return false;
         // The window manager changed its size (a maximise, a drag of its
@@ -562,6 +589,7 @@ static void RaiseTopLevel(HWND hwnd) {
     auto it = state.windows.find(hwnd);
     if (it == state.windows.end() || !state.display || !it->second.mapped) return;
     XRaiseWindow(state.display, it->second.window);
+    RaiseOwnedWindows(hwnd);
     // A window manager decides who has the keyboard: it is asked as a pager
     // asks; without one the focus is set directly.
     ActivateForeign(uint32_t(it->second.window));

@@ -33,6 +33,9 @@ struct TopLevel {
     RECT rect = {0, 0, 0, 0};   // where the layer placed it, screen coordinates
     bool framed = false;
     bool mapped = false;
+    // The request that last moved or sized it: events older than it report
+    // a size the layer has already left.
+    unsigned long placeSerial = 0;
     SharedImage shared;
 };
 

@@ -69,7 +69,7 @@ TEST_F(X11, WindowShowsWhatItsSurfaceHolds) {
     TextOut(child, 4, 4, "日本語のテキスト", 16);
     SelectObject(child, old);
     DeleteObject(font);
-    backend->showTopLevel(hwnd, true);
+    backend->showTopLevel(hwnd, true, true);
     // Shown: the desktop asks for the picture, and gets the surface.
     ASSERT_NE(WaitFor(plat::InputEvent::Expose), nullptr);
     backend->present(hwnd, surface, RECT{0, 0, 320, 80});
@@ -106,7 +106,7 @@ TEST_F(X11, PresentPutsOnlyItsRectangle) {
         RECT all{0, 0, 120, 60};
         FillRect(dc, &all, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
         events.clear();
-        backend->showTopLevel(hwnd, true);
+        backend->showTopLevel(hwnd, true, true);
         ASSERT_NE(WaitFor(plat::InputEvent::Expose), nullptr);
         backend->present(hwnd, surface, all);
         FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
@@ -134,7 +134,7 @@ TEST_F(X11, KeysAndClicksBecomeInputEvents) {
     // Apart from the windows of the tests beside it, which capture theirs.
     RECT place{20, 600, 220, 700};
     backend->createTopLevel(hwnd, place, false, "popup");
-    backend->showTopLevel(hwnd, true);
+    backend->showTopLevel(hwnd, true, true);
     WaitFor(plat::InputEvent::Expose);
     events.clear();
 

@@ -91,7 +91,7 @@ TEST_F(X11Ime, RomajiTypedWithTheMethodOnArriveAsKana)
 {
     const HWND hwnd = 0x4101;
     backend->createTopLevel(hwnd, RECT{40, 40, 440, 240}, true, "IME");
-    backend->showTopLevel(hwnd, true);
+    backend->showTopLevel(hwnd, true, true);
     ASSERT_TRUE(plat::X11ImeActive()) << "the input method did not open";
     ASSERT_TRUE(WaitFor(plat::InputEvent::Activate));
 
