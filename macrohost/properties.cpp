@@ -439,7 +439,7 @@ static const MacroPropertyEntry MemberRows[MEMBER_ROWS] = {
     {"@Redraw", 0, 0x0005},
     {"RegisterAutoClosed", 0, 0x0010},
     {"RegisterAutoSaved", 0, 0x0010},
-    {"@RegistryLoadNum", 0, 0x0005},
+    {"@RegistryLoadNum", 0, 0x0004},
     {"@RegistrySaveNum", 0, 0x0005},
     {"@ReplaceCount", 0, 0x0004},
     {"ReplaceString2", 0, 0x0010},
@@ -638,6 +638,8 @@ intptr_t MacroCallback(int16_t id, int16_t op, intptr_t value, intptr_t argument
     if (flags & PROP_METHOD) {
         if (row >= MEMBER_ROWS) {
             LastDialogCloseId = 1;
+            // @Err tells whether this command was refused, not an earlier one.
+            CommandErrorFlag = 0;
             MacroExecuteInput(unsigned(entry.Handler), INPUT_COMMAND);
             return 0;
         }

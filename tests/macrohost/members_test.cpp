@@ -119,6 +119,11 @@ TEST_F(MembersTest, ReadsWritesAndRanges)
         {"@@OpenFileCode = 4", nullptr},
         {"FilePrintOK 0", nullptr},
         {"@@StopSearchBad = 1 : print str$(@@StopSearchBad) & str$(@@SearchFound)", "-1-1"},
+        {"@@RegistryLoadNum = 1", nullptr},
+        {"@@RegistrySaveNum = 5 : print str$(@@RegistryLoadNum) & str$(@@RegistrySaveNum)", "00"},
+        // @Err is about the command that ran last.
+        {"@Undo : print str$(@@Err)", "-1"},
+        {"@Undo : @MoveFileBottom : print str$(@@Err)", "0"},
     };
     StartOn("one\r\ntwo\r\n");
     for (const auto& c : cases) {
