@@ -8,7 +8,7 @@ JOBS      ?= $(shell nproc)
 PACKAGES  := build-essential cmake ninja-build googletest libgtest-dev libgmock-dev \
              libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
              libxext-dev libxtst-dev fonts-ipafont-gothic fonts-ipafont-mincho \
-             xvfb xauth xdotool x11-utils xclip clang libclang-rt-dev libffi-dev \
+             xvfb xauth xdotool x11-utils xclip imagemagick clang libclang-rt-dev libffi-dev \
              libasound2-dev libcairo2-dev libcups2-dev cups poppler-utils edict \
              uim-xim uim-anthy locales
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -74,6 +74,8 @@ bool MatchSpec(const char* patterns, const char* name);
 // the combo until the choice ends; these are its private hooks.
 int ListBoxItemAt(HWND list, POINT client);
 void ListBoxSetComboOwner(HWND list, HWND combo);
+// The combo whose list it is, 0 for any other window.
+HWND ListBoxComboOwner(HWND list);
 // The notification a combo's list sends its combo when a mouse choice ends.
 constexpr int ComboListChosen = 0x0100;
 

@@ -875,6 +875,12 @@ void ListBoxSetComboOwner(HWND list, HWND combo)
     if (it != States().end()) it->second.combo = combo;
 }
 
+HWND ListBoxComboOwner(HWND list)
+{
+    auto it = States().find(list);
+    return it == States().end() ? 0 : it->second.combo;
+}
+
 void RegisterListBoxClass()
 {
     RegisterControl("LISTBOX", ListProc, IDC_ARROW);

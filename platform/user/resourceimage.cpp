@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -149,11 +150,16 @@ bool ReadIconFile(const uint8_t* p, size_t size, Icon* out)
 // The system icons, drawn here: a disk of the kind's colour with its sign.
 Icon SystemIcon(int id)
 {
-    static const char* const signs[] = {
+    static constexpr const char* signs[] = {
         // 5 x 7 patterns of the signs: X (hand), ? (question), ! (exclamation), i (asterisk)
-        "X...XX...X.X.X...X...X.X.X...XX...X", ".XXX.X...X....X..XX...X.......X....",
-        "..X....X....X....X....X.......X....", "..X.........XX....X....X....X...XXX.",
+        "X...XX...X.X.X...X...X.X.X...XX...X", ".XXX.X...X....X..XX...X.........X..",
+        "..X....X....X....X....X.........X..", "..X........XX....X....X....X...XXX.",
     };
+    static_assert([] {
+        for (const char* sign : signs)
+            if (std::string_view(sign).size() != 35) return false;
+        return true;
+    }());
     Icon icon;
     icon.width = icon.height = 32;
     icon.colour.assign(32 * 32, 0);

@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "backend/backend.h"
+#include "user/dialogctl.h"
 #include "gdi/surface.h"
 
 namespace plat::wm {
@@ -590,11 +591,13 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessage(w->parent, WM_PARENTNOTIFY, WM_DESTROY, MAKELPARAM(hwnd, w->id));
-    // Owned windows go first.
+    // Owned windows go first, but for the drop-down lists of combo boxes:
+    // each goes with its combo, so that the owner's WM_DESTROY can still
+    // read a combo's choice.
     if (IsTopLevel(w)) {
         for (HWND h : AllWindows()) {
             Window* o = Get(h);
-            if (o && o->owner == hwnd && IsTopLevel(o))
+            if (o && o->owner == hwnd && IsTopLevel(o) && !IsWindow(plat::dlg::ListBoxComboOwner(h)))
                 DestroyWindow(h);
         }
     }

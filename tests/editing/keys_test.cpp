@@ -141,6 +141,34 @@ TEST_F(KeysTest, OnlyCharacterBindingsKeepTheVirtualKeyDefaults)
     EXPECT_EQ(FindChar('A', 0, KEY_CTRL)->Row, RowOf("MoveRightChar"));
 }
 
+// The key file that `make run` puts beside the sample macros binds F12 to
+// a macro and keeps every default key: a [Key] section with one key of its
+// own would otherwise take the arrows, Enter and the function keys away.
+TEST_F(KeysTest, TheSampleKeyFileKeepsEveryDefaultKey)
+{
+    std::vector<std::pair<uint16_t, int>> defaults;
+    for (const KeyBinding* b = KeyTable; b->Key; b++) defaults.push_back({uint16_t(b->Key & KEY_LOOKUP_MASK), b->Row});
+    const std::string sample = vjtest::ReadFile(VJ_TEST_DATA "/../../resources/sample/macros/VJWKEY.INI");
+    ASSERT_NE(sample.find("[Key]\r\n"), std::string::npos);
+    std::vector<std::string> lines;
+    for (size_t at = sample.find("[Key]\r\n") + 7; at < sample.size();) {
+        size_t end = sample.find("\r\n", at);
+        lines.push_back(sample.substr(at, end - at));
+        at = end + 2;
+    }
+    Load(lines);
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(CountKeys(), DEFAULT_KEY_BINDINGS + 1);
+    EXPECT_EQ(CountChars(), DEFAULT_CHAR_BINDINGS);
+    for (auto [key, row] : defaults) {
+        const KeyBinding* b = FindKey(key);
+        ASSERT_NE(b, nullptr) << std::hex << key;
+        EXPECT_EQ(b->Row, row) << std::hex << key;
+    }
+    ASSERT_NE(FindKey(VK_F12), nullptr);
+    EXPECT_LT(FindKey(VK_F12)->Row, 0) << "a macro";
+}
+
 TEST_F(KeysTest, TheBindingAfterTheLastRowIsLogged)
 {
     std::vector<std::string> lines;

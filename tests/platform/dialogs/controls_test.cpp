@@ -126,6 +126,35 @@ TEST_F(DialogTest, ComboDropsAndAChosenItemEndsTheChoice)
     EXPECT_TRUE(IsWindow(d));   // Esc went to the combo, not to the dialog
 }
 
+// A dialog reads its combos' choices as it is destroyed: the drop-down list
+// of a combo (a window the dialog owns) lasts until its combo goes.
+int ChoiceAtDestroy = -2;
+BOOL ReadsComboAtDestroy(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_DESTROY) ChoiceAtDestroy = (int)SendDlgItemMessage(dialog, IDC_COMBO, CB_GETCURSEL, 0, 0);
+    return RecordingProc(dialog, msg, wParam, lParam);
+}
+
+size_t ComboLists()
+{
+    size_t n = 0;
+    for (const auto& w : plat::HeadlessListWindows()) n += w.className == "ComboLBox";
+    return n;
+}
+
+TEST_F(DialogTest, ComboChoiceCanBeReadWhenTheDialogIsDestroyed)
+{
+    const size_t before = ComboLists();
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL), ReadsComboAtDestroy);
+    ASSERT_NE(d, 0);
+    HWND combo = GetDlgItem(d, IDC_COMBO);
+    for (const char* s : {"一", "二", "三"}) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)s);
+    SendMessage(combo, CB_SETCURSEL, 2, 0);
+    DestroyWindow(d);
+    EXPECT_EQ(ChoiceAtDestroy, 2);
+    EXPECT_EQ(ComboLists(), before) << "a combo's list outlived its dialog";
+}
+
 TEST_F(DialogTest, EditSelectsWholeDoubleByteCharactersAndUsesTheClipboard)
 {
     HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));

@@ -54,6 +54,37 @@ TEST_F(DialogTest, IconsOfResourcesAndOfTheSystemAreSharedAndDrawn)
     DeleteDC(dc);
 }
 
+// The signs of the system icons stand in the middle of their disks: the
+// dot of "!" and "?" under the stroke, the stem of "i" under its dot.
+TEST_F(DialogTest, SystemIconSignsStandInTheMiddle)
+{
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bm = CreateBitmap(32, 32, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    for (LPCSTR id : {IDI_EXCLAMATION, IDI_QUESTION, IDI_ASTERISK}) {
+        RECT r{0, 0, 32, 32};
+        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        ASSERT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(0, id)));
+        const COLORREF disk = GetPixel(dc, 4, 16) & 0xFFFFFF;
+        // The sign's ink in its bottom row (the dot or the foot) and in the
+        // rows above it, by column.
+        auto inked = [&](int x, int y) { return (GetPixel(dc, x, y) & 0xFFFFFF) != disk; };
+        for (int y = 24; y < 27; y++) {
+            for (int x = 8; x < 24; x++) {
+                bool middle = x >= 14 && x < 17;
+                if (id != IDI_ASTERISK) EXPECT_EQ(inked(x, y), middle) << (uintptr_t)id << " at " << x << "," << y;
+                else if (middle) EXPECT_TRUE(inked(x, y)) << x << "," << y;
+            }
+        }
+        if (id == IDI_ASTERISK)
+            for (int y = 15; y < 24; y++)
+                for (int x = 8; x < 24; x++) EXPECT_EQ(inked(x, y), x >= 14 && x < 17) << x << "," << y;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
 TEST_F(DialogTest, Ctl3dLibraryReportsThreeDimensionalControlsOff)
 {
     HINSTANCE lib = LoadLibrary("CTL3DV2.DLL");
