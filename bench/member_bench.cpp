@@ -145,16 +145,17 @@ struct Result {
     int32_t rows = 0;
 };
 
-Result Measure(Document* doc)
+// Pairs: more for the small document, whose runs are short.
+Result Measure(Document* doc, int pairs)
 {
     Result r;
     r.rows = doc->RowCount;
-    r.read = benchtext::RunPaired(5, [] { return RunMacro("read.mac"); }, [&] { return DirectRead(doc); });
+    r.read = benchtext::RunPaired(pairs, [] { return RunMacro("read.mac"); }, [&] { return DirectRead(doc); });
     std::string printed = MacroStatusText();
     DirectRead(doc);
     if (std::atol(printed.c_str()) != ReadSum)
         std::printf("the macro read %s bytes, the direct path %ld\n", printed.c_str(), ReadSum);
-    r.change = benchtext::RunPaired(5, [] { return RunMacro("change.mac"); }, [&] { return DirectChange(doc); });
+    r.change = benchtext::RunPaired(pairs, [] { return RunMacro("change.mac"); }, [&] { return DirectChange(doc); });
     return r;
 }
 
@@ -174,14 +175,14 @@ int main()
     Result results[2];
     const char* names[2] = {"1 MB", "16 MB"};
     const char* files[2] = {"MB1.TXT", "MB16.TXT"};
-    std::printf("medians of five runs in turn: macro, direct path, ratio\n");
+    std::printf("medians of runs in turn (15 at 1 MB, 5 at 16 MB): macro, direct path, ratio\n");
     for (int i = 0; i < 2; i++) {
         Document* doc = OpenWhole(PathOf(files[i]));
         if (!doc) {
             std::printf("%s: open failed\n", files[i]);
             return 1;
         }
-        results[i] = Measure(doc);
+        results[i] = Measure(doc, i == 0 ? 15 : 5);
         const Result& r = results[i];
         std::printf("%-6s %8ld rows  @Text$ %10s %10s %6.2f   @Change %10s %10s %6.2f\n", names[i], long(r.rows),
                     benchtext::Seconds(r.read.ours).c_str(), benchtext::Seconds(r.read.theirs).c_str(), r.read.ratio,

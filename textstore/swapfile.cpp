@@ -166,10 +166,19 @@ static bool BitSet(int n) { return Bitmap && (Bitmap[n / 8] >> (n % 8)) & 1; }
 int AllocSwapBlock()
 {
     if (!Bitmap) return -1;
-    for (int n = FirstFreeHint; n < BlockCount; n++)
-        if (!BitSet(n)) return n;
+    // Every block before the hint is in use: the hint moves up to the free
+    // one found, bytes of used blocks passed whole.
+    int n = FirstFreeHint;
+    while (n < BlockCount) {
+        if (n % 8 == 0 && n + 8 <= BlockCount && Bitmap[n / 8] == 0xFF) {
+            n += 8;
+            continue;
+        }
+        if (!BitSet(n)) return FirstFreeHint = n;
+        n++;
+    }
     if (BlockCount >= SWAP_BLOCK_LIMIT) return -1;
-    int n = BlockCount;
+    n = BlockCount;
     FirstFreeHint = n;
     BlockCount++;
     CheckSwapSpace();

@@ -38,6 +38,34 @@ static TextBlock* SlotBlock(int slot)
     return Pool.Slots[slot];
 }
 
+// For each slot, the index of the block entry it was last given to: tried
+// first when the entry that names a slot is looked for, since the table
+// does not change while a long walk reads blocks in and pushes them out.
+static int32_t SlotEntryHint[MAX_POOL_SLOTS];
+
+static void NoteSlotEntry(int slot, const Document* doc, const BlockEntry* entry)
+{
+    if (slot >= 0 && slot < MAX_POOL_SLOTS) SlotEntryHint[slot] = int32_t(entry - doc->BlockTable);
+}
+
+// The resident entry of doc that names slot, or null: at the slot's hint,
+// else searched from the end (while a file loads, the blocks in memory are
+// the last ones of the table).
+static BlockEntry* EntryOfSlot(const Document* doc, int slot)
+{
+    if (!doc || !doc->BlockTable) return nullptr;
+    int32_t hint = slot >= 0 && slot < MAX_POOL_SLOTS ? SlotEntryHint[slot] : -1;
+    if (hint >= 0 && hint < doc->BlockCount) {
+        BlockEntry& e = doc->BlockTable[hint];
+        if (!EntrySwapped(e) && EntryNumber(e) == slot) return &e;
+    }
+    for (int i = doc->BlockCount - 1; i >= 0; i--) {
+        BlockEntry& e = doc->BlockTable[i];
+        if (!EntrySwapped(e) && EntryNumber(e) == slot) return &e;
+    }
+    return nullptr;
+}
+
 int InitTextPool(int textBufferKB)
 {
     if (Pool.Slots) {
@@ -184,14 +212,8 @@ int EvictBlock()
     }
     TextBlock* block = Pool.Slots[oldest];
     Document* doc = OwnerOf(block);
-    BlockEntry* entry = nullptr;
-    // One entry in memory names the slot.  Searched from the end: while a
-    // file loads, the blocks in memory are the last ones of the table.
-    if (doc && doc->BlockTable)
-        for (int i = doc->BlockCount - 1; i >= 0 && !entry; i--) {
-            BlockEntry& e = doc->BlockTable[i];
-            if (!EntrySwapped(e) && EntryNumber(e) == oldest) entry = &e;
-        }
+    // One entry in memory names the slot.
+    BlockEntry* entry = EntryOfSlot(doc, oldest);
     if (!entry) {
         LOG_ERROR("%d %d", oldest, int(block->Owner));
         MessageBoxPrintf(nullptr, MB_OK, "内部エラー");
@@ -233,11 +255,7 @@ int EvictRunFor(const Document* doc)
     for (int k = 0; k < count; k++) {
         const TextBlock* block = Pool.Slots[slots[k]];
         if (OwnerOf(block) != doc) return 0;
-        entries[k] = nullptr;
-        for (int i = doc->BlockCount - 1; i >= 0 && !entries[k]; i--) {
-            BlockEntry& e = doc->BlockTable[i];
-            if (!EntrySwapped(e) && EntryNumber(e) == slots[k]) entries[k] = &e;
-        }
+        entries[k] = EntryOfSlot(doc, slots[k]);
         if (!entries[k]) return 0;
         blocks[k] = block;
     }
@@ -331,6 +349,7 @@ TextBlock* TouchBlock(Document* doc, BlockEntry* entry)
         }
         block->Owner = uint16_t(slotOfDoc);
         entry->Location = uint16_t(slot | (entry->Location & BLOCK_CLEAR_PENDING));
+        NoteSlotEntry(slot, doc, entry);
         if (entry->Location & BLOCK_CLEAR_PENDING) ApplyClearChanged(entry);
     } else {
         block = SlotBlock(EntryNumber(*entry));
@@ -367,6 +386,7 @@ int InsertBlockEntry(Document* doc, int index)
     std::memmove(static_cast<void*>(&table[index + 1]), &table[index],
                  size_t(doc->BlockCount - index) * sizeof(BlockEntry));
     table[index] = BlockEntry{uint16_t(slot), 0, 0};
+    NoteSlotEntry(slot, doc, &table[index]);
     TextBlock* block = Pool.Slots[slot];
     block->Owner = uint16_t(slotOfDoc);
     block->Used = 0;

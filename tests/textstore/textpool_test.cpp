@@ -185,6 +185,27 @@ TEST_F(TextPoolTest, RemovingEntriesAndTheLastLine)
     EXPECT_EQ(d->BlockCount, 0);
 }
 
+// Blocks read back in and then moved in the table by an insertion before
+// them still go out under their own entries, with their own text.
+TEST_F(TextPoolTest, EntriesThatMovedAreEvictedWithTheirOwnText)
+{
+    Document* d = OpenEmpty(0);
+    for (int i = 0; i < 14; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "block " + std::to_string(i)));
+    }
+    for (int i = 0; i < 6; i++) ASSERT_EQ(BlockLines(d, i)[0], "block " + std::to_string(i));  // read back in
+    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
+    ASSERT_TRUE(AppendLine(d, 0, "new first"));
+    RemoveBlockEntry(d, &d->BlockTable[3]);  // "block 2"
+    for (int round = 0; round < 2; round++)
+        for (int i = 0; i < d->BlockCount; i++) {
+            const int n = i == 0 ? -1 : i <= 2 ? i - 1 : i;
+            ASSERT_EQ(BlockLines(d, i)[0], n < 0 ? "new first" : "block " + std::to_string(n)) << round << " " << i;
+        }
+    EXPECT_EQ(CheckDocument(d, 1), 1);
+}
+
 TEST_F(TextPoolTest, CheckDocumentFindsBrokenCounts)
 {
     Document* d = OpenEmpty(0);
