@@ -164,6 +164,12 @@ std::string ActiveTitle()
 
 std::string BufferLines(int slot) { return Lines(BufferDocument(slot)); }
 
+bool HelpAsked(const char* file, unsigned command, const char* key)
+{
+    plat::HeadlessHelpRequest r = plat::HeadlessLastHelp();
+    return r.file == file && r.command == command && r.key == key;
+}
+
 bool Changed(Document* doc, int32_t line)
 {
     LineIter it;
@@ -191,7 +197,21 @@ bool TiledSideBySide(bool columns)
 // The editor-wide settings before the command.
 std::remove_reference_t<decltype(CommonSettings)> SettingsBefore;
 
-enum Files : uint8_t { MEMO, LONG, BOTH };
+// A small C program, for the lists and searches of program text.
+const char* const Program =
+    "#include <stdio.h>\r\n"
+    "#define N 3\r\n"
+    "struct point { int x; };\r\n"
+    "/* a comment */\r\n"
+    "int main(void)\r\n"
+    "{\r\n"
+    "    switch (N) {\r\n"
+    "    case 1: break;\r\n"
+    "    }\r\n"
+    "    return 0;\r\n"
+    "}\r\n";
+
+enum Files : uint8_t { MEMO, LONG, BOTH, PROGRAM };
 
 // A further test on the state after the command; b is the record before it.
 struct Check {
@@ -212,7 +232,9 @@ struct Effect {
     const char* text;
     int16_t row, byte; // the cursor after; -1: any
     int8_t select;     // SelectState after; -1: any
-    const char* dialog;  // the title of the first box shown; null: none; "*": any
+    // The title of the first box shown; null: none; "*": any; "?": not
+    // looked at.
+    const char* dialog;
     Check check;
     const char* answer = nullptr;  // typed into the first box shown (else Esc)
     const char* after = nullptr;   // set-up words run after the command
@@ -243,7 +265,7 @@ const Effect Effects[] = {
     {"MoveScreenTop", LONG, "@40,0", nullptr, 40, 0, 0, nullptr, CHECK(a->TopRow == 40)},
     {"MoveLastModify", MEMO, "@4,0 'x @0,0", "abc (def) ghi|  Hello World\ttab|カタカナ ＡＢＣ xyz||x|last abc||", 4, ANY, 0, nullptr, NONE},
     {"MoveLastJump", MEMO, "MoveFileBottom @0,0", nullptr, 6, ANY, 0, nullptr, NONE},
-    {"MoveLastJumpList", MEMO, "MoveFileBottom", nullptr, ANY, ANY, 0, "*", NONE},
+    {"MoveLastJumpList", MEMO, "MoveFileBottom", nullptr, ANY, ANY, 0, "ジャンプ前の位置へ移動", NONE},
     {"MoveLine", MEMO, "", nullptr, 1, 4, 0, "指定する行へ移動", NONE},
     {"MoveLineX", MEMO, "", nullptr, 1, 4, 0, "指定する行へ移動", NONE},
     {"Repeat", MEMO, "MoveDownChar", nullptr, 3, ANY, 0, nullptr, NONE},
@@ -419,26 +441,63 @@ const Effect Effects[] = {
     // Memos, abbreviations, completions and user help
     {"SearchMemoDown", MEMO, "@3,0 '｛m｝ @0,0", nullptr, 3, ANY, ANY, nullptr, NONE},
     {"SearchMemoUp", MEMO, "@3,0 '｛m｝ @5,0", nullptr, 3, ANY, ANY, nullptr, NONE},
-    {"ReplaceMemo", MEMO, "@3,0 '｛m｝ @0,0", nullptr, ANY, ANY, ANY, "*", NONE},
+    {"ReplaceMemo", MEMO, "@3,0 '｛m｝ @0,0", nullptr, ANY, ANY, ANY, "置換確認", NONE},
     {"ReplaceRepeat", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // nothing replaced yet
     {"CharShort1", MEMO, "", "abc (def) ghi|  HeVJ editorllo World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 13, 0, nullptr, NONE, nullptr, "Enter"},
     {"CharShort2", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no second file
+    {"CharShort3", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},
     {"CharCompletion1", MEMO, "", "abc (def) ghi|  Hellfirello World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 10, 0, "*", NONE, "1"},
     {"CharCompletion1", MEMO, "@1,10", "abc (def) ghi|  Hello Worldrld\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 13, 0, "*", NONE, "1"},
     {"CharCompletion1", MEMO, "@1,13", nullptr, 1, 13, 0, nullptr, NONE},  // only longer words are offered
     {"CharCompletion2", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no second file
+    {"CharCompletion3", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},
     {"CharCompletionMacro", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
     {"HelpUser1", MEMO, "", nullptr, 1, 4, 0, "ユーザヘルプ", NONE},
     {"HelpUser2", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no second file
-    {"ListMark", MEMO, "MarkSet @5,0 MarkSet", nullptr, ANY, ANY, 0, "*", NONE},
+    {"HelpUser3", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},
+    {"ListMark", MEMO, "MarkSet @5,0 MarkSet", nullptr, ANY, ANY, 0, "マーク行一覧", NONE},
+
+    // Outlines and searches of program text and headings
+    {"SearchBracketDown", PROGRAM, "", nullptr, 5, 0, 0, nullptr, NONE},
+    {"SearchBracketUp", PROGRAM, "@9,0", nullptr, 5, 0, 0, nullptr, NONE},
+    {"SearchCaptionDown", MEMO, "@3,0 '■head @0,0", nullptr, 3, 0, 0, nullptr, NONE},
+    {"SearchCaptionUp", MEMO, "@3,0 '■head @5,0", nullptr, 3, 0, 0, nullptr, NONE},
+    {"ListCaption", MEMO, "@3,0 '■head", nullptr, ANY, ANY, 0, "見出し一覧", NONE},
+    {"ListCaption", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no heading
+    {"ListFunction", PROGRAM, "", nullptr, ANY, ANY, 0, "関数一覧", NONE},
+    {"ListFunction", MEMO, "@3,0 '■head", nullptr, ANY, ANY, 0, "見出し一覧", NONE},  // headings in a text
+    {"ListPreprocessor", PROGRAM, "", nullptr, ANY, ANY, 0, "プリプロセッサ一覧", NONE},
+    {"ListIncludeDefine", PROGRAM, "", nullptr, ANY, ANY, 0, "include, define一覧", NONE},
+    {"ListCase", PROGRAM, "", nullptr, ANY, ANY, 0, "switch, case, default", NONE},
+    {"ListCase", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},
+    {"ListStruct", PROGRAM, "", nullptr, ANY, ANY, 0, "struct", NONE},
+    {"ListComment", PROGRAM, "", nullptr, ANY, ANY, 0, "コメント一覧", NONE},
+    {"ListCLanguage", PROGRAM, "", nullptr, ANY, ANY, 0, "Ｃ言語の制御文一覧", NONE},
+
+    // Help: the request handed to the help viewer (none is found here)
+    {"Help", MEMO, "", nullptr, 1, 4, 0, "?", CHECK(HelpAsked("VJW.HLP", HELP_CONTENTS, ""))},
+    {"HelpIndex", MEMO, "", nullptr, 1, 4, 0, "?", CHECK(HelpAsked("VJW.HLP", HELP_CONTENTS, ""))},
+    {"HelpKeyWord", MEMO, "", nullptr, 1, 4, 0, "?", CHECK(HelpAsked("VJW.HLP", HELP_PARTIALKEY, ""))},
+    {"Help1", MEMO, "", nullptr, 1, 4, 0, "?", CHECK(HelpAsked("text.hlp", HELP_CONTENTS, ""))},
+    {"Help2", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(HelpAsked("", HELP_QUIT, ""))},  // the mode names none
+    {"HelpOnCursor1", MEMO, "", nullptr, 1, 4, 0, "?", CHECK(HelpAsked("text.hlp", HELP_PARTIALKEY, "Hello"))},
+    {"HelpOnCursor2", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(HelpAsked("", HELP_QUIT, ""))},
+    {"HelpAll1", MEMO, "", nullptr, 1, 4, 0, "?", CHECK(HelpAsked("all.hlp", HELP_CONTENTS, ""))},
+    {"HelpAll2", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(HelpAsked("", HELP_QUIT, ""))},
+
+    // External commands
+    {"ExecCommand1", MEMO, "", nullptr, 1, 4, 0, "コマンドの引数", NONE},
+    {"ExecCommand2", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(CommandErrorFlag == 1)},  // not defined
+    {"ExecCommand10", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(CommandErrorFlag == 1)},
+    {"ExecCommandGetDos", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(CommandErrorFlag == 1)},  // nothing captured
 
     // Tag jumps: to a file and line named in the text, through the tag
     // file, and back
     {"TagJump", MEMO, "@3,0 'long.txt_50", nullptr, ANY, ANY, ANY, nullptr, CHECK(ActiveTitle().find("long.txt") != std::string::npos && DocumentFromWindow(ActiveDocumentWindow)->CursorRow == 49)},
     {"TagJumpDirect", MEMO, "", nullptr, ANY, ANY, ANY, nullptr, CHECK(ActiveTitle().find("long.txt") != std::string::npos && DocumentFromWindow(ActiveDocumentWindow)->CursorRow == 19)},
     {"TagJumpBack1", MEMO, "@3,0 'long.txt_50 TagJump", nullptr, ANY, ANY, ANY, nullptr, CHECK(ActiveTitle().find("memo.txt") != std::string::npos && DocumentFromWindow(ActiveDocumentWindow)->CursorRow == 3)},
-    {"TagJumpBack", MEMO, "@3,0 'long.txt_50 TagJump", nullptr, ANY, ANY, ANY, "*", NONE},
-    {"MacroList", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"TagJumpBack", MEMO, "@3,0 'long.txt_50 TagJump", nullptr, ANY, ANY, ANY, "バックタグジャンプ", NONE},
+    {"MacroList", MEMO, "", nullptr, 1, 4, 0, "マクロ一覧", NONE},
     {"ModeSetAllWindow", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(!IsWindowEnabled(FrameWindow))},
     {"ModeSetFormat", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(!IsWindowEnabled(FrameWindow))},
 
@@ -462,7 +521,7 @@ const Effect Effects[] = {
     {"FileAllSaveEnd", MEMO, "'Z", "-", ANY, ANY, ANY, nullptr, CHECK(OpenWindows() == 0 && SavedFile().find("HeZllo") != std::string::npos)},
     {"FileClose", MEMO, "", "-", ANY, ANY, ANY, nullptr, CHECK(OpenWindows() == 0)},
     {"FileVJEnd", MEMO, "", "-", ANY, ANY, ANY, nullptr, CHECK(OpenWindows() == 0)},
-    {"FileOriginal", MEMO, "'Z", nullptr, ANY, ANY, ANY, "*", NONE},
+    {"FileOriginal", MEMO, "'Z", nullptr, ANY, ANY, ANY, "編集のやり直し", NONE},
     {"FileBackup", MEMO, "'Z", nullptr, ANY, ANY, 0, nullptr, CHECK(CommandErrorFlag == 0 && a->Modified)},
     {"FileBackupAll", MEMO, "'Z", nullptr, ANY, ANY, 0, nullptr, CHECK(CommandErrorFlag == 0 && a->Modified)},
     {"ModeReadOnly", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(a->ReadOnly == 1)},
@@ -523,10 +582,13 @@ const Effect Effects[] = {
     {"MacroDisableAuto", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(AutoMacrosDisabled != 0)},
     {"MacroEnableAuto", MEMO, "MacroDisableAuto", nullptr, 1, 4, 0, nullptr, CHECK(AutoMacrosDisabled == 0)},
     {"MenuBar1", MEMO, "", nullptr, 1, 4, 0, "*", NONE},  // the first menu drops down
-    {"MenuBar9", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // there is no ninth menu
+    {"MenuBar7", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
+    {"MenuBar8", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // the frame has seven menus
+    {"MenuBar9", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},
     {"MenuKey1", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
     {"MenuKey2", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
     {"MenuKey3", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // two key menus only
+    {"MenuKey9", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},
     {"MenuPopup", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
     {"MenuLine", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
     {"MenuStatusBar", MEMO, "", nullptr, 1, 4, 0, "*", NONE},
@@ -538,9 +600,9 @@ const Effect Effects[] = {
     {"KeyMacroStart", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(KeyMacroRecording != 0)},
     {"KeyMacroStart", MEMO, "KeyMacroStart", nullptr, 1, 4, 0, nullptr, CHECK(KeyMacroRecording == 0)},
     {"KeyMacroExec", MEMO, "KeyMacroStart 'ab KeyMacroStart", "abc (def) ghi|  Heababllo World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 8, 0, nullptr, NONE},
-    {"KeyMacroSave", MEMO, "KeyMacroStart 'ab KeyMacroStart", nullptr, ANY, ANY, 0, "*", NONE},
+    {"KeyMacroSave", MEMO, "KeyMacroStart 'ab KeyMacroStart", nullptr, ANY, ANY, 0, "キーマクロ保存", NONE},
     {"KeyMacroLoad", MEMO, "", nullptr, 1, 4, 0, nullptr, NONE},  // no key-macro files
-    {"KeyMacroExecN", MEMO, "KeyMacroStart 'ab KeyMacroStart", nullptr, ANY, ANY, 0, "*", NONE},
+    {"KeyMacroExecN", MEMO, "KeyMacroStart 'ab KeyMacroStart", nullptr, ANY, ANY, 0, "キーマクロN回実行", NONE},
 
     // Dialogs and lists
     {"Font", MEMO, "", nullptr, 1, 4, 0, "フォント設定", NONE},
@@ -585,6 +647,8 @@ protected:
         ViewMode = 0;
         AutoMacrosDisabled = 0;
         ReadOnlyStartSwitch = 0;
+        WinHelp(0, "", HELP_QUIT, 0);  // forgets the last help request
+        const_cast<char*>(CapturedOutputPath())[0] = 0;  // output captured by an earlier test
     }
 
     // Runs a command, and a key macro it starts to its end as the main
@@ -643,15 +707,23 @@ TEST_P(CommandEffect, DoesItsWork)
     shelltest::WriteFile(Path("upper.mac"), "'* upper\r\nsub main\r\nend sub\r\n");
     shelltest::WriteFile(Path("help.txt"), "[Hello]\r\nA greeting.\r\nSaid on meeting.\r\n[World]\r\n");
     shelltest::WriteFile(Path("VJW.INI"), "[Mode]\r\nShortFile1=" + Path("short.txt") + "\r\nCompletionFile1=" +
-                                              Path("words.txt") + "\r\nUserHelp1=" + Path("help.txt") + "\r\nTagDirectory=" + dir + "\r\n");
+                                              Path("words.txt") + "\r\nUserHelp1=" + Path("help.txt") + "\r\nTagDirectory=" + dir + "\r\nHelp0=all.hlp\r\n");
+    // Two external commands, one asking for its arguments; modes for C
+    // programs and for texts with headings.
+    shelltest::WriteFile(Path("VJW.INI"), shelltest::ReadFile(Path("VJW.INI")) +
+                                              "[Command]\r\nCommand1=echo <>\r\nComment1=echo\r\n");
+    shelltest::WriteFile(Path("VJWMODE.INI"), "[MODE1]\r\nFile=*.c\r\nComment=C\r\nLanguage=1\r\n"
+                                              "[MODE2]\r\nFile=*.txt\r\nComment=text\r\nCaption0=■\r\nHelp0=text.hlp\r\n");
     shelltest::WriteFile(Path("VJWKEY.INI"), "[KeyMenu]\r\npopup\r\n\"保存\" FileSave\r\npopup\r\n\"開く\" FileOpen\r\n");
     DefaultFiles();
     SamplePath = Path("memo.txt");
     shelltest::WriteFile(SamplePath, Sample);
     shelltest::WriteFile(Path("long.txt"), LongText());
+    shelltest::WriteFile(Path("prog.c"), Program);
     std::vector<std::string> files;
-    if (e.files != MEMO) files.push_back(Path("long.txt"));
-    if (e.files != LONG) files.push_back(SamplePath + ",2,5");
+    if (e.files == LONG || e.files == BOTH) files.push_back(Path("long.txt"));
+    if (e.files == MEMO || e.files == BOTH) files.push_back(SamplePath + ",2,5");
+    if (e.files == PROGRAM) files.push_back(Path("prog.c"));
     ASSERT_EQ(Start(files), INIT_RUN);
     std::istringstream words(e.setup);
     for (std::string word; words >> word;) {
@@ -691,7 +763,7 @@ TEST_P(CommandEffect, DoesItsWork)
         EXPECT_TRUE(captions.empty()) << "a box opened: " << shown;
     } else if (std::string(e.dialog) == "*") {
         EXPECT_FALSE(captions.empty()) << "no box opened";
-    } else {
+    } else if (std::string(e.dialog) != "?") {
         EXPECT_EQ(shown, e.dialog);
     }
     if (e.check.test) {
@@ -716,23 +788,19 @@ const char* const NotInTheTable[] = {
     // the dictionary library
     "CharCompletionDic1", "CharCompletionDic2", "CharCompletionDic3", "CharCompletionDic4", "CharCompletionDic5",
     "Dictionary", "DictionaryOnCursor",
-    // outside programs and the file manager
-    "ExecCommand1", "ExecCommand2", "ExecCommand3", "ExecCommand4", "ExecCommand5", "ExecCommand6",
-    "ExecCommand7", "ExecCommand8", "ExecCommand9", "ExecCommand10", "ExecCommandGetDos", "ExecFileManager",
-    // help files and the help viewer
-    "Help", "Help1", "Help2", "Help3", "Help4", "Help5", "HelpAll1", "HelpAll2", "HelpAll3", "HelpAll4",
-    "HelpAll5", "HelpIndex", "HelpKeyWord", "HelpKeywordFile", "HelpOnCursor1", "HelpOnCursor2",
-    "HelpOnCursor3", "HelpOnCursor4", "HelpOnCursor5", "HelpUser3", "CharShort3", "CharCompletion3",
+    // as the external commands and help files above
+    "ExecCommand3", "ExecCommand4", "ExecCommand5", "ExecCommand6", "ExecCommand7", "ExecCommand8",
+    "ExecCommand9", "Help3", "Help4", "Help5", "HelpAll3", "HelpAll4", "HelpAll5", "HelpOnCursor3",
+    "HelpOnCursor4", "HelpOnCursor5", "MenuBar2", "MenuBar3", "MenuBar4", "MenuBar5", "MenuBar6", "MenuKey4",
+    "MenuKey5", "MenuKey6", "MenuKey7", "MenuKey8",
+    // outside programs: the file manager
+    "ExecFileManager",
+    // the keyword file
+    "HelpKeywordFile",
     // the input method
     "IMECompositionList", "IMERegisterWord",
-    // outline lists and heading searches: the kinds of text their own tests
-    // set up
-    "ListCaption", "ListCase", "ListCLanguage", "ListComment", "ListFunction", "ListIncludeDefine",
-    "ListPreprocessor", "ListStruct", "SearchBracketDown", "SearchBracketUp", "SearchCaptionDown",
-    "SearchCaptionUp", "SearchComboDown", "SearchComboUp",
-    // the menus of the frame (as the resources make them) and the bars' rows
-    "MenuBar2", "MenuBar3", "MenuBar4", "MenuBar5", "MenuBar6", "MenuBar7", "MenuBar8", "MenuKey4", "MenuKey5",
-    "MenuKey6", "MenuKey7", "MenuKey8", "MenuKey9", "ModeSwitchToolBar",
+    // the search box of the tool bar and its rows
+    "SearchComboDown", "SearchComboUp", "ModeSwitchToolBar",
     // the screen: a vertical font, a repaint
     "ModeTateYoko", "WindowRepaint",
 };

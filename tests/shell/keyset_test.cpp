@@ -138,6 +138,12 @@ TEST_F(KeySetTest, SaveWritesTheKeySectionAndTheFileReadsBack)
     EXPECT_NE(file.find("CTRL\t\tj\t= FileOpen\r\n"), std::string::npos) << file;
     EXPECT_NE(file.find("CTRL\t\tz\t= FileOpen\r\n"), std::string::npos) << file;
     EXPECT_NE(FindChar('J', KEY_CTRL), nullptr);
+    // The next start has the binding.
+    Shutdown();
+    ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
+    const CharKeyBinding* b = FindChar('J', KEY_CTRL);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Row, CommandRowFromId(CommandIdFromName("FileOpen")));
 }
 
 TEST_F(KeySetTest, CancelAfterAChangeAsksAndNoGoesBack)
