@@ -142,8 +142,9 @@ static bool ReadMacroHeader(const char* path, char* description, char** referenc
     char first[HEADER_LINE_SIZE], second[HEADER_LINE_SIZE];
     if (!ReadHeaderLines(path, first, second)) return false;
     if (first[0] == '\'') {
+        // 80 bytes with the quote.
         char cut[81];
-        StrCopyNDbcs(cut, first, 80);
+        StrCopyNDbcs(cut, first, sizeof cut);
         snprintf(description, DESCRIPTION_SIZE, "%s", cut + 1);
         *reference = TakeReference(second);
     }
@@ -244,7 +245,8 @@ static void CollectEntries()
         }
         e.Name[0] = '$';
         strcpy(e.Name + 1, spec);
-        StrCopyNDbcs(e.Description, MacroAttributeDescription(i), 85);
+        // 85 bytes of the description.
+        StrCopyNDbcs(e.Description, MacroAttributeDescription(i), 86);
         EntryCount++;
     }
 }

@@ -72,16 +72,20 @@ TEST_F(MacroListTest, ListsFilesAndMenuMacrosAndRunsTheChoice)
     WriteFile(Path("b.mac"), "'Bの説明\r\n'*b.txt\r\nsub main\r\n  @Insert \"B\"\r\nend sub\r\n"
                              "  proc other\r\n  @Insert \"O\"\r\nend sub\r\n");
     WriteFile(Path("a.mac"), "\r\nsub main\r\n  @Insert \"A\"\r\nend sub\r\n");
-    WriteFile(Path("m.VMA"), "[x]\r\n\"a\" $a.mac\r\na.mac 1 メニューのA\r\n");
+    // Descriptions are cut at 80 bytes with the quote, 85 from a menu file.
+    WriteFile(Path("c.mac"), "'" + std::string(100, 'c') + "\r\nsub main\r\nend sub\r\n");
+    WriteFile(Path("m.VMA"), "[x]\r\n\"a\" $a.mac\r\na.mac 1 メニューのA\r\nc.mac 1 " + std::string(100, 'd') + "\r\n");
     StartOn();
     Choose("b.mac", IDC_MACRO_MAIN);
     MacroList(ActiveDocument());
     Pump();
     EXPECT_EQ(FirstRow(), "Bone");
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "a.mac          :");
     EXPECT_EQ(lines[1], "b.mac          :Bの説明");
-    EXPECT_EQ(lines[2], "$a.mac" + std::string(34, ' ') + ":メニューのA");
+    EXPECT_EQ(lines[2], "c.mac          :" + std::string(79, 'c'));
+    EXPECT_EQ(lines[3], "$a.mac" + std::string(34, ' ') + ":メニューのA");
+    EXPECT_EQ(lines[4], "$c.mac" + std::string(34, ' ') + ":" + std::string(85, 'd'));
     // The default button lists the procedures; the one chosen runs.
     Choose("b.mac", IDOK, "other");
     MacroList(ActiveDocument());

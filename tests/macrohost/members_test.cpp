@@ -322,6 +322,78 @@ TEST_F(EventsTest, MembersRefusedInTheRunningEvent)
     Shutdown();
 }
 
+// What each event may reach: AutoInit editor-wide members but no document
+// member, AutoOpened no @OpenFile, AutoClosed its file's name but not the
+// cursor.  A refused member stops the event macro with an error box and the
+// event goes on.
+TEST_F(EventsTest, EachEventRefusesWhatItMayNotReach)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartWithEvents("sub AutoInit\r\n  @@Global$(\"i\") = str$(@@Version)\r\n  @Line = 1\r\n"
+                    "  @@Global$(\"i\") = \"after\"\r\nend sub\r\n"
+                    "sub AutoOpened\r\n  @@Global$(\"o\") = @Filename$\r\n"
+                    "  @@Global$(\"o\") = str$(@@OpenFile(\"" + Path("memo.txt") + "\"))\r\nend sub\r\n"
+                    "sub AutoClosed\r\n  @@Global$(\"c\") = @Filename$ & str$(@WindowVar)\r\n  @Line = 1\r\n"
+                    "  @@Global$(\"c\") = \"after\"\r\nend sub\r\n");
+    // AutoInit's document member, then AutoOpened's @OpenFile for memo.txt.
+    EXPECT_EQ(captions.size(), 2u);
+    EXPECT_EQ(Run("print @@Global$(\"i\")"), " 500");
+    captions.clear();
+    OpenDocument(Path("b.txt").c_str(), 0, -1);
+    Pump();
+    EXPECT_EQ(captions.size(), 1u) << "AutoOpened's @OpenFile";
+    ASSERT_NE(std::string(ActiveDocument()->Pathname).find("b.txt"), std::string::npos);
+    EXPECT_EQ(Run("@WindowVar = 4 : print @@Global$(\"o\")"), "b.txt");
+    captions.clear();
+    SendMessage(ActiveDocumentWindow, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(captions.size(), 1u) << "AutoClosed's cursor";
+    EXPECT_EQ(Run("print @@Global$(\"c\") & \"|\" & @Filename$"), "b.txt 4|memo.txt");
+    Shutdown();
+}
+
+// The numbered series runs its files in number order with the procedure
+// of its event; the settings page only counts them.
+TEST_F(EventsTest, OpenSeriesRunsItsFilesInOrder)
+{
+    for (const char* n : {"03", "01"})
+        WriteFile(Path((std::string("VAOPEN") + n + ".MAC").c_str()),
+                  std::string("sub AutoOpen\r\n  @@Global$(\"s\") = @@Global$(\"s\") & \"") + n +
+                      "\" & @Filename$\r\nend sub\r\n");
+    WriteFile(Path("b.txt"), "b\r\n");
+    StartWithEvents("sub AutoInit\r\nend sub\r\n");
+    Run("@@Global$(\"s\") = \"\"");
+    OpenDocument(Path("b.txt").c_str(), 0, -1);
+    Pump();
+    EXPECT_EQ(Run("print @@Global$(\"s\")"), "01b.txt03b.txt");
+    EXPECT_EQ(RunAutoOpenSeries(nullptr, 0), 2);
+    EXPECT_EQ(Run("print @@Global$(\"s\")"), "01b.txt03b.txt");
+    Shutdown();
+}
+
+// AutoVKey swallows or changes keys; a double click that the click macro
+// takes selects no word.
+TEST_F(EventsTest, KeyAndClickHooks)
+{
+    WriteFile(Path("VACLICK.MAC"), "sub AutoDoubleClicked\r\n  @@MacroReturnStatus = 1\r\nend sub\r\n");
+    StartWithEvents("sub AutoVKey\r\n  if @@VKey = 40 then @@VKey = -1\r\n  if @@VKey = 36 then @@VKey = 40\r\nend sub\r\n",
+                    "one two\r\nthree\r\n");
+    plat::HeadlessKey(VK_DOWN);
+    Pump();
+    EXPECT_EQ(ActiveDocument()->CursorRow, 0) << "Down swallowed";
+    plat::HeadlessKey(VK_HOME);
+    Pump();
+    EXPECT_EQ(ActiveDocument()->CursorRow, 1) << "Home made Down";
+    plat::HeadlessDoubleClick(ActiveDocumentWindow, 60, 30);
+    Pump();
+    EXPECT_EQ(ActiveDocument()->SelectState, 0);
+    std::remove(Path("VACLICK.MAC").c_str());
+    plat::HeadlessDoubleClick(ActiveDocumentWindow, 60, 30);
+    Pump();
+    EXPECT_NE(ActiveDocument()->SelectState, 0) << "the editor's own word selection";
+    Shutdown();
+}
+
 TEST_F(EventsTest, AutoKeyChangesOrSwallowsTypedCharacters)
 {
     StartWithEvents("sub AutoKey\r\n  if @@Key = asc(\"a\") then @@Key = asc(\"b\")\r\n"
