@@ -49,7 +49,8 @@ static constexpr uint16_t BoxSegments[32] = {0x1,   0x2,   0x18,  0x28,  0x24,  
                                              0xA0,  0x44,  0x42,  0x402, 0x201, 0x802, 0x101, 0x81};
 static_assert(sizeof BoxSegments == 64);
 
-uint16_t BoxCharacterSegments(unsigned code) {
+// The segments of a box-drawing character code, 0 for any other.
+static uint16_t BoxCharacterSegments(unsigned code) {
     return code >= 0x849F && code <= 0x84BE ? BoxSegments[code - 0x849F] : 0;
 }
 
@@ -150,6 +151,17 @@ static struct {
     char Text[256];
 } RubyCarry = {-1, {}};
 
+// Bytes of the whole characters of text (length bytes) that fit in room.
+static int WholeCharacterBytes(const char* text, int length, int room) {
+    int i = 0;
+    while (i < length) {
+        int bytes = IsLead((unsigned char)text[i]) && i + 1 < length ? 2 : 1;
+        if (i + bytes > room) break;
+        i += bytes;
+    }
+    return i;
+}
+
 // Bytes of the first `characters` characters of text (length bytes).
 static int CharacterBytes(const char* text, int length, int characters) {
     int i = 0;
@@ -185,7 +197,7 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
         }
         char text[256];
         int len = int(std::strlen(ruby));
-        if (len > 251) len = CharacterBytes(ruby, 251, 251) > 251 ? 250 : CharacterBytes(ruby, 251, 251);
+        if (len > 251) len = WholeCharacterBytes(ruby, len, 251);
         std::memcpy(text, ruby, size_t(len));
         text[len] = 0;
         const int cells = j - i, baseWidth = x[j] - x[i];
@@ -219,8 +231,8 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
 // (turned with the line's quarter turn undone) and blanked.  canStart: a
 // double-byte character, or the line's start, came before the row.
 // Returns whether the row ended without a double-byte character.
-static int DrawUprightPairs(HDC dc, char* text, const int* x, int start, int n, int y, bool canStart) {
-    const PrintRenderState& R = PrintRender;
+static int DrawUprightPairs(HDC dc, HFONT font, int height, char* text, const int* x, int start, int n, int y,
+                            bool canStart) {
     auto allowed = [](unsigned char c) { return c != ' ' && IsUprightChar(c); };
     HGDIOBJ old = 0;
     bool endedSingle = false;
@@ -238,8 +250,8 @@ static int DrawUprightPairs(HDC dc, char* text, const int* x, int start, int n, 
             int after = i + 2;
             bool fits = after < n ? IsLead((unsigned char)text[after]) : !(i == start);
             if (fits) {
-                if (!old) old = SelectObject(dc, R.UprightFont);
-                TextOut(dc, x[i], y + R.LineHeight, text + i, 2);
+                if (!old) old = SelectObject(dc, font);
+                TextOut(dc, x[i], y + height, text + i, 2);
                 text[i] = text[i + 1] = ' ';
                 canStart = false;
                 i += 2;
@@ -517,7 +529,7 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
         }
         if (F.Kumimoji && R.UprightFont) {
             bool canStart = req.FirstRow || !*uprightState;
-            *uprightState = DrawUprightPairs(dc, rowText, X, prefixBytes, n, y, canStart);
+            *uprightState = DrawUprightPairs(dc, R.UprightFont, lineHeight, rowText, X, prefixBytes, n, y, canStart);
         }
         if (R.BodyFont) SelectObject(dc, R.BodyFont);
         ExtTextOut(dc, x0, y, 0, nullptr, rowText, UINT(n), advances);
@@ -539,6 +551,11 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
     if (markup && heading && fixedBody && R.VerticalFace)
         DrawRuby(dc, rowAttrs, X, 0, n, y, R.ScaledTextWidth / std::max<int>(1, L.CharsPerLine), continues,
                  attrs + used);
+    if (heading && fixedBody && F.Kumimoji && R.UprightHeadingFonts[req.Heading]) {
+        bool canStart = req.FirstRow || !*uprightState;
+        *uprightState = DrawUprightPairs(dc, R.UprightHeadingFonts[req.Heading], R.HeadingHeights[req.Heading], rowText,
+                                         X, 0, n, y, canStart);
+    }
     HFONT font = heading && R.HeadingFonts[req.Heading] ? R.HeadingFonts[req.Heading] : R.BodyFont;
     if (font) SelectObject(dc, font);
     ExtTextOut(dc, x0, y, 0, nullptr, rowText, UINT(n), advances);

@@ -46,7 +46,3 @@ struct PrintRowRequest {
 // row to row of a line (0 at its first row): the last row ended without a
 // double-byte character.  A form feed ends the row and sets *formFeed.
 int DrawPrintRow(HDC dc, const PrintRowRequest& row, Document* doc, int* uprightState, int* formFeed);
-
-// The segments of the box-drawing character code (0x849F..0x84BE), 0 for
-// any other character.
-uint16_t BoxCharacterSegments(unsigned code);

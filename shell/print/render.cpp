@@ -128,7 +128,11 @@ static void TakeLine(LineCursor& c) {
     }
     int kind = level >= 0 ? level : F.CaptionPrint ? GetHeadingKind(doc, c.Copy, len) : -1;
     c.Heading = F.CaptionPrint ? HeadingFontOfKind(kind) : -1;
-    if (c.Classes) ColorLineForPrint(doc, c.Copy, c.Classes, std::min<int>(len, PRINT_LINE_BUFFER_SIZE - 1), c.ColorCopy);
+    if (c.Classes) {
+        // Plain past what the colouring takes.
+        std::memset(c.Classes, 10, len);
+        ColorLineForPrint(doc, c.Copy, c.Classes, std::min<int>(len, PRINT_LINE_BUFFER_SIZE - 1), c.ColorCopy);
+    }
 }
 
 // A heading face follows the body's writing: a leading '@' when the body
@@ -139,10 +143,10 @@ static void HeadingFace(char* out, size_t size, const char* face, bool verticalB
 }
 
 struct RenderFonts {
-    HFONT Made[16];
+    HFONT Made[20];
     int Count;
     HFONT Keep(HFONT f) {
-        if (f && Count < 16) Made[Count++] = f;
+        if (f && Count < 20) Made[Count++] = f;
         return f;
     }
     void DeleteAll() {
@@ -179,6 +183,14 @@ static void CreateRenderFonts(HDC dc, RenderFonts& made, int count) {
             hf = 0;
             R.HeadingFonts[i] =
                 count ? R.PrinterHeadingFonts[i] : made.Keep(CreatePrintFont(dc, face, &hw, &hh, &hf, 0, italic[i], weight, 0));
+            if (!count && R.VerticalFace && F.Kumimoji) {
+                // Upright pairs of a heading row: its face without '@', turned.
+                hw = 0;
+                hh = R.HeadingHeights[i];
+                hf = 0;
+                R.UprightHeadingFonts[i] =
+                    made.Keep(CreatePrintFont(dc, face + 1, &hw, &hh, &hf, 1, italic[i], weight, 0));
+            }
         }
     }
     // The ruby: the body face at 2/5 of the line.
@@ -252,7 +264,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     R.HeaderHeight = int16_t(std::max<int32_t>(1, ScaleToTarget(L.HeaderCharHeight)));
     for (int i = 0; i < PRINT_HEADING_FONTS; ++i) {
         R.HeadingHeights[i] = int16_t(std::max<int32_t>(1, ScaleToTarget(L.CapHeights[i])));
-        R.HeadingFonts[i] = R.PrinterHeadingFonts[i] = 0;
+        R.HeadingFonts[i] = R.PrinterHeadingFonts[i] = R.UprightHeadingFonts[i] = 0;
     }
     R.VerticalFace = L.Font[0] == '@';
     R.Vertical = R.VerticalFace && !PrintVertOld;
@@ -487,7 +499,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                              R.ColumnLeft + R.ScaledTextWidth, ry);
                     }
                     // Vertical rows sit at the bottom of their slots.
-                    int rowY = R.Vertical && pitch > R.LineHeight && heading < 0 ? y + pitch - R.LineHeight : y;
+                    int rowY = R.Vertical && pitch > R.LineHeight ? y + pitch - R.LineHeight : y;
                     PageLastLineNumber = c.Number + 1;
                     int formFeed = 0;
                     const bool firstRow = c.Offset == 0;
@@ -593,7 +605,8 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     if (!count) SelectObject(dc, GetStockObject(SYSTEM_FONT));
     made.DeleteAll();
     R.BodyFont = R.PrinterBodyFont = R.HeaderFont = R.RubyFont = R.UprightFont = 0;
-    for (int i = 0; i < PRINT_HEADING_FONTS; ++i) R.HeadingFonts[i] = R.PrinterHeadingFonts[i] = 0;
+    for (int i = 0; i < PRINT_HEADING_FONTS; ++i)
+        R.HeadingFonts[i] = R.PrinterHeadingFonts[i] = R.UprightHeadingFonts[i] = 0;
     if (red) DeleteObject(red);
     if (blue) DeleteObject(blue);
     if (R.BlackPen && !preview) DeleteObject(R.BlackPen);

@@ -30,6 +30,7 @@ struct PrintRenderState {
     HFONT RubyFont;             // body face at 2/5 of the line height
     int16_t RubyHeight, RubyCharWidth, PrinterRubyCharWidth;
     HFONT UprightFont;          // body face without '@', turned: upright pairs
+    HFONT UprightHeadingFonts[PRINT_HEADING_FONTS];
     HPEN BlackPen, ThickPen;
     int Cancel;                 // set by the progress dialog
     HWND Progress;              // the progress dialog, 0 none

@@ -35,8 +35,10 @@ protected:
         plat::SetWinIniPath(nullptr);
     }
 
+    void PreviewAgainstPrint(const char* face);
+
     // A document of n lines "第N行　日本語の本文" in Shift-JIS.
-    Document* StartWithLines(int n)
+    Document* StartWithLines(int n, const std::string& keys = "")
     {
         std::string text;
         for (int i = 1; i <= n; ++i) {
@@ -46,7 +48,7 @@ protected:
         }
         shelltest::WriteFile(Path("doc.txt"), text);
         std::string ini = "[Print1]\r\nFormatName=test\r\nHeight=50\r\nNumber=TRUE\r\n"
-                          "Header1=%f\r\nHeaderPos1=1\r\nPagePos=2\r\n";
+                          "Header1=%f\r\nHeaderPos1=1\r\nPagePos=2\r\n" + keys;
         shelltest::WriteFile(Path("VJW.INI"), ini);
         DefaultFiles();
         EXPECT_EQ(Start({Path("doc.txt")}), INIT_RUN);
@@ -286,11 +288,12 @@ bool Matches(const Picture& a, const Picture& b, int dy, std::string* where)
 
 }  // namespace
 
-TEST_F(PrintTest, ThePreviewShowsThePrintedPage)
+// The preview of the first sheet against its page printed, in a face
+// ('@' for vertical writing) or the format's own.
+void PrintTest::PreviewAgainstPrint(const char* face)
 {
-    Document* doc = StartWithLines(120);
+    Document* doc = StartWithLines(120, "Frame=TRUE\r\n" + (face ? "Font=" + std::string(face) + "\r\n" : ""));
     ASSERT_NE(doc, nullptr);
-    PrintFormatStore.Working.Frame = 1;
     // A preview window that shows the whole page.
     PrintFormatStore.LayoutMax = 0;
     PrintFormatStore.LayoutX = PrintFormatStore.LayoutY = 0;
@@ -354,6 +357,24 @@ TEST_F(PrintTest, ThePreviewShowsThePrintedPage)
     EXPECT_TRUE(Matches(printed, shown, 0, &where)) << "printed ink not shown at " << where;
     // The comparison notices a page moved by a line.
     EXPECT_FALSE(Matches(shown, printed, shown.height / 60, &where));
+    // A vertical face turns the header up the page's edge.
+    int headers = 0;
+    for (const PdfWord& w : PdfWords(pdf))
+        if (w.Text == "doc.txt") {
+            ++headers;
+            EXPECT_EQ(w.YMax - w.YMin > w.XMax - w.XMin, face != nullptr) << w.XMin << " " << w.YMin << " " << w.XMax << " " << w.YMax;
+        }
+    EXPECT_GT(headers, 0);
+}
+
+TEST_F(PrintTest, ThePreviewShowsThePrintedPage)
+{
+    PreviewAgainstPrint(nullptr);
+}
+
+TEST_F(PrintTest, ThePreviewShowsTheVerticalPageAsPrinted)
+{
+    PreviewAgainstPrint("@ＭＳ 明朝");
 }
 
 TEST_F(PrintTest, AShadingListWithoutASelectionKeepsItsPattern)
