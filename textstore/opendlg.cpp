@@ -112,8 +112,12 @@ bool MatchFrom(const char* name, const char* pattern)
 
 bool IsDirectoryKind(uint8_t kind) { return kind == OPEN_ITEM_DIR || kind == OPEN_ITEM_PARENT || kind == OPEN_ITEM_ROOT; }
 
+// Names longer than the 8.3 column widen it for the whole listing
+// (NameColumn, at most 41), so that sizes and dates stay in line.
+constexpr int NAME_COLUMN = 14, NAME_COLUMN_MAX = 41;
+
 void FormatOpenItem(OpenItem* item, const char* name, uint8_t attributes, uint32_t size, uint16_t date,
-                    uint16_t time, uint8_t kind)
+                    uint16_t time, uint8_t kind, int nameColumn = NAME_COLUMN)
 {
     *item = OpenItem{};
     StrCopyNDbcs(item->Name, name, PATH_SIZE - 1);
@@ -147,11 +151,11 @@ void FormatOpenItem(OpenItem* item, const char* name, uint8_t attributes, uint32
     // the line still fits.
     StrTruncateDbcs(column, 40);
     if (kind == OPEN_ITEM_ROOT) {
-        std::snprintf(item->Long, sizeof item->Long, "%-14s%12s    ", column, sizeText);
+        std::snprintf(item->Long, sizeof item->Long, "%-*s%12s    ", nameColumn, column, sizeText);
     } else {
         auto flag = [&](unsigned bit, char c) { return (attributes & bit) ? c : '-'; };
-        std::snprintf(item->Long, sizeof item->Long, "%-14s%12s  %02u-%02u-%02u  %2u:%02u:%02u %c%c%c%c", column,
-                      sizeText, unsigned(((date >> 9) + 80) % 100), unsigned((date >> 5) & 0x0F), unsigned(date & 0x1F),
+        std::snprintf(item->Long, sizeof item->Long, "%-*s%12s  %02u-%02u-%02u  %2u:%02u:%02u %c%c%c%c", nameColumn,
+                      column, sizeText, unsigned(((date >> 9) + 80) % 100), unsigned((date >> 5) & 0x0F), unsigned(date & 0x1F),
                       unsigned(time >> 11), unsigned((time >> 5) & 0x3F), unsigned((time & 0x1F) * 2),
                       flag(_A_RDONLY, 'R'), flag(_A_HIDDEN, 'H'), flag(_A_SYSTEM, 'S'), flag(_A_ARCH, 'A'));
     }
@@ -184,6 +188,11 @@ void SetItemPointers(OpenDialogState* s)
     s->List.Count = s->Count;
     s->List.Columns = s->DisplayForm == 1 ? 1 : 3;
     s->List.ColumnWidth = int16_t(s->DisplayForm == 1 ? LONG_WIDTH : SHORT_WIDTH);
+    // A widened name column widens the rows of the long form: they are
+    // shown whole as far as the list reaches.
+    if (s->DisplayForm == 1)
+        for (int i = 0; i < s->Count; i++)
+            s->List.ColumnWidth = int16_t(std::max<size_t>(size_t(s->List.ColumnWidth), std::strlen(s->Items[i])));
 }
 
 // The directory and the patterns of the current path.
@@ -214,6 +223,29 @@ void AddItem(OpenDialogState* s, const char* name, uint8_t attributes, uint32_t 
     FormatOpenItem(&s->Entries[s->Count], name, attributes, size, date, time, kind);
     s->Order[s->Count] = s->Count;
     s->Count++;
+}
+
+// Formats the listed entries again with a name column as wide as the
+// longest name needs, when one is longer than the 8.3 column.
+void AlignNameColumn(OpenDialogState* s)
+{
+    int widest = NAME_COLUMN;
+    for (int i = 0; i < s->Count; i++) {
+        const OpenItem& e = s->Entries[i];
+        // The name as its column shows it: a blank after a file's, slashes
+        // around a directory's; the column itself cut at 40 bytes.
+        int shown = int(std::strlen(e.Name)) + (e.Kind == OPEN_ITEM_DIR ? 2 : 1);
+        widest = std::max(widest, std::min(shown, NAME_COLUMN_MAX));
+    }
+    if (widest == NAME_COLUMN) return;
+    for (int i = 0; i < s->Count; i++) {
+        OpenItem& e = s->Entries[i];
+        const uint8_t selected = e.Selected;
+        char name[PATH_SIZE];
+        std::strcpy(name, e.Name);
+        FormatOpenItem(&e, name, e.Attributes, e.Size, e.Date, e.Time, e.Kind, widest);
+        e.Selected = selected;
+    }
 }
 
 enum ListResult { LISTED, INVALID_PATTERN, SEARCH_FAILED };
@@ -319,6 +351,7 @@ int RebuildOpenList(HWND dialog, OpenDialogState* s, bool keepNothing, bool init
         return 0;
     }
     if (r != SEARCH_FAILED) ListDirectories(s);
+    AlignNameColumn(s);
     for (int drive = 0; drive < 26 && s->Count < OPEN_LIST_MAX; drive++) {
         char line[OPEN_LONG_LINE];
         if (!DriveEntry(drive, line, sizeof line)) continue;

@@ -236,6 +236,8 @@ void PaintField(HWND hwnd, ComboState& s, HDC dc)
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
                 SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
                 ExtTextOut(dc, text.left, text.top, ETO_OPAQUE, &text, "", 0, nullptr);
+            } else if (!IsWindowEnabled(hwnd)) {
+                SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
             }
             SetBkMode(dc, TRANSPARENT);
             DrawText(dc, t.c_str(), (int)t.size(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

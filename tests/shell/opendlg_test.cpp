@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
+#include <set>
 
 #include "display/services.h"
 #include "textstore/filepreview.h"
@@ -97,6 +99,36 @@ TEST_F(OpenDialogTest, ListsByPatternAndOpensSeveralMarkedFiles)
     // the drive; other patterns, backups and binaries are not listed.
     EXPECT_EQ(Names(seen[0]), (std::vector<std::string>{"a.txt", "b.txt", "/sub/", "/..", "/", "C:"}));
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// Names longer than 8.3 widen the name column of the whole listing: the
+// sizes, dates and attributes of every row stay in line, and are shown.
+TEST_F(OpenDialogTest, LongNamesKeepTheColumnsInLine)
+{
+    WriteFile(Path("a-rather-long-file-name.txt"), "long\r\n");
+    mkdir(Path("a-long-directory-name").c_str(), 0755);
+    size_t shown = 0;
+    steps.push_back([&shown](HWND, HWND list) {
+        ListBoxState st{};
+        GetListBoxState(list, &st);
+        shown = size_t(st.ColumnWidth);
+        Keys({VK_ESCAPE});
+    });
+    OpenFilesWithDialog(dir.c_str(), (dir + "/*.*").c_str(), 1);
+    Pump();
+    ASSERT_FALSE(seen.empty());
+    const std::regex date(R"(\d\d-\d\d-\d\d  [ \d]\d:\d\d:\d\d [-R][-H][-S][-A]$)");
+    std::set<long> dates;
+    int rows = 0;
+    for (const std::string& line : seen[0]) {
+        std::smatch m;
+        if (!std::regex_search(line, m, date)) continue;
+        rows++;
+        dates.insert(long(m.position(0)));
+        EXPECT_LE(line.size(), shown) << "cut: " << line;
+    }
+    EXPECT_GE(rows, 6) << "the files and the directories with their dates";
+    EXPECT_EQ(dates.size(), 1u) << "the dates in one column";
 }
 
 TEST_F(OpenDialogTest, TypedPatternsDirectoriesAndNames)

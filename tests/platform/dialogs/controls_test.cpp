@@ -397,6 +397,43 @@ TEST_F(DialogTest, ControlsPaintTheirTextsWithoutMnemonicMarks)
     EXPECT_EQ(painted.find("(&C)"), std::string::npos);
 }
 
+// Disabled lists show it: an owner-drawn list is drawn again, a drop-down
+// list greys its text.
+TEST_F(DialogTest, DisablingAListOrAComboRedrawsItGreyed)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL), OwnerProc);
+    ASSERT_NE(d, 0);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 0, 0, 100, 100, d, (HMENU)50, 0,
+                             nullptr);
+    SendMessage(list, LB_ADDSTRING, 0, 11);
+    UpdateWindow(list);
+    drawn.clear();
+    EnableWindow(list, FALSE);
+    UpdateWindow(list);
+    EXPECT_EQ(drawn, (std::vector<UINT>{0}));
+
+    HWND combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 120, 100, 80, d, (HMENU)51, 0,
+                              nullptr);
+    SendMessage(combo, CB_ADDSTRING, 0, (LPARAM) "なし");
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    plat::Surface* surface = nullptr;
+    POINT origin;
+    RECT visible;
+    ASSERT_TRUE(plat::UserWindowDrawArea(d, false, &surface, &origin, &visible));
+    auto colourOfText = [&] {
+        plat::DrawLog* log = plat::DrawLogStart(surface);
+        RedrawWindow(combo, nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW);
+        COLORREF c = CLR_INVALID;
+        for (const plat::DrawRecord& r : log->records)
+            if (r.kind == plat::DrawRecord::Text && r.text == "なし") c = r.color;
+        plat::DrawLogStop(surface);
+        return c;
+    };
+    EXPECT_EQ(colourOfText(), GetSysColor(COLOR_WINDOWTEXT));
+    EnableWindow(combo, FALSE);
+    EXPECT_EQ(colourOfText(), GetSysColor(COLOR_GRAYTEXT));
+}
+
 }  // namespace
 
 namespace {
