@@ -57,6 +57,8 @@ TEST(CommandTable, FlagCountsAndTellingRows)
     EXPECT_STREQ(CommandLabelFromRow(Row("Repeat")), "Repeat");
     EXPECT_STREQ(CommandLabelFromRow(Row("FileVJEnd")), "終了  ");
     EXPECT_STREQ(CommandLabelFromRow(Row("ModeDebug")), "      ");
+    EXPECT_STREQ(CommandLabelFromRow(Row("ListMark")), "ﾏｰｸ L ");
+    EXPECT_STREQ(CommandLabelFromRow(Row("SearchBracketUp")), "{ ▲  ");
     EXPECT_STREQ(CommandDescriptionFromRow(Row("TagJumpMark")), "");
     EXPECT_STREQ(CommandLabelFromRow(Row("Dummy")), "");
 }
