@@ -401,8 +401,13 @@ const Effect Effects[] = {
     {"FormatCenter", MEMO, "@0,0", "*", 1, 0, 0, nullptr, CHECK(Lines(a).find('a') == size_t((a->Width - 13) / 2))},
     {"FormatQuotationMarks", MEMO, "@0,0", ">abc (def) ghi|  Hello World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 0, 0, nullptr, NONE},
     {"FormatQuotationMarks", MEMO, "@3,0 BlockSelect @5,0", "abc (def) ghi|  Hello World\ttab|カタカナ ＡＢＣ xyz|>|>|last abc||", ANY, 0, 0, nullptr, NONE},
-    {"FormatCr", MEMO, "", nullptr, ANY, ANY, 0, nullptr, NONE},
+    // Breaking wrapped lines needs mail text (wrapped at 70 columns) or
+    // hanging lines.
+    {"FormatCr", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(CommandErrorFlag == 1)},
+    {"FormatCr", MEMO, "ModeMailText @3,0 'あああああああああああああああああああああああああああああああああああああああああああああ @3,0", "abc (def) ghi|  Hello World\ttab|カタカナ ＡＢＣ xyz|あああああああああああああああああああああああああああああああああああ|ああああああああああ||last abc||", ANY, ANY, 0, nullptr, NONE},
+    // A line of 76 bytes joins the next; the short lines of the memo stay.
     {"FormatDelCr", MEMO, "", nullptr, ANY, ANY, 0, nullptr, NONE},
+    {"FormatDelCr", MEMO, "@3,0 'ああああああああああああああああああああああああああああああああああああああ @4,0 'いう", "abc (def) ghi|  Hello World\ttab|カタカナ ＡＢＣ xyz|ああああああああああああああああああああああああああああああああああああああいう|last abc||", ANY, ANY, 0, nullptr, NONE},
 
     // Undo
     {"Undo", MEMO, "'xy", "abc (def) ghi|  Hexllo World\ttab|カタカナ ＡＢＣ xyz|||last abc||", 1, 5, 0, nullptr, NONE},
@@ -568,6 +573,7 @@ const Effect Effects[] = {
     {"ModePrintFunctionKey", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(CommonSettings.FunctionKey == 0)},
     {"ModePrintUnderline", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(CommonSettings.CursorUnderline == 1)},
     {"ModeView", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(ViewMode == 1)},
+    {"ModeTateYoko", MEMO, "", nullptr, 1, 4, 0, nullptr, CHECK(a->TateYoko != b.TateYoko)},
     {"ModeView", MEMO, "ModeView MoveDownChar", nullptr, ANY, ANY, 0, nullptr, CHECK(ViewMode == 0)},
     {"ModeMailText", MEMO, "", nullptr, ANY, ANY, 0, nullptr, CHECK(a->MailText != b.MailText)},
     {"ModeMailTextAuto", MEMO, "", nullptr, ANY, ANY, 0, nullptr, CHECK(a->MailTextNeedCr != b.MailTextNeedCr && a->Modified)},
@@ -713,7 +719,7 @@ TEST_P(CommandEffect, DoesItsWork)
     shelltest::WriteFile(Path("VJW.INI"), shelltest::ReadFile(Path("VJW.INI")) +
                                               "[Command]\r\nCommand1=echo <>\r\nComment1=echo\r\n");
     shelltest::WriteFile(Path("VJWMODE.INI"), "[MODE1]\r\nFile=*.c\r\nComment=C\r\nLanguage=1\r\n"
-                                              "[MODE2]\r\nFile=*.txt\r\nComment=text\r\nCaption0=■\r\nHelp0=text.hlp\r\n");
+                                              "[MODE2]\r\nFile=*.txt\r\nComment=text\r\nCaption0=■\r\nHelp0=text.hlp\r\nFontname=ＭＳ ゴシック\r\n");
     shelltest::WriteFile(Path("VJWKEY.INI"), "[KeyMenu]\r\npopup\r\n\"保存\" FileSave\r\npopup\r\n\"開く\" FileOpen\r\n");
     DefaultFiles();
     SamplePath = Path("memo.txt");
@@ -801,8 +807,8 @@ const char* const NotInTheTable[] = {
     "IMECompositionList", "IMERegisterWord",
     // the search box of the tool bar and its rows
     "SearchComboDown", "SearchComboUp", "ModeSwitchToolBar",
-    // the screen: a vertical font, a repaint
-    "ModeTateYoko", "WindowRepaint",
+    // the screen: a repaint
+    "WindowRepaint",
 };
 
 TEST(CommandEffects, EveryCommandIsInTheTableOrSaysWhyNot)
