@@ -9,10 +9,14 @@
 
 #include "macrohost/engine.h"
 #include "macrohost/host.h"
+#include "macrohost/macrocmds.h"
 #include "display/keywords.h"
 #include "display/services.h"
 #include "tests/shell/shellfixture.h"
+#include "editing/insert.h"
+#include "editing/services.h"
 #include "textstore/msgbox.h"
+#include "textstore/opendoc.h"
 #include "textstore/rows.h"
 
 using shelltest::ReadFile;
@@ -69,6 +73,86 @@ TEST_F(MacroHostTest, BindingFillsTheMacroKeywordGroups)
     EXPECT_GT(t.GroupEnds[0], 0);
     EXPECT_GT(t.GroupEnds[1], t.GroupEnds[0]);
     EXPECT_GT(t.GroupEnds[2], t.GroupEnds[1]);
+    Shutdown();
+}
+
+// -M opens a second document, edits it with members and saves it.
+TEST_F(MacroHostTest, MacroOptionOpensEditsAndSaves)
+{
+    WriteFile(Path("b.txt"), "b\r\n");
+    WriteFile(Path("save.mac"), "sub main\r\n  @@Global$(\"b\") = str$(@@OpenFile(\"" + Path("b.txt") + "\"))\r\n"
+                                "  @Insert \"saved \" & @Filename$ & \" \"\r\n  @FileSave\r\nend sub\r\n");
+    StartOnMemo({"-Msave.mac"});
+    EXPECT_TRUE(captions.empty()) << captions[0] << ": " << texts[0];
+    EXPECT_EQ(ReadFile(Path("b.txt")), "saved b.txt b\r\n");
+    EXPECT_EQ(ReadFile(Path("memo.txt")), "one\r\ntwo\r\n");
+    Shutdown();
+}
+
+// A key bound to a macro runs it, and so does its macro command; menus and
+// bars show that command as the attribute line of the menu file says:
+// disabled, with the reason, on a read-only document.
+TEST_F(MacroHostTest, KeyRunsAMacroAndItsCommandFollowsTheAttributes)
+{
+    WriteFile(Path("ins.mac"), "sub main\r\n  @Insert \"K\"\r\nend sub\r\n");
+    WriteFile(Path("m.VMA"), "ins.mac 1R 挿入する\r\n");
+    WriteFile(Path("VJWKEY.INI"), "[Key]\r\nF5 = $ins.mac\r\n");
+    StartOnMemo();
+    plat::HeadlessKey(VK_F5);
+    Pump();
+    EXPECT_EQ(FirstRow(), "Kone");
+    const uint16_t id = RegisterMacroCommand("ins.mac");
+    ExecuteInput(ActiveDocumentWindow, id, INPUT_COMMAND);
+    Pump();
+    EXPECT_EQ(FirstRow(), "KKone");
+    EXPECT_TRUE(captions.empty()) << captions[0] << ": " << texts[0];
+    // Read-only: the menus and bars show the command disabled, with why.
+    ActiveDocument()->ReadOnly = 1;
+    char reason[256] = "";
+    EXPECT_EQ(IsCommandEnabled(ActiveDocument(), id, 1, reason), 0);
+    EXPECT_NE(std::string(reason).find("文書が書き込み禁止になっている"), std::string::npos) << reason;
+    ActiveDocument()->ReadOnly = 0;
+    EXPECT_NE(IsCommandEnabled(ActiveDocument(), id, 1, reason), 0);
+    Shutdown();
+}
+
+// MacroExecMain saves the one macro file being edited and runs its main;
+// with two of them open it says so and runs nothing.
+TEST_F(MacroHostTest, MacroExecMainSavesAndRunsTheEditedMacro)
+{
+    WriteFile(Path("x.mac"), "sub main\r\n  @@Global$(\"m\") = @@Global$(\"m\") & \"x\"\r\nend sub\r\n");
+    WriteFile(Path("y.MAC"), "sub main\r\nend sub\r\n");
+    WriteFile(Path("show.mac"), "sub main\r\n  print @@Global$(\"m\")\r\nend sub\r\n");
+    StartOnMemo({Path("x.mac")});
+    ASSERT_NE(std::string(ActiveDocument()->Pathname).find("x.mac"), std::string::npos);
+    ExecuteInput(ActiveDocumentWindow, 0, INPUT_SELECT_AND_CLAMP);
+    InsertString(CurrentDocument, "  ", 2);
+    ExecuteInput(ActiveDocumentWindow, 0, INPUT_AFTER_CHANGE);
+    const unsigned execMain = CommandIdFromName("MacroExecMain");
+    ExecuteInput(ActiveDocumentWindow, execMain, INPUT_COMMAND);
+    Pump();
+    EXPECT_EQ(ReadFile(Path("x.mac")).substr(0, 6), "  sub ");
+    EXPECT_FALSE(ActiveDocument()->Modified);
+    RunMacroSpec("show.mac");
+    Pump();
+    EXPECT_STREQ(MacroStatusText(), "x");
+    EXPECT_TRUE(captions.empty()) << captions[0] << ": " << texts[0];
+    std::string message;
+    answer = [&](const std::string&) {
+        char text[600] = "";
+        GetDlgItemText(GetActiveWindow(), IDC_MESSAGE_TEXT, text, sizeof text);
+        message = text;
+        plat::HeadlessKey(VK_ESCAPE);
+    };
+    OpenDocument(Path("y.MAC").c_str(), 0, -1);
+    Pump();
+    ExecuteInput(ActiveDocumentWindow, execMain, INPUT_COMMAND);
+    Pump();
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(message.find("複数編集"), std::string::npos) << message;
+    RunMacroSpec("show.mac");
+    Pump();
+    EXPECT_STREQ(MacroStatusText(), "x");
     Shutdown();
 }
 

@@ -58,10 +58,10 @@ TEST_F(DialogLabelsTest, LabelsFitTheirControls)
 {
     DefaultFiles();
     ASSERT_EQ(Start({}), INIT_RUN);
-    // Every dialog but the settings pages (230 to 254 and 288, the colour
-    // page 237 aside), whose two columns are narrower than many labels.
-    for (int id : {192, 193, 197, 200, 203, 204, 205, 207, 208, 209, 211, 212, 213, 217, 221, 237, 277, 285, 286,
-                   287, 289, 290, 291, 299}) {
+    // Every dialog of the program, the settings pages among them.
+    for (int id : {192, 193, 197, 200, 203, 204, 205, 207, 208, 209, 211, 212, 213, 217, 221, 230, 231, 232, 233,
+                   234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 246, 247, 248, 249, 251, 252, 253, 254, 277, 285,
+                   286, 287, 288, 289, 290, 291, 299}) {
         HWND dialog = CreateDialogParam(hInstance, MAKEINTRESOURCE(id), FrameWindow, SilentProc, 0);
         ASSERT_NE(dialog, 0) << id;
         for (const Clipped& c : ClippedLabels(dialog))
