@@ -11,11 +11,14 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <cups/pwg.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -48,23 +51,152 @@ constexpr Paper Papers[] = {
     {DMPAPER_LETTER, "Letter", 2159, 2794, "na_letter_8.5x11in"},
     {DMPAPER_LEGAL, "Legal", 2159, 3556, "na_legal_8.5x14in"},
 };
-constexpr int PaperCount = int(sizeof Papers / sizeof Papers[0]);
 
-const Paper* PaperOfCode(int code) {
+// A paper as a printer offers it: one of the table's, or a queue's own
+// media under a code of the driver's (above DMPAPER_USER).
+struct QueuePaper {
+    int16_t code;
+    std::string name;        // Shift-JIS, as DC_PAPERNAMES gives it
+    int16_t width, length;   // tenths of a mm
+    std::string media;       // the name the queue knows it by
+    bool bordersKnown = false;
+    int16_t left = 0, bottom = 0, right = 0, top = 0;   // unprintable borders, tenths of a mm
+};
+
+struct PaperList {
+    std::vector<QueuePaper> papers;
+    std::string defaultMedia;
+};
+
+constexpr int MaxQueuePapers = 200;
+
+const PaperList& FixedPapers() {
+    static const PaperList fixed = [] {
+        PaperList l;
+        for (const Paper& p : Papers) l.papers.push_back(QueuePaper{p.code, p.name, p.width, p.length, p.media});
+        return l;
+    }();
+    return fixed;
+}
+
+// The table's paper of a size in tenths of a mm, within a millimetre.
+const Paper* PaperOfSize(int width, int length) {
     for (const Paper& p : Papers)
+        if (std::abs(p.width - width) <= 10 && std::abs(p.length - length) <= 10) return &p;
+    return nullptr;
+}
+
+// The first bytes of a Shift-JIS text, at most max, ending on a character.
+std::string CutOnCharacter(const std::string& s, size_t max) {
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t step = IsDBCSLeadByte((BYTE)s[i]) && i + 1 < s.size() ? 2 : 1;
+        if (i + step > max) break;
+        i += step;
+    }
+    return s.substr(0, i);
+}
+
+// The queue's media as papers: the table's code and name for a size it
+// knows, a driver code for any other; empty when the queue tells none.
+PaperList AskQueue(const char* device) {
+    PaperList l;
+    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, device, nullptr);
+    if (!d) return l;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d)) {
+        std::vector<bool> borderless;
+        int n = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, d, info, CUPS_MEDIA_FLAGS_DEFAULT);
+        int16_t next = DMPAPER_USER + 1;
+        for (int i = 0; i < n && (int)l.papers.size() < MaxQueuePapers; ++i) {
+            cups_size_t size{};
+            if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, d, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+            int width = (size.width + 5) / 10, length = (size.length + 5) / 10;
+            if (width < 100 || length < 100 || width > 30000 || length > 30000) continue;
+            bool edgeless = size.left == 0 && size.right == 0 && size.top == 0 && size.bottom == 0;
+            QueuePaper q{0, "", (int16_t)width, (int16_t)length, size.media};
+            q.bordersKnown = true;
+            q.left = int16_t(size.left / 10), q.bottom = int16_t(size.bottom / 10);
+            q.right = int16_t(size.right / 10), q.top = int16_t(size.top / 10);
+            if (const Paper* known = PaperOfSize(width, length)) {
+                q.code = known->code;
+                q.name = known->name;
+                q.width = known->width;
+                q.length = known->length;
+            } else {
+                q.code = next++;
+                const char* shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, d, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+                // Else the size's common name ("Postcard"), not one made of its size.
+                std::string utf8 = shown ? shown : "";
+                for (pwg_media_t* pwg : {pwgMediaForPWG(size.media), pwgMediaForSize(size.width, size.length)})
+                    if (utf8.empty() && pwg && pwg->ppd && !isdigit((unsigned char)pwg->ppd[0])) utf8 = pwg->ppd;
+                if (utf8.empty() || !plat::Utf8ToSjis(utf8, &q.name)) {
+                    char line[64];
+                    std::snprintf(line, sizeof line, "%d.%d x %d.%d mm", width / 10, width % 10, length / 10,
+                                  length % 10);
+                    q.name = line;
+                }
+                q.name = CutOnCharacter(q.name, 63);
+            }
+            // One entry a code; a size with borders before its edgeless kind.
+            auto same = std::find_if(l.papers.begin(), l.papers.end(),
+                                     [&](const QueuePaper& o) { return q.code < DMPAPER_USER && o.code == q.code; });
+            if (same == l.papers.end()) {
+                l.papers.push_back(q);
+                borderless.push_back(edgeless);
+            } else if (borderless[same - l.papers.begin()] && !edgeless) {
+                q.name = same->name;
+                *same = q;
+                borderless[same - l.papers.begin()] = false;
+            }
+        }
+        cups_size_t size{};
+        if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d, info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            l.defaultMedia = size.media;
+        cupsFreeDestInfo(info);
+    }
+    if (const char* media = cupsGetOption("media", d->num_options, d->options)) l.defaultMedia = media;
+    cupsFreeDests(1, d);
+    return l;
+}
+
+// The papers a printer offers: a queue's own media, or the table when it
+// is the PDF printer or a queue that tells none.  A queue's answer is kept
+// for the server it came from.
+const PaperList& PapersOf(const char* device) {
+    static std::map<std::string, PaperList> asked;
+    if (!device || !*device || strcmp(device, "PDF") == 0) return FixedPapers();
+    std::string key = std::string(cupsServer()) + '\n' + device;
+    auto found = asked.find(key);
+    if (found != asked.end()) return found->second;
+    PaperList l = AskQueue(device);
+    if (l.papers.empty()) return FixedPapers();
+    return asked.emplace(key, std::move(l)).first->second;
+}
+
+const QueuePaper* PaperOfCode(const PaperList& list, int code) {
+    for (const QueuePaper& p : list.papers)
         if (p.code == code) return &p;
     return nullptr;
 }
 
-const Paper* PaperOfMedia(const char* media) {
-    if (!media) return nullptr;
-    for (const Paper& p : Papers)
-        if (strcasecmp(p.media, media) == 0) return &p;
+// A paper by a media name: the queue's own, one of the table's names
+// ("A4"), or any name libcups knows the size of.
+const QueuePaper* PaperOfMedia(const PaperList& list, const char* media) {
+    if (!media || !*media) return nullptr;
+    for (const QueuePaper& p : list.papers)
+        if (strcasecmp(p.media.c_str(), media) == 0) return &p;
     for (const Paper& p : Papers) {
         std::string n = p.name;
         n = n.substr(0, n.find(' '));
-        if (strcasecmp(n.c_str(), media) == 0) return &p;
+        if (strcasecmp(n.c_str(), media) == 0) return PaperOfCode(list, p.code);
     }
+    pwg_media_t* pwg = pwgMediaForPWG(media);
+    if (!pwg) pwg = pwgMediaForPPD(media);
+    if (!pwg) pwg = pwgMediaForLegacy(media);
+    if (!pwg) return nullptr;
+    int width = (pwg->width + 5) / 10, length = (pwg->length + 5) / 10;
+    for (const QueuePaper& p : list.papers)
+        if (std::abs(p.width - width) <= 10 && std::abs(p.length - length) <= 10) return &p;
     return nullptr;
 }
 
@@ -116,22 +248,18 @@ DEVMODE& SettingsOf(const char* device) {
     dm.dmScale = 100;
     dm.dmPrintQuality = 300;
     dm.dmYResolution = 300;
-    if (name != "PDF") {
-        if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr)) {
-            if (const Paper* p = PaperOfMedia(cupsGetOption("media", d->num_options, d->options)))
-                dm.dmPaperSize = p->code;
-            cupsFreeDests(1, d);
-        }
-    }
+    const PaperList& papers = PapersOf(name.c_str());
+    if (const QueuePaper* p = PaperOfMedia(papers, papers.defaultMedia.c_str())) dm.dmPaperSize = p->code;
+    else if (!PaperOfCode(papers, DMPAPER_A4)) dm.dmPaperSize = papers.papers.front().code;
     return Current().emplace(name, dm).first->second;
 }
 
-void Merge(DEVMODE* to, const DEVMODE& in) {
+void Merge(const PaperList& papers, DEVMODE* to, const DEVMODE& in) {
     if ((in.dmFields & DM_ORIENTATION) &&
         (in.dmOrientation == DMORIENT_PORTRAIT || in.dmOrientation == DMORIENT_LANDSCAPE))
         to->dmOrientation = in.dmOrientation;
     if (in.dmFields & DM_PAPERSIZE) {
-        if (PaperOfCode(in.dmPaperSize)) {
+        if (PaperOfCode(papers, in.dmPaperSize)) {
             to->dmPaperSize = in.dmPaperSize;
             to->dmPaperWidth = to->dmPaperLength = 0;
         } else if (in.dmPaperSize == 0 || in.dmPaperSize == DMPAPER_USER) {
@@ -145,14 +273,16 @@ void Merge(DEVMODE* to, const DEVMODE& in) {
 
 // The paper of a device mode in tenths of a mm, as printed (turned for
 // landscape).  A user size needs both sides of at least 1 cm.
-void PaperSize(const DEVMODE& dm, int* width, int* length, const char** media) {
-    const Paper* p = PaperOfCode(dm.dmPaperSize);
-    *media = p ? p->media : nullptr;
+// The media name is empty for a user size.
+void PaperSize(const PaperList& papers, const DEVMODE& dm, int* width, int* length, std::string* media) {
+    const QueuePaper* p = PaperOfCode(papers, dm.dmPaperSize);
+    media->clear();
     if (!p && dm.dmPaperWidth >= 100 && dm.dmPaperLength >= 100) {
         *width = dm.dmPaperWidth;
         *length = dm.dmPaperLength;
     } else {
-        if (!p) p = &Papers[0];
+        if (!p) p = PaperOfCode(papers, DMPAPER_A4);
+        if (!p) p = &papers.papers.front();
         *width = p->width;
         *length = p->length;
         *media = p->media;
@@ -162,10 +292,11 @@ void PaperSize(const DEVMODE& dm, int* width, int* length, const char** media) {
 
 // ---- The settings dialog of the drivers ----------------------------------------
 
-constexpr WORD PaperList = 100, Portrait = 101, Landscape = 102, Copies = 103;
+constexpr WORD PaperBox = 100, Portrait = 101, Landscape = 102, Copies = 103;
 
 struct Prompt {
     DEVMODE* dm;
+    const PaperList* papers;
 };
 
 BOOL PromptProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -173,15 +304,16 @@ BOOL PromptProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         Prompt* p = (Prompt*)lParam;
         open[dialog] = p;
-        int chosen = 0;
-        for (int i = 0; i < PaperCount; ++i) {
-            char line[80];
-            std::snprintf(line, sizeof line, "%s (%d x %d mm)", Papers[i].name, Papers[i].width / 10,
-                          Papers[i].length / 10);
-            SendDlgItemMessage(dialog, PaperList, CB_ADDSTRING, 0, (LPARAM)line);
-            if (Papers[i].code == p->dm->dmPaperSize) chosen = i;
+        int chosen = 0, i = 0;
+        for (const QueuePaper& paper : p->papers->papers) {
+            char line[100];
+            std::snprintf(line, sizeof line, "%s (%d x %d mm)", paper.name.c_str(), paper.width / 10,
+                          paper.length / 10);
+            SendDlgItemMessage(dialog, PaperBox, CB_ADDSTRING, 0, (LPARAM)line);
+            if (paper.code == p->dm->dmPaperSize) chosen = i;
+            ++i;
         }
-        SendDlgItemMessage(dialog, PaperList, CB_SETCURSEL, (WPARAM)chosen, 0);
+        SendDlgItemMessage(dialog, PaperBox, CB_SETCURSEL, (WPARAM)chosen, 0);
         CheckRadioButton(dialog, Portrait, Landscape,
                          p->dm->dmOrientation == DMORIENT_LANDSCAPE ? Landscape : Portrait);
         SetDlgItemInt(dialog, Copies, p->dm->dmCopies > 0 ? p->dm->dmCopies : 1, FALSE);
@@ -195,11 +327,12 @@ BOOL PromptProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg != WM_COMMAND) return FALSE;
     DEVMODE* dm = it->second->dm;
+    const std::vector<QueuePaper>& papers = it->second->papers->papers;
     switch (LOWORD(wParam)) {
     case IDOK: {
-        LRESULT i = SendDlgItemMessage(dialog, PaperList, CB_GETCURSEL, 0, 0);
-        if (i >= 0 && i < PaperCount) {
-            dm->dmPaperSize = Papers[i].code;
+        LRESULT i = SendDlgItemMessage(dialog, PaperBox, CB_GETCURSEL, 0, 0);
+        if (i >= 0 && i < (LRESULT)papers.size()) {
+            dm->dmPaperSize = papers[(size_t)i].code;
             dm->dmPaperWidth = dm->dmPaperLength = 0;
         }
         dm->dmOrientation = IsDlgButtonChecked(dialog, Landscape) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
@@ -224,7 +357,7 @@ int RunPrompt(HWND owner, const char* device, DEVMODE* dm) {
     std::string caption = std::string(device ? device : "") + " の設定";
     t.Begin(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 30, 24, 196, 92, caption.c_str());
     t.Item(0x82, nullptr, "用紙(&P):", 0xFFFF, child | SS_LEFT, 6, 6, 120, 9);
-    t.Item(0x85, nullptr, "", PaperList, child | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 6, 16, 132, 80);
+    t.Item(0x85, nullptr, "", PaperBox, child | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 6, 16, 132, 80);
     t.Item(0x80, nullptr, "用紙の向き", 0xFFFF, child | BS_GROUPBOX, 6, 34, 132, 36);
     t.Item(0x80, nullptr, "縦(&O)", Portrait, child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14, 44, 50, 12);
     t.Item(0x80, nullptr, "横(&L)", Landscape, child | BS_AUTORADIOBUTTON, 70, 44, 50, 12);
@@ -232,7 +365,7 @@ int RunPrompt(HWND owner, const char* device, DEVMODE* dm) {
     t.Item(0x81, nullptr, "", Copies, child | WS_BORDER | WS_TABSTOP | WS_GROUP, 48, 74, 24, 12);
     t.Item(0x80, nullptr, "OK", IDOK, child | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 144, 6, 46, 14);
     t.Item(0x80, nullptr, "ｷｬﾝｾﾙ", IDCANCEL, child | WS_TABSTOP | BS_PUSHBUTTON, 144, 24, 46, 14);
-    Prompt p{dm};
+    Prompt p{dm, &PapersOf(device)};
     return plat::dlg::RunTemplateModal(0, t.bytes.data(), t.bytes.size(), owner, PromptProc, (LPARAM)&p,
                                        MSGF_DIALOGBOX);
 }
@@ -247,7 +380,7 @@ struct Record {
     DEVMODE dm{};
     int paperWidth = 0, paperLength = 0;              // tenths of a mm, as printed
     int left = 0, top = 0, right = 0, bottom = 0;     // unprintable borders, tenths of a mm
-    const char* media = nullptr;
+    std::string media;                                // empty for a user size
     plat::Surface page;
     HDC dc = 0;
     ABORTPROC abort = nullptr;
@@ -466,7 +599,7 @@ int DriverExtDeviceMode(HWND owner, HINSTANCE, LPDEVMODE out, LPSTR device, LPST
     if (mode == 0) return (int)sizeof(DEVMODE);
     DEVMODE& current = SettingsOf(device);
     DEVMODE work = current;
-    if ((mode & DM_MODIFY) && in) Merge(&work, *in);
+    if ((mode & DM_MODIFY) && in) Merge(PapersOf(device), &work, *in);
     if (mode & DM_PROMPT) {
         if (RunPrompt(owner, device, &work) != IDOK) return IDCANCEL;
     }
@@ -475,31 +608,33 @@ int DriverExtDeviceMode(HWND owner, HINSTANCE, LPDEVMODE out, LPSTR device, LPST
     return IDOK;
 }
 
-DWORD DriverDeviceCapabilities(LPSTR, LPSTR, UINT capability, LPSTR out, LPDEVMODE) {
+DWORD DriverDeviceCapabilities(LPSTR device, LPSTR, UINT capability, LPSTR out, LPDEVMODE) {
+    const std::vector<QueuePaper>& papers = PapersOf(device).papers;
+    const int count = (int)papers.size();
     switch (capability) {
     case DC_FIELDS: return DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES;
     case DC_COPIES: return 99;
     case DC_PAPERS:
         if (out)
-            for (int i = 0; i < PaperCount; ++i) {
-                WORD code = (WORD)Papers[i].code;
+            for (int i = 0; i < count; ++i) {
+                WORD code = (WORD)papers[i].code;
                 std::memcpy(out + 2 * i, &code, 2);
             }
-        return PaperCount;
+        return count;
     case DC_PAPERSIZE:
         if (out)
-            for (int i = 0; i < PaperCount; ++i) {
-                int16_t size[2] = {Papers[i].width, Papers[i].length};
+            for (int i = 0; i < count; ++i) {
+                int16_t size[2] = {papers[i].width, papers[i].length};
                 std::memcpy(out + 4 * i, size, 4);
             }
-        return PaperCount;
+        return count;
     case DC_PAPERNAMES:
         if (out)
-            for (int i = 0; i < PaperCount; ++i) {
+            for (int i = 0; i < count; ++i) {
                 std::memset(out + 64 * i, 0, 64);
-                std::snprintf(out + 64 * i, 64, "%s", Papers[i].name);
+                std::snprintf(out + 64 * i, 64, "%s", papers[i].name.c_str());
             }
-        return PaperCount;
+        return count;
     default:
         return (DWORD)-1;
     }
@@ -520,15 +655,24 @@ HDC PrinterCreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* de
     r->device = device;
     r->port = port ? port : "";
     r->dm = SettingsOf(device);
-    if (devmode) Merge(&r->dm, *devmode);
-    PaperSize(r->dm, &r->paperWidth, &r->paperLength, &r->media);
-    if (kind == Kind::Cups && r->media) {
+    const PaperList& papers = kind == Kind::Pdf ? FixedPapers() : PapersOf(device);
+    if (devmode) Merge(papers, &r->dm, *devmode);
+    PaperSize(papers, r->dm, &r->paperWidth, &r->paperLength, &r->media);
+    const QueuePaper* chosen = PaperOfMedia(papers, r->media.c_str());
+    bool turned = r->dm.dmOrientation == DMORIENT_LANDSCAPE;
+    if (chosen && chosen->bordersKnown) {
+        if (turned) {
+            r->left = chosen->bottom, r->top = chosen->left, r->right = chosen->top, r->bottom = chosen->right;
+        } else {
+            r->left = chosen->left, r->top = chosen->top, r->right = chosen->right, r->bottom = chosen->bottom;
+        }
+    } else if (kind == Kind::Cups && !r->media.empty()) {
         // The queue's own margins for the paper, when it tells them.
         if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, device, nullptr)) {
             if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d)) {
                 cups_size_t size{};
-                if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d, info, r->media, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
-                    bool turned = r->dm.dmOrientation == DMORIENT_LANDSCAPE;
+                if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d, info, r->media.c_str(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                           &size)) {
                     int l = size.left / 10, t = size.top / 10, rt = size.right / 10, b = size.bottom / 10;
                     if (turned) {
                         r->left = b, r->top = l, r->right = t, r->bottom = rt;
@@ -677,7 +821,7 @@ int EndDoc(HDC dc) {
             char copies[8];
             std::snprintf(copies, sizeof copies, "%d", std::max<int>(1, r->dm.dmCopies));
             count = cupsAddOption("copies", copies, count, &options);
-            if (r->media) count = cupsAddOption("media", r->media, count, &options);
+            if (!r->media.empty()) count = cupsAddOption("media", r->media.c_str(), count, &options);
             std::string title;
             if (!plat::SjisToUtf8(r->docName, &title)) title = "VJ";
             int id = cupsPrintFile(r->device.c_str(), r->path.c_str(), title.c_str(), count, options);

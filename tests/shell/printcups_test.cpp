@@ -57,8 +57,9 @@ protected:
         ShellTest::TearDown();
     }
 
-    // The server with one raw queue "vjtest"; "" or why it could not start.
-    std::string StartServer()
+    // The server with one queue "vjtest", raw or described by a PPD; "" or
+    // why it could not start.
+    std::string StartServer(const std::string& ppd = "")
     {
         if (access("/usr/sbin/cupsd", X_OK) != 0) return "cupsd is not installed (Debian package cups)";
         for (const char* d : {"", "/spool", "/cache", "/state", "/log", "/tmp", "/out", "/bin", "/bin/backend"})
@@ -103,7 +104,14 @@ protected:
                 return "cupsd ended at once: " + shelltest::ReadFile(root + "/log/error_log");
             }
             if (shelltest::Exists(socket)) {
-                admin = Output("lpadmin -p vjtest -E -v vjfile:" + output);
+                std::string model;
+                if (!ppd.empty()) {
+                    shelltest::WriteFile(root + "/vjtest.ppd", ppd);
+                    model = " -P " + root + "/vjtest.ppd";
+                }
+                admin = Output("lpadmin -p vjtest -E -v vjfile:" + output + model);
+                // lpadmin warns that drivers are deprecated.
+                if (admin.find("deprecated") != std::string::npos) admin.clear();
                 if (admin.empty()) return "";
             }
             usleep(50000);
@@ -121,8 +129,10 @@ protected:
 
 TEST_F(PrintCupsTest, ADocumentPrintedToAQueueReachesItsDeviceAsThePdfOfItsPages)
 {
+    // A machine where no private scheduler can run (no cups package, no lp
+    // user, a sandbox) says so and skips: the server is not ours to test.
     std::string why = StartServer();
-    ASSERT_EQ(why, "") << "the private CUPS server could not start";
+    if (!why.empty()) GTEST_SKIP() << "the private CUPS server could not start: " << why;
     plat::SetWinIniPath(Path("win.ini").c_str());
     shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=vjtest,vjcups,CUPS:\r\n");
     std::string text;
@@ -158,4 +168,125 @@ TEST_F(PrintCupsTest, ADocumentPrintedToAQueueReachesItsDeviceAsThePdfOfItsPages
     EXPECT_NE(body.find("doc.txt"), std::string::npos) << utf8;
     EXPECT_NE(body.find("第70行"), std::string::npos) << utf8;
     EXPECT_EQ(body.find("第50行"), std::string::npos) << utf8;
+}
+
+namespace {
+
+// A queue's own paper list: A4, JIS B5, a postcard without borders and a
+// size no table knows, with borders of 10 points.
+constexpr const char* QueuePpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "VJTEST.PPD"
+*Manufacturer: "VJ"
+*Product: "(VJ Test)"
+*ModelName: "VJ Test"
+*ShortNickName: "VJ Test"
+*NickName: "VJ Test"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize B5/JIS B5: "<</PageSize[516 729]>>setpagedevice"
+*PageSize Postcard/Postcard: "<</PageSize[283 420]>>setpagedevice"
+*PageSize Odd/Odd: "<</PageSize[400 500]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "12 12 583 830"
+*ImageableArea B5/JIS B5: "12 12 504 717"
+*ImageableArea Postcard/Postcard: "0 0 283 420"
+*ImageableArea Odd/Odd: "10 10 390 490"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension B5/JIS B5: "516 729"
+*PaperDimension Postcard/Postcard: "283 420"
+*PaperDimension Odd/Odd: "400 500"
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)ppd";
+
+using DevCaps = DWORD (*)(LPSTR, LPSTR, UINT, LPSTR, LPDEVMODE);
+
+struct Papers {
+    std::vector<WORD> codes;
+    std::vector<int16_t> sizes;
+    std::vector<std::string> names;
+};
+
+Papers PapersOf(const char* queue)
+{
+    Papers p;
+    HINSTANCE lib = LoadLibrary("vjcups.drv");
+    if (lib <= 32) return p;
+    auto caps = (DevCaps)(void*)GetProcAddress(lib, MAKEINTRESOURCE(91));
+    char device[64], port[] = "CUPS:";
+    std::snprintf(device, sizeof device, "%s", queue);
+    DWORD n = caps ? caps(device, port, DC_PAPERS, nullptr, nullptr) : 0;
+    if (n > 0 && n < 1000) {
+        p.codes.resize(n);
+        p.sizes.resize(2 * n);
+        std::vector<char> names(64 * n);
+        caps(device, port, DC_PAPERS, (LPSTR)p.codes.data(), nullptr);
+        caps(device, port, DC_PAPERSIZE, (LPSTR)p.sizes.data(), nullptr);
+        caps(device, port, DC_PAPERNAMES, names.data(), nullptr);
+        for (DWORD i = 0; i < n; ++i) p.names.emplace_back(&names[64 * i], strnlen(&names[64 * i], 64));
+    }
+    FreeLibrary(lib);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(PrintCupsTest, AQueueOffersItsOwnPapersAndARawQueueTheFixedList)
+{
+    std::string why = StartServer(QueuePpd);
+    ASSERT_EQ(why, "") << "the private CUPS server could not start";
+    Papers p = PapersOf("vjtest");
+    ASSERT_EQ(p.codes.size(), 4u) << shelltest::ReadFile(root + "/log/error_log");
+    auto at = [&](WORD code) { return size_t(std::find(p.codes.begin(), p.codes.end(), code) - p.codes.begin()); };
+    // Sizes a table knows keep their codes and names.
+    size_t a4 = at(DMPAPER_A4), b5 = at(DMPAPER_B5);
+    ASSERT_LT(a4, 4u);
+    ASSERT_LT(b5, 4u);
+    EXPECT_EQ(p.names[a4], "A4");
+    EXPECT_EQ(p.sizes[2 * b5], 1820);
+    EXPECT_EQ(p.sizes[2 * b5 + 1], 2570);
+    // The others get codes of the driver, their sizes and a name.
+    struct { int width, length; } own[] = {{1000, 1482}, {1411, 1764}};
+    for (auto [width, length] : own) {
+        size_t i = 0;
+        while (i < 4 && std::abs(p.sizes[2 * i] - width) > 2) ++i;
+        ASSERT_LT(i, 4u) << width;
+        EXPECT_GT(p.codes[i], DMPAPER_USER);
+        EXPECT_NEAR(p.sizes[2 * i + 1], length, 2);
+        EXPECT_EQ(p.names[i], width == 1000 ? "Postcard" : "141.1 x 176.4 mm");
+        // A printer DC on it: the paper less the queue's borders.
+        DEVMODE dm{};
+        dm.dmSize = sizeof dm;
+        dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+        dm.dmPaperSize = int16_t(p.codes[i]);
+        dm.dmOrientation = DMORIENT_PORTRAIT;
+        HDC dc = CreateDC("vjcups", "vjtest", "CUPS:", &dm);
+        ASSERT_NE(dc, HDC(0));
+        int border = width == 1000 ? 0 : 2 * 35;
+        EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE) * 10, width - border, 10);
+        EXPECT_NEAR(GetDeviceCaps(dc, VERTSIZE) * 10, length - border, 10);
+        DeleteDC(dc);
+    }
+    // A raw queue tells no media: the fixed list, A3 to Legal.
+    ASSERT_EQ(Output("lpadmin -p vjraw -E -v vjfile:" + output), "");
+    Papers raw = PapersOf("vjraw");
+    EXPECT_EQ(raw.codes.size(), 7u);
+    EXPECT_NE(std::find(raw.codes.begin(), raw.codes.end(), DMPAPER_A3), raw.codes.end());
+    EXPECT_NE(std::find(raw.codes.begin(), raw.codes.end(), DMPAPER_LEGAL), raw.codes.end());
 }
