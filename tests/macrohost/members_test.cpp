@@ -675,3 +675,31 @@ TEST_F(MembersTest, LongBinderTextsAreCutToTheAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+// Bars are made anew where they were when the bar layout changes, with
+// their buttons; their places are kept in [Macro] at exit.
+TEST_F(MembersTest, MacroToolBarsAreRecreatedInPlaceAndRemembered)
+{
+    StartOn("one\r\n");
+    const HWND bar = HWND(std::stoi(Run("@@ToolBar \"rb\" : @@ToolBarButton \"a\", @FileSave : "
+                                        "@@ToolBarButton \"b\", @MoveFileBottom : @@ToolBarCreate 50, 60 : "
+                                        "print str$(@@ToolBarState(\"rb\"))")));
+    ASSERT_NE(bar, 0);
+    const HWND again = HWND(std::stoi(Run("@@ToolBar1Line = 0 : print str$(@@ToolBarState(\"rb\"))")));
+    ASSERT_NE(again, 0);
+    EXPECT_FALSE(IsWindow(bar));
+    RECT where{};
+    GetWindowRect(again, &where);
+    EXPECT_EQ(where.left, 50);
+    EXPECT_EQ(where.top, 60);
+    const BarItem* items = GetBarItems(again);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items[1].Id, CommandIdFromName("MoveFileBottom"));
+    EXPECT_LT(items[2].X, 0);
+    Shutdown();
+    EXPECT_NE(ReadFile(Path("VJW.INI")).find("TBar01=rb,50,60"), std::string::npos);
+}
+
+}  // namespace
