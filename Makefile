@@ -59,7 +59,7 @@ bench: deps
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVJ_BENCH=ON
-	cmake --build $(BUILD)-bench -j $(JOBS)
+	cmake --build $(BUILD)-bench -j $(JOBS) --target vj_benches
 	@bench/run.sh $(BUILD)-bench/bin
 
 # The program directory (build/bin) is writable: VJW.INI, the logs and the

@@ -239,8 +239,8 @@ BENCHMARK(TypeCommentOpenerAndPaint)->Arg(1 << 16)->Arg(1048576 - 4096)->Unit(be
 
 // The table's ratios, each side the median of batches of paints: coloured
 // and uncoloured in turn on the same document, the painter against the
-// bare text calls, and "/*" at the top of the small and of the large
-// document (one after the other: one editor at a time).
+// bare text calls, and "/*" at the top of the large and of the small
+// document in turn (one editor at a time, made anew for each run).
 double BatchSeconds(int paints, const std::function<void()>& paint) {
     double t0 = benchtext::Now();
     for (int i = 0; i < paints; ++i) paint();
@@ -258,7 +258,7 @@ void BareRows(Screen& s) {
 
 double CommentOpener(int32_t bytes) {
     Editor e(bytes);
-    return benchtext::MedianSeconds(15, [&] {
+    return benchtext::MedianSeconds(5, [&] {
         return BatchSeconds(10, [&] {
             ReplaceInLine(e.doc, 0, 0, 0, "/*", 2, 0);
             e.Paint();
@@ -280,15 +280,18 @@ void Table() {
         bare = benchtext::RunPaired(15, [&] { return BatchSeconds(20, [&] { e.Paint(); }); },
                                     [&] { return BatchSeconds(20, [&] { BareRows(s); }); });
     }
-    const double small = CommentOpener(1 << 16), large = CommentOpener(1048576 - 4096);
+    // The two documents in turn, each in an editor of its own.
+    const benchtext::Paired opener = benchtext::RunPaired(5, [] { return CommentOpener(1048576 - 4096); },
+                                                          [] { return CommentOpener(1 << 16); });
+    const double small = opener.theirs, large = opener.ours;
     std::printf("\ncoloured %s, uncoloured %s: %.2f; painter %s, bare text calls %s: %.2f\n",
                 benchtext::Seconds(colour.ours).c_str(), benchtext::Seconds(colour.theirs).c_str(), colour.ratio,
                 benchtext::Seconds(bare.ours).c_str(), benchtext::Seconds(bare.theirs).c_str(), bare.ratio);
     std::printf("\"/*\" typed and taken back, with the paints: 1 MB %s, 64 KB %s: %.2f\n",
-                benchtext::Seconds(large).c_str(), benchtext::Seconds(small).c_str(), large / small);
+                benchtext::Seconds(large).c_str(), benchtext::Seconds(small).c_str(), opener.ratio);
     benchtext::TableTimes("paint", "coloured C window / uncoloured", colour.ours, colour.theirs, colour.ratio, 1.3);
     benchtext::TableTimes("paint", "painter / bare text calls", bare.ours, bare.theirs, bare.ratio, 0);
-    benchtext::TableTimes("paint", "\"/*\" at the top, 1 MB / 64 KB", large, small, large / small, 1.2);
+    benchtext::TableTimes("paint", "\"/*\" at the top, 1 MB / 64 KB", large, small, opener.ratio, 1.2);
 }
 
 }  // namespace

@@ -531,7 +531,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if ((wParam == VK_MENU && menuSysKey) || (wParam == VK_F10 && f10Key)) {
+        // Alt alone enters the menu, not Alt that went with a key the
+        // program took before it reached a window.
+        if ((wParam == VK_MENU && menuSysKey && AltPressedAlone()) || (wParam == VK_F10 && f10Key)) {
             HWND owner = MenuOwnerOf(hwnd, false);
             if (owner)
                 SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, 0);

@@ -178,7 +178,10 @@ void KeyEvent(const InputEvent& e, bool down, uint32_t time) {
         if (!wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_KANA))
             s.async[vk] ^= 0x01;
         s.async[vk] |= 0x80;
-        s.altAlone = (vk == VK_MENU) ? (!wasDown || s.altAlone) : false;
+        // Whether Alt is let go without another key pressed while it is
+        // held, whatever the program does with that key's messages.
+        if (vk == VK_MENU) s.altAlone = !wasDown || s.altAlone;
+        else if (AsyncDown(VK_MENU)) s.altAlone = false;
     } else {
         s.async[vk] &= ~0x80;
     }

@@ -225,7 +225,8 @@ struct Effect {
     Files files;
     // Set-up, words apart: a command name, "@row,byte" to move the cursor
     // there, "'text" to type text ('_' a blank), "clip=text" for the
-    // clipboard, "Enter" for the Return key.
+    // clipboard, "combo=text" for the tool bar's search box, "Enter" for the
+    // Return key.
     const char* setup;
     // The lines after ('|' after each); null: unchanged; "*": changed;
     // "-": not looked at (the document closed).
@@ -436,6 +437,8 @@ const Effect Effects[] = {
     {"SearchPair", MEMO, "@0,4", nullptr, 0, 8, 0, nullptr, NONE},
     {"SearchPair", MEMO, "@0,8", nullptr, 0, 4, 0, nullptr, NONE},
     {"SearchRepeatDown", MEMO, "@0,0 SearchWordDown @0,0", nullptr, 5, 5, ANY, nullptr, NONE},
+    {"SearchComboDown", MEMO, "@0,0 combo=abc", nullptr, 5, 5, ANY, nullptr, NONE},
+    {"SearchComboUp", MEMO, "@5,0 combo=abc", nullptr, 0, 0, ANY, nullptr, NONE},
     {"SearchRepeat", MEMO, "@0,0 SearchWordDown @0,0", nullptr, 5, 5, ANY, nullptr, NONE},
     {"SearchRepeatUp", MEMO, "@0,0 SearchWordDown @5,0", nullptr, 0, 0, ANY, nullptr, NONE},
     // Line 1 of the memo against line 0 of the long document, opened before.
@@ -689,6 +692,9 @@ protected:
             for (char& c : text)
                 if (c == '_') c = ' ';
             Type(text.c_str());
+        } else if (word.rfind("combo=", 0) == 0) {
+            ASSERT_NE(GetToolBarSearchCombo(), HWND(0));
+            SetWindowText(GetToolBarSearchCombo(), word.substr(6).c_str());
         } else if (word == "Enter") {
             plat::HeadlessKey(VK_RETURN);
             Pump();
@@ -720,7 +726,8 @@ TEST_P(CommandEffect, DoesItsWork)
                                               "[Command]\r\nCommand1=echo <>\r\nComment1=echo\r\n");
     shelltest::WriteFile(Path("VJWMODE.INI"), "[MODE1]\r\nFile=*.c\r\nComment=C\r\nLanguage=1\r\n"
                                               "[MODE2]\r\nFile=*.txt\r\nComment=text\r\nCaption0=■\r\nHelp0=text.hlp\r\nFontname=ＭＳ ゴシック\r\n");
-    shelltest::WriteFile(Path("VJWKEY.INI"), "[KeyMenu]\r\npopup\r\n\"保存\" FileSave\r\npopup\r\n\"開く\" FileOpen\r\n");
+    shelltest::WriteFile(Path("VJWKEY.INI"), "[KeyMenu]\r\npopup\r\n\"保存\" FileSave\r\npopup\r\n\"開く\" FileOpen\r\n"
+                                             "[ToolBar]\r\n\"開く\"\tFileOpen\r\n\"検索\"\tSearchCombo\r\n");
     DefaultFiles();
     SamplePath = Path("memo.txt");
     shelltest::WriteFile(SamplePath, Sample);
@@ -805,8 +812,8 @@ const char* const NotInTheTable[] = {
     "HelpKeywordFile",
     // the input method
     "IMECompositionList", "IMERegisterWord",
-    // the search box of the tool bar and its rows
-    "SearchComboDown", "SearchComboUp", "ModeSwitchToolBar",
+    // the rows of a tool bar shown in one line
+    "ModeSwitchToolBar",
     // the screen: a repaint
     "WindowRepaint",
 };

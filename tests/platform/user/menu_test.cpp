@@ -114,6 +114,35 @@ TEST_F(MenuTest, CommandsOnTheBarItselfAreChosenByKeys) {
     EXPECT_EQ(cmds[1].wParam, 60u);
 }
 
+// Alt let go alone enters the menu bar; Alt that went with a key enters
+// nothing, also when the program took that key's messages before any
+// window procedure saw them (as a dialog filter does with its own Alt
+// shortcuts, the key's release then going to a control that keeps it).
+TEST_F(MenuTest, AltWithAKeyTheProgramTookEntersNoMenu) {
+    SetFocus(frame);
+    auto pumpTaking = [](UINT key) {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if ((msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) && msg.wParam == key) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    };
+    Clear();
+    plat::HeadlessKeyDown(VK_MENU);
+    plat::HeadlessKeyDown('C');
+    plat::HeadlessKeyUp('C');
+    plat::HeadlessKeyUp(VK_MENU);
+    plat::HeadlessKey(VK_ESCAPE);
+    pumpTaking('C');
+    EXPECT_TRUE(Entries(WM_INITMENU).empty()) << "the menu was entered";
+    Clear();
+    plat::HeadlessKey(VK_MENU);
+    plat::HeadlessKey(VK_ESCAPE);
+    pumpTaking('C');
+    EXPECT_EQ(Entries(WM_INITMENU).size(), 1u) << "Alt alone enters the menu";
+}
+
 TEST_F(MenuTest, TemplatesInMemoryLoad) {
     // File (popup: Open 10, separator, Exit 12 | END), Help 40 | END
     std::vector<BYTE> t = {0, 0, 0, 0};
