@@ -56,6 +56,7 @@ void ResetCommandLineOptions()
     KeyFileOptionGiven = ModeFileOptionGiven = ProfileOptionGiven = 0;
     FrameIconOption = 0;
     ClipboardStartOption = ReadOnlyOption = ResidentStartOption = ResidentSaveOption = 0;
+    ReadOnlyStartSwitch = 0;
     ImeOption = -1;
     VerboseStart = IndependentOption = 0;
     JumpLineOption = -1;

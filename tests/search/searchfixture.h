@@ -64,6 +64,7 @@ protected:
         client = CreateWindow("SearchTestClient", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, 0, nullptr);
         MdiClientWindow = client;
         ClearStatusMessage();
+        ShowStatusMessage("");  // what an earlier test left shown
     }
 
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "search/replace.h"
 #include "search/searchsvc.h"
 #include "search/wordsearch.h"
+#include "shell/docwin.h"
 #include "shell/wincmds.h"
 
 namespace {
@@ -223,6 +224,7 @@ TEST_F(CompareTest, ReferenceTakesTheMaximisedWindowsHeight)
 TEST(RecentDocumentSlots, PreviousAndOldestByStamp)
 {
     for (auto& d : DocumentTable) d.Window = 0;
+    ActivationCounter = 9;  // the stamps are ages behind the latest activation
     DocumentTable[3].Window = HWND(3);
     DocumentTable[3].ActivationCount = 7;
     DocumentTable[5].Window = HWND(5);

@@ -27,6 +27,9 @@ protected:
         shelltest::WriteFile(Path("a.txt"), "one\r\ntwo\r\n");
         ASSERT_EQ(Start({Path("a.txt")}), INIT_RUN);
         ASSERT_NE(ActiveDocumentWindow, 0);
+        // The hosts open at the page last shown in this process.
+        SelectCommonPage(230);
+        SelectFormatPage(240);
     }
     void Run(unsigned command)
     {
