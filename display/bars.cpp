@@ -112,6 +112,16 @@ static void MakeDefinedItem(BarItem& it, const ToolBarDefItem& d, int slot, int 
     }
 }
 
+// Shows row 0 of the tool bar again.
+static void ResetToolBarRow() { ShownRow = 0; }
+
+// Lays out the items made from definitions: from x 5 at the given top, in
+// one row or, for the one-column bar, one column.
+static void LayoutDefinedItems(HWND bar, BarItem* items, int top, int inRows)
+{
+    LayoutBarItems(bar, items, 5, top, inRows);
+}
+
 static void BuildToolBarItems()
 {
     int w = CharW(), h = CharH();
@@ -139,7 +149,7 @@ static void BuildToolBarItems()
         MakeDefinedItem(it, d, n, 1);
     }
     ToolBarItems[n].X = -1;
-    LayoutBarItems(ToolBarWindow, ToolBarItems, 5, h / 5, !column);
+    LayoutDefinedItems(ToolBarWindow, ToolBarItems, h / 5, !column);
 
     int top = h / 5;
     int right = 0, bottom = 0;
@@ -229,7 +239,7 @@ static void BuildStatusBarItems()
             MakeDefinedItem(StatusBarItems[n], StatusBarDefs[k], TOOLBAR_DEF_ROOM + k, 0);
     }
     StatusBarItems[n].X = -1;
-    LayoutBarItems(StatusBarWindow, StatusBarItems, 5, h / 5 + 1, 1);
+    LayoutDefinedItems(StatusBarWindow, StatusBarItems, h / 5 + 1, 1);
     int paneY = !CommonSettings.StatusBar ? 200 : CommonSettings.FunctionKey && n > 4 ? 2 * (h / 5) + h + 5 : h / 5;
     for (int i = 0; i < 4; i++) StatusBarItems[i].Y = int16_t(paneY);
     int height = CommonSettings.StatusBar ? StatusBarItems[0].Y + StatusBarItems[0].Height : h / 5 + h + 4;
@@ -253,7 +263,7 @@ static void BuildStatusBarItems()
 int CreateBars(HWND frame)
 {
     EnsureDefinitions();
-    ShownRow = 0;
+    ResetToolBarRow();
     OneLineMode = CommonSettings.ToolBar1Line;
     int h = CharH();
     int width = 100, height;

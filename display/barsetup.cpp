@@ -33,7 +33,8 @@ ToolBarDefItem* ToolBarWorkList;
 
 namespace {
 
-constexpr int16_t FIRST_ROW_MARKER = -16;
+// Id of the marker before row 0 ([ToolBar]); row r has ROW_MARKER + r.
+constexpr int16_t ROW_MARKER = -16;
 
 char* Copy(const char* s)
 {
@@ -84,10 +85,10 @@ int BuildToolBarWorkList()
     }
     int n = 0, row = 0;
     for (int i = 0; ToolBarDefs && i < TOOLBAR_DEF_ROOM && ToolBarDefs[i].Id && n < TOOLBAR_WORK_SIZE - 6; i++) {
-        while (row < 4 && ToolBarRowStart[row] == i) ToolBarWorkList[n++].Id = int16_t(FIRST_ROW_MARKER + row++);
+        while (row < 4 && ToolBarRowStart[row] == i) ToolBarWorkList[n++].Id = int16_t(ROW_MARKER + row++);
         ToolBarWorkList[n++] = CopyDefinition(ToolBarDefs[i]);
     }
-    while (row < 4) ToolBarWorkList[n++].Id = int16_t(FIRST_ROW_MARKER + row++);
+    while (row < 4) ToolBarWorkList[n++].Id = int16_t(ROW_MARKER + row++);
     return 1;
 }
 
@@ -291,7 +292,7 @@ HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_TOOLBAR_SET_LIST); }
 
 int Selected(HWND dialog) { return int(SendMessage(List(dialog), LB_GETCURSEL, 0, 0)); }
 
-void UpdateButtons(HWND dialog)
+void UpdateToolBarDlgButtons(HWND dialog)
 {
     int count = WorkCount();
     int line = Selected(dialog);
@@ -305,7 +306,7 @@ void UpdateButtons(HWND dialog)
 
 enum Refill { REFILL_CHANGED, REFILL_UP, REFILL_DOWN, REFILL_DELETED };
 
-void RefillList(HWND dialog, Refill how)
+void RefillToolBarDlgList(HWND dialog, Refill how)
 {
     HWND list = List(dialog);
     int top = int(SendMessage(list, LB_GETTOPINDEX, 0, 0));
@@ -326,7 +327,7 @@ void RefillList(HWND dialog, Refill how)
     SendMessage(list, LB_SETCURSEL, WPARAM(selected), 0);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    UpdateButtons(dialog);
+    UpdateToolBarDlgButtons(dialog);
 }
 
 void FunctionText(const ToolBarDefItem& e, char* out, int size)
@@ -344,7 +345,7 @@ void FunctionText(const ToolBarDefItem& e, char* out, int size)
     }
 }
 
-void DrawEntry(const DRAWITEMSTRUCT* d)
+void DrawToolBarDefItem(const DRAWITEMSTRUCT* d)
 {
     int i = int(d->itemData);
     if (int(d->itemID) < 0 || i < 0 || i >= WorkCount()) return;
@@ -361,7 +362,7 @@ void DrawEntry(const DRAWITEMSTRUCT* d)
     char text[400], function[200];
     int x = d->rcItem.left + 2;
     if (IsRowMarker(e.Id)) {
-        snprintf(text, sizeof text, "ToolBar%d", e.Id - FIRST_ROW_MARKER + 1);
+        snprintf(text, sizeof text, "ToolBar%d", e.Id - ROW_MARKER + 1);
         size_t n = strlen(text);
         memset(text + n, '-', 80);
         text[n + 80] = 0;
@@ -418,9 +419,9 @@ void AddEntry(HWND dialog)
         FreeBarDefinition(&e);
         return;
     }
-    RefillList(dialog, REFILL_CHANGED);
+    RefillToolBarDlgList(dialog, REFILL_CHANGED);
     SendMessage(List(dialog), LB_SETCURSEL, WPARAM(line + 1), 0);
-    UpdateButtons(dialog);
+    UpdateToolBarDlgButtons(dialog);
     Changed = 1;
 }
 
@@ -433,7 +434,7 @@ void MoveSelected(HWND dialog, int step)
     ToolBarDefItem t = ToolBarWorkList[line];
     ToolBarWorkList[line] = ToolBarWorkList[other];
     ToolBarWorkList[other] = t;
-    RefillList(dialog, step < 0 ? REFILL_UP : REFILL_DOWN);
+    RefillToolBarDlgList(dialog, step < 0 ? REFILL_UP : REFILL_DOWN);
     Changed = 1;
 }
 
@@ -448,9 +449,9 @@ BOOL ToolBarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         SetItemFixedFont(dialog, IDC_TOOLBAR_SET_LIST);
         SubclassImeOffEdit(List(dialog));
         EnableDlgItem(dialog, IDC_TOOLBAR_SET_SAVE, KeyFilePath[0] != 0);
-        RefillList(dialog, REFILL_CHANGED);
+        RefillToolBarDlgList(dialog, REFILL_CHANGED);
         SendMessage(List(dialog), LB_SETCURSEL, 0, 0);
-        UpdateButtons(dialog);
+        UpdateToolBarDlgButtons(dialog);
         SetFocus(List(dialog));
         return FALSE;
     case WM_SIZE:
@@ -470,7 +471,7 @@ BOOL ToolBarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM: {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (!d || d->CtlID != IDC_TOOLBAR_SET_LIST) return FALSE;
-        DrawEntry(d);
+        DrawToolBarDefItem(d);
         return TRUE;
     }
     case WM_DIALOG_IDLE:
@@ -480,7 +481,7 @@ BOOL ToolBarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         int id = int(LOWORD(wParam));
         int code = int(int16_t(HIWORD(lParam)));
         if (id == IDC_TOOLBAR_SET_LIST) {
-            if (code == LBN_SELCHANGE) UpdateButtons(dialog);
+            if (code == LBN_SELCHANGE) UpdateToolBarDlgButtons(dialog);
             else if (code == LBN_DBLCLK) ChangeSelected(dialog);
             return TRUE;
         }
@@ -497,7 +498,7 @@ BOOL ToolBarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             if (line < 0 || line >= WorkCount() || IsRowMarker(ToolBarWorkList[line].Id)) return TRUE;
             if (!Ask("ツールバーの削除", "選択されているツールバーを削除します\nよろしいですか？")) return TRUE;
             DeleteEntry(line);
-            RefillList(dialog, REFILL_DELETED);
+            RefillToolBarDlgList(dialog, REFILL_DELETED);
             Changed = 1;
             return TRUE;
         }
@@ -599,7 +600,7 @@ int EditToolBarDefItem(HWND dialog, HWND list, ToolBarDefItem* entry)
     }
     if (list) {
         HWND dialogOfList = GetParent(list);
-        if (hadIcon != (entry->Icon != 0)) RefillList(dialogOfList, REFILL_CHANGED);
+        if (hadIcon != (entry->Icon != 0)) RefillToolBarDlgList(dialogOfList, REFILL_CHANGED);
         else InvalidateRect(list, nullptr, TRUE);
     }
     return 1;

@@ -198,8 +198,10 @@ static void SystemFontMetrics(int* width, int* height)
     *height = SystemFontHeight;
 }
 
-HFONT CreateEditorFont(HDC dc, const char* face, int size, int* width, int* height, int* fixed,
-                       int keepShiftJis)
+// The document font and the dialog's sample grow alike past refused
+// fonts; a refusal is traced as "bad font2" resp. "bad font".
+static HFONT CreateGrowingFont(HDC dc, const char* face, int size, int* width, int* height, int* fixed,
+                               int keepShiftJis, bool sample)
 {
     int dummy;
     if (!fixed) fixed = &dummy;
@@ -237,8 +239,20 @@ HFONT CreateEditorFont(HDC dc, const char* face, int size, int* width, int* heig
             return font;
         }
         DeleteObject(font);
-        DebugPrintf("bad font2 %d %d\n", tm.tmMaxCharWidth, tm.tmAveCharWidth);
+        if (sample) DebugPrintf("bad font %d %d\n", tm.tmMaxCharWidth, tm.tmAveCharWidth);
+        else DebugPrintf("bad font2 %d %d\n", tm.tmMaxCharWidth, tm.tmAveCharWidth);
     }
+}
+
+HFONT CreateEditorFont(HDC dc, const char* face, int size, int* width, int* height, int* fixed,
+                       int keepShiftJis)
+{
+    return CreateGrowingFont(dc, face, size, width, height, fixed, keepShiftJis, false);
+}
+
+HFONT CreateSampleFont(HDC dc, const char* face, int size, int* width, int* height)
+{
+    return CreateGrowingFont(dc, face, size, width, height, nullptr, 0, true);
 }
 
 void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size)

@@ -31,6 +31,9 @@ void DeleteBarAndListFonts();
 
 // A document-sized font of face (a leading '@' draws downwards); 0 and the
 // system font's metrics for a null or empty face.  fixed may be null.
+// The font dialog's sample: a font made like CreateEditorFont, its refusals
+// traced under their own line.
+HFONT CreateSampleFont(HDC dc, const char* face, int size, int* width, int* height);
 HFONT CreateEditorFont(HDC dc, const char* face, int size, int* width, int* height, int* fixed,
                        int keepShiftJis);
 void CreateDocumentFonts(Document* doc, HDC dc, const char* face, int size);
@@ -41,10 +44,18 @@ int FontExists(HDC dc, const char* face);
 int IsFixedPitchFont(HDC dc, const char* face);
 int IsScalableFont(HDC dc, const char* face);
 
-// The font dialog (kind 213 a document, 296 the bar font, 297 the list
-// font) from face and size; the face chosen (the TextName setting), or
-// null when cancelled.  On OK size gets the chosen size.
-const char* RunFontDialog(Document* doc, HWND owner, char* face, int* size, int kind);
+// What the font dialog chooses a font for; the number is also the dialog's
+// help context.
+enum FontDialogTarget : int {
+    FONT_TARGET_DOCUMENT = 213,
+    FONT_TARGET_BAR = 296,
+    FONT_TARGET_LIST = 297,
+};
+
+// The font dialog for a FontDialogTarget from face and size; the face chosen
+// (the TextName setting), or null when cancelled.  On OK size gets the
+// chosen size.
+const char* RunFontDialog(Document* doc, HWND owner, char* face, int* size, int target);
 // TextName and TextHeight are the dialog's exchange slots.
 void SetTextFontExchange(const char* face, const char* height);
 const char* GetTextFontExchange(int* size);

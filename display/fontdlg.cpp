@@ -47,7 +47,7 @@ static_assert(sizeof DEVICE_MARK == sizeof PLAIN_MARK);
 static_assert(!LiteralsAreShiftJis || MARK_SIZE == 2);
 
 struct FontDialogState {
-    int Target;           // 213, 296, 297; 0 in print mode
+    int Target;           // a FontDialogTarget; 0 in print mode
     bool Print;
     int Size, Tenths;
     bool RealSizes;       // the size list holds a raster printer font's heights
@@ -90,7 +90,7 @@ int CollectFace(const LOGFONT* lf, const TEXTMETRIC* tm, int fontType, LPARAM da
     bool fixed = FixedPitch(lf);
     if (vertical && !(CommonSettings.FontListTate && fixed)) return 1;
     if (!fixed && !CommonSettings.FontListPro) return 1;
-    if ((State.Target == 296 || State.Target == 297) && (!fixed || vertical)) return 1;
+    if ((State.Target == FONT_TARGET_BAR || State.Target == FONT_TARGET_LIST) && (!fixed || vertical)) return 1;
     if (!PassesCharSet(lf, tm)) return 1;
     bool device = State.Print && (fontType == 2 || fontType == 3);
     std::string entry = std::string(device ? DEVICE_MARK : PLAIN_MARK) + face;
@@ -178,7 +178,7 @@ int CollectSizes(const LOGFONT* lf, const TEXTMETRIC* tm, int fontType, LPARAM d
 {
     auto* c = reinterpret_cast<SizeCollector*>(data);
     if (c->Done) return 0;
-    if ((State.Target == 296 || State.Target == 297) && lf->lfFaceName[0] == '@') return 1;
+    if ((State.Target == FONT_TARGET_BAR || State.Target == FONT_TARGET_LIST) && lf->lfFaceName[0] == '@') return 1;
     if (!PassesCharSet(lf, tm)) return 1;
     char text[16];
     if ((fontType & 0x0C) || (State.Print && (fontType & DEVICE_FONTTYPE))) {
@@ -308,7 +308,7 @@ void UpdateFontSample(HWND dialog, bool userAction)
         ReleaseDC(dialog, screen);
     } else {
         int w = 0, h = 0;
-        font = CreateEditorFont(dc, face, State.Size, &w, &h, nullptr, 0);
+        font = CreateSampleFont(dc, face, State.Size, &w, &h);
         tm.tmHeight = h;
     }
     DoneDc(dialog, dc);
@@ -388,8 +388,8 @@ BOOL FontDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (State.Print) {
             SetWindowText(dialog, "印刷　フォント設定");
             SetDlgItemText(dialog, IDC_SIZE_LABEL, "ｻｲｽﾞ(ﾎﾟｲﾝﾄ)(&S)");
-        } else if (State.Target == 296 || State.Target == 297) {
-            SetWindowText(dialog, State.Target == 296 ? "ツールバー　フォント設定" : "常駐リスト　フォント設定");
+        } else if (State.Target == FONT_TARGET_BAR || State.Target == FONT_TARGET_LIST) {
+            SetWindowText(dialog, State.Target == FONT_TARGET_BAR ? "ツールバー　フォント設定" : "常駐リスト　フォント設定");
             for (int id : {IDC_VERTICAL, IDC_PROPORTIONAL}) {
                 EnableWindow(GetDlgItem(dialog, id), FALSE);
                 ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
@@ -508,6 +508,6 @@ void Font(Document* doc)
     char face[64];
     StrCopyN(face, doc->Fontname ? doc->Fontname : "", sizeof face);
     int size = doc->Fontsize;
-    const char* chosen = RunFontDialog(doc, FrameWindow, face, &size, 213);
+    const char* chosen = RunFontDialog(doc, FrameWindow, face, &size, FONT_TARGET_DOCUMENT);
     if (chosen) SetDocumentFont(doc, chosen, size);
 }

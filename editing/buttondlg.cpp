@@ -383,6 +383,21 @@ void FillIconList(HWND dialog)
     SetFocus(list);
 }
 
+}  // namespace
+
+void DrawIconListItem(const DRAWITEMSTRUCT* d, const HICON* icons, int count)
+{
+    bool selected = d->itemState & ODS_SELECTED;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FillRect(d->hDC, &d->rcItem, brush);
+    DeleteObject(brush);
+    int i = int(d->itemID);
+    if (icons && i >= 0 && i < count)
+        DrawIcon(d->hDC, d->rcItem.left + (d->rcItem.right - d->rcItem.left - 32) / 2, d->rcItem.top + 3, icons[i]);
+}
+
+namespace {
+
 BOOL ChooseIconProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -412,14 +427,7 @@ BOOL ChooseIconProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM: {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (!d || d->CtlID != IDC_CHOOSE_ICON_LIST || int(d->itemID) < 0) return FALSE;
-        bool selected = d->itemState & ODS_SELECTED;
-        HBRUSH brush = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        FillRect(d->hDC, &d->rcItem, brush);
-        DeleteObject(brush);
-        int i = int(d->itemID);
-        if (i < Chooser.Count)
-            DrawIcon(d->hDC, d->rcItem.left + (d->rcItem.right - d->rcItem.left - 32) / 2, d->rcItem.top + 3,
-                     Chooser.Icons[i]);
+        DrawIconListItem(d, Chooser.Icons, Chooser.Count);
         return TRUE;
     }
     case WM_COMMAND: {

@@ -16,6 +16,9 @@ int EditToolbarButton(HWND owner, int* id, char* macro, char* text, char* toolti
 // icon-file and label fields is shown.
 void PreviewButtonIcon(HWND dialog);
 void ShowIconOrTextField(HWND dialog);
+// Draws one item of the icon chooser's list: its background, and the icon
+// of the table centred when the item has one.
+void DrawIconListItem(const DRAWITEMSTRUCT* item, const HICON* icons, int count);
 // Lets the user pick an icon of a file; text (256 bytes, "file[,index]")
 // gets the choice on OK (1).
 int ChooseIconDialog(HWND owner, char* text);

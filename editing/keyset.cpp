@@ -191,7 +191,8 @@ namespace {
 
 constexpr int PLACE_MAP_SIZE = 5000;
 constexpr uint8_t PLACE_POPUP = 0x80, PLACE_TOOL = 0x40, PLACE_STATUS = 0x20, PLACE_MENU_MASK = 0x1F;
-uint8_t* PlaceMap;
+// By command id: bits 0-4 the menu-bar menu, 0x80 popup, 0x40 tool bar, 0x20 status bar.
+uint8_t* MenuPlaceMap;
 
 bool PlaceableId(int id) { return id >= 1001 && id <= 4999 && (id & 1); }
 
@@ -207,8 +208,8 @@ void WalkMenu(HMENU menu, uint8_t bits, bool isPosition, int depth)
         }
         int id = int(GetMenuItemID(menu, i));
         if (!PlaceableId(id)) continue;
-        if (isPosition) PlaceMap[id] = uint8_t((PlaceMap[id] & ~PLACE_MENU_MASK) | bits);
-        else PlaceMap[id] |= bits;
+        if (isPosition) MenuPlaceMap[id] = uint8_t((MenuPlaceMap[id] & ~PLACE_MENU_MASK) | bits);
+        else MenuPlaceMap[id] |= bits;
     }
 }
 
@@ -217,12 +218,12 @@ void WalkMenu(HMENU menu, uint8_t bits, bool isPosition, int depth)
 void BuildMenuPlaceMap()
 {
     if (!ToolBarWindow || !StatusBarWindow) return;
-    if (!PlaceMap) PlaceMap = static_cast<uint8_t*>(calloc(PLACE_MAP_SIZE, 1));
-    if (!PlaceMap) {
+    if (!MenuPlaceMap) MenuPlaceMap = static_cast<uint8_t*>(calloc(PLACE_MAP_SIZE, 1));
+    if (!MenuPlaceMap) {
         LOG_ERROR0();
         return;
     }
-    memset(PlaceMap, 0, PLACE_MAP_SIZE);
+    memset(MenuPlaceMap, 0, PLACE_MAP_SIZE);
     HMENU bar = FrameWindow ? GetMenu(FrameWindow) : HMENU(0);
     if (bar) {
         int first = ActiveDocumentWindow && IsZoomed(ActiveDocumentWindow) ? 1 : 0;
@@ -239,11 +240,11 @@ void BuildMenuPlaceMap()
         for (int i = 0;; i++) {
             int id = BarItemCommandId(ofToolBar, i);
             if (id < 0) break;
-            if (PlaceableId(id)) PlaceMap[id] |= ofToolBar ? PLACE_TOOL : PLACE_STATUS;
+            if (PlaceableId(id)) MenuPlaceMap[id] |= ofToolBar ? PLACE_TOOL : PLACE_STATUS;
         }
 }
 
-uint8_t MenuPlaceOf(int id) { return PlaceMap && PlaceableId(id) ? PlaceMap[id] : 0; }
+uint8_t MenuPlaceOf(int id) { return MenuPlaceMap && PlaceableId(id) ? MenuPlaceMap[id] : 0; }
 
 void MenuPlaceText(int id, char* text)
 {
@@ -257,8 +258,8 @@ void MenuPlaceText(int id, char* text)
 
 void FreeMenuPlaceMap()
 {
-    free(PlaceMap);
-    PlaceMap = nullptr;
+    free(MenuPlaceMap);
+    MenuPlaceMap = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +401,7 @@ long CopyKeyFileWithout(const char* path, const char* const* headers, int count,
     return long(n);
 }
 
-int SaveKeyFileTables(const KeyBinding* keys, const CharKeyBinding* chars)
+static int WriteKeySection(const KeyBinding* keys, const CharKeyBinding* chars)
 {
     if (!KeyFilePath[0]) return 0;
     const size_t room = KEY_FILE_MAX + 1024;
@@ -439,8 +440,6 @@ int SaveKeyFileTables(const KeyBinding* keys, const CharKeyBinding* chars)
     free(image);
     return ok ? 1 : 0;
 }
-
-int SaveKeyFile() { return SaveKeyFileTables(KeyTable, CharTable); }
 
 // ---------------------------------------------------------------------------
 // Categories and the shared controls
@@ -1327,7 +1326,7 @@ BOOL ListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             if (MessageDialogPrintf("キー定義の設定", MD_YES | MD_NO | MD_ESCAPE | MD_ICON, 0,
                                     "キー定義を %s \nに保存します\nよろしいですか？", KeyFilePath) != IDYES)
                 return TRUE;
-            if (!SaveKeyFileTables(WorkKeys, WorkChars)) {
+            if (!SaveKeyFile()) {
                 Notice("キー定義を保存できませんでした");
                 SetFocus(GetDlgItem(dialog, IDC_KEYSET_LIST));
                 return TRUE;
@@ -1354,6 +1353,8 @@ BOOL ListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+int SaveKeyFile() { return WorkKeys ? WriteKeySection(WorkKeys, WorkChars) : WriteKeySection(KeyTable, CharTable); }
 
 void KeySet(Document*)
 {

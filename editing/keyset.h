@@ -62,10 +62,10 @@ inline bool KeyLineFits(int length) { return length >= 2 && length - 2 <= KEY_LI
 // of size bytes; the length, or -1 when the file cannot be read, passes
 // KEY_FILE_MAX or the copy does not fit.
 long CopyKeyFileWithout(const char* path, const char* const* headers, int count, char* out, size_t size);
-// Rewrites the [Key] section of the key-definition file from the tables
-// (the work tables while the editor runs): 1 written, 0 nothing written
-// (no file named, unreadable, a line or the file too long, a write failed).
-int SaveKeyFileTables(const KeyBinding* keys, const CharKeyBinding* chars);
+// Rewrites the [Key] section of the key-definition file from the work
+// tables while the key-definition editor runs, else from the live tables:
+// 1 written, 0 nothing written (no file named, unreadable, a line or the
+// file too long, a write failed).
 int SaveKeyFile();
 
 // Row tables of the editor: fill the first free row of 0..1022 and clear

@@ -172,12 +172,14 @@ static int CharacterBytes(const char* text, int length, int characters) {
 
 // The ruby of the runs of slot codes 0..15, over the row's top.
 // continues: the line goes on after this row with the attributes at next.
+// Without x the row is not drawn: only the ruby it carries over is kept.
 static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, int y, int cellPitch,
                      bool continues, const char* next) {
     PrintRenderState& R = PrintRender;
     const PrintLayout& L = CurrentPrintLayout;
     if (!R.RubyFont) return;
-    HGDIOBJ old = SelectObject(dc, R.RubyFont);
+    const bool draw = x != nullptr;
+    HGDIOBJ old = draw ? SelectObject(dc, R.RubyFont) : 0;
     const int top = y - R.RubyHeight;
     const int rubyWidth = std::max<int>(1, R.RubyCharWidth);
     int carrySlot = RubyCarry.Slot;
@@ -200,7 +202,7 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
         if (len > 251) len = WholeCharacterBytes(ruby, len, 251);
         std::memcpy(text, ruby, size_t(len));
         text[len] = 0;
-        const int cells = j - i, baseWidth = x[j] - x[i];
+        const int cells = j - i, baseWidth = draw ? x[j] - x[i] : 0;
         if (j == n && continues && (unsigned char)*next == code) {
             // The base goes on in the next row: as much ruby as this part of
             // it carries, the rest there.
@@ -208,9 +210,10 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
             int characters = std::max(1, int(int64_t(cells) * R.TextWidth / std::max<int>(1, L.CharsPerLine)) /
                                              printerCell / 2);
             int bytes = CharacterBytes(text, len, characters);
-            TextOut(dc, x[i], top, text, bytes);
+            if (draw) TextOut(dc, x[i], top, text, bytes);
             RubyCarry.Slot = code;
             std::snprintf(RubyCarry.Text, sizeof RubyCarry.Text, "%s", text + bytes);
+        } else if (!draw) {
         } else if (len * rubyWidth < (cells - 1) * cellPitch + R.CharWidth && len < 95) {
             // Spread evenly over the base.
             int dx[256];
@@ -222,7 +225,7 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
         }
         i = j;
     }
-    SelectObject(dc, old);
+    if (draw) SelectObject(dc, old);
 }
 
 // ---- Upright pairs --------------------------------------------------------------------------
@@ -230,7 +233,8 @@ static void DrawRuby(HDC dc, const char* attrs, const int* x, int start, int n, 
 // Pairs of half-width characters between double-byte ones, drawn upright
 // (turned with the line's quarter turn undone) and blanked.  canStart: a
 // double-byte character, or the line's start, came before the row.
-// Returns whether the row ended without a double-byte character.
+// Returns whether the row ended without a double-byte character; without
+// x nothing is drawn.
 static int DrawUprightPairs(HDC dc, HFONT font, int height, char* text, const int* x, int start, int n, int y,
                             bool canStart) {
     auto allowed = [](unsigned char c) { return c != ' ' && IsUprightChar(c); };
@@ -249,10 +253,12 @@ static int DrawUprightPairs(HDC dc, HFONT font, int height, char* text, const in
             allowed((unsigned char)text[i + 1])) {
             int after = i + 2;
             bool fits = after < n ? IsLead((unsigned char)text[after]) : !(i == start);
-            if (fits) {
+            if (fits && x) {
                 if (!old) old = SelectObject(dc, font);
                 TextOut(dc, x[i], y + height, text + i, 2);
                 text[i] = text[i + 1] = ' ';
+            }
+            if (fits) {
                 canStart = false;
                 i += 2;
                 continue;
@@ -495,23 +501,34 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
     rowText[n] = 0;
     positions[n] = px;
     const int left = length - used;
-    if (req.Counting || req.NoDraw) {
+    const bool markup = L.Memo != 0;
+    const bool continues = left > 0;
+    // What a row hands on to the next (the ruby carried over its end,
+    // whether it ended on a single-byte character) is kept for rows that
+    // are not drawn too, so that a page prints the same in a range.
+    const bool rubyRow = markup && attrs && R.VerticalFace && (!proportional || (heading && fixedBody));
+    HFONT uprightFont = !proportional ? (F.Kumimoji ? R.UprightFont : 0)
+                        : heading && fixedBody && F.Kumimoji ? R.UprightHeadingFonts[req.Heading]
+                                                             : 0;
+    const int stateStart = proportional ? 0 : prefixBytes;
+    auto passRow = [&] {
+        if (rubyRow) DrawRuby(dc, rowAttrs, nullptr, stateStart, n, 0, 0, continues, attrs + used);
+        if (uprightFont)
+            *uprightState = DrawUprightPairs(dc, uprightFont, 0, rowText, nullptr, stateStart, n, 0,
+                                             req.FirstRow || !*uprightState);
         if (measureFont && mdc != dc && heading) SelectObject(mdc, R.PrinterBodyFont);
         return left;
-    }
+    };
+    if (req.Counting || req.NoDraw) return passRow();
     const int y = req.Y;
     const int lineHeight = R.LineHeight;
     const int pitch = L.LinesPerPage > 0 ? R.ScaledTextHeight / L.LinesPerPage : lineHeight;
     if (req.Clip && (y + lineHeight < req.Clip->top - pitch || y > req.Clip->bottom + pitch ||
-                     R.ColumnLeft > req.Clip->right)) {
-        if (measureFont && mdc != dc && heading) SelectObject(mdc, R.PrinterBodyFont);
-        return left;
-    }
+                     R.ColumnLeft > req.Clip->right))
+        return passRow();
 
     int* X = PrintRows.X;
     int* advances = PrintRows.Advances;
-    const bool markup = L.Memo != 0;
-    const bool continues = left > 0;
     if (!proportional) {
         // Fixed cells.
         const int cpl = std::max<int>(1, L.CharsPerLine);
@@ -523,13 +540,11 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
         int boxHeight = std::max(0, std::min(pitch + 1, req.TextBottom - y));
         DrawBoxCharacters(dc, rowText, X, prefixBytes, n, y, boxHeight);
         for (int i = 0; i < n; ++i) advances[i] = X[i + 1] - X[i];
-        if (markup && R.VerticalFace) {
-            DrawEmphasisDots(dc, rowAttrs, X, prefixBytes, n, y);
-            DrawRuby(dc, rowAttrs, X, prefixBytes, n, y, R.ScaledTextWidth / cpl, continues, attrs + used);
-        }
-        if (F.Kumimoji && R.UprightFont) {
+        if (markup && R.VerticalFace) DrawEmphasisDots(dc, rowAttrs, X, prefixBytes, n, y);
+        if (rubyRow) DrawRuby(dc, rowAttrs, X, prefixBytes, n, y, R.ScaledTextWidth / cpl, continues, attrs + used);
+        if (uprightFont) {
             bool canStart = req.FirstRow || !*uprightState;
-            *uprightState = DrawUprightPairs(dc, R.UprightFont, lineHeight, rowText, X, prefixBytes, n, y, canStart);
+            *uprightState = DrawUprightPairs(dc, uprightFont, lineHeight, rowText, X, prefixBytes, n, y, canStart);
         }
         if (R.BodyFont) SelectObject(dc, R.BodyFont);
         ExtTextOut(dc, x0, y, 0, nullptr, rowText, UINT(n), advances);
@@ -548,13 +563,13 @@ int DrawPrintRow(HDC dc, const PrintRowRequest& req, Document* doc, int* upright
     for (int i = 0; i < n; ++i) advances[i] = X[i + 1] - X[i];
     const int cell = heading ? R.HeadingHeights[req.Heading] : lineHeight;
     if (markup) DrawLineDecorations(dc, rowAttrs, X, n, y, cell, R.VerticalFace != 0);
-    if (markup && heading && fixedBody && R.VerticalFace)
+    if (rubyRow)
         DrawRuby(dc, rowAttrs, X, 0, n, y, R.ScaledTextWidth / std::max<int>(1, L.CharsPerLine), continues,
                  attrs + used);
-    if (heading && fixedBody && F.Kumimoji && R.UprightHeadingFonts[req.Heading]) {
+    if (uprightFont) {
         bool canStart = req.FirstRow || !*uprightState;
-        *uprightState = DrawUprightPairs(dc, R.UprightHeadingFonts[req.Heading], R.HeadingHeights[req.Heading], rowText,
-                                         X, 0, n, y, canStart);
+        *uprightState = DrawUprightPairs(dc, uprightFont, R.HeadingHeights[req.Heading], rowText, X, 0, n, y,
+                                         canStart);
     }
     HFONT font = heading && R.HeadingFonts[req.Heading] ? R.HeadingFonts[req.Heading] : R.BodyFont;
     if (font) SelectObject(dc, font);

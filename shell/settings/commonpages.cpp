@@ -417,12 +417,12 @@ void TakePageFont(PageFont& font, const char* face, int size)
     font.Changed = false;
 }
 
-void ChoosePageFont(HWND page, PageFont& font, int kind, int faceId, int sizeId)
+void ChoosePageFont(HWND page, PageFont& font, int target, int faceId, int sizeId)
 {
     char face[FONT_NAME_SIZE];
     StrCopyNDbcs(face, font.Face, sizeof face);
     int size = font.Size;
-    if (!RunFontDialog(nullptr, page, face, &size, kind)) return;
+    if (!RunFontDialog(nullptr, page, face, &size, target)) return;
     TakePageFont(font, face, size);
     font.Changed = true;
     ShowPageFont(page, font, faceId, sizeId);
@@ -452,7 +452,7 @@ LRESULT PageCommonToolbar(HWND page, UINT message, void* record)
     }
     if (message == PAGE_COMMAND) {
         if (ClickedOneOf(record, {28800, 28801})) ApplyEnableRules(page, RULES, 7);
-        if (ClickedOneOf(record, {28826})) ChoosePageFont(page, PageBarFont, 296, 28827, 28828);
+        if (ClickedOneOf(record, {28826})) ChoosePageFont(page, PageBarFont, FONT_TARGET_BAR, 28827, 28828);
         return 1;
     }
     if (message != PAGE_APPLY) return TablePage(page, message, record, table);
@@ -512,7 +512,7 @@ LRESULT PageCommonResidentList(HWND page, UINT message, void* record)
     }
     if (message == PAGE_COMMAND) {
         if (ClickedOneOf(record, {29921, 29922, 29923, 29924, 29926})) ApplyEnableRules(page, RULES, 2);
-        if (ClickedOneOf(record, {29929})) ChoosePageFont(page, PageListFont, 297, 29930, 29931);
+        if (ClickedOneOf(record, {29929})) ChoosePageFont(page, PageListFont, FONT_TARGET_LIST, 29930, 29931);
         return 1;
     }
     if (message != PAGE_APPLY) return TablePage(page, message, record, table);

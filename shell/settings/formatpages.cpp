@@ -302,7 +302,7 @@ LRESULT PageFormatDisplay(HWND page, UINT message, void* record)
         if (CommandId(record) == 24024) {
             int size = int(GetDlgItemInt(page, 24026, nullptr, FALSE));
             GetDlgItemText(page, 24025, DocumentFontFace, sizeof DocumentFontFace);
-            if (RunFontDialog(doc, GetParent(page), DocumentFontFace, &size, 213)) {
+            if (RunFontDialog(doc, GetParent(page), DocumentFontFace, &size, FONT_TARGET_DOCUMENT)) {
                 DocumentFontSize = size;
                 DocumentFontChanged = true;
                 SetDlgItemText(page, 24025, DocumentFontFace);

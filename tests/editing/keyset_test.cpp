@@ -25,6 +25,19 @@ KeyBinding VkCommand(uint16_t key, const char* command, char* label = nullptr)
     return b;
 }
 
+// Saves the given tables through the writer, as if they were the live ones.
+int SaveTables(KeyBinding* keys, CharKeyBinding* chars)
+{
+    KeyBinding* liveKeys = KeyTable;
+    CharKeyBinding* liveChars = CharTable;
+    KeyTable = keys;
+    CharTable = chars;
+    int result = SaveKeyFile();
+    KeyTable = liveKeys;
+    CharTable = liveChars;
+    return result;
+}
+
 std::string Line(const KeyBinding* vk, const CharKeyBinding* ch)
 {
     char out[1024];
@@ -112,7 +125,7 @@ TEST_F(KeyFileTest, TheKeySectionIsReplacedWhateverItsCaseAndTheRestStays)
     vjtest::WriteFile(path, "; comment\r\n[Menu]\r\nitem=1\r\n\r\n  [key]\r\nCTRL\t\tz\t= FileSave\r\n[ToolBar]\n\"a\"\tFileSave");
     KeyBinding keys[3] = {VkCommand(0x74, "FileOpen")};
     CharKeyBinding chars[2] = {};
-    ASSERT_EQ(SaveKeyFileTables(keys, chars), 1);
+    ASSERT_EQ(SaveTables(keys, chars), 1);
     EXPECT_EQ(vjtest::ReadFile(path),
               "; comment\r\n[Menu]\r\nitem=1\r\n\r\n[ToolBar]\n\"a\"\tFileSave\r\n[Key]\r\n\t\tF5\t= FileOpen\r\n");
     EXPECT_EQ(vjtest::ReadFile(path.substr(0, path.size() - 4) + ".BAK").substr(0, 9), "; comment");
@@ -132,7 +145,7 @@ TEST_F(KeyFileTest, AFileOrLineTooLongForTheReaderIsRefusedWhole)
     vjtest::WriteFile(path, big);
     KeyBinding keys[3] = {VkCommand(0x74, "FileOpen")};
     CharKeyBinding chars[2] = {};
-    EXPECT_EQ(SaveKeyFileTables(keys, chars), 0);  // "[Key]" and its line pass the limit by 6 bytes
+    EXPECT_EQ(SaveTables(keys, chars), 0);  // "[Key]" and its line pass the limit by 6 bytes
     EXPECT_EQ(vjtest::ReadFile(path), big);
     EXPECT_EQ(vjtest::ReadFile(backup), "old backup");
 
@@ -141,12 +154,12 @@ TEST_F(KeyFileTest, AFileOrLineTooLongForTheReaderIsRefusedWhole)
     KeyBinding string{uint16_t(KEY_KIND_STRING | 0x71), {}, nullptr, -1};
     string.Target.Text = longText.data();
     KeyBinding tooLong[2] = {string};
-    EXPECT_EQ(SaveKeyFileTables(tooLong, chars), 0);
+    EXPECT_EQ(SaveTables(tooLong, chars), 0);
     EXPECT_EQ(vjtest::ReadFile(path), "[Menu]\r\n");
     EXPECT_EQ(Leftovers(), before);
 
     KeyFilePath[0] = 0;
-    EXPECT_EQ(SaveKeyFileTables(keys, chars), 0);
+    EXPECT_EQ(SaveTables(keys, chars), 0);
 }
 
 // Random bindings (quotes, long texts, key macros, macros, labels) written
@@ -211,7 +224,7 @@ TEST_F(KeyFileTest, RandomBindingsReadBackTheSameOrAreRefused)
         for (const KeyBinding& b : keys) fits = fits && (!b.Key || KeyLineFits(int(Line(&b, nullptr).size())));
         for (const CharKeyBinding& c : chars) fits = fits && (!c.First || KeyLineFits(int(Line(nullptr, &c).size())));
         vjtest::WriteFile(path, "[Menu]\r\n");
-        ASSERT_EQ(SaveKeyFileTables(keys.data(), chars.data()), fits ? 1 : 0) << round;
+        ASSERT_EQ(SaveTables(keys.data(), chars.data()), fits ? 1 : 0) << round;
         if (!fits) {
             EXPECT_EQ(vjtest::ReadFile(path), "[Menu]\r\n");
             continue;

@@ -77,4 +77,23 @@ TEST_F(ButtonDialogTest, TheFirstIconOfAFileIsTheFileAlone)
     EXPECT_EQ(std::string(buffer), Path("face.ico"));
 }
 
+// A library with more icons than the chooser's table fills the list with
+// as many as the table holds.
+TEST_F(ButtonDialogTest, TheChooserListsAtMostItsTableOfIcons)
+{
+    HINSTANCE lib = LoadLibrary("VJMANYIC.DLL");
+    ASSERT_GT(lib, 32);
+    ASSERT_EQ(int(uintptr_t(ExtractIcon(0, "VJMANYIC.DLL", 0xFFFFFFFFu))), 1005);
+    int listed = -1;
+    answer = [&](const std::string&) {
+        listed = int(SendDlgItemMessage(GetActiveWindow(), IDC_CHOOSE_ICON_LIST, LB_GETCOUNT, 0, 0));
+        Click(IDCANCEL);
+    };
+    char buffer[256] = "VJMANYIC.DLL,1002";
+    EXPECT_EQ(ChooseIconDialog(FrameWindow, buffer), 0);
+    EXPECT_EQ(listed, ICON_TABLE_SIZE);
+    EXPECT_STREQ(buffer, "VJMANYIC.DLL,1002");
+    FreeLibrary(lib);
+}
+
 }  // namespace

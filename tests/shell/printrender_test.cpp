@@ -252,3 +252,61 @@ TEST_F(PrintRenderTest, ProportionalRowsAreJustified)
     for (size_t r = 0; r + 1 < rows.size(); ++r) EXPECT_NEAR(rows[r].second, edge, 1.5) << r;
     EXPECT_LT(rows.back().second, edge - 20);
 }
+
+// A page printed alone is the same page as in the whole print: the ruby
+// carried over the end of the page before it (page 2) and a row ending in
+// a half-width character before an upright pair's place (page 3) count
+// although the rows before the range are not printed.
+TEST_F(PrintRenderTest, APagePrintedAloneMatchesItsPageInTheWholePrint)
+{
+    std::string text;
+    for (int i = 1; i <= 9; ++i) text += "第" + std::to_string(i) + "行\r\n";
+    text += "あいうえおかきく｛ルビ ふりがなです｝漢字熟語｛/ルビ｝おわり\r\n";
+    for (int i = 11; i <= 18; ++i) text += "第" + std::to_string(i) + "行\r\n";
+    text += "あいうえおかきくけｱｲ12あいう\r\n";
+    for (int i = 20; i <= 25; ++i) text += "第" + std::to_string(i) + "行\r\n";
+    ASSERT_TRUE(Print(text, "Font=@ＭＳ 明朝\r\nMemo=TRUE\r\nHeight=10\r\nWidth=20\r\n"));
+    std::string whole = Path("whole.pdf");
+    Shell("cp '" + pdf + "' '" + whole + "'");
+    ASSERT_EQ(PdfPages(whole), "3");
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    // A page's words with their places, in one order.
+    auto words = [](const std::vector<PdfWord>& list) {
+        std::vector<std::string> each;
+        for (const PdfWord& w : list) {
+            char box[64];
+            std::snprintf(box, sizeof box, " %.0f,%.0f ", w.XMin, w.YMin);
+            each.push_back(w.Text + box);
+        }
+        std::sort(each.begin(), each.end());
+        std::string s;
+        for (const std::string& w : each) s += w;
+        return s;
+    };
+    for (int page : {2, 3}) {
+        SCOPED_TRACE(page);
+        unlink(pdf.c_str());
+        answer = [page](const std::string& caption) {
+            HWND dialog = GetActiveWindow();
+            if (caption.find("印刷") != std::string::npos) {
+                CheckRadioButton(dialog, 26837, 26839, 26839);
+                SendMessage(dialog, WM_COMMAND, 26839, MAKELONG(GetDlgItem(dialog, 26839), BN_CLICKED));
+                SetDlgItemInt(dialog, 26863, UINT(page), FALSE);
+                SetDlgItemInt(dialog, 26864, UINT(page), FALSE);
+                plat::HeadlessKey(VK_RETURN);
+            } else {
+                plat::HeadlessKey(VK_ESCAPE);
+            }
+        };
+        FilePrint(doc);
+        Pump();
+        ASSERT_EQ(PdfPages(pdf), "1");
+        std::string alone = words(PdfWords(pdf)), inWhole = words(PdfWords(whole, page));
+        EXPECT_EQ(alone, inWhole);
+        // The rest of the base and, lying on their side, the digits after
+        // the row that ended in a half-width character.
+        if (page == 2) EXPECT_NE(inWhole.find("熟"), std::string::npos) << inWhole;
+        else EXPECT_EQ(inWhole.find("12 "), std::string::npos) << inWhole;
+    }
+}
