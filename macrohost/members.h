@@ -63,6 +63,13 @@ void ReleaseMacroString(MacroString* s);
 // splitting a double-byte character) and releases it.
 void TakeStringIndex(char* out, int size);
 
+// One argument at the cursor, evaluated by the engine.  A failed evaluation
+// (the cursor becomes null) stops the run without another error; a value of
+// the other type raises error 9.  Failures give null or 0x7FFFFFFF, and set
+// *failed.
+MacroString* ParseMacroStringArg(uint8_t** cursor, bool* failed = nullptr);
+int32_t ParseMacroIntArg(uint8_t** cursor, bool* failed = nullptr);
+
 // Method arguments: a copy of the engine's cursor, evaluated argument by
 // argument; Finish stores the advanced copy back so that the engine goes
 // on behind the arguments.  Strings taken are released by the destructor.

@@ -143,19 +143,36 @@ static bool Evaluate(uint8_t** cursor, int16_t wanted, intptr_t* value)
     return true;
 }
 
-bool MethodArguments::Int(int32_t* value)
+MacroString* ParseMacroStringArg(uint8_t** cursor, bool* failed)
 {
     intptr_t v = 0;
-    if (!Evaluate(&Cursor, 1, &v)) return false;
-    *value = int32_t(v);
+    const bool ok = Evaluate(cursor, 2, &v);
+    if (failed) *failed = !ok;
+    return ok ? reinterpret_cast<MacroString*>(v) : nullptr;
+}
+
+int32_t ParseMacroIntArg(uint8_t** cursor, bool* failed)
+{
+    intptr_t v = 0;
+    const bool ok = Evaluate(cursor, 1, &v);
+    if (failed) *failed = !ok;
+    return ok ? int32_t(v) : 0x7FFFFFFF;
+}
+
+bool MethodArguments::Int(int32_t* value)
+{
+    bool failed = false;
+    const int32_t v = ParseMacroIntArg(&Cursor, &failed);
+    if (failed) return false;
+    *value = v;
     return true;
 }
 
 bool MethodArguments::Text(const char** text, uint16_t* length)
 {
-    intptr_t v = 0;
-    if (!Evaluate(&Cursor, 2, &v)) return false;
-    MacroString* s = reinterpret_cast<MacroString*>(v);
+    bool failed = false;
+    MacroString* s = ParseMacroStringArg(&Cursor, &failed);
+    if (failed) return false;
     if (StringCount < 12) Strings[StringCount++] = s;
     *text = MacroStringText(s, length);
     return true;

@@ -52,6 +52,23 @@ static void PlaceButtons(HWND dialog)
                      SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
+// The text's scroll bar is there only when the text is longer than the
+// field shows; without it the rows are wider, so the text still fits.
+static void FitTextScrollBar(HWND text)
+{
+    RECT r{};
+    SendMessage(text, EM_GETRECT, 0, LPARAM(&r));
+    HDC dc = GetDC(text);
+    HFONT font = HFONT(SendMessage(text, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    TEXTMETRIC tm{};
+    const bool measured = GetTextMetrics(dc, &tm) && tm.tmHeight > 0;
+    if (old) SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    const LRESULT lines = SendMessage(text, EM_GETLINECOUNT, 0, 0);
+    if (measured && lines * tm.tmHeight <= r.bottom - r.top) ShowScrollBar(text, SB_VERT, FALSE);
+}
+
 BOOL MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -61,6 +78,7 @@ BOOL MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             SendDlgItemMessage(dialog, IDC_MESSAGE_ICON, STM_SETICON,
                                WPARAM(LoadIcon(0, IDI_EXCLAMATION)), 0);
         SetDlgItemText(dialog, IDC_MESSAGE_TEXT, State.Text);
+        FitTextScrollBar(GetDlgItem(dialog, IDC_MESSAGE_TEXT));
         PlaceButtons(dialog);
         // The first shown button takes the focus and is the default, so the
         // question is answered by Enter; the text never holds the focus.

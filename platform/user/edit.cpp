@@ -154,9 +154,9 @@ Metrics MetricsOf(HWND hwnd, HDC dc)
 }
 
 // The starts of the lines a field shows.  A multi-line field breaks at CR LF
-// and, without ES_AUTOHSCROLL, also wraps: after the last blank that fits,
-// or before the character that does not fit (double-byte text breaks
-// anywhere between characters).
+// and, without ES_AUTOHSCROLL, also wraps: after the last blank or path
+// separator that fits, or before the character that does not fit (a name
+// longer than the row, and double-byte text, break between characters).
 std::vector<size_t> LineStarts(HWND hwnd, const EditState& s)
 {
     std::vector<size_t> starts{0};
@@ -181,6 +181,7 @@ std::vector<size_t> LineStarts(HWND hwnd, const EditState& s)
                 size_t n = NextChar(s.text, k);
                 int w = s.expandTabs && s.text[k] == '\t' ? NextTab(m->dc, s, x) - x : Width(m->dc, Shown(s, k, n));
                 bool blank = s.text[k] == ' ';
+                bool separator = n == k + 1 && (s.text[k] == '/' || s.text[k] == '\\');
                 // Blanks may hang past the edge; the next word starts the row.
                 if (!blank && x + w > width && k > rowStart) {
                     size_t at = lastBlank != std::string::npos ? lastBlank : k;
@@ -190,7 +191,8 @@ std::vector<size_t> LineStarts(HWND hwnd, const EditState& s)
                     x = LineWidth(m->dc, s, Shown(s, at, k));
                 }
                 x += w;
-                if (blank) lastBlank = n;
+                // A path breaks after a separator, so that names stay whole.
+                if (blank || (separator && x <= width)) lastBlank = n;
                 k = n;
             }
         }

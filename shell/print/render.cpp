@@ -225,6 +225,18 @@ static void CreateRenderFonts(HDC dc, RenderFonts& made, int count) {
 
 // The header and footer bands of a page outlined in the preview, and the
 // rules along their inner edges.
+// The outline of a column's text block: in the preview in the out-of-range
+// pen when one is given, else black with Frame on, else blue; on paper only
+// with Frame on, in black.
+static void DrawPageFrame(HDC dc, HPEN blue, bool preview, int columnOffset, HPEN outOfRange) {
+    const PrintRenderState& R = PrintRender;
+    const bool frame = PrintFormatStore.Working.Frame;
+    HPEN pen = preview ? (outOfRange ? outOfRange : frame ? R.BlackPen : blue) : frame ? R.BlackPen : 0;
+    if (!pen) return;
+    const int top = R.TextY + columnOffset;
+    Outline(dc, pen, R.ColumnLeft, top, R.ColumnLeft + R.ScaledTextWidth + 1, top + R.ScaledTextHeight + 1);
+}
+
 static void DrawHeaderFooterRules(HDC dc, HPEN blue, int pageLeft, int pageTop, bool preview) {
     const PrintLayout& L = CurrentPrintLayout;
     const PrintFormat& F = PrintFormatStore.Working;
@@ -470,12 +482,9 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                 const int top = R.TextY + columnOffset;
                 const int bottom = top + R.ScaledTextHeight;
                 if (!count) {
-                    HPEN pen = preview ? (red && F.FromPage > 0 && ranged &&
-                                                  (pageIndex + 1 < F.FromPage || pageIndex + 1 > F.ToPage)
-                                              ? red
-                                          : F.Frame ? R.BlackPen : blue)
-                                       : F.Frame ? R.BlackPen : 0;
-                    if (pen) Outline(dc, pen, R.ColumnLeft, top, R.ColumnLeft + R.ScaledTextWidth + 1, bottom + 1);
+                    const bool outOfRange =
+                        F.FromPage > 0 && ranged && (pageIndex + 1 < F.FromPage || pageIndex + 1 > F.ToPage);
+                    DrawPageFrame(dc, blue, preview, columnOffset, outOfRange ? red : 0);
                 }
                 int64_t leading = L.LinesPerPage > 0
                                       ? int64_t(textHeight - L.LinesPerPage * L.CharHeight) * 100 / L.LinesPerPage

@@ -250,7 +250,7 @@ Papers PapersOf(const char* queue)
 TEST_F(PrintCupsTest, AQueueOffersItsOwnPapersAndARawQueueTheFixedList)
 {
     std::string why = StartServer(QueuePpd);
-    ASSERT_EQ(why, "") << "the private CUPS server could not start";
+    if (!why.empty()) GTEST_SKIP() << "the private CUPS server could not start: " << why;
     Papers p = PapersOf("vjtest");
     ASSERT_EQ(p.codes.size(), 4u) << shelltest::ReadFile(root + "/log/error_log");
     auto at = [&](WORD code) { return size_t(std::find(p.codes.begin(), p.codes.end(), code) - p.codes.begin()); };

@@ -2,6 +2,7 @@
 // row starts, what Esc does, and that the text never keeps the focus.
 #include <gtest/gtest.h>
 #include <functional>
+#include <string>
 
 #include "plat/headless.h"
 #include "plat/kernel.h"
@@ -36,7 +37,8 @@ protected:
         UnregisterClass("ExStatic", plat::ProgramInstance());
     }
     // Runs the dialog; each time it waits for input, the next step runs.
-    int Run(uint16_t flags, uint16_t help, std::vector<std::function<void(HWND)>> steps, DialogSeen* seen)
+    int Run(uint16_t flags, uint16_t help, std::vector<std::function<void(HWND)>> steps, DialogSeen* seen,
+            const char* text = nullptr)
     {
         size_t step = 0;
         plat::HeadlessSetModalCallback([&] {
@@ -52,6 +54,7 @@ protected:
             }
             if (step < steps.size()) steps[step++](d);
         });
+        if (text) return MessageDialogPrintf("題", flags, help, "%s", text);
         return MessageDialogPrintf("題", flags, help, "本文\n二行目");
     }
 };
@@ -148,4 +151,21 @@ TEST_F(MessageDialogWindowTest, AnsweredByKeys)
               IDYES);
     EXPECT_EQ(Run(MD_YES | MD_NO | MD_CANCEL, 0, {[](HWND) { plat::HeadlessKey('N'); }}, nullptr), IDNO);
     EXPECT_EQ(Run(MD_OK, 0, {[](HWND) { plat::HeadlessKey(VK_RETURN); }}, nullptr), IDOK);
+}
+
+// The text scrolls only when it is longer than the field shows.
+TEST_F(MessageDialogWindowTest, ScrollBarOnlyForALongText)
+{
+    std::string longText;
+    for (int i = 0; i < 40; i++) longText += "行\r\n";
+    for (const char* text : {"本文\r\n二行目", longText.c_str()}) {
+        bool bar = false;
+        Run(MD_OK, 0,
+            {[&](HWND d) {
+                bar = GetWindowLong(GetDlgItem(d, IDC_MESSAGE_TEXT), GWL_STYLE) & WS_VSCROLL;
+                Press(d, IDOK);
+            }},
+            nullptr, text);
+        EXPECT_EQ(bar, text == longText.c_str()) << text;
+    }
 }

@@ -370,6 +370,19 @@ TEST_F(DialogTest, MultiLineEditWithoutSidewaysScrollWrapsAtBlanks)
     EXPECT_GT(lines, 1);
     for (LRESULT i = 1; i < lines; ++i) EXPECT_EQ(SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0) % 2, 0);
     EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 40);
+    // A path wraps after its separators; a name longer than a row still breaks.
+    const std::string path = "/abc/abc\\abc/abc/abc/abc/abc/abc/abc/abc/abcabcabcabcabcabcabcabc";
+    SetWindowText(e, path.c_str());
+    lines = SendMessage(e, EM_GETLINECOUNT, 0, 0);
+    ASSERT_GT(lines, 2);
+    const size_t longName = path.rfind('/') + 1;
+    int insideLongName = 0;
+    for (LRESULT i = 1; i < lines; ++i) {
+        size_t at = (size_t)SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0);
+        if (at > longName) ++insideLongName;
+        else EXPECT_TRUE(path[at - 1] == '/' || path[at - 1] == '\\') << at;
+    }
+    EXPECT_GT(insideLongName, 0);
 }
 
 }  // namespace
