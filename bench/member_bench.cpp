@@ -145,12 +145,13 @@ struct Result {
     int32_t rows = 0;
 };
 
-// Pairs: more for the small document, whose runs are short.
+// Pairs: more for the small document and for reading, whose runs are short.
 Result Measure(Document* doc, int pairs)
 {
     Result r;
     r.rows = doc->RowCount;
-    r.read = benchtext::RunPaired(pairs, [] { return RunMacro("read.mac"); }, [&] { return DirectRead(doc); });
+    r.read = benchtext::RunPaired(pairs < 9 ? 9 : pairs, [] { return RunMacro("read.mac"); },
+                                  [&] { return DirectRead(doc); });
     std::string printed = MacroStatusText();
     DirectRead(doc);
     if (std::atol(printed.c_str()) != ReadSum)
@@ -175,7 +176,7 @@ int main()
     Result results[2];
     const char* names[2] = {"1 MB", "16 MB"};
     const char* files[2] = {"MB1.TXT", "MB16.TXT"};
-    std::printf("medians of runs in turn (15 at 1 MB, 5 at 16 MB): macro, direct path, ratio\n");
+    std::printf("medians of runs in turn (15 at 1 MB; 9 reading and 5 changing at 16 MB): macro, direct path, ratio\n");
     for (int i = 0; i < 2; i++) {
         Document* doc = OpenWhole(PathOf(files[i]));
         if (!doc) {
