@@ -359,6 +359,12 @@ static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
     int natural = 0;
     if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT) == 0) {
         natural = (int)((ft->glyph->advance.x + 32) >> 6);
+        // The hinter can collapse a stroke thinner than a pixel (the low
+        // line of the Japanese faces at 12, 16 or 20 pixels) to nothing:
+        // such a glyph is drawn unhinted.
+        if (ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE && ft->glyph->outline.n_contours > 0 &&
+            FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) == 0 && ft->glyph->bitmap.rows == 0)
+            FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING);
         if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) == 0) {
             const FT_Bitmap& b = ft->glyph->bitmap;
             g.left = ft->glyph->bitmap_left;
@@ -379,7 +385,19 @@ static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
                         next = std::max(next, v);
                     }
                 }
+            // A horizontal stroke one or two pixels high that the
+            // rasteriser left faint (the low lines) is drawn at full strength,
+            // as a line of the text colour.
+            uint8_t strongest = 0;
+            for (uint8_t v : g.coverage) strongest = std::max(strongest, v);
+            if (g.height <= 2 && g.width > 2 * g.height && strongest > 0 && strongest < 255)
+                for (uint8_t& v : g.coverage) v = uint8_t(v * 255 / strongest);
             g.width += extra;
+            // A mark wholly below the baseline (a low line) that would pass
+            // the cell's descent is raised into the cell, where the clip of
+            // the text's box cannot take it away.
+            if (!f->vertical && g.height > 0 && g.top <= 0 && g.height - g.top > f->descent)
+                g.top = g.height - f->descent;
         }
     }
     // Fixed-pitch text advances by its bytes (text.cpp); this is the

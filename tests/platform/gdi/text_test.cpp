@@ -135,6 +135,28 @@ TEST(Text, ClippedTextStaysInItsBox) {
     DeleteObject(font);
 }
 
+TEST(Text, LowLinesStayVisibleAtEverySize) {
+    // The hinter collapses the thin low line of the Japanese faces at some
+    // sizes; it must still leave pixels inside its cell.
+    for (const char* text : {"_", "\x81\x51"}) {   // low line, full-width low line
+        for (int height : {12, 14, 16, 20, 24}) {
+            Window w(60, 40);
+            HFONT font = MakeFont("ＭＳ ゴシック", height);
+            HGDIOBJ old = SelectObject(w.dc, font);
+            SetBkColor(w.dc, RGB(255, 255, 255));
+            SetTextColor(w.dc, RGB(0, 0, 0));
+            int n = int(std::strlen(text));
+            SIZE size{};
+            GetTextExtentPoint(w.dc, text, n, &size);
+            RECT cell{2, 2, 2 + size.cx, 2 + height};
+            ExtTextOut(w.dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &cell, text, n, nullptr);
+            EXPECT_GE(w.Dark(cell), size.cx / 2) << height << " " << n;
+            SelectObject(w.dc, old);
+            DeleteObject(font);
+        }
+    }
+}
+
 TEST(Text, AlignmentAndCurrentPosition) {
     Window w(200, 60);
     HFONT font = MakeFont("ＭＳ ゴシック", 16);
