@@ -18,23 +18,8 @@
 #include "shell/print/printsub.h"
 #include "printpdf.h"
 
-class PrintTest : public ShellTest {
+class PrintTest : public PdfPrinterTest {
 protected:
-    std::string pdf;
-
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        pdf = Path("out.pdf");
-        plat::SetWinIniPath(Path("win.ini").c_str());
-        shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf," + pdf + "\r\n");
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        plat::SetWinIniPath(nullptr);
-    }
-
     void PreviewAgainstPrint(const char* face);
 
     // A document of n lines "第N行　日本語の本文" in Shift-JIS.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/unicode.h"
+#include "shellfixture.h"
 
 namespace {
 
@@ -117,3 +118,23 @@ Picture RenderPdfPage(const std::string& pdf, const std::string& base, int dpi, 
 }
 
 }  // namespace
+
+// A test whose default printer is the PDF printer, writing to `pdf`.
+class PdfPrinterTest : public ShellTest {
+protected:
+    std::string pdf;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        pdf = Path("out.pdf");
+        plat::SetWinIniPath(Path("win.ini").c_str());
+        shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf," + pdf + "\r\n");
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        plat::SetWinIniPath(nullptr);
+    }
+};
+

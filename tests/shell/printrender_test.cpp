@@ -70,23 +70,8 @@ const PdfWord* FindWord(const std::vector<PdfWord>& words, const std::string& te
 
 }  // namespace
 
-class PrintRenderTest : public ShellTest {
+class PrintRenderTest : public PdfPrinterTest {
 protected:
-    std::string pdf;
-
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        pdf = Path("out.pdf");
-        plat::SetWinIniPath(Path("win.ini").c_str());
-        shelltest::WriteFile(Path("win.ini"), "[windows]\r\ndevice=PDF,vjpdf," + pdf + "\r\n");
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        plat::SetWinIniPath(nullptr);
-    }
-
     // Prints the text (Shift-JIS lines) with the format keys given.
     bool Print(const std::string& text, const std::string& keys)
     {
