@@ -294,6 +294,38 @@ TEST_F(DialogTest, ButtonsAndStaticsAnswerTheirMessages)
     EXPECT_EQ(SendDlgItemMessage(d, IDC_LABEL, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
 
+// A push button clicked with the mouse tells its dialog once, on the
+// release; pressing it, and the focus leaving it while pressed, say nothing
+// (a dialog that opens a window on any notification of the id opens one).
+TEST_F(DialogTest, APushButtonClickedWithTheMouseNotifiesOnceOnTheRelease)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    ASSERT_NE(d, 0);
+    HWND cancel = GetDlgItem(d, IDCANCEL);
+    auto codesOf = [](int id) {
+        std::vector<int> codes;
+        for (const Command& c : Commands())
+            if (c.id == id) codes.push_back(c.code);
+        return codes;
+    };
+    plat::HeadlessButtonDown(cancel, 4, 4);
+    Pump(d);
+    EXPECT_TRUE(codesOf(IDCANCEL).empty()) << "notified on the press";
+    plat::HeadlessButtonUp(cancel, 4, 4);
+    Pump(d);
+    EXPECT_EQ(codesOf(IDCANCEL), (std::vector<int>{BN_CLICKED}));
+
+    // Pressed, then the focus goes elsewhere before the release: no click.
+    Commands().clear();
+    HWND ok = GetDlgItem(d, IDOK);
+    plat::HeadlessButtonDown(ok, 4, 4);
+    Pump(d);
+    SetFocus(GetDlgItem(d, IDC_NAME));
+    plat::HeadlessButtonUp(ok, 4, 4);
+    Pump(d);
+    EXPECT_TRUE(codesOf(IDOK).empty());
+}
+
 TEST_F(DialogTest, ListDirFiltersByAttributes)
 {
     HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
