@@ -326,6 +326,46 @@ TEST_F(DialogTest, APushButtonClickedWithTheMouseNotifiesOnceOnTheRelease)
     EXPECT_TRUE(codesOf(IDOK).empty());
 }
 
+// A list made with a scroll bar shows it whenever it holds more lines than
+// it shows, however empty it was before; a multi-line field likewise.
+TEST_F(DialogTest, AListOrAFieldMadeEmptyShowsItsScrollBarOnceItHoldsMore)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    ASSERT_NE(d, 0);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 0, 200,
+                             100, d, (HMENU)900, 0, nullptr);
+    HWND field = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE, 0, 110, 200,
+                              60, d, (HMENU)901, 0, nullptr);
+    ASSERT_NE(list, 0);
+    ASSERT_NE(field, 0);
+    auto barShown = [](HWND w) {
+        int low = 0, high = 0;
+        GetScrollRange(w, SB_VERT, &low, &high);
+        RECT client{}, window{};
+        GetClientRect(w, &client);
+        GetWindowRect(w, &window);
+        // The bar takes its width from the client area.
+        return (GetWindowLong(w, GWL_STYLE) & WS_VSCROLL) && high > low &&
+               client.right < (window.right - window.left) - 2 * GetSystemMetrics(SM_CXBORDER) - 8;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "one");
+        Pump(d);
+        EXPECT_FALSE(barShown(list)) << "round " << round;
+        for (int i = 0; i < 40; ++i) SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "line");
+        Pump(d);
+        EXPECT_TRUE(barShown(list)) << "round " << round;
+    }
+    SetWindowText(field, "one");
+    Pump(d);
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += "line\r\n";
+    SetWindowText(field, lines.c_str());
+    Pump(d);
+    EXPECT_TRUE(barShown(field));
+}
+
 TEST_F(DialogTest, ListDirFiltersByAttributes)
 {
     HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
