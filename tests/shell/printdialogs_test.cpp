@@ -516,6 +516,43 @@ TEST_F(PrintDialogsTest, LoadingTakesAUsedSlotOnlyAndDeletingTheCurrentMakesTheF
     EXPECT_EQ(PrintFormatStore.CurrentSlot, 0);
 }
 
+// A comment of the full 39 bytes shows whole in the load and the save list.
+TEST_F(PrintDialogsTest, StoredFormatListsShowACommentOfTheFullLengthWhole)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    ASSERT_NE(PrintFormatStore.Slots, nullptr);
+    PrintFormat& nine = PrintFormatStore.Slots[8];
+    nine = w;
+    std::snprintf(nine.FormatName, sizeof nine.FormatName, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789MWX");
+    ASSERT_EQ(std::strlen(nine.FormatName), 39u);
+    for (int mode : {0, 1}) {
+        int room = 0, needed = 0;
+        std::string line;
+        Then(mode ? "印刷書式保存" : "印刷書式読込", [&](HWND d) {
+            HWND list = GetDlgItem(d, 27301);
+            char text[64] = "";
+            SendMessage(list, LB_GETTEXT, 8, LPARAM(text));
+            line = text;
+            RECT r{};
+            GetClientRect(list, &r);
+            room = r.right;
+            HDC dc = GetDC(list);
+            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(list, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            GetTextExtentPoint(dc, text, int(std::strlen(text)), &size);
+            SelectObject(dc, old);
+            ReleaseDC(list, dc);
+            needed = size.cx + 2;  // the item's text starts 2 pixels in
+            Cancel(d);
+        });
+        PrintFormatListMode = mode;
+        RunDialog(PrintFormatListDlgProc, mode ? IDD_PRINT_FORMAT_SAVE : IDD_PRINT_FORMAT_LOAD, FrameWindow);
+        ExpectAllStepsTaken();
+        EXPECT_EQ(line, std::string("9:") + nine.FormatName);
+        EXPECT_LE(needed, room) << "mode " << mode;
+    }
+}
+
 // The question before deleting a stored format, asked after a click on
 // "削除(&D)": Yes and No with the icon, and once only.
 TEST_F(PrintDialogsTest, DeletingAFormatByAClickAsksOnceWithYesNoAndTheIcon)
