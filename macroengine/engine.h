@@ -72,6 +72,10 @@ constexpr int STACK_DEPTH = 50;  // pending operators the evaluator holds
 typedef intptr_t MacroValue;  // an i32, or a MacroString pointer for strings
 constexpr int32_t FAIL_MARKER = (int32_t)0x80000000;
 intptr_t EvalExpression(uint8_t** cursor, int16_t* type);
+// EvalExpression of the integer expression at p when it has a compiled
+// form (false: it has none, nothing was done); p becomes null after an
+// error, which is raised.
+bool EvalCompiledInt(uint8_t*& p, int32_t& value);
 intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type);
 // One argument at the cursor: a sub-expression with its stack entry removed.
 intptr_t EvalArgument(int16_t* type);

@@ -550,7 +550,7 @@ static bool CloseParen(intptr_t v, int16_t type) {
 // the left operands waiting under it on a stack of their own; a read
 // pushes the running value and replaces it, an operator combines it with
 // the top of the stack, or with the operand that the operation names.
-static intptr_t RunCompiled(const CompiledOp* ops, int16_t* type) {
+static int32_t RunCompiled(const CompiledOp* ops) {
     uint8_t* data = runningContext.DataSeg;
     int32_t waiting[STACK_DEPTH + 2];
     int n = 0;
@@ -600,8 +600,6 @@ static intptr_t RunCompiled(const CompiledOp* ops, int16_t* type) {
             right = (int16_t)GetU16(data + o->Offset);
             break;
         default:
-            cursor = runningContext.CodeSeg + ops->Offset;
-            *type = TYPE_INT;
             return v;
         }
         int error = 0;
@@ -631,7 +629,13 @@ bool GeneralEvaluation() { return generalOnly; }
 [[gnu::always_inline]] static inline intptr_t EvalWholeExpression(int16_t* type) {
     if (generalOnly) return EvalSubexpression(0, 0, 0, type);
     if (const CompiledOp* ops = CompiledExpressionAt(cursor)) {
-        if (depth + ops->Value < STACK_DEPTH) return RunCompiled(ops, type);
+        if (depth + ops->Value < STACK_DEPTH) {
+            int32_t v = RunCompiled(ops);
+            if (errorCode) return 0;
+            cursor = runningContext.CodeSeg + ops->Offset;
+            *type = TYPE_INT;
+            return v;
+        }
     }
     // A record of size bytes at off lies in the used data segment when
     // off - 1 is below used - size (off 0 is never a record).
@@ -778,6 +782,21 @@ bool GeneralEvaluation() { return generalOnly; }
         *type = TYPE_INT;
         return v;
     }
+}
+
+bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
+    if (generalOnly) return false;
+    const CompiledOp* ops = CompiledExpressionAt(p);
+    if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
+    errorCode = 0;
+    value = RunCompiled(ops);
+    if (errorCode) {
+        RaiseRuntimeErrorCode(errorCode);
+        p = nullptr;
+        return true;
+    }
+    p = runningContext.CodeSeg + ops->Offset;
+    return true;
 }
 
 intptr_t EvalArgument(int16_t* type) {

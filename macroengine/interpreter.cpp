@@ -51,6 +51,7 @@ bool Expect(uint8_t*& p, char c) {
 }
 
 bool EvalInt(uint8_t*& p, int32_t& value) {
+    if (EvalCompiledInt(p, value)) return p != nullptr;
     int16_t type;
     intptr_t v = EvalExpression(&p, &type);
     if (!p) return false;
