@@ -112,18 +112,17 @@ void Apply(Parse& s) {
     uint8_t op = s.Oper[s.Depth];
     if (s.Ok && s.Count > s.Fused) {
         CompiledOp& last = s.Ops[s.Count - 1];
-        uint8_t code = last.Code == COP_CONST ? COP_BINARY_CONST
-                       : last.Code == COP_LONG && last.Operator == 0 ? COP_BINARY_LONG
-                       : last.Code == COP_INT && last.Operator == 0 ? COP_BINARY_INT
-                                                                    : COP_BINARY;
-        if (code != COP_BINARY) {
-            last.Code = code;
-            last.Operator = op;
+        int form = last.Code == COP_CONST ? FORM_CONST
+                   : last.Code == COP_LONG && last.Step == 0 ? FORM_LONG
+                   : last.Code == COP_INT && last.Step == 0 ? FORM_INT
+                                                            : FORM_STACK;
+        if (form != FORM_STACK) {
+            last.Code = OperatorCode(form, op);
             s.Fused = s.Count;
             return;
         }
     }
-    Emit(s, COP_BINARY, op, 0, 0);
+    Emit(s, OperatorCode(FORM_STACK, op), 0, 0, 0);
     s.Fused = s.Count;
 }
 

@@ -113,14 +113,28 @@ inline constexpr PrecedenceTable precedenceTable = MakePrecedence();
 // (Offset: the code offset where the expression ends, Value: the entries
 // it takes on the evaluator's stack at most) and ends with COP_END.
 enum : uint8_t {
-    COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT, COP_BINARY,
-    // An operator whose right operand is read by the operation itself: a
-    // constant (Value), a long or integer variable without ++ or -- (Offset).
-    COP_BINARY_CONST, COP_BINARY_LONG, COP_BINARY_INT,
+    COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
+    // The operators from here on: COP_OPERATORS + the form of the right
+    // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
+    COP_OPERATORS = 16,
 };
+// Where an operator's right operand comes from: the running value (the
+// left one waiting on the stack), or read by the operation itself: a
+// constant (Value), a long or integer variable without ++ or -- (Offset).
+enum : int { FORM_STACK, FORM_CONST, FORM_LONG, FORM_INT, FORM_COUNT };
+inline constexpr uint8_t OperatorBytes[] = {'+', '-', '*', '/', '\\', TK_MOD, '&', '<', '=', '>', TK_NE,
+                                            TK_GE, TK_LE, TK_NOT, TK_AND, TK_OR, '|', TK_XOR, TK_IMP, TK_EQV,
+                                            TK_SHR, TK_SHL};
+constexpr int OPERATOR_COUNT = sizeof OperatorBytes;
+static_assert(COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT <= 256);
+constexpr uint8_t OperatorCode(int form, uint8_t op) {
+    for (int i = 0; i < OPERATOR_COUNT; i++)
+        if (OperatorBytes[i] == op) return (uint8_t)(COP_OPERATORS + form * OPERATOR_COUNT + i);
+    return 0;
+}
 struct CompiledOp {
     uint8_t Code;
-    uint8_t Operator;  // COP_BINARY: the operator byte; COP_LONG, COP_INT: the step after the read (1, -1 or 0)
+    uint8_t Step;      // COP_LONG, COP_INT: the step after the read (1, -1 or 0)
     uint16_t Offset;   // the value's data offset (an array's: element 0's)
     int32_t Value;     // COP_CONST: the number; an array's upper bound
 };

@@ -259,7 +259,7 @@ static inline intptr_t EvalPrimary(int16_t* type) {
 
 // An integer operator's result; a failure sets error (3: no such operator
 // for integers, 6: division by zero) and gives 0.
-static inline int32_t IntegerResult(uint8_t op, int32_t left, int32_t right, int& error) {
+[[gnu::always_inline]] static inline int32_t IntegerResult(uint8_t op, int32_t left, int32_t right, int& error) {
     uint32_t l = (uint32_t)left, r = (uint32_t)right;
     switch (op) {
     case '+': return (int32_t)(l + r);
@@ -555,6 +555,7 @@ static int32_t RunCompiled(const CompiledOp* ops) {
     int32_t waiting[STACK_DEPTH + 2];
     int n = 0;
     int32_t v = 0, right;
+    int error = 0;
     for (const CompiledOp* o = ops + 1;; o++) {
         switch (o->Code) {
         case COP_CONST:
@@ -565,14 +566,14 @@ static int32_t RunCompiled(const CompiledOp* ops) {
             uint8_t* p = data + o->Offset;
             waiting[n++] = v;
             v = GetI32(p);
-            if (o->Operator) PutI32(p, (int32_t)((uint32_t)v + (uint32_t)(int8_t)o->Operator));
+            if (o->Step) PutI32(p, (int32_t)((uint32_t)v + (uint32_t)(int8_t)o->Step));
             continue;
         }
         case COP_INT: {
             uint8_t* p = data + o->Offset;
             waiting[n++] = v;
             v = (int16_t)GetU16(p);
-            if (o->Operator) PutU16(p, (uint16_t)(v + (int8_t)o->Operator));
+            if (o->Step) PutU16(p, (uint16_t)(v + (int8_t)o->Step));
             continue;
         }
         case COP_LONG_ELEMENT:
@@ -586,24 +587,32 @@ static int32_t RunCompiled(const CompiledOp* ops) {
                                             : (int16_t)GetU16(data + o->Offset + 2u * index);
             continue;
         }
-        case COP_BINARY:
-            right = v;
-            v = waiting[--n];
-            break;
-        case COP_BINARY_CONST:
-            right = o->Value;
-            break;
-        case COP_BINARY_LONG:
-            right = GetI32(data + o->Offset);
-            break;
-        case COP_BINARY_INT:
-            right = (int16_t)GetU16(data + o->Offset);
-            break;
+        // One case for each operator and form, the operator's code folded
+        // into it.
+#define OPERATOR_CASE(form, i, fetch)                                   \
+    case COP_OPERATORS + form * OPERATOR_COUNT + i:                     \
+        fetch;                                                          \
+        v = IntegerResult(OperatorBytes[i], v, right, error);           \
+        break;
+#define OPERATOR_CASES(form, fetch)                                                                       \
+    OPERATOR_CASE(form, 0, fetch) OPERATOR_CASE(form, 1, fetch) OPERATOR_CASE(form, 2, fetch)             \
+    OPERATOR_CASE(form, 3, fetch) OPERATOR_CASE(form, 4, fetch) OPERATOR_CASE(form, 5, fetch)             \
+    OPERATOR_CASE(form, 6, fetch) OPERATOR_CASE(form, 7, fetch) OPERATOR_CASE(form, 8, fetch)             \
+    OPERATOR_CASE(form, 9, fetch) OPERATOR_CASE(form, 10, fetch) OPERATOR_CASE(form, 11, fetch)           \
+    OPERATOR_CASE(form, 12, fetch) OPERATOR_CASE(form, 13, fetch) OPERATOR_CASE(form, 14, fetch)          \
+    OPERATOR_CASE(form, 15, fetch) OPERATOR_CASE(form, 16, fetch) OPERATOR_CASE(form, 17, fetch)          \
+    OPERATOR_CASE(form, 18, fetch) OPERATOR_CASE(form, 19, fetch) OPERATOR_CASE(form, 20, fetch)          \
+    OPERATOR_CASE(form, 21, fetch)
+            static_assert(OPERATOR_COUNT == 22);
+            OPERATOR_CASES(FORM_STACK, (right = v, v = waiting[--n]))
+            OPERATOR_CASES(FORM_CONST, right = o->Value)
+            OPERATOR_CASES(FORM_LONG, right = GetI32(data + o->Offset))
+            OPERATOR_CASES(FORM_INT, right = (int16_t)GetU16(data + o->Offset))
+#undef OPERATOR_CASES
+#undef OPERATOR_CASE
         default:
             return v;
         }
-        int error = 0;
-        v = IntegerResult(o->Operator, v, right, error);
         if (error) {
             SetCalcError(error);
             return 0;
