@@ -5,8 +5,8 @@
 // Writing takes ownership of the selection and answers other clients'
 // requests (TARGETS, UTF8_STRING, TEXT, and STRING in Latin-1 when the text
 // has nothing beyond it) from a copy.  Reading asks the owner for
-// UTF8_STRING and waits for the answer at most two seconds (and as long
-// again for each piece of a large one).  Large text goes in pieces (INCR)
+// UTF8_STRING (STRING when it has none) and waits for the answer at most
+// two seconds (and as long again for each piece of a large one).  Large text goes in pieces (INCR)
 // both ways.  A character Shift-JIS cannot hold comes in as ã€“, and the
 // count of them is kept for the program to tell.
 #include "backend/x11/x11int.h"
@@ -30,6 +30,7 @@ static int replaced = 0;      // characters of the text read last that became ã€
 static ::Display* peer = nullptr;
 static Window peerWindow = 0;
 static std::string peerText;
+static std::string peerTarget;   // the one target the peer gives its text for
 static void PeerServe();
 static void ServeOthers(::Display* waiting);
 
@@ -254,8 +255,24 @@ bool GetClipboardText(std::string* sjis) {
     if (!x.display || !sjis) return false;
     std::string utf8;
     replaced = 0;
-    if (owner) utf8 = owned;
-    else if (!ReadSelection(x.display, x.helper, x.clipboard, x.utf8, x.property, x.incr, &utf8)) return false;
+    if (owner) {
+        utf8 = owned;
+    } else if (!ReadSelection(x.display, x.helper, x.clipboard, x.utf8, x.property, x.incr, &utf8)) {
+        // An owner without UTF-8 may still give Latin-1; one that gives no
+        // text at all leaves the clipboard without text, never with the
+        // text that was there before it.
+        std::string latin1;
+        if (XGetSelectionOwner(x.display, x.clipboard) == None) return false;
+        if (ReadSelection(x.display, x.helper, x.clipboard, XA_STRING, x.property, x.incr, &latin1))
+            for (unsigned char c : latin1) {
+                if (c >= 0x80) {
+                    utf8 += char(0xC0 | (c >> 6));
+                    utf8 += char(0x80 | (c & 0x3F));
+                } else {
+                    utf8 += char(c);
+                }
+            }
+    }
     replaced = ToInside(utf8, sjis);
     return true;
 }
@@ -290,9 +307,9 @@ static void PeerServe() {
         reply.target = r->target;
         reply.time = r->time;
         reply.property = None;
-        Atom utf8 = XInternAtom(peer, "UTF8_STRING", False);
-        if (r->target == utf8) {
-            XChangeProperty(peer, r->requestor, r->property, utf8, 8, PropModeReplace,
+        Atom target = XInternAtom(peer, peerTarget.c_str(), False);
+        if (r->target == target) {
+            XChangeProperty(peer, r->requestor, r->property, target, 8, PropModeReplace,
                             (const unsigned char*)peerText.data(), (int)peerText.size());
             reply.property = r->property;
         }
@@ -307,13 +324,14 @@ namespace plat {
 
 using namespace x11;
 
-bool X11ClipboardPeerStart(const char* utf8) {
+bool X11ClipboardPeerStart(const char* utf8, const char* target) {
     if (!peer) {
         peer = XOpenDisplay(nullptr);
         if (!peer) return false;
         peerWindow = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
     }
     peerText = utf8 ? utf8 : "";
+    peerTarget = target;
     XSetSelectionOwner(peer, XInternAtom(peer, "CLIPBOARD", False), peerWindow, CurrentTime);
     XSync(peer, False);
     return true;

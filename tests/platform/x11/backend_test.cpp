@@ -202,6 +202,14 @@ TEST_F(X11, ClipboardTextCrossesToOtherPrograms) {
     ASSERT_TRUE(backend->getClipboardText(&inside));
     EXPECT_EQ(inside, "caf〓 〓\r\n日本");
     EXPECT_EQ(backend->clipboardReplaced(), 2);
+    // An owner of Latin-1 alone is read so; one that gives no text leaves no text.
+    ASSERT_TRUE(plat::X11ClipboardPeerStart("caf\xE9 ok", "STRING"));
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "caf〓 ok");
+    EXPECT_EQ(backend->clipboardReplaced(), 1);
+    ASSERT_TRUE(plat::X11ClipboardPeerStart("\x89PNG", "image/png"));
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "");
 
     // STRING is Latin-1, or refused where the text has more.
     ASSERT_TRUE(backend->setClipboardText("±×ab"));
