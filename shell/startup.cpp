@@ -326,6 +326,7 @@ void ExitApplication()
     FreeKeySetBuffers();
     FreeKeyTables();
     DestroyUserMenus();
+    CloseIniErrorLog();
     ExitMarker(6);
 
     FreeReadBuffers();

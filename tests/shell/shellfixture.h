@@ -65,6 +65,7 @@ class ShellTest : public ::testing::Test {
 protected:
     std::string dir;
     std::string savedTmpDir;  // TMPDIR before the test, empty when unset
+    std::string savedCwd;     // the program changes its folder; the next test starts in this one
     std::vector<std::string> args;
     std::string programFile;  // argument 0; empty: "vjw" in the test's directory
     std::vector<char*> argv;
@@ -86,6 +87,8 @@ protected:
         // side by side never meet each other's temporary files.
         const char* tmp = std::getenv("TMPDIR");
         savedTmpDir = tmp ? tmp : "";
+        char cwd[4096];
+        savedCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
         setenv("TMPDIR", dir.c_str(), 1);
         plat::HeadlessUse();
         ResetCommandLineOptions();
@@ -120,6 +123,7 @@ protected:
         plat::ClearFileFaults();
         CharClassRestore();
         ProgramDirectory[0] = 0;
+        if (!savedCwd.empty() && chdir(savedCwd.c_str()) != 0) {}
         std::string cmd = "rm -rf '" + dir + "'";
         if (std::system(cmd.c_str()) != 0) {}
     }
