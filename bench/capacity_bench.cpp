@@ -312,7 +312,9 @@ int main(int argc, char** argv)
         benchtext::TableRow("capacity", "replace-all doubling, per MB 64 MB / 16 MB",
                             benchtext::Seconds(replace64.perMB), benchtext::Seconds(replace16.perMB),
                             replace64.perMB / replace16.perMB, 1.3);
-        benchtext::TableRow("capacity", "replace-all doubling, peak resident 64 / 16 MB", KB(replace64.peakKB),
+        // The run is one undo step: its record (some 8 bytes a replacement,
+        // up to the document's undo capacity) is part of the peak.
+        benchtext::TableRow("capacity", "replace-all doubling, peak 64/16 MB incl. undo", KB(replace64.peakKB),
                             KB(replace16.peakKB), double(replace64.peakKB) / double(replace16.peakKB), 1.2);
     }
     // One run: the first document's replace-all against the last one's,
