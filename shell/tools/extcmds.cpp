@@ -458,7 +458,7 @@ int RunExternalCommand(int n)
     switch (ExpandCommandLine(command.c_str(), c->Shell != 0, doc, &line)) {
     case LINE_OK: break;
     case LINE_UNTITLED:
-        MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s", "コマンドを実行できません");
+        MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s", "コマンドを実行できません");
         return 1;
     case LINE_STOPPED: return 2;
     case LINE_TOO_LONG: return 1;
@@ -476,7 +476,7 @@ int RunExternalCommand(int n)
         if (unsigned error = plat::CreateOwnFile(path, &log)) {
             std::free(c->CaptureDir);
             c->CaptureDir = nullptr;
-            MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", path, int(error));
+            MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", path, int(error));
             return 1;
         }
     }
@@ -494,7 +494,7 @@ int RunExternalCommand(int n)
     c->CaptureDir = nullptr;
     // A program that runs only once is brought to the front instead.
     if (result == 16 && ActivateRunningProgram(shown.c_str())) return 0;
-    MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", shown.c_str(), int(result));
+    MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", shown.c_str(), int(result));
     return 1;
 }
 
