@@ -97,6 +97,14 @@ protected:
     }
 
     void Then(const char* caption, std::function<void(HWND)> act) { steps.push_back({caption, std::move(act)}); }
+    // Stored slot index := the working format under the name.
+    PrintFormat& Store(int index, const char* name)
+    {
+        PrintFormat& slot = PrintFormatStore.Slots[index];
+        slot = w;
+        std::snprintf(slot.FormatName, sizeof slot.FormatName, "%s", name);
+        return slot;
+    }
     static void Ok(HWND d) { PostMessage(d, WM_COMMAND, IDOK, 0); }
     static void Cancel(HWND d) { PostMessage(d, WM_COMMAND, IDCANCEL, 0); }
 
@@ -469,9 +477,7 @@ TEST_F(PrintDialogsTest, LoadingTakesAUsedSlotOnlyAndDeletingTheCurrentMakesTheF
 {
     ASSERT_NE(StartWith("本文\r\n"), nullptr);
     ASSERT_NE(PrintFormatStore.Slots, nullptr);
-    PrintFormat& five = PrintFormatStore.Slots[4];
-    five = w;
-    std::snprintf(five.FormatName, sizeof five.FormatName, "five");
+    PrintFormat& five = Store(4, "five");
     five.Height = 44;
     std::snprintf(five.Device, sizeof five.Device, "no-such-queue");
     std::snprintf(five.Driver, sizeof five.Driver, "vjcups");
@@ -521,9 +527,7 @@ TEST_F(PrintDialogsTest, StoredFormatListsShowACommentOfTheFullLengthWhole)
 {
     ASSERT_NE(StartWith("本文\r\n"), nullptr);
     ASSERT_NE(PrintFormatStore.Slots, nullptr);
-    PrintFormat& nine = PrintFormatStore.Slots[8];
-    nine = w;
-    std::snprintf(nine.FormatName, sizeof nine.FormatName, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789MWX");
+    PrintFormat& nine = Store(8, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789MWX");
     ASSERT_EQ(std::strlen(nine.FormatName), 39u);
     for (int mode : {0, 1}) {
         int room = 0, needed = 0;
@@ -536,13 +540,7 @@ TEST_F(PrintDialogsTest, StoredFormatListsShowACommentOfTheFullLengthWhole)
             RECT r{};
             GetClientRect(list, &r);
             room = r.right;
-            HDC dc = GetDC(list);
-            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(list, WM_GETFONT, 0, 0)));
-            SIZE size{};
-            GetTextExtentPoint(dc, text, int(std::strlen(text)), &size);
-            SelectObject(dc, old);
-            ReleaseDC(list, dc);
-            needed = size.cx + 2;  // the item's text starts 2 pixels in
+            needed = shelltest::TextWidthIn(list, text) + 2;  // the item's text starts 2 pixels in
             Cancel(d);
         });
         PrintFormatListMode = mode;
@@ -559,9 +557,7 @@ TEST_F(PrintDialogsTest, DeletingAFormatByAClickAsksOnceWithYesNoAndTheIcon)
 {
     ASSERT_NE(StartWith("本文\r\n"), nullptr);
     ASSERT_NE(PrintFormatStore.Slots, nullptr);
-    PrintFormat& three = PrintFormatStore.Slots[2];
-    three = w;
-    std::snprintf(three.FormatName, sizeof three.FormatName, "three");
+    PrintFormat& three = Store(2, "three");
     PrintFormatStore.CurrentSlot = 2;
     std::vector<std::string> buttons;
     bool icon = false;
