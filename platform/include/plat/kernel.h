@@ -59,6 +59,10 @@ unsigned FileLinkTarget(const char* name, char* out, size_t size);
 // inode, links followed).
 bool SameFile(const char* a, const char* b);
 
+// Whether an open file handle is a file on disk, not a device, a FIFO or a
+// socket.
+bool IsDiskFile(HFILE file);
+
 // The full modification time (nanoseconds since 1970) and the size of the
 // file a name stands for, links followed.  False when there is none.
 bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size);
