@@ -138,7 +138,9 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
     struct stat entry;
     bool fresh = create && !r.exists;
     bool vacant = fresh && lstat(r.disk.c_str(), &entry) != 0;
-    int flags = O_CLOEXEC | (vacant ? O_CREAT | O_EXCL | O_NOFOLLOW : fresh ? O_CREAT : 0);
+    // The open itself never waits: a FIFO without a writer (or a reader)
+    // would hold the program inside open() until one comes.
+    int flags = O_CLOEXEC | O_NONBLOCK | (vacant ? O_CREAT | O_EXCL | O_NOFOLLOW : fresh ? O_CREAT : 0);
     int fd;
     if (access == OF_READ) {
         fd = open(r.disk.c_str(), flags | O_RDONLY, 0666);
@@ -150,6 +152,11 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
         kern::FailErrno();
         return HFILE_ERROR;
     }
+    // Files and devices read and write as they always did; a FIFO or a
+    // socket stays non-blocking, so that no read or write on it waits.
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && !S_ISFIFO(opened.st_mode) && !S_ISSOCK(opened.st_mode))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!TakeShare(fd, style)) {
         close(fd);
         kern::Fail(DOSERR_SHARING_VIOLATION);
@@ -251,6 +258,12 @@ void ClearFileFaults() {
 }
 
 int PendingFileFaults() { return (int)faults.size(); }
+
+bool IsDiskFile(HFILE file) {
+    OpenEntry* e = Entry(file);
+    struct stat st;
+    return e && fstat(e->fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace plat
 

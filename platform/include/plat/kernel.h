@@ -74,6 +74,10 @@ bool SameFile(const char* a, const char* b);
 // entry of its own: false.  False also when either is missing.
 bool SameEntry(const char* a, const char* b);
 
+// Whether an open file handle is a file on disk, not a device, a FIFO or a
+// socket.
+bool IsDiskFile(HFILE file);
+
 // The full modification time (nanoseconds since 1970) and the size of the
 // file a name stands for, links followed.  False when there is none.
 bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size);
