@@ -181,6 +181,10 @@ int ReadSubscript(uint16_t* index);
 
 // ---- tempstr.cpp: the pool of temporary strings and small string routines
 MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string values
+// A temporary of a's bytes followed by b's, with MakeTempString's errors;
+// when a is a pool temporary its own block grows into the result (a is
+// then the result and must not be released).
+MacroString* JoinStrings(MacroString* a, const MacroString* b);
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);

@@ -331,10 +331,16 @@ static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
     } else {
         switch (e.Operator) {
         case '&':
-        case '+':
-            result = (intptr_t)MakeTempString(StringPayload(a), StringPayload(b));
+        case '+': {
+            MacroString* joined = JoinStrings(a, b);
+            result = (intptr_t)joined;
             *type = TYPE_STRING;
+            if (joined == a) {
+                ReleaseString(b);
+                return result;
+            }
             break;
+        }
         case '<': result = CompareStrings(a, b) < 0 ? -1 : 0; break;
         case '>': result = CompareStrings(a, b) > 0 ? -1 : 0; break;
         case TK_GE: result = CompareStrings(a, b) >= 0 ? -1 : 0; break;

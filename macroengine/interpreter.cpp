@@ -772,7 +772,8 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     if (p[0] == TK_LONG || p[0] == TK_INT) {
         next = AssignScalar(p[0], p + 1);
     } else if (p[0] == TK_WORD && !GeneralEvaluation()) {
-        // The loops and branches: none of them calls, returns or ends.
+        // The loops and branches, and the end of a function (the end of
+        // its nested run): none of them calls, returns or ends the run.
         switch (p[1]) {
         case W_NEXT: next = ExecNext(p + 2); break;
         case W_IF: next = ExecIf(p + 2); break;
@@ -785,6 +786,7 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
         case W_LOOP: next = JumpTo(GetU16(p + 2)); break;
         case W_LOOP_UNTIL: next = ExecLoopTest(p + 2, false); break;
         case W_LOOP_WHILE: next = ExecLoopTest(p + 2, true); break;
+        case W_END_FUNCTION: next = nullptr; break;  // ends the nested run of the function
         default: return RunLine(pc, nextLine, p);
         }
     } else {
