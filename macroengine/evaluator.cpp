@@ -582,6 +582,12 @@ static int32_t RunCompiled(const CompiledOp* ops) {
             if (o->Step) PutU16(p, (uint16_t)(v + (int8_t)o->Step));
             continue;
         }
+        case COP_STORE_LONG:
+            PutI32(data + o->Offset, v);
+            continue;
+        case COP_STORE_INT:
+            PutU16(data + o->Offset, (uint16_t)v);
+            continue;
         case COP_LONG_ELEMENT:
         case COP_INT_ELEMENT: {
             uint16_t index = (uint16_t)v;
@@ -812,6 +818,19 @@ bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
     }
     p = runningContext.CodeSeg + ops->Offset;
     return true;
+}
+
+uint8_t* RunCompiledAssignment(uint8_t* p) {
+    if (generalOnly) return p;
+    const CompiledOp* ops = CompiledAt(p, COMPILED_ASSIGNMENT);
+    if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
+    errorCode = 0;
+    RunCompiled(ops);
+    if (errorCode) {
+        RaiseRuntimeErrorCode(errorCode);
+        return nullptr;
+    }
+    return runningContext.CodeSeg + ops->Offset;
 }
 
 intptr_t EvalArgument(int16_t* type) {

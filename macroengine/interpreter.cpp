@@ -770,7 +770,8 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     // ends this run of the line, as in RunLine).
     uint8_t* next;
     if (p[0] == TK_LONG || p[0] == TK_INT) {
-        next = AssignScalar(p[0], p + 1);
+        next = RunCompiledAssignment(p);
+        if (next == p) next = AssignScalar(p[0], p + 1);
     } else if (p[0] == TK_WORD && !GeneralEvaluation()) {
         // The loops and branches, and the end of a function (the end of
         // its nested run): none of them calls, returns or ends the run.
