@@ -315,6 +315,7 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     }
     doc->CursorColumn = int16_t(column);
     if (doc->CursorColumn < 0) doc->CursorColumn = 0;
+    doc->CursorDisplayColumn = doc->CursorColumn;  // the ruler's inverted cell
     doc->CaretColumn = doc->CursorColumn;  // the box edge, past the line end included
     doc->CursorLineColumn = int16_t(ri.Text - LineText(ri.Line) + doc->CursorByte);
     if (doc->ColumnTotal) doc->CursorLineColumn = int16_t(column);
@@ -466,6 +467,8 @@ void LayoutDocumentWindow(Document* doc)
     if (!doc || doc->Window == BUFFER_WINDOW_HIDDEN || !HasWindow(doc)) return;
     RECT rc;
     GetClientRect(doc->Window, &rc);
+    // The painter mirrors vertical writing at the client width.
+    doc->VerticalExtent = int16_t(rc.right);
     RotateClientRect(doc, &rc);
     int pitch = RowPitch(doc);
     int t = TextTopOffset(doc);

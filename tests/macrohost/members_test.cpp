@@ -315,6 +315,30 @@ protected:
     }
 };
 
+// The sample event macros print on opening, which keeps the status line
+// from being cleared before each command: find-next pressed again and again
+// still shows one report, not each one behind the last.
+TEST_F(EventsTest, FindNextAfterAnOpeningMessageReportsOnce)
+{
+    StartWithEvents("sub AutoOpened\r\n  print \"opened \" & @Filename$\r\nend sub\r\n", "b\r\n");
+    WriteFile(Path("find.mac"), "sub main\r\n  @FindStringBottom \"b\"\r\nend sub\r\n");
+    RunMacroSpec("find.mac");
+    Pump();
+    WriteFile(Path("other.txt"), "abc abc abc abc\r\n");
+    OpenDocument(Path("other.txt").c_str(), 0, -1);
+    Pump();
+    ASSERT_EQ(std::string(MacroStatusText()), "opened other.txt");
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    for (int press = 0; press < 3; press++) {
+        plat::HeadlessKey(VK_F5);
+        Pump();
+        EXPECT_EQ(doc->CursorByte, 1 + 4 * press);
+        EXPECT_EQ(std::string(GetStatusMessage()), " 発見  [b]") << press;
+    }
+    Shutdown();
+}
+
 TEST_F(EventsTest, AutoOpenSetsDocumentSettingsBeforeTheTextLoads)
 {
     WriteFile(Path("wide.txt"), std::string(100, 'w') + "\r\n");
