@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int CACHES = 8;        // code segments kept at once
-constexpr uint16_t SLOT_UNKNOWN = 0, SLOT_PLAIN = 1;  // not tried; read from the tokens
+constexpr uint16_t SLOT_PLAIN = 1;  // read from the tokens (0: not tried yet)
 
 using CodeCache = CompiledCode;
 
