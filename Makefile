@@ -1,7 +1,8 @@
 # Commands for a new user on a fresh Debian machine.
 #   make test   install what is missing, build, run every test (normal and sanitizer builds)
 #   make bench  build and run the benchmarks, and print the table of their ratios
-#   make run    build and start the editor on the X display (ARGS= options and files)
+#   make run    build what the editor needs (no tests) and start it on the X display
+#               (ARGS= options and files)
 
 BUILD     ?= build
 JOBS      ?= $(shell nproc)
@@ -65,7 +66,9 @@ bench: deps
 
 # The program directory (build/bin) is writable: VJW.INI, the logs and the
 # swap file go there.  Without ARGS the editor opens a copy of the sample.
-run: build
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target vj_program
 	@[ -f $(BUILD)/bin/VJW.INI ] || { [ -f $(BUILD)/bin/EDICT.TXT ] && printf '[Mode]\r\nDicFile1=%s\r\n' "$(abspath $(BUILD))/bin/EDICT.TXT"; } > $(BUILD)/bin/VJW.INI
 	@[ -f $(BUILD)/bin/VJWKEY.INI ] || cp resources/sample/macros/VJWKEY.INI $(BUILD)/bin/VJWKEY.INI
 	@for f in resources/sample/macros/*.mac resources/sample/macros/*.vma; do \

@@ -23,7 +23,9 @@ function(vj_module name)
   endforeach()
   if(NOT srcs)
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${placeholder} "// ${name} holds no code yet.\n")
+    # Written only when missing or different, so that configuring again
+    # rebuilds nothing.
+    file(CONFIGURE OUTPUT ${placeholder} CONTENT "// ${name} holds no code yet.\n")
     set(srcs ${placeholder})
   endif()
   add_library(${name} STATIC ${srcs})

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "editing/commands.h"
 #include "editing/keyset.h"
 #include "macrohost/services.h"
 #include "shell/services.h"
@@ -199,25 +200,19 @@ int InitKeyTables()
     KeyTableCount = 0;
     CharTableCount = 0;
     BuildCommandNameChecksums();
+    // The dispatcher's look-up cache holds rows of the tables just freed.
+    ResetKeyLookupCache();
     return 1;
 }
 
 void LoadKeySection(Profile* profile, const char* fileName)
 {
     char line[PROFILE_LINE_SIZE];
-    int more = ProfileFirstLine(profile, "Key", line);
-    for (;;) {
-        for (; more; more = ProfileNextLine(profile, line)) ParseKeyLine(profile, line, fileName);
-        // A line too long for the engine would end the section: it is
-        // logged (its head) and the bindings after it are still read.
-        if (!ProfileSkipLongLine(profile, line)) return;
-        if (line[0] != ';') {
-            StrTruncateDbcs(line, 200);
-            IniErrorLogPrintf("%s %u:行が長すぎます %s...\r\n", fileName ? fileName : "",
-                              unsigned(profile->LineNumber), line);
-        }
-        more = ProfileNextLine(profile, line);
-    }
+    // A line too long for the engine would end the section: it is logged
+    // and the bindings after it are still read.
+    int more = ProfileFirstLine(profile, "Key", line) || ProfileStepOverLongLines(profile, line, fileName);
+    for (; more; more = ProfileNextLine(profile, line) || ProfileStepOverLongLines(profile, line, fileName))
+        ParseKeyLine(profile, line, fileName);
 }
 
 // Splits at blanks and tabs into at most max tokens; a token that begins

@@ -107,7 +107,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
     } else {
         FreeDocumentBlocks(doc);
         doc->BlockCapacity = DEFAULT_BLOCK_CAPACITY;
-        doc->CursorByte = doc->CursorColumn = 0;
+        doc->CursorByte = doc->CursorColumn = doc->RememberedColumn = 0;
         doc->LoadedBytes = doc->TopRow = doc->CursorRow = doc->ReadPosition = doc->RowCount = 0;
         doc->XLeft = 0;
         doc->SelectState = doc->FullyLoaded = doc->NewFile = 0;
