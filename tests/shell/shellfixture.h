@@ -59,6 +59,18 @@ inline std::string NumberedLines(size_t size)
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The width in pixels of a text in a control's own font.
+inline int TextWidthIn(HWND control, const std::string& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
 }  // namespace shelltest
 
 class ShellTest : public ::testing::Test {
