@@ -32,6 +32,11 @@ void FreeSwapBlock(int n);
 void UseSwapBlock(int n);
 int WriteSwapBlock(const TextBlock* block);
 int ReadSwapBlock(TextBlock* block, int n);
+// Reads block n as ReadSwapBlock does but leaves it in the file, its
+// number still used: a copy for reading only.
+int CopySwapBlock(TextBlock* block, int n);
+// Blocks n to n + count - 1 copied in one transfer.
+int CopySwapBlocks(TextBlock* blocks, int n, int count);
 // Writes count blocks (at most SWAP_RUN_BLOCKS) to the first count free
 // numbers when they follow each other, in one transfer, and marks them
 // used: the first number.  -1, with nothing marked and no question asked,
