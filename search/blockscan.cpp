@@ -25,7 +25,7 @@ static struct {
     uint32_t EditStamp;
     int First;
     int Count;
-    uint16_t Location[SWAP_RUN_BLOCKS];
+    uint32_t Location[SWAP_RUN_BLOCKS];
 } RunOf;
 
 static const TextBlock* CopiedBlock(const Document* doc, int index)
@@ -40,13 +40,13 @@ static const TextBlock* CopiedBlock(const Document* doc, int index)
 static const TextBlock* CopyRun(const Document* doc, int index)
 {
     const BlockEntry* table = doc->BlockTable;
-    int number = EntryNumber(table[index]);
+    uint32_t number = EntryNumber(table[index]);
     int count = 1;
     while (count < SWAP_RUN_BLOCKS && index + count < doc->BlockCount && EntrySwapped(table[index + count]) &&
-           EntryNumber(table[index + count]) == number + count && number + count < BLOCK_NUMBER_NONE)
+           EntryNumber(table[index + count]) == number + uint32_t(count) && number + count < BLOCK_NUMBER_NONE)
         count++;
     RunOf.Doc = nullptr;
-    if (!CopySwapBlocks(RunCopy, number, count)) return nullptr;
+    if (!CopySwapBlocks(RunCopy, int(number), count)) return nullptr;
     RunOf = {doc, doc->EditStamp, index, count, {}};
     for (int k = 0; k < count; k++) RunOf.Location[k] = table[index + k].Location;
     return &RunCopy[0];
