@@ -324,7 +324,7 @@ TEST_F(BlockScanTest, AScanReadsSwappedBlocksWithoutWritingAny)
 {
     std::mt19937 random(3);
     Fresh(Generated(random, 4000));
-    std::vector<uint16_t> before;
+    std::vector<uint32_t> before;
     for (int i = 0; i < doc->BlockCount; i++) before.push_back(doc->BlockTable[i].Location);
     int used = SwapBlockCount();
     ScanNeedles needles;
