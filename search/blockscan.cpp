@@ -150,6 +150,40 @@ const LineRecord* ScanNext(BlockScan* scan)
     }
 }
 
+const char* FindBytes(const char* text, size_t length, const char* bytes, size_t n)
+{
+    if (n == 0 || length < n) return nullptr;
+    if (n == 1) return static_cast<const char*>(std::memchr(text, bytes[0], length));
+    // Thirty-two places at a time: those where the first and the last byte
+    // both agree are compared whole.
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    Bytes16 first, last;
+    std::memset(&first, bytes[0], sizeof first);
+    std::memset(&last, bytes[n - 1], sizeof last);
+    size_t i = 0;
+    for (; i + n - 1 + 32 <= length; i += 32) {
+        Bytes16 a0, b0, a1, b1;
+        std::memcpy(&a0, text + i, 16);
+        std::memcpy(&b0, text + i + n - 1, 16);
+        std::memcpy(&a1, text + i + 16, 16);
+        std::memcpy(&b1, text + i + 16 + n - 1, 16);
+        auto x = (a0 == first) & (b0 == last);
+        auto y = (a1 == first) & (b1 == last);
+        uint64_t lanes[4];  // a byte of all ones where both agree
+        std::memcpy(lanes, &x, 16);
+        std::memcpy(lanes + 2, &y, 16);
+        if (!(lanes[0] | lanes[1] | lanes[2] | lanes[3])) continue;
+        for (int h = 0; h < 4; h++)
+            for (uint64_t m = lanes[h]; m;) {
+                int bit = __builtin_ctzll(m);
+                size_t at = i + size_t(h) * 8 + size_t(bit / 8);
+                if (std::memcmp(text + at + 1, bytes + 1, n - 2) == 0) return text + at;
+                m &= ~(0xFFull << (bit & ~7));
+            }
+    }
+    return static_cast<const char*>(memmem(text + i, length - i, bytes, n));
+}
+
 // Whether the text at [start, end) of the block holds one of the needles.
 static bool TextHolds(BlockScan* scan, const ScanNeedles& needles, unsigned start, unsigned end)
 {
@@ -160,11 +194,9 @@ static bool TextHolds(BlockScan* scan, const ScanNeedles& needles, unsigned star
         int32_t& from = scan->HitFrom[k];
         if (from < 0 || int32_t(start) < from || (hit >= 0 && hit < int32_t(start))) {
             from = int32_t(start);
-            const void* at;
-            size_t n = size_t(needles.Length[k]);
-            if (n == 1) at = std::memchr(records + start, needles.Bytes[k][0], used - start);
-            else at = memmem(records + start, used - start, needles.Bytes[k], n);
-            hit = at ? int32_t(static_cast<const uint8_t*>(at) - records) : -1;
+            const char* from = reinterpret_cast<const char*>(records) + start;
+            const char* at = FindBytes(from, used - start, needles.Bytes[k], size_t(needles.Length[k]));
+            hit = at ? int32_t(start + unsigned(at - from)) : -1;
         }
         if (hit >= 0 && unsigned(hit) + unsigned(needles.Length[k]) <= end) return true;
     }

@@ -5,6 +5,7 @@
 // the walk goes: no row or line look-up is made after the start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "textstore/document.h"
@@ -30,6 +31,9 @@ struct BlockScan {
     int32_t Hit[SCAN_NEEDLES];
     int32_t HitFrom[SCAN_NEEDLES];
 };
+
+// The first place of a byte string in text; null when it is not there.
+const char* FindBytes(const char* text, size_t length, const char* bytes, size_t n);
 
 // The record of a line; null past the end (the rest of a partly loaded
 // file is read on as the walk needs it) or when the text store fails.

@@ -222,6 +222,75 @@ static bool FinishedSelection(const Document* doc)
     return doc->SelectState == 1 || doc->SelectState == 3 || doc->SelectState == 5;
 }
 
+// How often a byte form is met in Japanese text, roughly: a single byte
+// that may also be a trail byte most, hiragana and punctuation next.
+static int FormWeight(const char* form, int length)
+{
+    uint8_t a = uint8_t(form[0]), b = uint8_t(form[1]);
+    if (length == 1) return (a >= 0x40 && a != 0x7F) ? 16 : 4;
+    if (a == 0x82 && b >= 0x9F) return 6;
+    if (a == 0x81) return 4;
+    if (a == 0x83) return 2;
+    return 1;
+}
+
+// The byte form sets of fuzzy mode, the rarest first.  A character that a
+// fuzzy rule may consume together with the one before it (a small ァ ィ ェ
+// ュ) is no sure sign and is left out, as are wildcards.
+static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
+{
+    constexpr int SETS = ForwardSearch::FORM_SETS;
+    int weights[SETS];
+    for (int i = 0; pattern[i]; i++) {
+        SearchUnit u = pattern[i];
+        if (u >= UNIT_RESERVED || u == 0x8340 || u == 0x8342 || u == 0x8346 || u == 0x8385) continue;
+        SearchUnit heads[SCAN_NEEDLES];
+        int units = FuzzyHeadUnits(pattern + i, heads, SCAN_NEEDLES);
+        if (units < 0) continue;
+        char forms[SCAN_NEEDLES][2];
+        uint8_t lengths[SCAN_NEEDLES];
+        int count = 0, weight = 0;
+        for (int k = 0; k < units && count >= 0; k++) {
+            int n = FuzzyTextForms(heads[k], forms + count, lengths + count, SCAN_NEEDLES - count);
+            count = n < 0 ? -1 : count + n;
+        }
+        if (count <= 0) continue;
+        for (int k = 0; k < count; k++) weight += FormWeight(forms[k], lengths[k]);
+        // Into the table of the lightest sets, kept in order.
+        int at = search->FormSets;
+        while (at > 0 && weights[at - 1] > weight) at--;
+        if (at >= SETS) continue;
+        int last = search->FormSets < SETS ? search->FormSets : SETS - 1;
+        for (int j = last; j > at; j--) {
+            weights[j] = weights[j - 1];
+            std::memcpy(search->FormBytes[j], search->FormBytes[j - 1], sizeof search->FormBytes[j]);
+            search->Forms[j].Count = search->Forms[j - 1].Count;
+            std::memcpy(search->Forms[j].Length, search->Forms[j - 1].Length, sizeof search->Forms[j].Length);
+        }
+        weights[at] = weight;
+        std::memcpy(search->FormBytes[at], forms, sizeof forms);
+        search->Forms[at].Count = count;
+        for (int k = 0; k < count; k++) search->Forms[at].Length[k] = lengths[k];
+        if (search->FormSets < SETS) search->FormSets++;
+    }
+    for (int j = 0; j < search->FormSets; j++)
+        for (int k = 0; k < search->Forms[j].Count; k++) search->Forms[j].Bytes[k] = search->FormBytes[j][k];
+    if (search->FormSets) search->Needles = search->Forms[0];
+}
+
+// Whether a line piece holds a form of every set.
+static bool HoldsForms(const ForwardSearch& search, const char* text, int length)
+{
+    for (int j = 0; j < search.FormSets; j++) {
+        const ScanNeedles& set = search.Forms[j];
+        bool found = false;
+        for (int k = 0; k < set.Count && !found; k++)
+            found = FindBytes(text, size_t(length), set.Bytes[k], size_t(set.Length[k])) != nullptr;
+        if (!found) return false;
+    }
+    return true;
+}
+
 int PrepareForwardSearch(Document* doc, ForwardSearch* search)
 {
     SearchStateRecord& s = SearchState;
@@ -237,6 +306,8 @@ int PrepareForwardSearch(Document* doc, ForwardSearch* search)
     }
     if (!search->Slots) return 0;
     for (int k = 0; k < search->Slots; k++) search->Words[k] = WordEndsOf(doc, s.Slots[k]);
+    search->FormSets = 0;
+    if (search->Slots == 1 && s.Aimai && !(s.Same1 && HasEquivalenceTable())) FuzzyForms(s.Slots[0], search);
     int n = search->Slots == 1 ? LiteralBytes(s.Slots[0], search->Bytes, sizeof search->Bytes) : 0;
     search->Plain = n > 0;
     search->ByteCount = n;
@@ -269,7 +340,7 @@ static int PlainMatch(Document* doc, const ForwardSearch& search, const char* te
     size_t n = size_t(search.ByteCount);
     int boundary = from;
     while (from <= length && size_t(length - from) >= n) {
-        const char* hit = static_cast<const char*>(memmem(text + from, size_t(length - from), search.Bytes, n));
+        const char* hit = FindBytes(text + from, size_t(length - from), search.Bytes, n);
         if (!hit) return -1;
         int at = int(hit - text);
         while (boundary < at) boundary += CharLength(text, length, boundary);
@@ -309,7 +380,8 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
         }
         // The byte search has passed over lines that hold none of the
         // needles; the matcher confirms a candidate.
-        while (!search.Plain && offset <= length) {
+        bool candidate = !search.FormSets || (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
+        while (candidate && !search.Plain && offset <= length) {
             ConvertTextForMatch(s.Units, s.Offsets, text + scanAt, int16_t(length - scanAt), s.Case);
             int best = -1, bestLength = 0, bestSlot = 0;
             for (int k = 0; k < search.Slots; k++) {

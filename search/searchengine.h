@@ -39,6 +39,13 @@ struct ForwardSearch {
     char Bytes[PATTERN_CAPACITY * 2];
     int ByteCount = 0;
     ScanNeedles Needles;
+    // Fuzzy mode: for a few pattern characters, the bytes of text that
+    // fold to what they match; a line with a match holds one of each set
+    // (the first set is also the scan's needles).
+    static constexpr int FORM_SETS = 4;
+    int FormSets = 0;
+    ScanNeedles Forms[FORM_SETS];
+    char FormBytes[FORM_SETS][SCAN_NEEDLES][2];
 };
 // 0 when the find string does not compile or no pattern is active.
 int PrepareForwardSearch(Document* doc, ForwardSearch* search);

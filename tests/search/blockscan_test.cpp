@@ -4,7 +4,8 @@
 // generated text, in documents larger than the pool so that most blocks are
 // in the swap file, with whole words and marked lines stopping.  The
 // reference converts and matches every line piece through a line iterator,
-// as the engine did before it scanned blocks.
+// as the engine did before it scanned blocks, with the byte-by-byte
+// conversion and a full match attempt at every position (no head check).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -59,6 +60,57 @@ bool RefFailsWord(Document* doc, const SearchUnit* pattern, const char* text, in
     return last && at + n < length && IsWordChar(doc, uint8_t(text[at + n]));
 }
 
+// The conversion as it was: byte by byte through the rules, the unit of a
+// byte alone taken from a one-byte conversion.
+void RefConvert(SearchUnit* units, int16_t* offsets, const char* text, int length, int16_t caseSensitive)
+{
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    bool aimai = SearchState.Aimai != 0;
+    bool escapes = EscapeSwitchOn() && DoubleByteMode();
+    int n = 0;
+    for (int i = 0; i < length;) {
+        offsets[n] = int16_t(i);
+        uint8_t c = s[i];
+        if (c == 0) {
+            units[n++] = UNIT_NUL;
+            i++;
+        } else if (c == 0xFF && escapes && i + 1 < length) {
+            units[n++] = uint16_t(UNIT_ESCAPE_PAIR | s[i + 1]);
+            i += 2;
+        } else if (IsLeadByte(c) && i + 1 < length) {
+            uint16_t code = MapEquivalentChar(uint16_t(c << 8 | s[i + 1]), nullptr);
+            units[n++] = aimai ? FoldFuzzyDoubleByte(code) : code;
+            i += 2;
+        } else {
+            SearchUnit one[2];
+            int16_t at[2];
+            ConvertTextForMatch(one, at, text + i, 1, caseSensitive);
+            units[n++] = one[0];
+            i++;
+        }
+    }
+    offsets[n] = int16_t(length);
+    units[n] = 0;
+}
+
+// The leftmost match tried at every position in full, with no head check:
+// the pattern anchored with ^ on each suffix of the text.
+int16_t RefMatch(const SearchUnit* pattern, const SearchUnit* units, const int16_t* offsets, int16_t* start,
+                 int16_t* length)
+{
+    if (pattern[0] >= UNIT_RESERVED || !units[0]) return MatchPattern(pattern, units, offsets, start, length);
+    SearchUnit anchored[PATTERN_CAPACITY + 1];
+    anchored[0] = UNIT_LINE_START;
+    int p = 0;
+    for (; pattern[p] && p < PATTERN_CAPACITY - 1; p++) anchored[p + 1] = pattern[p];
+    anchored[p + 1] = 0;
+    for (int t = 0; units[t]; t++)
+        if (MatchPattern(anchored, units + t, offsets + t, start, length)) return 1;
+    *start = -1;
+    *length = 0;
+    return 0;
+}
+
 struct RefResult {
     SearchResult Result = SEARCH_NOT_FOUND;
     int32_t Line = -1;
@@ -86,12 +138,12 @@ RefResult ReferenceForward(Document* doc, int slots, int32_t line, int offset, b
         bool marked = (rec->Flags & LINE_MARKED) && s.StopMark && fromStart && !exempt;
         int scan = RefBoundary(text, length, offset);
         while (offset <= length) {
-            ConvertTextForMatch(units, offsets, text + scan, int16_t(length - scan), s.Case);
+            RefConvert(units, offsets, text + scan, length - scan, s.Case);
             int best = -1, bestLength = 0, bestSlot = 0;
             for (int k = 0; k < slots; k++) {
                 if (scan != 0 && (s.SlotFlags[k] & PATTERN_HAS_CARET)) continue;
                 int16_t at, len;
-                if (MatchPattern(s.Slots[k], units, offsets, &at, &len) && (best < 0 || at < best)) {
+                if (RefMatch(s.Slots[k], units, offsets, &at, &len) && (best < 0 || at < best)) {
                     best = at;
                     bestLength = len;
                     bestSlot = k;
@@ -317,6 +369,21 @@ TEST_F(BlockScanTest, SearchForwardLandsWhereTheReferenceDoes)
             EXPECT_EQ(At(), (std::pair<int32_t, int>{want.Line, want.Offset})) << pattern;
             EXPECT_EQ(length, want.Length) << pattern;
         }
+    }
+}
+
+// The byte search finds the first place memmem finds, wherever the text's
+// length and the hit fall against its sixteen-byte steps.
+TEST(FindBytes, FindsTheFirstPlaceAsMemmemDoes)
+{
+    std::mt19937 random(9);
+    for (int round = 0; round < 4000; round++) {
+        std::string text(random() % 70, 'a');
+        for (char& c : text) c = char("ab\x83\x74"[random() % 4]);
+        std::string bytes(1 + random() % 5, 'a');
+        for (char& c : bytes) c = char("ab\x83\x74"[random() % 4]);
+        const char* want = static_cast<const char*>(memmem(text.data(), text.size(), bytes.data(), bytes.size()));
+        EXPECT_EQ(FindBytes(text.data(), text.size(), bytes.data(), bytes.size()), want) << round;
     }
 }
 
