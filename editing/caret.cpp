@@ -227,6 +227,50 @@ static int HangingIndentOf(Document* doc, const RowInfo* row)
     return row->RowInLine ? GetLineHangingIndent(doc, line, length) : 0;
 }
 
+int ViewUpkeepDeferred;
+
+// The visible upkeep left for FlushViewUpkeep.
+struct PendingView {
+    Document* Caret;  // its caret, status line, ruler and scroll bars
+    int PositionPane;
+    HWND Repaint;
+};
+static PendingView pendingView;
+
+static void ShowCaretState(Document* doc, const RowInfo* row);
+
+static void FlushPendingCaret()
+{
+    Document* doc = pendingView.Caret;
+    pendingView.Caret = nullptr;
+    RowInfo ri;
+    if (!doc || !HasWindow(doc) || CaretHold || !GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text)
+        return;
+    ShowCaretState(doc, &ri);
+}
+
+void DeferPositionPane() { pendingView.PositionPane = 1; }
+
+void DeferRepaint(HWND window)
+{
+    if (pendingView.Repaint && pendingView.Repaint != window && IsWindow(pendingView.Repaint))
+        UpdateWindow(pendingView.Repaint);
+    pendingView.Repaint = window;
+}
+
+void FlushViewUpkeep(HWND painting)
+{
+    if (ViewUpkeepDeferred) return;
+    FlushPendingCaret();
+    if (pendingView.PositionPane) {
+        pendingView.PositionPane = 0;
+        RefreshPositionPane();
+    }
+    HWND repaint = pendingView.Repaint;
+    pendingView.Repaint = 0;
+    if (repaint && repaint != painting && IsWindow(repaint)) UpdateWindow(repaint);
+}
+
 void UpdateCaret(Document* doc, const RowInfo* given)
 {
     if (!doc) return;
@@ -271,6 +315,7 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     }
     doc->CursorColumn = int16_t(column);
     if (doc->CursorColumn < 0) doc->CursorColumn = 0;
+    doc->CursorDisplayColumn = doc->CursorColumn;  // the ruler's inverted cell
     doc->CaretColumn = doc->CursorColumn;  // the box edge, past the line end included
     doc->CursorLineColumn = int16_t(ri.Text - LineText(ri.Line) + doc->CursorByte);
     if (doc->ColumnTotal) doc->CursorLineColumn = int16_t(column);
@@ -314,7 +359,23 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     doc->CaretY = int16_t(y);
 
     UpdateCursorCharCodes(doc, &ri);
+    if (ViewUpkeepDeferred) {
+        if (pendingView.Caret && pendingView.Caret != doc) FlushPendingCaret();
+        pendingView.Caret = doc;
+        return;
+    }
+    if (pendingView.Caret && pendingView.Caret != doc) FlushPendingCaret();
+    pendingView.Caret = nullptr;
+    ShowCaretState(doc, &ri);
+}
 
+// The caret made and shown at its place with the shape of the character
+// under it, the IME window placed there, and the window's status line,
+// ruler and scroll bars brought up to the cursor.
+static void ShowCaretState(Document* doc, const RowInfo* row)
+{
+    const RowInfo& ri = *row;
+    int cell = CellWidth(doc);
     if (HasWindow(doc) && GetFocus() == doc->Window) {
         HideDocumentCaretKeepUnderline(0, doc);
         int cw, ch;
@@ -406,6 +467,8 @@ void LayoutDocumentWindow(Document* doc)
     if (!doc || doc->Window == BUFFER_WINDOW_HIDDEN || !HasWindow(doc)) return;
     RECT rc;
     GetClientRect(doc->Window, &rc);
+    // The painter mirrors vertical writing at the client width.
+    doc->VerticalExtent = int16_t(rc.right);
     RotateClientRect(doc, &rc);
     int pitch = RowPitch(doc);
     int t = TextTopOffset(doc);

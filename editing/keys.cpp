@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "editing/commands.h"
 #include "editing/keyset.h"
 #include "macrohost/services.h"
 #include "shell/services.h"
@@ -199,6 +200,8 @@ int InitKeyTables()
     KeyTableCount = 0;
     CharTableCount = 0;
     BuildCommandNameChecksums();
+    // The dispatcher's look-up cache holds rows of the tables just freed.
+    ResetKeyLookupCache();
     return 1;
 }
 

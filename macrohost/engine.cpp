@@ -11,6 +11,7 @@
 #include "common/wstr.h"
 #include "display/services.h"
 #include "display/keywords.h"
+#include "editing/caret.h"
 #include "editing/keymacro.h"
 #include "editing/services.h"
 #include "macrohost/macrocmds.h"
@@ -221,6 +222,7 @@ void PrepareMacroRun()
 
 void FinishMacroRun()
 {
+    FlushViewUpkeep();
     if (!FrameWindow || !IsWindow(FrameWindow)) return;
     SetLongestMatch(1);
     CompletionChoiceForMacro = 0;

@@ -567,9 +567,10 @@ SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset)
 {
     SearchStateRecord& s = SearchState;
     // The pending message as it was before the search: progress messages
-    // shown meanwhile are no part of it.
+    // shown meanwhile are no part of it, nor is the message still shown
+    // from an earlier command (the previous report of a find-next).
     char pending[256];
-    std::snprintf(pending, sizeof pending, "%s", GetStatusMessage());
+    std::snprintf(pending, sizeof pending, "%s", GetPendingStatusBuffer());
     int16_t length = 0, index = 0;
     SearchResult r = forward ? SearchForward(doc, &length, offset, &index) : SearchBackward(doc, offset);
     s.SearchFound = r == SEARCH_FOUND;

@@ -345,6 +345,34 @@ FontFace* FaceFor(const LOGFONT& lf, int pixelHeight, int pixelWidth) {
     return f;
 }
 
+// The pixels of a monochrome rendering: those at least half covered, and
+// of a thin stroke that covers no pixel half (a Mincho hairline spread over
+// two pixels, the stems of '[' and ']' at 16 or 20 pixels) its strongest
+// pixel across the stroke, so that the stroke stays.  A pixel counts as that
+// when it is stronger than its neighbour on one side and as strong as the
+// one on the other, neither neighbour is inked already and the three hold
+// at least a third of a pixel of ink between them.
+static std::vector<uint8_t> InkOf(const std::vector<uint8_t>& coverage, int width, int height) {
+    std::vector<uint8_t> ink(coverage.size(), 0);
+    auto at = [&](int x, int y) -> int {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : coverage[(size_t)y * width + x];
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) >= 128) ink[(size_t)y * width + x] = 255;
+    auto thin = [&](int x, int y, int dx, int dy) {
+        int v = at(x, y), before = at(x - dx, y - dy), after = at(x + dx, y + dy);
+        return v > before && v >= after && before < 128 && after < 128 && v + before + after >= 85;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int v = at(x, y);
+            if (v == 0 || v >= 128) continue;
+            if (thin(x, y, 1, 0) || thin(x, y, 0, 1)) ink[(size_t)y * width + x] = 255;
+        }
+    return ink;
+}
+
 // Glyphs are cached by code point; vertical forms, which have none, by
 // their glyph index with this bit set.
 constexpr uint32_t verticalKey = 0x80000000u;
@@ -398,6 +426,7 @@ static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
             // the text's box cannot take it away.
             if (!f->vertical && g.height > 0 && g.top <= 0 && g.height - g.top > f->descent)
                 g.top = g.height - f->descent;
+            g.ink = InkOf(g.coverage, g.width, g.height);
         }
     }
     // Fixed-pitch text advances by its bytes (text.cpp); this is the

@@ -17,6 +17,7 @@ struct Glyph {
     int height = 0;
     int advance = 0;    // pixels the pen moves
     std::vector<uint8_t> coverage;   // width x height, 0..255
+    std::vector<uint8_t> ink;        // the same for a monochrome target: 0 or 255
 };
 
 struct FontFace {

@@ -275,10 +275,11 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
                     print(gf, corner.x + left * gf.ux + baseline * gf.vx, corner.y + left * gf.uy + baseline * gf.vy,
                           index, c.cp);
                 } else {
+                    const std::vector<uint8_t>& cover = p.mono ? g.ink : g.coverage;
                     for (int j = 0; j < g.height; ++j)
                         for (int i = 0; i < g.width; ++i) {
                             POINT at = PixelAt(gf, corner, left + g.left + i, baseline - g.top + j);
-                            p.Blend(at.x, at.y, g.coverage[(size_t)j * g.width + i]);
+                            p.Blend(at.x, at.y, cover[(size_t)j * g.width + i]);
                         }
                 }
             } else if (vectorText) {
@@ -286,10 +287,11 @@ static BOOL DrawRun(HDC hdc, int x, int y, UINT options, const RECT* rect, const
                 print(fr, surfaceRef.x + pen * fr.ux + b * fr.vx, surfaceRef.y + pen * fr.uy + b * fr.vy,
                       GlyphIndexOf(f, c.cp), c.cp);
             } else {
+                const std::vector<uint8_t>& cover = p.mono ? g.ink : g.coverage;
                 for (int j = 0; j < g.height; ++j)
                     for (int i = 0; i < g.width; ++i) {
                         POINT at = PixelAt(fr, surfaceRef, pen + g.left + i, b0 + f->ascent - g.top + j);
-                        p.Blend(at.x, at.y, g.coverage[(size_t)j * g.width + i]);
+                        p.Blend(at.x, at.y, cover[(size_t)j * g.width + i]);
                     }
             }
             pen += c.advance;

@@ -157,6 +157,71 @@ TEST(Text, LowLinesStayVisibleAtEverySize) {
     }
 }
 
+// The pieces of a character's picture (8-connected pixels of ink).
+static int Pieces(const std::vector<bool>& ink, int w, int h) {
+    std::vector<bool> seen(ink.size(), false);
+    int pieces = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (!ink[start] || seen[start]) continue;
+        ++pieces;
+        std::vector<int> todo{start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            int at = todo.back();
+            todo.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int x = at % w + dx, y = at / w + dy;
+                    if (x < 0 || y < 0 || x >= w || y >= h || !ink[y * w + x] || seen[y * w + x]) continue;
+                    seen[y * w + x] = true;
+                    todo.push_back(y * w + x);
+                }
+        }
+    }
+    return pieces;
+}
+
+TEST(Text, ThinStrokesOfMinchoStayInMonochrome) {
+    // The editor draws its rows into a monochrome bitmap: a Mincho hairline
+    // spread over two half-covered pixels must not vanish there (the stems
+    // of "[EOF]", the bars of B, the middle of the long-vowel mark).  Each
+    // character keeps as many pieces as its grey rendering shows.
+    const char* const texts[] = {"[", "]", "K", "B", "E", "F", "\x81\x5B", "\x83\x8B"};   // ー ル
+    for (int height : {12, 16, 20, 24}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::to_string(height) + " " + text);
+            const int W = 48, H = 40;
+            HFONT font = MakeFont("ＭＳ 明朝", height);
+            Window grey(W, H);
+            HDC mono = CreateCompatibleDC(grey.dc);
+            HBITMAP bits = CreateBitmap(W, H, 1, 1, nullptr);
+            HGDIOBJ oldBits = SelectObject(mono, bits);
+            int n = int(std::strlen(text));
+            for (HDC dc : {grey.dc, mono}) {
+                HGDIOBJ old = SelectObject(dc, font);
+                SetBkColor(dc, RGB(255, 255, 255));
+                SetTextColor(dc, RGB(0, 0, 0));
+                RECT all{0, 0, W, H};
+                ExtTextOut(dc, 4, 4, ETO_OPAQUE, &all, text, n, nullptr);
+                SelectObject(dc, old);
+            }
+            std::vector<bool> faint(W * H), ink(W * H);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    uint32_t p = grey.surface->pixels[y * W + x];
+                    faint[y * W + x] = ((p >> 16) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3 < 0xC0;
+                    ink[y * W + x] = GetPixel(mono, x, y) == RGB(0, 0, 0);
+                }
+            EXPECT_GT(Pieces(faint, W, H), 0);
+            EXPECT_EQ(Pieces(ink, W, H), Pieces(faint, W, H));
+            SelectObject(mono, oldBits);
+            DeleteObject(bits);
+            DeleteDC(mono);
+            DeleteObject(font);
+        }
+    }
+}
+
 TEST(Text, AlignmentAndCurrentPosition) {
     Window w(200, 60);
     HFONT font = MakeFont("ＭＳ ゴシック", 16);
