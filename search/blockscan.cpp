@@ -124,14 +124,11 @@ const LineRecord* ScanRefresh(BlockScan* scan)
     return CurrentRecord(scan);
 }
 
-const LineRecord* ScanNext(BlockScan* scan)
+// The current record once the scan has stepped past the last line of its
+// block: the first line of the next block that has one.
+static const LineRecord* Settle(BlockScan* scan)
 {
-    const LineRecord* r = CurrentRecord(scan);
-    if (!r) return nullptr;
     Document* doc = scan->Doc;
-    scan->Offset += LINE_HEADER_SIZE + LineLength(r);
-    scan->LineInBlock++;
-    scan->Line++;
     for (;;) {
         if (scan->LineInBlock < EntryLines(doc->BlockTable[scan->Index])) return CurrentRecord(scan);
         if (scan->Index + 1 >= doc->BlockCount) {
@@ -148,6 +145,16 @@ const LineRecord* ScanNext(BlockScan* scan)
         ForgetHits(scan);
         if (!ReadBlock(scan)) return nullptr;
     }
+}
+
+const LineRecord* ScanNext(BlockScan* scan)
+{
+    const LineRecord* r = CurrentRecord(scan);
+    if (!r) return nullptr;
+    scan->Offset += LINE_HEADER_SIZE + LineLength(r);
+    scan->LineInBlock++;
+    scan->Line++;
+    return Settle(scan);
 }
 
 const char* FindBytes(const char* text, size_t length, const char* bytes, size_t n)
@@ -191,9 +198,9 @@ static bool TextHolds(BlockScan* scan, const ScanNeedles& needles, unsigned star
     unsigned used = BlockUsed(scan->Block);
     for (int k = 0; k < needles.Count; k++) {
         int32_t& hit = scan->Hit[k];
-        int32_t& from = scan->HitFrom[k];
-        if (from < 0 || int32_t(start) < from || (hit >= 0 && hit < int32_t(start))) {
-            from = int32_t(start);
+        int32_t& searched = scan->HitFrom[k];
+        if (searched < 0 || int32_t(start) < searched || (hit >= 0 && hit < int32_t(start))) {
+            searched = int32_t(start);
             const char* from = reinterpret_cast<const char*>(records) + start;
             const char* at = FindBytes(from, used - start, needles.Bytes[k], size_t(needles.Length[k]));
             hit = at ? int32_t(start + unsigned(at - from)) : -1;
@@ -201,6 +208,18 @@ static bool TextHolds(BlockScan* scan, const ScanNeedles& needles, unsigned star
         if (hit >= 0 && unsigned(hit) + unsigned(needles.Length[k]) <= end) return true;
     }
     return false;
+}
+
+// Where the first line that may hold a needle ends at the earliest: a
+// line ending before it holds none (each needle's hit is the first at or
+// after the line just tested).
+static unsigned HitBound(const BlockScan* scan, const ScanNeedles& needles)
+{
+    unsigned bound = ~0u;
+    for (int k = 0; k < needles.Count; k++)
+        if (scan->Hit[k] >= 0 && unsigned(scan->Hit[k] + needles.Length[k]) < bound)
+            bound = unsigned(scan->Hit[k] + needles.Length[k]);
+    return bound;
 }
 
 int ScanSkipLines(BlockScan* scan, const ScanNeedles& needles, int maxLines, bool stopAtMarked,
@@ -212,8 +231,27 @@ int ScanSkipLines(BlockScan* scan, const ScanNeedles& needles, int maxLines, boo
         if (stopAtMarked && (r->Flags & LINE_MARKED)) break;
         unsigned start = scan->Offset + LINE_HEADER_SIZE;
         if (TextHolds(scan, needles, start, start + LineLength(r))) break;
-        r = ScanNext(scan);
-        skipped++;
+        // The lines after it up to the nearest hit are passed over by
+        // their headers alone.
+        const uint8_t* records = scan->Block->Records;
+        unsigned used = BlockUsed(scan->Block);
+        unsigned bound = HitBound(scan, needles);
+        int lines = EntryLines(scan->Doc->BlockTable[scan->Index]);
+        unsigned offset = start + LineLength(r);
+        int index = scan->LineInBlock + 1, passed = 1;
+        while (index < lines && skipped + passed < maxLines && offset + LINE_HEADER_SIZE <= used) {
+            const LineRecord* q = reinterpret_cast<const LineRecord*>(records + offset);
+            unsigned end = offset + LINE_HEADER_SIZE + LineLength(q);
+            if (end > used || end >= bound || (stopAtMarked && (q->Flags & LINE_MARKED))) break;
+            offset = end;
+            index++;
+            passed++;
+        }
+        scan->Offset = offset;
+        scan->LineInBlock = index;
+        scan->Line += passed;
+        skipped += passed;
+        r = index < lines ? CurrentRecord(scan) : Settle(scan);
     }
     *record = r;
     return skipped;
