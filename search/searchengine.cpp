@@ -241,6 +241,7 @@ static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
 {
     constexpr int SETS = ForwardSearch::FORM_SETS;
     int weights[SETS];
+    search->FormSets = 0;
     for (int i = 0; pattern[i]; i++) {
         SearchUnit u = pattern[i];
         if (u >= UNIT_RESERVED || u == 0x8340 || u == 0x8342 || u == 0x8346 || u == 0x8385) continue;
@@ -273,22 +274,31 @@ static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
         for (int k = 0; k < count; k++) search->Forms[at].Length[k] = lengths[k];
         if (search->FormSets < SETS) search->FormSets++;
     }
+    if (!search->FormSets) return;
+    std::memset(search->FormSingle, 0, sizeof search->FormSingle);
+    std::memset(search->FormPair, 0, sizeof search->FormPair);
     for (int j = 0; j < search->FormSets; j++)
-        for (int k = 0; k < search->Forms[j].Count; k++) search->Forms[j].Bytes[k] = search->FormBytes[j][k];
-    if (search->FormSets) search->Needles = search->Forms[0];
+        for (int k = 0; k < search->Forms[j].Count; k++) {
+            const char* form = search->FormBytes[j][k];
+            search->Forms[j].Bytes[k] = form;
+            if (search->Forms[j].Length[k] == 1) search->FormSingle[uint8_t(form[0])] |= uint8_t(1 << j);
+            else search->FormPair[uint8_t(form[0]) << 8 | uint8_t(form[1])] |= uint8_t(1 << j);
+        }
 }
 
-// Whether a line piece holds a form of every set.
+// Whether a line piece holds a form of every set: one pass over its bytes.
 static bool HoldsForms(const ForwardSearch& search, const char* text, int length)
 {
-    for (int j = 0; j < search.FormSets; j++) {
-        const ScanNeedles& set = search.Forms[j];
-        bool found = false;
-        for (int k = 0; k < set.Count && !found; k++)
-            found = FindBytes(text, size_t(length), set.Bytes[k], size_t(set.Length[k])) != nullptr;
-        if (!found) return false;
+    const unsigned all = (1u << search.FormSets) - 1;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
+    unsigned found = 0;
+    int i = 0;
+    for (; i + 1 < length; i++) {
+        found |= search.FormSingle[b[i]] | search.FormPair[b[i] << 8 | b[i + 1]];
+        if (found == all) return true;
     }
-    return true;
+    if (i < length) found |= search.FormSingle[b[i]];
+    return found == all;
 }
 
 int PrepareForwardSearch(Document* doc, ForwardSearch* search)
@@ -306,8 +316,19 @@ int PrepareForwardSearch(Document* doc, ForwardSearch* search)
     }
     if (!search->Slots) return 0;
     for (int k = 0; k < search->Slots; k++) search->Words[k] = WordEndsOf(doc, s.Slots[k]);
-    search->FormSets = 0;
-    if (search->Slots == 1 && s.Aimai && !(s.Same1 && HasEquivalenceTable())) FuzzyForms(s.Slots[0], search);
+    // The sets of a fuzzy pattern are made once for repeated searches.
+    if (search->Slots == 1 && s.Aimai && !(s.Same1 && HasEquivalenceTable())) {
+        int n = 0;
+        while (s.Slots[0][n]) n++;
+        if (std::memcmp(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit)) != 0) {
+            FuzzyForms(s.Slots[0], search);
+            std::memcpy(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit));
+        }
+        if (search->FormSets) search->Needles = search->Forms[0];
+    } else {
+        search->FormSets = 0;
+        search->FormsOf[0] = 0;
+    }
     int n = search->Slots == 1 ? LiteralBytes(s.Slots[0], search->Bytes, sizeof search->Bytes) : 0;
     search->Plain = n > 0;
     search->ByteCount = n;

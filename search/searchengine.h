@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "search/blockscan.h"
+#include "search/matcher.h"
 #include "search/searchset.h"
 #include "textstore/document.h"
 #include "textstore/rows.h"
@@ -46,6 +47,10 @@ struct ForwardSearch {
     int FormSets = 0;
     ScanNeedles Forms[FORM_SETS];
     char FormBytes[FORM_SETS][SCAN_NEEDLES][2];
+    SearchUnit FormsOf[PATTERN_CAPACITY] = {};  // the pattern the sets were made for
+    // The sets holding each one-byte form and each two-byte form.
+    uint8_t FormSingle[256];
+    uint8_t FormPair[65536];
 };
 // 0 when the find string does not compile or no pattern is active.
 int PrepareForwardSearch(Document* doc, ForwardSearch* search);
