@@ -149,6 +149,8 @@ static const LineRecord* Settle(BlockScan* scan)
 
 const LineRecord* ScanNext(BlockScan* scan)
 {
+    // The block is looked up again: the caller may have pushed it out.
+    if (!ReadBlock(scan)) return nullptr;
     const LineRecord* r = CurrentRecord(scan);
     if (!r) return nullptr;
     scan->Offset += LINE_HEADER_SIZE + LineLength(r);

@@ -38,6 +38,7 @@ const char* FindBytes(const char* text, size_t length, const char* bytes, size_t
 // The record of a line; null past the end (the rest of a partly loaded
 // file is read on as the walk needs it) or when the text store fails.
 const LineRecord* ScanBegin(Document* doc, int32_t line, BlockScan* scan);
+// The next line's record, whatever was pushed out of the pool meanwhile.
 const LineRecord* ScanNext(BlockScan* scan);
 // The current record again, after a call that may have pushed blocks out.
 const LineRecord* ScanRefresh(BlockScan* scan);
