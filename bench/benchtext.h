@@ -60,7 +60,7 @@ inline std::string Generate(size_t size, bool halfKana) {
 // Real text: the Japanese edition of the Debian reference manual, kept
 // to the characters all three codes hold (JIS X 0208 and ASCII) and turned
 // into Shift-JIS by the iconv program.  Empty when the package is missing.
-inline const char REAL_SOURCE[] = "/usr/share/debian-reference/debian-reference.ja.txt.gz";
+inline constexpr char REAL_SOURCE[] = "/usr/share/debian-reference/debian-reference.ja.txt.gz";
 
 inline const std::string& RealText() {
     static std::string text;

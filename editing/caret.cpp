@@ -298,6 +298,9 @@ void UpdateCaret(Document* doc, const RowInfo* given)
         if (!GetCapture()) target -= indent;
         if (target < 0) target = 0;
         int16_t saved = doc->CursorColumn;
+        // The column vertical moves keep: taken from a placement that set
+        // no remembered column, kept unchanged across shorter rows.
+        if (doc->RememberedColumn < 0) doc->RememberedColumn = saved;
         doc->CursorColumn = int16_t(target);
         int byte = doc->SelectState ? ByteIndexForColumnInText(doc, ri.Text, ri.Length) : ByteIndexForColumn(doc, &ri);
         doc->CursorColumn = saved;

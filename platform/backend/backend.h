@@ -63,6 +63,9 @@ struct Backend {
     void (*imeEnable)(bool enabled);
     // Opens the method's own tool for registering a word; false when none.
     bool (*imeRegisterWord)();
+    // How many characters of the text getClipboardText gave last had no
+    // Shift-JIS counterpart and became 〓; null: the text never needs it.
+    int (*clipboardReplaced)();
 };
 
 // The active backend (headless unless the program chose X11).
