@@ -289,18 +289,17 @@ int main(int argc, char** argv)
                 stars / plain);
     std::printf("resident: %ld KB\n", benchtext::ResidentKB());
 
-    const std::string word = std::string(" ") + frequent;
     for (int mb : {16, 64}) {
         const std::string m = std::to_string(mb) + "MB", size = " " + std::to_string(mb) + " MB";
         const Paired& l = Results["literal/" + m];
-        benchtext::TableTimes("search", "literal" + word + size + " / grep -F -c", l.ours, l.theirs, l.ratio, 2.0);
+        benchtext::TableTimes("search", "literal, frequent word" + size + " / grep -F -c", l.ours, l.theirs, l.ratio, 2.0);
         const Paired& r = Results["rare/" + m];
-        benchtext::TableTimes("search", std::string("literal rare ") + rare + size + " / grep -F -c", r.ours, r.theirs,
-                              r.ratio, 2.0);
+        benchtext::TableTimes("search", "literal, rare word" + size + " / grep -F -c", r.ours, r.theirs, r.ratio, 2.0);
         const Paired& f = Results["fuzzy/" + m];
-        benchtext::TableTimes("search", "fuzzy" + word + size + " / grep -F literal", f.ours, f.theirs, f.ratio, 4.0);
+        benchtext::TableTimes("search", "fuzzy, frequent word" + size + " / grep -F literal", f.ours, f.theirs, f.ratio,
+                              4.0);
         const Paired& i = Results["fuzzy-i/" + m];
-        benchtext::TableTimes("search", "fuzzy フ*ａ" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
+        benchtext::TableTimes("search", "fuzzy wildcard" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
     }
     const Paired& n = Results["next/64MB"];
     benchtext::TableTimes("search", "find next to the end of 64 MB / grep -F", n.ours, n.theirs, n.ratio, 2.0);
@@ -313,7 +312,7 @@ int main(int argc, char** argv)
                             std::to_string(small) + " KB", double(large) / double(small), 1.2);
     for (int mb : sizes) {
         const Paired& r = Results["replace/" + std::to_string(mb) + "MB"];
-        benchtext::TableTimes("replace", "replace-all" + word + " " + std::to_string(mb) + " MB / sed", r.ours,
+        benchtext::TableTimes("replace", "replace-all, frequent word " + std::to_string(mb) + " MB / sed", r.ours,
                               r.theirs, r.ratio, mb == 64 ? 2.0 : 0);
     }
     FlatRow("replace", "replace-all", "replace", 1.25);

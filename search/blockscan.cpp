@@ -2,10 +2,9 @@
 // and a byte offset, so that the block can be read again at any time (a
 // progress message may push it out of the pool); swapped blocks are read
 // into this module's copies, a run of them at a time, and nothing in the
-// pool moves.  The
-// byte search of a block remembers, for every needle, the first hit at or
-// after where it last searched, so that each block is searched about once
-// for each needle however many lines it holds.
+// pool moves.  The byte search of a block remembers, for every needle, the
+// first hit at or after where it last searched, so that each block is
+// searched about once for each needle however many lines it holds.
 #include "search/blockscan.h"
 
 #include <cstring>
@@ -57,8 +56,9 @@ static void ForgetHits(BlockScan* scan)
     for (int k = 0; k < SCAN_NEEDLES; k++) scan->HitFrom[k] = -1;
 }
 
-// Reads the scan's block; a copy that cannot be read goes through the
-// pool, which rebuilds text lost in the swap file.
+// Reads the scan's block.  Text already lost in the swap file goes
+// through the pool, which rebuilds it; a copy that cannot be read (the
+// user was asked about it and gave up) ends the walk.
 static const TextBlock* ReadBlock(BlockScan* scan)
 {
     Document* doc = scan->Doc;
@@ -68,6 +68,7 @@ static const TextBlock* ReadBlock(BlockScan* scan)
     if (!b && EntrySwapped(*e) && EntryNumber(*e) != BLOCK_NUMBER_NONE) {
         b = CopiedBlock(doc, scan->Index);
         if (!b) b = CopyRun(doc, scan->Index);
+        if (!b) return scan->Block = nullptr;
     }
     if (!b) b = TouchBlock(doc, e);
     return scan->Block = b;

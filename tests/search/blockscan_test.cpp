@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "searchfixture.h"
+#include "plat/faults.h"
 #include "common/wstr.h"
 #include "editing/delete.h"
 #include "editing/services.h"
@@ -370,6 +371,31 @@ TEST_F(BlockScanTest, SearchForwardLandsWhereTheReferenceDoes)
             EXPECT_EQ(length, want.Length) << pattern;
         }
     }
+}
+
+// A swapped block that cannot be read back, retry refused: the search
+// ends in error after one question, and the text stays in the swap file
+// (nothing is given up as lost while only reading).
+TEST_F(BlockScanTest, AFailedReadEndsTheSearchAndKeepsTheText)
+{
+    std::vector<std::string> lines(4000, "ファイルのない行");
+    lines.back() = "needle";
+    Fresh(lines);
+    Active = window;
+    Find("needle");
+    PutAt(0, 0);
+    size_t asked = answers.shown.size();
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30, 5});
+    answers.Queue(IDNO);
+    answers.Queue(IDNO);
+    int16_t length;
+    EXPECT_EQ(SearchForward(doc, &length, 0, nullptr), SEARCH_ERROR);
+    plat::ClearFileFaults();
+    EXPECT_EQ(answers.shown.size(), asked + 1);
+    EXPECT_EQ(doc->TextLost, 0);
+    SwapErrorPending = 0;
+    EXPECT_EQ(SearchForward(doc, &length, 0, nullptr), SEARCH_FOUND);
+    EXPECT_EQ(At(), (std::pair<int32_t, int>{3999, 0}));
 }
 
 // The byte search finds the first place memmem finds, wherever the text's
