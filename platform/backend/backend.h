@@ -63,6 +63,10 @@ struct Backend {
     void (*imeEnable)(bool enabled);
     // Opens the method's own tool for registering a word; false when none.
     bool (*imeRegisterWord)();
+    // The key of the keyboard's layout that types a character, as VkKeyScan
+    // answers (the virtual key, 0x100 when Shift is needed); 0xFFFF when no
+    // key types it.  Null: the Japanese 106-key board of the platform.
+    unsigned (*keyScan)(unsigned char ch);
 };
 
 // The active backend (headless unless the program chose X11).
