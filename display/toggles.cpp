@@ -51,11 +51,13 @@ void RepaintAllDocuments()
     }
 }
 
+// The bars made again from the definitions read at start-up (the user's
+// [ToolBar] and [StatusBar] lines), so that a shown or hidden status or
+// function-key bar keeps every button and its command.
 void RemakeBars()
 {
     if (!FrameWindow) return;
-    FreeBars();
-    CreateBars(FrameWindow);
+    RecreateBars(nullptr, 0);
     RECT r;
     GetClientRect(FrameWindow, &r);
     SizeStatusPanes(r.right - r.left);

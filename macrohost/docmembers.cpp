@@ -432,7 +432,8 @@ static intptr_t MemberReplaceString2(int16_t)
         return 0;
     if (args.Comma() && !args.Int(&mode)) return 0;
     args.Finish();
-    // The replace answers 1 when it refused the document.
+    // The replace answers 1 when it refused the document or stopped before
+    // its end.
     if (find[0] && ReplaceStringForMacro(find, replacement, int16_t(mode))) RaiseMacroError(36);
     return 0;
 }
@@ -460,7 +461,8 @@ static intptr_t MemberReplaceStringMultiExec(int16_t)
     int32_t mode = 0;
     if (!args.Int(&mode)) return 0;
     args.Finish();
-    RunMultiReplace(int16_t(mode));
+    // A run that stopped before its end is a failure.
+    if (RunMultiReplace(int16_t(mode)) && ReplaceRunStopped()) RaiseMacroError(36);
     return 0;
 }
 

@@ -58,6 +58,9 @@ static int16_t StartChangeCount;
 static int16_t ReplaceGrab = -1;
 static bool StepGate;
 static int16_t RunMarkStop;
+// Set when a replacement could not be made (a line would grow too long, no
+// room for another block, swap-file trouble): the run ends there.
+static bool RunStopped;
 
 static const OptionCheckBox REPLACE_OPTIONS[] = {
     {IDC_FIND_CASE, &SearchState.Case},         {IDC_FIND_WORD, &SearchState.Word},
@@ -71,7 +74,16 @@ static bool CannotEdit(Document* doc)
     return !CanEditDocument(doc) || doc->Window == BUFFER_WINDOW_HIDDEN;
 }
 
-static void ReportCount() { SetStatusMessageF("%lu 個置換しました ", (unsigned long)ReplaceCount); }
+bool ReplaceRunStopped() { return RunStopped; }
+
+void ReportReplaceCount(bool now)
+{
+    const char* format = RunStopped ? "%lu 個置換したところで中止しました" : "%lu 個置換しました ";
+    if (now) ShowStatusMessageF(format, (unsigned long)ReplaceCount);
+    else SetStatusMessageF(format, (unsigned long)ReplaceCount);
+}
+
+static void ReportCount() { ReportReplaceCount(false); }
 
 // The find and raw replacement strings of the current match.
 static const char* CurrentFind()
@@ -163,6 +175,7 @@ static bool ConfirmReplace(HWND dialog, int id)
     if (MatchLength == 0 && CurrentEntry().Length == 0) {
         EndRunDialog(dialog, IDCANCEL, IDCANCEL);
     } else if (!ReplaceMatchAtCursor(doc)) {
+        RunStopped = true;
         EndRunDialog(dialog, id, id);
     } else {
         ReplaceCount++;
@@ -272,15 +285,23 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
     int32_t yieldCount = ReplaceCount;
     int16_t more = 0;
     for (;;) {
-        if (SwapSpaceWarning || SwapErrorPending) break;
+        if (SwapSpaceWarning || SwapErrorPending) {
+            RunStopped = true;
+            break;
+        }
         SearchResult r = SearchNextMatch(doc);
         if (r != SEARCH_FOUND) {
             SearchState.SearchFound = 0;
             if (r == SEARCH_MARK_STOP && markStop) *markStop = 1;
+            // Swap-file trouble stops the search as Esc would.
+            if (SwapSpaceWarning || SwapErrorPending) RunStopped = true;
             break;
         }
         if (MatchLength == 0 && CurrentEntry().Length == 0) break;
-        if (!ReplaceMatchAtCursor(doc)) break;
+        if (!ReplaceMatchAtCursor(doc)) {
+            RunStopped = true;
+            break;
+        }
         NextStartOffset = EmptyMatchOfDollar() ? 1 : 0;
         doc->UndoContinue = 1;
         ReplaceCount++;
@@ -356,6 +377,7 @@ void RunReplace(Document* doc)
 {
     ReplaceCount = 0;
     NextStartOffset = 0;
+    RunStopped = false;
     if (!SearchState.MultiPatternMode) {
         int16_t n = DecodeEscapes(Entries[0].Text, SearchState.LastRReplace);
         if (n < 0 || n > REPLACEMENT_SIZE) return;
@@ -381,9 +403,9 @@ void RunReplace(Document* doc)
         ReshowMatch(doc);
         ConfirmDialogOpen = 1;
         int result = RunDialog(ReplaceConfirmProc, IDD_REPLACE_CONFIRM, FrameWindow);
-        if (ReplaceCount) ReportCount();
+        if (ReplaceCount || RunStopped) ReportCount();
         ConfirmDialogOpen = 0;
-        if (result == IDC_CONFIRM_ALL) {
+        if (result == IDC_CONFIRM_ALL && !RunStopped) {
             StartChangeCount = doc->ChangeCount;
             RunMarkStop = 0;
             RunDialog(ReplaceProgressProc, IDD_REPLACE_PROGRESS, FrameWindow);
@@ -624,6 +646,7 @@ int16_t AddMultiReplacePair(const char* find, const char* replacement)
 int16_t RunMultiReplace(int16_t mode)
 {
     ReplaceCount = 0;
+    RunStopped = false;
     SearchState.SearchFound = 0;
     Document* doc = BeginSearchOperation();
     int16_t result = 0;
@@ -638,7 +661,8 @@ int16_t RunMultiReplace(int16_t mode)
         ReplaceAllAtOnce = 0;
         doc->UndoContinue = 0;
         EndSearchOperation();
-        if (mode != 2) ShowStatusMessageF("%lu 個置換しました ", (unsigned long)ReplaceCount);
+        if (mode != 2) ReportReplaceCount(true);
+        if (mode != 2 && RunStopped) result = 1;
     }
     // The set lasts for one run, whatever became of it.
     RemoveAllPairs();

@@ -39,10 +39,17 @@ extern int16_t ReplaceAllAtOnce;
 void RunReplace(Document* doc);
 // Repeats the last replacement (the repeat command after a replacement).
 void RepeatLastReplacement(Document* doc);
+// Whether the last run ended before its end because a replacement could
+// not be made (the user was told why): what was replaced stays.
+bool ReplaceRunStopped();
+// The count of the last run as the status message, pending or shown at
+// once: "N 個置換しました", or that the run stopped after N.
+void ReportReplaceCount(bool now);
 // 0 added; 1 refused.  Both null: every pair is removed (1).
 int16_t AddMultiReplacePair(const char* find, const char* replacement);
 // Mode 1 replaces all without asking, 2 only searches, others confirm; 1
-// when the document cannot be edited.  The set is empty afterwards.
+// when the document cannot be edited or the run stopped before its end.
+// The set is empty afterwards.
 int16_t RunMultiReplace(int16_t mode);
 
 BOOL ReplaceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

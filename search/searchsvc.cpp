@@ -81,8 +81,8 @@ int16_t ReplaceStringForMacro(const char* find, const char* replacement, int16_t
     ReplaceAllAtOnce = 0;
     doc->UndoContinue = 0;
     EndSearchOperation();
-    ShowStatusMessageF("%lu 個置換しました ", (unsigned long)ReplaceCount);
-    return 0;
+    ReportReplaceCount(true);
+    return ReplaceRunStopped() ? 1 : 0;
 }
 
 void AddFindHistory(const char* text)
@@ -158,7 +158,7 @@ void SearchMemo(Document* doc, int mode)
         ReplaceCount = 0;
         RunReplace(doc);
         if (doc) doc->UndoContinue = 0;
-        SetStatusMessageF("%lu 個置換しました ", (unsigned long)ReplaceCount);
+        ReportReplaceCount(false);
     }
     SetLongestMatch(savedLongest);
     std::memcpy(SearchState.LastFind, savedFind, sizeof savedFind);

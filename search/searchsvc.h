@@ -24,6 +24,8 @@ int16_t FindOptionStopMark(int16_t set, int16_t value);
 int16_t FindOptionIncremental(int16_t set, int16_t value);
 
 int16_t SearchStringForMacro(const char* text, int16_t down);
+// 1 when the document cannot be edited or the run stopped before its end
+// (a replacement could not be made), else 0.
 int16_t ReplaceStringForMacro(const char* find, const char* replacement, int16_t mode);
 void AddFindHistory(const char* text);
 

@@ -1,7 +1,8 @@
 // The document table, the document record and the records of the text
 // pool that documents own: line records packed in 8 KB text blocks and the
-// block table that says where each block is.  LineRecord, TextBlock and
-// BlockEntry are byte layouts (blocks go to the swap file as they are).
+// block table that says where each block is.  LineRecord and TextBlock are
+// byte layouts (blocks go to the swap file as they are); BlockEntry lives in
+// memory only.
 #pragma once
 
 #include <array>
@@ -85,22 +86,24 @@ static_assert(offsetof(TextBlock, Records) == 8);
 inline LineRecord* FirstLineRecord(TextBlock* b) { return reinterpret_cast<LineRecord*>(b->Records); }
 inline LineRecord* BlockRecordAt(TextBlock* b, unsigned offset) { return reinterpret_cast<LineRecord*>(b->Records + offset); }
 
-enum : uint16_t {
-    BLOCK_NUMBER_MASK = 0x3FFF,
-    BLOCK_NUMBER_NONE = 0x3FFF,  // with BLOCK_SWAPPED: the text was lost
-    BLOCK_CLEAR_PENDING = 0x4000,
-    BLOCK_SWAPPED = 0x8000,
+// A location names a pool slot or a swap block in its low 30 bits, so that
+// the swap file may hold as many blocks as its disk does.
+enum : uint32_t {
+    BLOCK_NUMBER_MASK = 0x3FFFFFFF,
+    BLOCK_NUMBER_NONE = 0x3FFFFFFF,  // with BLOCK_SWAPPED: the text was lost
+    BLOCK_CLEAR_PENDING = 0x40000000,
+    BLOCK_SWAPPED = 0x80000000,
 };
 
 // One row of a document's block table, in text order.
 struct BlockEntry {
-    uint16_t Location;  // pool slot, or swap block number when BLOCK_SWAPPED
+    uint32_t Location;  // pool slot, or swap block number when BLOCK_SWAPPED
     uint16_t Rows;      // low 12 bits: display rows of the block's lines
     uint16_t Lines;     // low 12 bits: line records in the block
 };
-static_assert(sizeof(BlockEntry) == 6);
+static_assert(sizeof(BlockEntry) == 8);
 
-inline uint16_t EntryNumber(const BlockEntry& e) { return e.Location & BLOCK_NUMBER_MASK; }
+inline uint32_t EntryNumber(const BlockEntry& e) { return e.Location & BLOCK_NUMBER_MASK; }
 inline bool EntrySwapped(const BlockEntry& e) { return (e.Location & BLOCK_SWAPPED) != 0; }
 inline uint16_t EntryRows(const BlockEntry& e) { return e.Rows & COUNT_MASK; }
 inline uint16_t EntryLines(const BlockEntry& e) { return e.Lines & COUNT_MASK; }
@@ -155,7 +158,7 @@ inline constexpr int HELP_FILE_COUNT = 5;
 inline constexpr int CAPTION_COUNT = 10;
 inline constexpr int CAPTION_SIZE = 21;
 inline constexpr int FONT_NAME_SIZE = 64;
-inline constexpr uint16_t DEFAULT_BLOCK_CAPACITY = 1000;
+inline constexpr int32_t DEFAULT_BLOCK_CAPACITY = 1000;
 inline constexpr int16_t DEFAULT_UNDO_CAPACITY = 1000;
 inline constexpr int JUMP_HISTORY_SIZE = 5;
 
@@ -191,7 +194,7 @@ struct [[gnu::packed]] DangakeStep {
 };
 static_assert(sizeof(DangakeStep) == 3);
 
-// One document slot.  Field order and widths are fixed; "view" fields
+// One document slot.  Field order is fixed; "view" fields
 // belong to the window and are exchanged with the second view.
 struct Document {
     int32_t TopRow;             // view
@@ -211,8 +214,8 @@ struct Document {
     int16_t RememberedColumn;   // view
     int16_t LastPointerRow;
     BlockEntry* BlockTable;
-    uint16_t BlockCount;
-    uint16_t BlockCapacity;
+    int32_t BlockCount;         // rows of the table in use
+    int32_t BlockCapacity;      // rows allocated
     int16_t Width;
     int16_t XLeft;              // view
     char* Pathname;             // 256 bytes

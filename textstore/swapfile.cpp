@@ -25,6 +25,7 @@ static char SwapPath[PATH_SIZE];
 static HFILE SwapHandle = HFILE_ERROR;
 static bool SwapOpen = false;
 static uint8_t* Bitmap = nullptr;
+static size_t BitmapBytes = 0;
 static int FirstFreeHint = 0;
 static int BlockCount = 0;
 static int CheckCountdown = 0;
@@ -109,10 +110,35 @@ static bool MakeSwapFileIn(const char* directory)
     return true;
 }
 
+static void FreeBitmap()
+{
+    _ffree(Bitmap);
+    Bitmap = nullptr;
+    BitmapBytes = 0;
+}
+
+// Makes the map hold number n: it doubles, the new part zero.
+static bool BitmapHolds(int n)
+{
+    size_t need = size_t(n) / 8 + 1;
+    if (need <= BitmapBytes) return true;
+    size_t bytes = BitmapBytes ? BitmapBytes : SWAP_BITMAP_BYTES;
+    while (bytes < need) bytes *= 2;
+    auto* grown = static_cast<uint8_t*>(_frealloc(Bitmap, bytes));
+    if (!grown) {
+        LOG_ERROR("%lu", static_cast<unsigned long>(bytes));
+        return false;
+    }
+    std::memset(grown + BitmapBytes, 0, bytes - BitmapBytes);
+    Bitmap = grown;
+    BitmapBytes = bytes;
+    return true;
+}
+
 int CreateSwapFile()
 {
-    Bitmap = static_cast<uint8_t*>(AllocZeroed(SWAP_BITMAP_BYTES));
-    if (!Bitmap) {
+    FreeBitmap();
+    if (!BitmapHolds(0)) {
         LOG_ERROR0();
         return 0;
     }
@@ -134,8 +160,7 @@ int CreateSwapFile()
             MessageDialogPrintf("初期化", MD_OK | MD_ESCAPE | MD_ICON, 415,
                                 "%s\n一時ファイルを作成できませんでした", SwapPath);
             LOG_ERROR0();
-            FreeZeroed(Bitmap);
-            Bitmap = nullptr;
+            FreeBitmap();
             return 0;
         }
         MessageDialogPrintf("初期化", MD_OK | MD_ESCAPE | MD_ICON, 432,
@@ -156,12 +181,11 @@ void CloseSwapFile()
         DeleteMadeFile(SwapPath);
         SwapOpen = false;
     }
-    FreeZeroed(Bitmap);
-    Bitmap = nullptr;
+    FreeBitmap();
     FirstFreeHint = BlockCount = CheckCountdown = 0;
 }
 
-static bool BitSet(int n) { return Bitmap && (Bitmap[n / 8] >> (n % 8)) & 1; }
+static bool BitSet(int n) { return Bitmap && size_t(n) / 8 < BitmapBytes && (Bitmap[n / 8] >> (n % 8)) & 1; }
 
 int AllocSwapBlock()
 {
@@ -177,7 +201,7 @@ int AllocSwapBlock()
         if (!BitSet(n)) return FirstFreeHint = n;
         n++;
     }
-    if (BlockCount >= SWAP_BLOCK_LIMIT) return -1;
+    if (BlockCount >= SWAP_BLOCK_LIMIT || !BitmapHolds(BlockCount)) return -1;
     n = BlockCount;
     FirstFreeHint = n;
     BlockCount++;
@@ -187,14 +211,14 @@ int AllocSwapBlock()
 
 void FreeSwapBlock(int n)
 {
-    if (!Bitmap || n < 0 || n >= SWAP_BLOCK_LIMIT) return;
+    if (!Bitmap || n < 0 || size_t(n) / 8 >= BitmapBytes) return;
     Bitmap[n / 8] = uint8_t(Bitmap[n / 8] & ~(1 << (n % 8)));
     if (n < FirstFreeHint) FirstFreeHint = n;
 }
 
 void UseSwapBlock(int n)
 {
-    if (!Bitmap || n < 0 || n >= SWAP_BLOCK_LIMIT) return;
+    if (!Bitmap || n < 0 || n >= SWAP_BLOCK_LIMIT || !BitmapHolds(n)) return;
     Bitmap[n / 8] = uint8_t(Bitmap[n / 8] | (1 << (n % 8)));
 }
 
@@ -215,20 +239,23 @@ static bool AskRetry()
     return false;
 }
 
+// Block n's place in the file.
+static int64_t BlockOffset(int n) { return int64_t(n) * SWAP_BLOCK_SIZE; }
+
 int WriteSwapBlock(const TextBlock* block)
 {
-    int n;
-    for (;;) {
-        n = AllocSwapBlock();
-        DebugPrintf("{O=%u}", unsigned(n));
-        if (n >= 0) break;
-        // The file holds as many blocks as a block entry can name.
+    int n = AllocSwapBlock();
+    DebugPrintf("{O=%u}", unsigned(n));
+    if (n < 0) {
+        // Asking again would find no number either: the caller keeps the
+        // block and the edit that needed its slot fails.
         LOG_ERROR("%d %d", BlockCount, SWAP_BLOCK_LIMIT);
-        if (!AskRetry()) return -1;
+        MessageBoxPrintf(nullptr, MB_OK, "メモリが足りません");
+        return SWAP_NO_NUMBER;
     }
-    LONG offset = LONG(n) * SWAP_BLOCK_SIZE;
+    int64_t offset = BlockOffset(n);
     for (;;) {
-        if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset) {
+        if (plat::SeekFile(SwapHandle, offset) != offset) {
             LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
             if (!AskRetry()) return -1;
             continue;
@@ -252,13 +279,13 @@ int WriteSwapRun(const TextBlock* const* blocks, int count)
     if (!Bitmap || SwapHandle == HFILE_ERROR || SwapErrorPending || count < 1 || count > SWAP_RUN_BLOCKS) return -1;
     int n = FirstFreeHint;
     while (n < BlockCount && BitSet(n)) n++;
-    if (n + count > SWAP_BLOCK_LIMIT) return -1;
+    if (n > SWAP_BLOCK_LIMIT - count || !BitmapHolds(n + count - 1)) return -1;
     for (int i = 1; i < count; i++)
         if (n + i < BlockCount && BitSet(n + i)) return -1;
     for (int i = 0; i < count; i++) std::memcpy(RunBuffer + i * SWAP_BLOCK_SIZE, blocks[i], SWAP_BLOCK_SIZE);
-    LONG offset = LONG(n) * SWAP_BLOCK_SIZE;
-    long bytes = long(count) * SWAP_BLOCK_SIZE;
-    if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset || _hwrite(SwapHandle, RunBuffer, bytes) != bytes) return -1;
+    int64_t offset = BlockOffset(n);
+    LONG bytes = LONG(count) * SWAP_BLOCK_SIZE;
+    if (plat::SeekFile(SwapHandle, offset) != offset || _hwrite(SwapHandle, RunBuffer, bytes) != bytes) return -1;
     DebugPrintf("{O=%u+%d}", unsigned(n), count);
     for (int i = 0; i < count; i++) UseSwapBlock(n + i);
     if (n + count > BlockCount) BlockCount = n + count;
@@ -267,14 +294,14 @@ int WriteSwapRun(const TextBlock* const* blocks, int count)
 
 int ReadSwapBlock(TextBlock* block, int n)
 {
-    if (n == BLOCK_NUMBER_NONE) return 0;
+    if (n == int(BLOCK_NUMBER_NONE)) return 0;
     if (n < 0 || n >= BlockCount) {
         LOG_ERROR("bad block number=%d %d", n, BlockCount);
         return 0;
     }
-    LONG offset = LONG(n) * SWAP_BLOCK_SIZE;
+    int64_t offset = BlockOffset(n);
     for (;;) {
-        if (_llseek(SwapHandle, offset, FILE_BEGIN) != offset) {
+        if (plat::SeekFile(SwapHandle, offset) != offset) {
             LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
             if (!AskRetry()) return 0;
             continue;

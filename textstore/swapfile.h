@@ -9,11 +9,15 @@
 
 #include "textstore/document.h"
 
-// Block numbers the file may hold: below BLOCK_NUMBER_NONE (0x3FFF), so
-// that a number never collides with the marker of lost text or the flag
-// bits of a block entry (the 4,000-byte bitmap has room for more).
+// Block numbers the file may hold: below BLOCK_NUMBER_NONE, the marker of
+// lost text, which is 8 TB of blocks: the disk fills first.  The map of
+// used numbers starts at SWAP_BITMAP_BYTES and grows with the file.
 inline constexpr int SWAP_BITMAP_BYTES = 4000;
-inline constexpr int SWAP_BLOCK_LIMIT = BLOCK_NUMBER_NONE;
+inline constexpr int SWAP_BLOCK_LIMIT = int(BLOCK_NUMBER_NONE);
+// WriteSwapBlock's answer when no number could be had (the map could not
+// grow): nothing was written, no question asked, and the block is still
+// the caller's.
+inline constexpr int SWAP_NO_NUMBER = -2;
 
 // Set by the swap file when a block cannot be written or read back
 // (SwapErrorPending) or its disk runs low (SwapSpaceWarning); the frame
@@ -27,9 +31,11 @@ extern int SwapMessageShowing;
 
 int CreateSwapFile();
 void CloseSwapFile();
-int AllocSwapBlock();       // -1 when the file holds SWAP_BLOCK_LIMIT blocks
+int AllocSwapBlock();       // -1 when no number can be had
 void FreeSwapBlock(int n);
 void UseSwapBlock(int n);
+// The number written to; -1 when the transfer failed and the user did not
+// retry; SWAP_NO_NUMBER (with a message) when there was no number for it.
 int WriteSwapBlock(const TextBlock* block);
 int ReadSwapBlock(TextBlock* block, int n);
 // Writes count blocks (at most SWAP_RUN_BLOCKS) to the first count free

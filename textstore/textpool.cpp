@@ -57,11 +57,11 @@ static BlockEntry* EntryOfSlot(const Document* doc, int slot)
     int32_t hint = slot >= 0 && slot < MAX_POOL_SLOTS ? SlotEntryHint[slot] : -1;
     if (hint >= 0 && hint < doc->BlockCount) {
         BlockEntry& e = doc->BlockTable[hint];
-        if (!EntrySwapped(e) && EntryNumber(e) == slot) return &e;
+        if (!EntrySwapped(e) && EntryNumber(e) == uint32_t(slot)) return &e;
     }
     for (int i = doc->BlockCount - 1; i >= 0; i--) {
         BlockEntry& e = doc->BlockTable[i];
-        if (!EntrySwapped(e) && EntryNumber(e) == slot) return &e;
+        if (!EntrySwapped(e) && EntryNumber(e) == uint32_t(slot)) return &e;
     }
     return nullptr;
 }
@@ -147,14 +147,20 @@ int AllocBlockTable(Document* doc)
     return 1;
 }
 
-int GrowBlockTable(Document* doc, uint16_t n)
+int GrowBlockTable(Document* doc, int32_t n)
 {
-    if (!doc || !doc->BlockTable) {
+    if (!doc || !doc->BlockTable || n < 0) {
         LOG_ERROR0();
         return 0;
     }
     uint32_t oldBytes = uint32_t(doc->BlockCapacity) * sizeof(BlockEntry);
-    uint32_t newBytes = uint32_t(doc->BlockCapacity + n) * sizeof(BlockEntry);
+    uint64_t wanted = uint64_t(uint32_t(doc->BlockCapacity) + uint32_t(n)) * sizeof(BlockEntry);
+    if (wanted > 0x7FFFFFFF) {
+        LOG_ERROR("%lld", static_cast<long long>(wanted));
+        MessageBoxPrintf(nullptr, MB_OK, "メモリが足りません");
+        return 0;
+    }
+    uint32_t newBytes = uint32_t(wanted);
     HGLOBAL mem = HGLOBAL(GlobalHandle(doc->BlockTable) & 0xFFFF);
     GlobalUnlock(mem);
     HGLOBAL grown = GlobalReAlloc(mem, newBytes, GMEM_MOVEABLE);
@@ -167,8 +173,9 @@ int GrowBlockTable(Document* doc, uint16_t n)
         return 0;
     }
     std::memset(static_cast<uint8_t*>(p) + oldBytes, 0, newBytes - oldBytes);
+    if (p != doc->BlockTable) ForgetBlockLookups();
     doc->BlockTable = static_cast<BlockEntry*>(p);
-    doc->BlockCapacity = uint16_t(doc->BlockCapacity + n);
+    doc->BlockCapacity += n;
     return 1;
 }
 
@@ -219,12 +226,17 @@ int EvictBlock()
         MessageBoxPrintf(nullptr, MB_OK, "内部エラー");
         return -1;
     }
-    uint16_t pending = entry->Location & BLOCK_CLEAR_PENDING;
+    uint32_t pending = entry->Location & BLOCK_CLEAR_PENDING;
     int n = WriteSwapBlock(block);
+    if (n == SWAP_NO_NUMBER) {
+        // No number for it (no memory for the swap file's map): the block
+        // stays where it is, and what needed its slot fails.
+        return -1;
+    }
     if (n >= 0) {
-        entry->Location = uint16_t(n | BLOCK_SWAPPED | pending);
+        entry->Location = uint32_t(n) | BLOCK_SWAPPED | pending;
     } else {
-        entry->Location = uint16_t(BLOCK_NUMBER_NONE | BLOCK_SWAPPED | pending);
+        entry->Location = BLOCK_NUMBER_NONE | BLOCK_SWAPPED | pending;
         doc->TextLost = 1;
         LOG_ERROR("%d", int(doc - DocumentTable.data()));
     }
@@ -263,8 +275,8 @@ int EvictRunFor(const Document* doc)
     int first = WriteSwapRun(blocks, count);
     if (first < 0) return 0;
     for (int k = 0; k < count; k++) {
-        uint16_t pending = entries[k]->Location & BLOCK_CLEAR_PENDING;
-        entries[k]->Location = uint16_t((first + k) | BLOCK_SWAPPED | pending);
+        uint32_t pending = entries[k]->Location & BLOCK_CLEAR_PENDING;
+        entries[k]->Location = uint32_t(first + k) | BLOCK_SWAPPED | pending;
         FreeBlockSlot(slots[k]);
     }
     // The space watch counts every block the file grew by, as one at a time.
@@ -341,14 +353,14 @@ TextBlock* TouchBlock(Document* doc, BlockEntry* entry)
         int slot = GetFreeSlot();
         if (slot < 0) return nullptr;
         block = Pool.Slots[slot];
-        int number = EntryNumber(*entry);
+        uint32_t number = EntryNumber(*entry);
         if (!ReadSwapBlock(block, number)) {
             // The swap block is given up with its text, so its number is free.
             if (number != BLOCK_NUMBER_NONE) FreeSwapBlock(number);
             RebuildLostBlock(doc, entry, block);
         }
         block->Owner = uint16_t(slotOfDoc);
-        entry->Location = uint16_t(slot | (entry->Location & BLOCK_CLEAR_PENDING));
+        entry->Location = uint32_t(slot) | (entry->Location & BLOCK_CLEAR_PENDING);
         NoteSlotEntry(slot, doc, entry);
         if (entry->Location & BLOCK_CLEAR_PENDING) ApplyClearChanged(entry);
     } else {
@@ -370,11 +382,12 @@ int InsertBlockEntry(Document* doc, int index)
         return 0;
     }
     if (doc->BlockCount + 5 >= doc->BlockCapacity) {
-        if (doc->BlockCapacity > BLOCK_TABLE_LIMIT) {
+        int32_t growth = doc->BlockCapacity < BLOCK_TABLE_STEP_ROWS ? BLOCK_TABLE_GROWTH : doc->BlockCapacity / 8;
+        if (doc->BlockCapacity > BLOCK_TABLE_LIMIT - growth) {
             MessageBoxPrintf("", MB_OK, "ファイルが大きすぎます\n%s", doc->Pathname ? doc->Pathname : "");
             return 0;
         }
-        if (!GrowBlockTable(doc, BLOCK_TABLE_GROWTH)) return 0;
+        if (!GrowBlockTable(doc, growth)) return 0;
     }
     int slot = GetFreeSlot();
     if (slot < 0) {
@@ -385,7 +398,7 @@ int InsertBlockEntry(Document* doc, int index)
     ForgetBlockLookups();  // the entries after index move
     std::memmove(static_cast<void*>(&table[index + 1]), &table[index],
                  size_t(doc->BlockCount - index) * sizeof(BlockEntry));
-    table[index] = BlockEntry{uint16_t(slot), 0, 0};
+    table[index] = BlockEntry{uint32_t(slot), 0, 0};
     NoteSlotEntry(slot, doc, &table[index]);
     TextBlock* block = Pool.Slots[slot];
     block->Owner = uint16_t(slotOfDoc);
@@ -424,7 +437,7 @@ void ApplyClearChanged(BlockEntry* entry)
         DebugPrintf(" ondisk clearmodify ");
         return;
     }
-    entry->Location &= uint16_t(~BLOCK_CLEAR_PENDING);
+    entry->Location &= ~uint32_t(BLOCK_CLEAR_PENDING);
     TextBlock* block = SlotBlock(EntryNumber(*entry));
     if (!block) return;
     for (unsigned off = 0; off + LINE_HEADER_SIZE <= block->Used;) {

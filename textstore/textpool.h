@@ -12,8 +12,13 @@
 
 inline constexpr int MIN_POOL_SLOTS = 10;
 inline constexpr int MAX_POOL_SLOTS = 4000;
-inline constexpr uint16_t BLOCK_TABLE_GROWTH = 50;
-inline constexpr uint16_t BLOCK_TABLE_LIMIT = 10000;
+// A block table grows by BLOCK_TABLE_GROWTH rows up to BLOCK_TABLE_STEP_ROWS
+// and by an eighth of itself beyond, so that a table of a very large file
+// is not copied again for every few blocks.  It is refused only when its
+// byte size would no longer fit a 32-bit size (about 2 TB of text).
+inline constexpr int32_t BLOCK_TABLE_GROWTH = 50;
+inline constexpr int32_t BLOCK_TABLE_STEP_ROWS = 10000;
+inline constexpr int32_t BLOCK_TABLE_LIMIT = int32_t(0x7FFFFFFF / sizeof(BlockEntry));
 
 struct TextPool {
     TextBlock** Slots;  // SlotCount pointers, null while a slot has no memory
@@ -29,7 +34,7 @@ int FreeTextStore();
 int AllocBlockSlot(int slot);
 void FreeBlockSlot(int slot);
 int AllocBlockTable(Document* doc);
-int GrowBlockTable(Document* doc, uint16_t n);
+int GrowBlockTable(Document* doc, int32_t n);
 void FreeBlock(BlockEntry* entry);
 int FreeDocumentBlocks(Document* doc);
 int EvictBlock();

@@ -465,6 +465,33 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     return (LONG)target;
 }
 
+namespace plat {
+
+int64_t SeekFile(HFILE file, int64_t offset) {
+    OpenEntry* e = Entry(file);
+    if (!e) {
+        kern::Fail(DOSERR_INVALID_HANDLE);
+        return -1;
+    }
+    unsigned code;
+    if (kern::FaultFires(plat::FaultOp::Seek, e->path, &code)) {
+        kern::Fail(code);
+        return -1;
+    }
+    if (offset < 0) {
+        kern::Fail(DOSERR_NEGATIVE_SEEK);
+        return -1;
+    }
+    off_t at = lseek(e->fd, off_t(offset), SEEK_SET);
+    if (at < 0) {
+        kern::FailErrno();
+        return -1;
+    }
+    return int64_t(at);
+}
+
+}  // namespace plat
+
 HFILE _lclose(HFILE file) {
     OpenEntry* e = Entry(file);
     if (!e) {

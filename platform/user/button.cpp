@@ -218,7 +218,10 @@ void SetPushed(HWND hwnd, bool pushed)
         return;
     }
     Redraw(hwnd);
-    Notify(hwnd, pushed ? BN_HILITE : BN_UNHILITE);
+    // Only a user button tells its parent that it is shown pressed; other
+    // push buttons report the click alone, so that a parent handling every
+    // notification of a button's id acts once per click.
+    if (KindOf(hwnd) == BS_USERBUTTON) Notify(hwnd, pushed ? BN_HILITE : BN_UNHILITE);
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

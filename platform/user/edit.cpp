@@ -37,6 +37,7 @@ struct EditState {
     int xOffset = 0;          // pixels scrolled sideways
     bool expandTabs = false;  // multi-line fields lay tabs out at tab stops
     std::vector<int> tabStops;   // EM_SETTABSTOPS, dialog units; empty: every 32
+    bool vscroll = false;     // made with a scroll bar (the style bit goes while its range is empty)
 };
 
 std::map<HWND, EditState>& States()
@@ -247,7 +248,7 @@ int VisibleLines(const Metrics& m)
 
 void UpdateScrollBars(HWND hwnd, EditState& s)
 {
-    if (!(StyleOf(hwnd) & WS_VSCROLL) || !Multi(hwnd)) return;
+    if (!s.vscroll || !Multi(hwnd)) return;
     int lines = (int)LineStarts(hwnd, s).size();
     SetScrollRange(hwnd, SB_VERT, 0, std::max(0, lines - 1), FALSE);
     SetScrollPos(hwnd, SB_VERT, s.firstLine, TRUE);
@@ -656,6 +657,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (cs && cs->lpszName) st.text = cs->lpszName;
         if (StyleOf(hwnd) & ES_PASSWORD) st.passwordChar = '*';
         st.expandTabs = Multi(hwnd);
+        st.vscroll = (StyleOf(hwnd) & WS_VSCROLL) != 0;
         if (!Multi(hwnd)) {
             size_t nl = st.text.find_first_of("\r\n");
             if (nl != std::string::npos) st.text.resize(nl);

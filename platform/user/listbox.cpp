@@ -46,6 +46,9 @@ struct ListState {
     bool redraw = true;
     HWND combo = 0;          // a combo box's list: the combo it serves
     bool measured = false;
+    // The scroll bars the list was made with.  The style bits come and go
+    // as an empty range hides a bar, so they cannot say whether to show it.
+    bool vscroll = false, hscroll = false;
 };
 
 std::map<HWND, ListState>& States()
@@ -157,7 +160,7 @@ void UpdateScroll(HWND hwnd, ListState& s)
     DWORD style = StyleOf(hwnd);
     int count = (int)s.items.size();
     if (style & LBS_MULTICOLUMN) {
-        if (style & WS_HSCROLL) {
+        if (s.hscroll) {
             int rows = RowsVisible(hwnd, s);
             int cols = (count + rows - 1) / rows;
             SetScrollRange(hwnd, SB_HORZ, 0, std::max(0, cols - Columns(hwnd, s)), FALSE);
@@ -165,7 +168,7 @@ void UpdateScroll(HWND hwnd, ListState& s)
         }
         return;
     }
-    if (style & WS_VSCROLL) {
+    if (s.vscroll) {
         int maxTop = std::max(0, count - RowsVisible(hwnd, s));
         if (maxTop == 0 && !(style & LBS_DISABLENOSCROLL)) SetScrollRange(hwnd, SB_VERT, 0, 0, TRUE);
         else SetScrollRange(hwnd, SB_VERT, 0, std::max(maxTop, 1), FALSE);
@@ -523,9 +526,11 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE) {
         ListState st;
+        DWORD style = StyleOf(hwnd);
+        st.vscroll = (style & WS_VSCROLL) != 0;
+        st.hscroll = (style & WS_HSCROLL) != 0;
         States()[hwnd] = st;
         FontHeight(hwnd, States()[hwnd]);
-        DWORD style = StyleOf(hwnd);
         if (style & LBS_OWNERDRAWFIXED) States()[hwnd].itemHeight = Measure(hwnd, States()[hwnd], 0, 0);
         // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
         if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
@@ -641,7 +646,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             x = std::clamp(x, 0, limit);
             if (x != s.xScroll) {
                 s.xScroll = x;
-                if (style & WS_HSCROLL) SetScrollPos(hwnd, SB_HORZ, x, TRUE);
+                if (s.hscroll) SetScrollPos(hwnd, SB_HORZ, x, TRUE);
                 Redraw(hwnd, s);
             }
             return 0;
@@ -840,7 +845,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_SETHORIZONTALEXTENT:
         s.horizontalExtent = (int)wParam;
         s.xScroll = 0;
-        if (style & WS_HSCROLL) {
+        if (s.hscroll) {
             RECT r;
             GetClientRect(hwnd, &r);
             SetScrollRange(hwnd, SB_HORZ, 0, std::max(0, s.horizontalExtent - (int)r.right), TRUE);

@@ -73,7 +73,7 @@ void InitDefaultPrinter() {
     pd.Flags = PD_RETURNDEFAULT;
     if (!PrintDlg(&pd)) {
         if (DWORD code = CommDlgExtendedError())
-            MessageDialogPrintf("", MB_OK | MB_ICONEXCLAMATION, 0, "プリンタドライバの初期化に失敗しました(%x)",
+            MessageDialogPrintf("", MD_OK | MD_ESCAPE | MD_ICON, 0, "プリンタドライバの初期化に失敗しました(%x)",
                                 unsigned(code));
         return;
     }
@@ -91,7 +91,7 @@ HDC PrinterSetupDialog(HWND owner) {
     pd.nCopies = 1;
     if (!PrintDlg(&pd)) {
         if (DWORD code = CommDlgExtendedError())
-            MessageDialogPrintf("", MB_OK | MB_ICONEXCLAMATION, 0, "プリンタ設定に失敗しました(%x)", unsigned(code));
+            MessageDialogPrintf("", MD_OK | MD_ESCAPE | MD_ICON, 0, "プリンタ設定に失敗しました(%x)", unsigned(code));
         if (pd.hDevMode) GlobalFree(pd.hDevMode);
         if (pd.hDevNames) GlobalFree(pd.hDevNames);
         return 0;

@@ -308,6 +308,31 @@ static void RangeChanged(HWND dialog, bool first) {
     }
 }
 
+// A placement too small for the rows of controls above the page (the
+// first preview's is) grows until they show, within the screen.
+static void FitControls(HWND dialog, RECT* placement) {
+    RECT window{}, client{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    int right = 0, left = client.right;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(c) == ID_CONTAINER) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        ScreenToClient(dialog, &corners[0]);
+        ScreenToClient(dialog, &corners[1]);
+        left = std::min<int>(left, corners[0].x);
+        right = std::max<int>(right, corners[1].x);
+    }
+    const int width = std::min<int>(right + std::max(left, 0) + (window.right - window.left) - client.right,
+                                    GetSystemMetrics(SM_CXSCREEN));
+    const int height = std::min<int>(PreviewState.ContainerTop + 10 + (window.bottom - window.top) - client.bottom,
+                                     GetSystemMetrics(SM_CYSCREEN));
+    if (placement->right - placement->left < width) placement->right = placement->left + width;
+    if (placement->bottom - placement->top < height) placement->bottom = placement->top + height;
+}
+
 static void OnInit(HWND dialog) {
     ResetMarkupNumbering();
     SetFocus(GetDlgItem(dialog, 27003));
@@ -351,6 +376,7 @@ static void OnInit(HWND dialog) {
     wp.length = sizeof wp;
     wp.showCmd = s.LayoutMax ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     wp.rcNormalPosition = RECT{s.LayoutX, s.LayoutY, s.LayoutX + s.LayoutWidth, s.LayoutY + s.LayoutHeight};
+    FitControls(dialog, &wp.rcNormalPosition);
     SetWindowPlacement(dialog, &wp);
     UpdateZoomButtons(dialog, PreviewState.MaxZoom);
     SendMessage(dialog, MSG_LAYOUT, 0, 0);

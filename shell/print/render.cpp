@@ -228,13 +228,21 @@ static void CreateRenderFonts(HDC dc, RenderFonts& made, int count) {
 // The outline of a column's text block: in the preview in the out-of-range
 // pen when one is given, else black with Frame on, else blue; on paper only
 // with Frame on, in black.
+// The printer's thin pen: a thousandth of the printable width.
+static int ThinPenWidth() { return std::max(1, CurrentPrintLayout.HorzRes / 1000); }
+
 static void DrawPageFrame(HDC dc, HPEN blue, bool preview, int columnOffset, HPEN outOfRange) {
     const PrintRenderState& R = PrintRender;
     const bool frame = PrintFormatStore.Working.Frame;
     HPEN pen = preview ? (outOfRange ? outOfRange : frame ? R.BlackPen : blue) : frame ? R.BlackPen : 0;
     if (!pen) return;
+    // The outline lies around the block, its pen clear of the rows' first
+    // and last pixels.
+    const int width = pen == outOfRange ? 3 : preview ? 1 : ThinPenWidth();
+    const int out = width / 2 + 1;
     const int top = R.TextY + columnOffset;
-    Outline(dc, pen, R.ColumnLeft, top, R.ColumnLeft + R.ScaledTextWidth + 1, top + R.ScaledTextHeight + 1);
+    Outline(dc, pen, R.ColumnLeft - out, top - out, R.ColumnLeft + R.ScaledTextWidth + out,
+            top + R.ScaledTextHeight + out);
 }
 
 static void DrawHeaderFooterRules(HDC dc, HPEN blue, int pageLeft, int pageTop, bool preview) {
@@ -355,7 +363,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
             rowClip = &movedClip;
         }
     } else if (!count) {
-        int thin = std::max(1, L.HorzRes / 1000);
+        int thin = ThinPenWidth();
         R.BlackPen = CreatePen(PS_SOLID, thin, RGB(0, 0, 0));
         R.ThickPen = CreatePen(PS_SOLID, 3 * thin, RGB(0, 0, 0));
     }
@@ -425,7 +433,8 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     unsigned pageNumber = unsigned(sheet * pages + F.StartPage + (F.StartPage == 0 ? 1 : 0));
     int pageIndex = sheet * pages;
     int result = 1, counted = 0;
-    bool drewRow = false, stop = false, pageOpen = false;
+    // drewRow: a row of the range was drawn; laidRow: any row was laid out.
+    bool drewRow = false, laidRow = false, stop = false, pageOpen = false;
     int lastPercent = -1;
     const bool ranged = F.ToPage != 0 && F.ToPage != 9999;
     MarkupCounter countersAtStart[MARKUP_COUNTERS];
@@ -440,7 +449,9 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
         }
         bool printing = !preview && !count;
         if (printing && ranged && pageIndex + 1 > F.ToPage) break;
-        bool skipSheet = printing && F.FromPage > 0 && ranged && pageIndex + pages < F.FromPage;
+        // A sheet whose pages all lie before the range is laid out only: the
+        // printer gets no page for it, and the preview passes over it.
+        bool skipSheet = !count && F.FromPage > 0 && ranged && pageIndex + pages < F.FromPage;
         if (skipSheet) DebugPrintf("skip %d %d", pageIndex, F.FromPage);
         if (printing && !skipSheet) {
             DebugPrintf("-----startpage-----\n");
@@ -461,7 +472,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
             PageFirstLineNumber = c.Number + 1;
             if (printing && ranged && pageIndex + 1 > F.ToPage) break;
             bool outside = F.FromPage > 0 && pageIndex + 1 < F.FromPage;
-            bool drawPage = !count && !(printing && outside);
+            bool drawPage = !count && !skipSheet && !(printing && outside);
             bool outputPage = false;
             // Where the page lies: across the sheet, or down it when vertical.
             const int pageLeft = R.Vertical ? R.TextX : ScaleToTarget(L.LeftOffset + k * (textWidth + L.PageGap));
@@ -481,7 +492,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                 DebugPrintf("(%u)", unsigned(counted));
                 const int top = R.TextY + columnOffset;
                 const int bottom = top + R.ScaledTextHeight;
-                if (!count) {
+                if (!count && !skipSheet) {
                     const bool outOfRange =
                         F.FromPage > 0 && ranged && (pageIndex + 1 < F.FromPage || pageIndex + 1 > F.ToPage);
                     DrawPageFrame(dc, blue, preview, columnOffset, outOfRange ? red : 0);
@@ -530,6 +541,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
                     row.Hang = c.Hang;
                     row.Quoted = c.Quoted;
                     int left = DrawPrintRow(dc, row, doc, &c.UprightState, &formFeed);
+                    laidRow = true;
                     if (drawPage) {
                         outputPage = true;
                         drewRow = true;
@@ -603,7 +615,7 @@ int RenderPrintPages(HDC dc, const RECT* clip, int preview, int count, int32_t* 
     if (R.Cancel && !count && result > 0) result = -1;
 
     if (preview) {
-        if (!drewRow) std::memcpy(MarkupCounters, countersAtStart, sizeof countersAtStart);
+        if (!laidRow) std::memcpy(MarkupCounters, countersAtStart, sizeof countersAtStart);
         if (sheetOut) *sheetOut = more ? sheet : int16_t(-1);
         result = drewRow ? 1 : 0;
         SetWindowOrg(dc, 0, 0);

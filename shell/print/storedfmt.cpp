@@ -99,7 +99,7 @@ BOOL PrintFormatListDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         case 27302: {
             int slot = int(SendDlgItemMessage(dialog, 27301, LB_GETCURSEL, 0, 0));
             if (slot < 0 || slot >= PRINT_FORMAT_SLOTS || !PrintFormatStore.Slots) return TRUE;
-            if (MessageDialogPrintfOwner(dialog, "印刷書式の削除", MB_YESNO | MB_ICONEXCLAMATION, 424,
+            if (MessageDialogPrintfOwner(dialog, "印刷書式の削除", MD_YES | MD_NO | MD_ESCAPE | MD_ICON, 424,
                                          "印刷書式 %d を削除します\nよろしいですか？", slot + 1) != IDYES)
                 return TRUE;
             PrintFormatStore.Slots[slot].FormatName[0] = '\0';

@@ -359,7 +359,7 @@ int RunExternalCommand(int n)
     case LINE_OK: break;
     case LINE_UNTITLED:
     case LINE_REFUSED:
-        MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s", "コマンドを実行できません");
+        MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s", "コマンドを実行できません");
         return 1;
     case LINE_STOPPED: return 2;
     case LINE_TOO_LONG: return 1;
@@ -378,7 +378,7 @@ int RunExternalCommand(int n)
     c->CaptureDir = nullptr;
     // A program that runs only once is brought to the front instead.
     if (result == 16 && ActivateRunningProgram(line.c_str())) return 0;
-    MessageDialogPrintf(RUN_TITLE, MB_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", line.c_str(), int(result));
+    MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", line.c_str(), int(result));
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "search/replace.h"
 #include "search/searchsvc.h"
 #include "shell/settings/hosts.h"
+#include "textstore/edit.h"
 
 namespace {
 
@@ -173,6 +174,54 @@ TEST_F(ReplaceTest, MacroReplacementRefusesWhatCannotBeEdited)
     EXPECT_EQ(ReplaceStringForMacro("a", "b", 1), 0);
     EXPECT_EQ(Text(0), "bXb");
     EXPECT_EQ(ReplaceStringForMacro(std::string(65, 'a').c_str(), "b", 1), 0);
+}
+
+// A replacement that cannot be made ends the run there: what was replaced
+// stays, the message says that the run stopped and after how many, and a
+// macro is told that it failed.
+TEST_F(ReplaceTest, ReplaceAllThatCannotGoOnStopsAndSaysAfterHowMany)
+{
+    // The ninth replacement would take the line past 2,048 bytes.
+    Open({std::string(2040, 'a'), "a"});
+    EXPECT_EQ(ReplaceStringForMacro("a", "aa", 1), 1);
+    EXPECT_EQ(Text(0), std::string(2048, 'a'));
+    EXPECT_EQ(Text(1), "a");
+    EXPECT_EQ(ReplaceCount, 8);
+    EXPECT_EQ(Status(), "8 個置換したところで中止しました");
+    ASSERT_FALSE(answers.shown.empty());
+    EXPECT_EQ(answers.shown.back().text, LINE_TOO_LONG_TEXT);
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(doc, 1), 1);
+    // The same through a multi-pair set.
+    answers.shown.clear();
+    Fresh({std::string(2047, 'b'), "b"});
+    Active = window;
+    ASSERT_EQ(AddMultiReplacePair("b", "bb"), 0);
+    EXPECT_EQ(RunMultiReplace(1), 1);
+    EXPECT_EQ(Text(0), std::string(2048, 'b'));
+    EXPECT_EQ(Status(), "1 個置換したところで中止しました");
+    // A run that reaches its end is a success again.
+    PutAt(0, 0);
+    EXPECT_EQ(ReplaceStringForMacro("bb", "c", 1), 0);
+    EXPECT_EQ(Status(), "1024 個置換しました ");
+}
+
+// The swap file cannot take a block (its disk is full) and the user does
+// not retry: the run stops with the same report.
+TEST_F(ReplaceTest, ReplaceAllStopsWhenTheSwapFileFails)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; i++) lines.push_back("a" + std::string(1990, '-'));
+    Open(lines);  // 15 blocks in 10 slots
+    PutAt(0, 0);
+    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112, 1000});
+    answers.Queue(IDNO);
+    EXPECT_EQ(ReplaceStringForMacro("a", "b", 1), 1);
+    EXPECT_GT(ReplaceCount, 0);
+    EXPECT_LT(ReplaceCount, 60);
+    EXPECT_EQ(Status(), std::to_string(ReplaceCount) + " 個置換したところで中止しました");
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(doc, 2), 1);
 }
 
 }  // namespace

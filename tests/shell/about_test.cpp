@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 #include "shell/about.h"
 
@@ -66,4 +69,38 @@ TEST_F(ShellTest, AboutBoxShowsVersionAndMemoryFigures)
     EXPECT_EQ(userAfterUpdate, "x");
     EXPECT_EQ(userAfterReset.rfind("USER ", 0), 0u) << userAfterReset;
     EXPECT_EQ(hit, HTCAPTION);  // a press on the icon drags it
+}
+
+// Every text of the about box fits its field, the libraries' versions too.
+TEST_F(ShellTest, AboutBoxTextsFitTheirFields)
+{
+    DefaultFiles();
+    ASSERT_EQ(Start({}), INIT_RUN);
+    std::string libraries;
+    std::vector<std::string> cut;
+    answer = [&](const std::string&) {
+        HWND dialog = GetActiveWindow();
+        char text[200] = "";
+        GetDlgItemText(dialog, IDC_ABOUT_LIBRARIES, text, sizeof text);
+        libraries = text;
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char name[16] = "";
+            GetClassName(c, name, sizeof name);
+            if (strcasecmp(name, "Static") != 0 || !GetWindowText(c, text, sizeof text)) continue;
+            RECT r{};
+            GetClientRect(c, &r);
+            HDC dc = GetDC(c);
+            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(c, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            GetTextExtentPoint(dc, text, int(std::strlen(text)), &size);
+            SelectObject(dc, old);
+            ReleaseDC(c, dc);
+            if (size.cx > r.right) cut.push_back(text);
+        }
+        plat::HeadlessKey(VK_RETURN);
+    };
+    VersionDialog(nullptr);
+    EXPECT_NE(libraries.find("Macro Version"), std::string::npos) << libraries;
+    EXPECT_NE(libraries.find("dictionary"), std::string::npos) << libraries;
+    EXPECT_TRUE(cut.empty()) << cut.front();
 }

@@ -389,6 +389,42 @@ TEST_F(BarsTest, AButtonRunsItsCommandOnlyWhenReleasedOverIt)
     Shutdown();
 }
 
+// Showing or hiding the function-key bar (here by its own button) makes the
+// bars again from the user's lines: the same buttons, each running its own
+// command, and the user's status-bar fields.
+TEST_F(BarsTest, TheFunctionKeyToggleKeepsTheUsersButtonsAndTheirCommands)
+{
+    StartWith("[ToolBar]\r\n\"Fn\" ModePrintFunctionKey\r\n\"位置\" ModeStatusBarPos\r\n"
+              "[StatusBar]\r\n\"Fn\" ModePrintFunctionKey\r\n");
+    auto buttons = [] {
+        std::vector<uint16_t> ids;
+        for (BarItem* it = GetToolBarItems(); it->X >= 0; it++)
+            if (it->Type == BAR_BUTTON) ids.push_back(it->Id);
+        return ids;
+    };
+    const std::vector<uint16_t> users{uint16_t(CommandIdFromName("ModePrintFunctionKey")),
+                                      uint16_t(CommandIdFromName("ModeStatusBarPos"))};
+    ASSERT_EQ(buttons(), users);
+    const int statusDefs = DefinitionCount(StatusBarDefs);
+    for (int turn = 0; turn < 2; ++turn) {
+        const uint8_t before = CommonSettings.FunctionKey;
+        BarItem* fn = ToolItem(users[0]);
+        ASSERT_NE(fn, nullptr);
+        plat::HeadlessClick(ToolBarWindow, fn->X + 3, fn->Y + 3);
+        Pump();
+        EXPECT_NE(CommonSettings.FunctionKey, before);
+        EXPECT_EQ(buttons(), users) << "turn " << turn;
+        EXPECT_EQ(DefinitionCount(StatusBarDefs), statusDefs);
+    }
+    // The second button still runs its own command.
+    BarItem* position = ToolItem(users[1]);
+    ASSERT_NE(position, nullptr);
+    const uint8_t before = CommonSettings.StatusPosNormal;
+    plat::HeadlessClick(ToolBarWindow, position->X + 3, position->Y + 3);
+    Pump();
+    EXPECT_NE(CommonSettings.StatusPosNormal, before);
+}
+
 TEST_F(BarsTest, FieldsFilterTheirCharacters)
 {
     StartWith("[Key]\r\n");

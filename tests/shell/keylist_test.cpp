@@ -3,6 +3,7 @@
 // preselected command.
 #include "shellfixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editing/commands.h"
@@ -44,6 +45,32 @@ TEST_F(KeyListTest, TheKeyListIsWrittenLineByLine)
     EXPECT_EQ(file.find('\0'), std::string::npos);
     EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
     EXPECT_NE(file.find(" C  z             FileOpen"), std::string::npos) << file;
+}
+
+// A key list longer than its box shows its scroll bar.
+TEST_F(KeyListTest, ALongKeyListShowsItsScrollBar)
+{
+    Shutdown();
+    std::string keys = "[Key]\r\n";
+    for (char c = 'a'; c <= 'y'; ++c) keys += std::string("CTRL\t\t") + c + "\t= FileOpen\r\n";
+    WriteFile(Path("VJWKEY.INI"), keys);
+    ASSERT_EQ(Start({Path("memo.txt")}), INIT_RUN);
+    int count = 0, shown = 0, low = 0, high = 0;
+    bool bar = false;
+    answer = [&](const std::string&) {
+        HWND list = GetDlgItem(GetActiveWindow(), IDC_KEY_LIST);
+        count = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+        RECT r{};
+        GetClientRect(list, &r);
+        shown = r.bottom / std::max(1, int(SendMessage(list, LB_GETITEMHEIGHT, 0, 0)));
+        bar = (GetWindowLong(list, GWL_STYLE) & WS_VSCROLL) != 0;
+        GetScrollRange(list, SB_VERT, &low, &high);
+        Click(IDOK);
+    };
+    ListKey(nullptr);
+    ASSERT_GT(count, shown);
+    EXPECT_TRUE(bar);
+    EXPECT_EQ(high - low, count - shown);
 }
 
 TEST_F(KeyListTest, FunctionListTypesTheChosenNameAndWritesItsFile)

@@ -23,6 +23,7 @@
 #include "shell/print/storedfmt.h"
 #include "shell/services.h"
 #include "textstore/dialogrun.h"
+#include "textstore/msgbox.h"
 
 namespace {
 
@@ -515,7 +516,178 @@ TEST_F(PrintDialogsTest, LoadingTakesAUsedSlotOnlyAndDeletingTheCurrentMakesTheF
     EXPECT_EQ(PrintFormatStore.CurrentSlot, 0);
 }
 
+// A comment of the full 39 bytes shows whole in the load and the save list.
+TEST_F(PrintDialogsTest, StoredFormatListsShowACommentOfTheFullLengthWhole)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    ASSERT_NE(PrintFormatStore.Slots, nullptr);
+    PrintFormat& nine = PrintFormatStore.Slots[8];
+    nine = w;
+    std::snprintf(nine.FormatName, sizeof nine.FormatName, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789MWX");
+    ASSERT_EQ(std::strlen(nine.FormatName), 39u);
+    for (int mode : {0, 1}) {
+        int room = 0, needed = 0;
+        std::string line;
+        Then(mode ? "印刷書式保存" : "印刷書式読込", [&](HWND d) {
+            HWND list = GetDlgItem(d, 27301);
+            char text[64] = "";
+            SendMessage(list, LB_GETTEXT, 8, LPARAM(text));
+            line = text;
+            RECT r{};
+            GetClientRect(list, &r);
+            room = r.right;
+            HDC dc = GetDC(list);
+            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(list, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            GetTextExtentPoint(dc, text, int(std::strlen(text)), &size);
+            SelectObject(dc, old);
+            ReleaseDC(list, dc);
+            needed = size.cx + 2;  // the item's text starts 2 pixels in
+            Cancel(d);
+        });
+        PrintFormatListMode = mode;
+        RunDialog(PrintFormatListDlgProc, mode ? IDD_PRINT_FORMAT_SAVE : IDD_PRINT_FORMAT_LOAD, FrameWindow);
+        ExpectAllStepsTaken();
+        EXPECT_EQ(line, std::string("9:") + nine.FormatName);
+        EXPECT_LE(needed, room) << "mode " << mode;
+    }
+}
+
+// The question before deleting a stored format, asked after a click on
+// "削除(&D)": Yes and No with the icon, and once only.
+TEST_F(PrintDialogsTest, DeletingAFormatByAClickAsksOnceWithYesNoAndTheIcon)
+{
+    ASSERT_NE(StartWith("本文\r\n"), nullptr);
+    ASSERT_NE(PrintFormatStore.Slots, nullptr);
+    PrintFormat& three = PrintFormatStore.Slots[2];
+    three = w;
+    std::snprintf(three.FormatName, sizeof three.FormatName, "three");
+    PrintFormatStore.CurrentSlot = 2;
+    std::vector<std::string> buttons;
+    bool icon = false;
+    int questions = 0;
+    Then("印刷書式読込", [](HWND d) { plat::HeadlessClick(GetDlgItem(d, 27302), 3, 3); });
+    Then("印刷書式の削除", [&](HWND q) {
+        ++questions;
+        for (int id : {IDYES, IDNO, IDOK, IDCANCEL, IDC_HELP_BUTTON})
+            if (IsWindowVisible(GetDlgItem(q, id))) buttons.push_back(Text(q, id));
+        icon = SendDlgItemMessage(q, IDC_MESSAGE_ICON, STM_GETICON, 0, 0) != 0;
+        plat::HeadlessClick(GetDlgItem(q, IDYES), 3, 3);
+    });
+    Then("印刷書式読込", Cancel);
+    PrintFormatListMode = 0;
+    EXPECT_EQ(RunDialog(PrintFormatListDlgProc, IDD_PRINT_FORMAT_LOAD, FrameWindow), 0);
+    ExpectAllStepsTaken();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"はい(&Y)", "いいえ(&N)", "ヘルプ(&H)"}));
+    EXPECT_TRUE(icon);
+    EXPECT_EQ(three.FormatName[0], '\0');
+}
+
 // ---- The preview's sheet table --------------------------------------------------------
+
+// Pages 3 to 4 chosen in the print dialog: the preview opens on the third
+// sheet, passing over the two before the range.
+TEST_F(PrintDialogsTest, PreviewOfAPageRangeOpensOnItsFirstPage)
+{
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+    shelltest::WriteFile(Path("VJW.INI"), "[Print1]\r\nFormatName=short\r\nHeight=10\r\n");
+    Document* doc = StartWith(text);
+    ASSERT_NE(doc, nullptr);
+    std::string label;
+    bool back = false;
+    Then("印刷", [](HWND d) {
+        plat::HeadlessClick(GetDlgItem(d, 26839), 3, 3);
+        plat::HeadlessClick(GetDlgItem(d, 26863), 3, 3);
+        plat::HeadlessKey(VK_END);
+        plat::HeadlessKey(VK_BACK);
+        plat::HeadlessType("3");
+        plat::HeadlessClick(GetDlgItem(d, 26864), 3, 3);
+        plat::HeadlessType("4");
+        plat::HeadlessClick(GetDlgItem(d, 26821), 3, 3);
+    });
+    Then("プレビュー", [&](HWND p) {
+        label = Text(p, 27005);
+        back = Enabled(p, 27004);
+        Cancel(p);
+    });
+    Then("印刷", Cancel);
+    FilePrint(doc);
+    Pump();
+    ExpectAllStepsTaken();
+    EXPECT_EQ(label, "P3");
+    EXPECT_TRUE(back);
+}
+
+
+// The first preview (no placement stored) shows every control of its rows,
+// and the outline of the text block runs clear of the rows' first and last
+// pixels: its column and its top row stay the outline's colour.
+TEST_F(PrintDialogsTest, PreviewShowsItsControlsAndOutlinesTheTextBlockClearOfTheText)
+{
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += "H|[EOF]|H\r\n";
+    Document* doc = StartWith(text);
+    ASSERT_NE(doc, nullptr);
+    std::vector<int> cut;
+    int column = -1, columnTop = -1, touched = 0, inked = 0;
+    Then("印刷", [](HWND d) { plat::HeadlessClick(GetDlgItem(d, 26821), 3, 3); });
+    Then("プレビュー", [&](HWND p) {
+        RECT client{};
+        GetClientRect(p, &client);
+        for (int id : {27006, 27005, 27008, 27004, 27003, 27007, 27000, 27001, IDCANCEL, 7501, 27002}) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(p, id), &r);
+            POINT corner{r.right, r.bottom};
+            ScreenToClient(p, &corner);
+            if (corner.x > client.right || corner.y > client.bottom) cut.push_back(id);
+        }
+        // Larger, so that a stroke is more than a pixel wide.
+        for (int i = 0; i < 3; ++i) plat::HeadlessClick(GetDlgItem(p, 27000), 3, 3);
+    });
+    Then("プレビュー", [&](HWND p) {
+        HWND page = GetDlgItem(GetDlgItem(p, 27021), 27020);
+        RECT r{}, shown{};
+        GetClientRect(page, &r);
+        GetClientRect(GetParent(page), &shown);
+        const int width = std::min(r.right, shown.right), height = std::min(r.bottom, shown.bottom);
+        HDC dc = GetDC(page);
+        auto blue = [&](int x, int y) { return GetPixel(dc, x, y) == RGB(0, 0, 255); };
+        auto ink = [&](int x, int y) {
+            COLORREF c = GetPixel(dc, x, y);
+            return GetRValue(c) < 160 && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+        };
+        // The block's left edge: the first column inside the paper's own
+        // outline that is mostly blue.
+        for (int x = 3; x < width && column < 0; ++x) {
+            int n = 0;
+            for (int y = 3; y < height; ++y) n += blue(x, y);
+            if (n > height / 2) column = x;
+        }
+        if (column >= 0) {
+            // Its top: where the edge turns to run across the page.
+            for (int y = 3; y < height && columnTop < 0; ++y)
+                if (blue(column, y) && blue(column + 8, y)) columnTop = y;
+            // Down the edge to the bottom, where it turns again (or out of sight).
+            for (int y = std::max(columnTop, 0) + 1; y < height && !(blue(column, y) && blue(column + 8, y)); ++y)
+                touched += !blue(column, y);
+            for (int x = column; x < column + 120 && x < width; ++x) touched += !blue(x, columnTop);
+            for (int y = columnTop + 1; y < height; ++y)
+                for (int x = column + 1; x < column + 40 && x < width; ++x) inked += ink(x, y);
+        }
+        ReleaseDC(page, dc);
+        Cancel(p);
+    });
+    Then("印刷", Cancel);
+    FilePrint(doc);
+    Pump();
+    ExpectAllStepsTaken();
+    EXPECT_TRUE(cut.empty()) << "control " << cut.front() << " cut off";
+    ASSERT_GE(column, 0) << "no outline";
+    EXPECT_GT(inked, 20) << "no text beside the outline";
+    EXPECT_EQ(touched, 0) << "the text runs over the outline at x " << column << " from y " << columnTop;
+}
 
 // The table holds 897 sheets: the last one is shown and nothing beyond it,
 // however long the document.

@@ -407,22 +407,19 @@ TEST_F(SaveTest, SavingThroughALinkWritesTheFileItNames) {
 // A file too large for the block table: reading stops with the message,
 // and the document does not count as whole, so a save copies the unread
 // rest and neither the file nor its backup loses the tail.
-TEST_F(SaveTest, FileTooLargeForTheBlockTableKeepsItsTail) {
-    // Empty lines fill a block with 1,344 records: 10,000 blocks and more.
+// Empty lines fill a block with 1,344 records: 14 MB of them take more than
+// 10,000 blocks, which the block table holds; the file loads to its last
+// line and saves unchanged.
+TEST_F(SaveTest, FileOfMoreThanTenThousandBlocksLoadsWholeAndSavesUnchanged) {
     std::string bytes(14 << 20, '\n');
     bytes += "tail\n";
     WriteFile(path, bytes);
     doc->KanjiCode = 0;
     ASSERT_TRUE(LoadDocument(path.c_str(), doc));
-    EXPECT_EQ(LoadUpToRow(doc, -1), 0);
-    EXPECT_FALSE(doc->FullyLoaded);
-    ASSERT_EQ(answers.shown.size(), 1u);
-    EXPECT_EQ(answers.shown[0].text.rfind("ファイルが大きすぎます\n", 0), 0u);
-    // Reading on stops at once, without asking again.
-    EXPECT_EQ(LoadUpToRow(doc, -1), 0);
-    EXPECT_EQ(answers.shown.size(), 1u);
-    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
-    EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
+    EXPECT_EQ(LoadUpToRow(doc, -1), 1);
+    EXPECT_TRUE(doc->FullyLoaded);
+    EXPECT_GT(doc->BlockCount, 10000);
+    EXPECT_TRUE(answers.shown.empty());
     ASSERT_EQ(SaveDocument(doc, nullptr), 1);
     EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
     EXPECT_TRUE(SameBytes(ReadFile(backup), bytes));

@@ -90,22 +90,36 @@ TEST_F(SwapFileTest, RunsTakeFollowingFreeNumbersOnly)
     EXPECT_TRUE(answers.shown.empty());
 }
 
-TEST_F(SwapFileTest, NumbersStopBelowTheLostTextMarker)
+// The file holds as many blocks as its disk: numbers go on past what 14
+// bits could name and past the 2 GB a 32-bit offset reaches, with no
+// question asked.  (The numbers below are marked used without their
+// blocks, so the file stays sparse.)
+TEST_F(SwapFileTest, NumbersGoOnPastSixteenThousandAndTwoGigabytes)
 {
-    for (int n = 0; n < SWAP_BLOCK_LIMIT; n++) {
+    const int past = int((int64_t(1) << 31) / SWAP_BLOCK_SIZE) + 3;
+    for (int n = 0; n < past; n++) {
         int got = AllocSwapBlock();
         ASSERT_EQ(got, n);
         UseSwapBlock(got);
     }
-    EXPECT_EQ(AllocSwapBlock(), -1);
-    // A write past the limit fails like a write error, with its prompt.
-    answers.Queue(IDNO);
     TextBlock block{};
-    EXPECT_EQ(WriteSwapBlock(&block), -1);
-    EXPECT_EQ(SwapErrorPending, 1);
-    ASSERT_EQ(answers.shown.size(), 1u);
+    block.Stamp = 0x12345678;
+    block.Used = 77;
+    EXPECT_EQ(WriteSwapBlock(&block), past);
+    const TextBlock* run[2] = {&block, &block};
+    EXPECT_EQ(WriteSwapRun(run, 2), past + 1);
+    EXPECT_EQ(SwapBlockCount(), past + 3);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(SwapErrorPending, 0);
+    TextBlock back{};
+    ASSERT_EQ(ReadSwapBlock(&back, past + 2), 1);
+    EXPECT_EQ(back.Stamp, 0x12345678u);
+    ASSERT_EQ(ReadSwapBlock(&back, past), 1);
+    EXPECT_EQ(back.Used, 77);
     FreeSwapBlock(7);
     EXPECT_EQ(AllocSwapBlock(), 7);
+    UseSwapBlock(7);
+    EXPECT_EQ(AllocSwapBlock(), past);  // the one read back
 }
 
 TEST_F(SwapFileTest, FailedReadIsOfferedForRetry)

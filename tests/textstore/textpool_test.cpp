@@ -150,25 +150,54 @@ TEST_F(TextPoolTest, ClearingChangedMarksWaitsForSwappedBlocks)
     EXPECT_FALSE(d->BlockTable[0].Location & BLOCK_CLEAR_PENDING);
 }
 
-TEST_F(TextPoolTest, BlockTableGrowsAt996AndRefusesAbove10000)
+// The table grows by 50 rows when the 996th block comes, and goes on past
+// 10,000 rows (a 64 MB text needs about 8,200, a replace-all that lengthens
+// it more) with every block where it belongs.
+TEST_F(TextPoolTest, BlockTableGrowsAt996AndGoesOnPastTenThousandRows)
 {
     Document* d = OpenEmpty(0);
     ASSERT_EQ(d->BlockCapacity, 1000);
-    ASSERT_EQ(InsertBlockEntry(d, 0), 1);
-    // Only the count matters for growth; fake the blocks already there.
-    d->BlockCount = 995;
-    ASSERT_EQ(InsertBlockEntry(d, 995), 1);
+    auto add = [&](int index, int label) {
+        ASSERT_EQ(InsertBlockEntry(d, index), 1) << label;
+        ASSERT_TRUE(AppendLine(d, index, "block " + std::to_string(label)));
+    };
+    for (int i = 0; i < 995; i++) add(i, i);
+    EXPECT_EQ(d->BlockCapacity, 1000);
+    add(995, 995);
     EXPECT_EQ(d->BlockCapacity, 1050);
-    EXPECT_EQ(d->BlockCount, 996);
-    // Put the table back into a shape that frees cleanly.
-    d->BlockTable[0] = d->BlockTable[995];
-    d->BlockCount = 1;
-    GrowBlockTable(d, 10001 - 1050);
-    d->BlockCount = uint16_t(d->BlockCapacity - 5);
-    EXPECT_EQ(InsertBlockEntry(d, 1), 0);
-    ASSERT_FALSE(answers.shown.empty());
-    EXPECT_EQ(answers.shown.back().text, "ファイルが大きすぎます\n/TMP/DOC.TXT");
-    d->BlockCount = 1;
+    const int total = 10200;
+    for (int i = 996; i < total; i++) add(i, i);
+    add(0, -1);  // one at the front: every row after it moves
+    EXPECT_EQ(d->BlockCount, total + 1);
+    EXPECT_GT(d->BlockCapacity, d->BlockCount);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(d->RowCount, total + 1);
+    for (int i : {-1, 0, 4999, 9999, 10000, total - 1})
+        EXPECT_EQ(BlockLines(d, i + 1), std::vector<std::string>{"block " + std::to_string(i)}) << i;
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(d, 4), 1);
+}
+
+// A block goes to a swap number beyond what 14 bits could name and comes
+// back from it.
+TEST_F(TextPoolTest, BlocksTakeSwapNumbersPastSixteenThousand)
+{
+    const int taken = 20000;
+    for (int n = 0; n < taken; n++) UseSwapBlock(AllocSwapBlock());
+    Document* d = OpenEmpty(0);
+    for (int i = 0; i < 11; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "block " + std::to_string(i)));
+    }
+    ASSERT_TRUE(EntrySwapped(d->BlockTable[0]));
+    EXPECT_EQ(EntryNumber(d->BlockTable[0]), uint32_t(taken));
+    ResetModifyMarks(d);
+    EXPECT_TRUE(d->BlockTable[0].Location & BLOCK_CLEAR_PENDING);
+    EXPECT_EQ(BlockLines(d, 0), std::vector<std::string>{"block 0"});
+    EXPECT_FALSE(EntrySwapped(d->BlockTable[0]));
+    EXPECT_FALSE(d->BlockTable[0].Location & BLOCK_CLEAR_PENDING);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(d->TextLost, 0);
 }
 
 TEST_F(TextPoolTest, RemovingEntriesAndTheLastLine)

@@ -5,6 +5,7 @@
 #include "win/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ bool SameFile(const char* a, const char* b);
 // The full modification time (nanoseconds since 1970) and the size of the
 // file a name stands for, links followed.  False when there is none.
 bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size);
+
+// Moves an open file's position to offset bytes from its start, beyond
+// what _llseek's 32-bit position can say (an armed seek fault fires here
+// as there).  The new position, or -1 with the DOS error left.
+int64_t SeekFile(HFILE file, int64_t offset);
 
 // Whether a file was left behind by a process that has ended: a plain file
 // (not a link) of this user, private to them, that no process of ours holds

@@ -294,6 +294,78 @@ TEST_F(DialogTest, ButtonsAndStaticsAnswerTheirMessages)
     EXPECT_EQ(SendDlgItemMessage(d, IDC_LABEL, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
 
+// A push button clicked with the mouse tells its dialog once, on the
+// release; pressing it, and the focus leaving it while pressed, say nothing
+// (a dialog that opens a window on any notification of the id opens one).
+TEST_F(DialogTest, APushButtonClickedWithTheMouseNotifiesOnceOnTheRelease)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    ASSERT_NE(d, 0);
+    HWND cancel = GetDlgItem(d, IDCANCEL);
+    auto codesOf = [](int id) {
+        std::vector<int> codes;
+        for (const Command& c : Commands())
+            if (c.id == id) codes.push_back(c.code);
+        return codes;
+    };
+    plat::HeadlessButtonDown(cancel, 4, 4);
+    Pump(d);
+    EXPECT_TRUE(codesOf(IDCANCEL).empty()) << "notified on the press";
+    plat::HeadlessButtonUp(cancel, 4, 4);
+    Pump(d);
+    EXPECT_EQ(codesOf(IDCANCEL), (std::vector<int>{BN_CLICKED}));
+
+    // Pressed, then the focus goes elsewhere before the release: no click.
+    Commands().clear();
+    HWND ok = GetDlgItem(d, IDOK);
+    plat::HeadlessButtonDown(ok, 4, 4);
+    Pump(d);
+    SetFocus(GetDlgItem(d, IDC_NAME));
+    plat::HeadlessButtonUp(ok, 4, 4);
+    Pump(d);
+    EXPECT_TRUE(codesOf(IDOK).empty());
+}
+
+// A list made with a scroll bar shows it whenever it holds more lines than
+// it shows, however empty it was before; a multi-line field likewise.
+TEST_F(DialogTest, AListOrAFieldMadeEmptyShowsItsScrollBarOnceItHoldsMore)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    ASSERT_NE(d, 0);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 0, 200,
+                             100, d, (HMENU)900, 0, nullptr);
+    HWND field = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE, 0, 110, 200,
+                              60, d, (HMENU)901, 0, nullptr);
+    ASSERT_NE(list, 0);
+    ASSERT_NE(field, 0);
+    auto barShown = [](HWND w) {
+        int low = 0, high = 0;
+        GetScrollRange(w, SB_VERT, &low, &high);
+        RECT client{}, window{};
+        GetClientRect(w, &client);
+        GetWindowRect(w, &window);
+        // The bar takes its width from the client area.
+        return (GetWindowLong(w, GWL_STYLE) & WS_VSCROLL) && high > low &&
+               client.right < (window.right - window.left) - 2 * GetSystemMetrics(SM_CXBORDER) - 8;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "one");
+        Pump(d);
+        EXPECT_FALSE(barShown(list)) << "round " << round;
+        for (int i = 0; i < 40; ++i) SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "line");
+        Pump(d);
+        EXPECT_TRUE(barShown(list)) << "round " << round;
+    }
+    SetWindowText(field, "one");
+    Pump(d);
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += "line\r\n";
+    SetWindowText(field, lines.c_str());
+    Pump(d);
+    EXPECT_TRUE(barShown(field));
+}
+
 TEST_F(DialogTest, ListDirFiltersByAttributes)
 {
     HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
