@@ -1,7 +1,8 @@
 # Commands for a new user on a fresh Debian machine.
 #   make test   install what is missing, build, run every test (normal and sanitizer builds)
 #   make bench  build and run the benchmarks, and print the table of their ratios
-#   make run    build and start the editor on the X display (ARGS= options and files)
+#   make run    build what the editor needs (no tests) and start it on the X display
+#               (ARGS= options and files)
 
 BUILD     ?= build
 JOBS      ?= $(shell nproc)
@@ -29,17 +30,18 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The X tests wait on a real X server and input method: a test that fails
-# once on a loaded machine gets one more run (CTEST_REPEAT= turns this off).
-CTEST_REPEAT ?= --repeat until-pass:2
+# once on a loaded machine gets one more run, and the output names it
+# (VJ_RETRY=0 turns this off).
+CTEST := $(CURDIR)/tests/ctest_retry.sh
 
 test-normal: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure $(CTEST_REPEAT) -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST) -j $(JOBS)
 
 test-sanitize: deps
 	cmake -S . -B $(BUILD)-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVJ_SANITIZE=ON
 	cmake --build $(BUILD)-san -j $(JOBS)
 	cd $(BUILD)-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure $(CTEST_REPEAT) -j $(JOBS)
+	  xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST) -j $(JOBS)
 
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVJ_FUZZ=ON
@@ -64,7 +66,9 @@ bench: deps
 
 # The program directory (build/bin) is writable: VJW.INI, the logs and the
 # swap file go there.  Without ARGS the editor opens a copy of the sample.
-run: build
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target vj_program
 	@[ -f $(BUILD)/bin/VJW.INI ] || { [ -f $(BUILD)/bin/EDICT.TXT ] && printf '[Mode]\r\nDicFile1=%s\r\n' "$(abspath $(BUILD))/bin/EDICT.TXT"; } > $(BUILD)/bin/VJW.INI
 	@[ -f $(BUILD)/bin/VJWKEY.INI ] || cp resources/sample/macros/VJWKEY.INI $(BUILD)/bin/VJWKEY.INI
 	@for f in resources/sample/macros/*.mac resources/sample/macros/*.vma; do \

@@ -188,7 +188,7 @@ static int ReadSection(Profile* profile, const char* section, const char* fileNa
                        int* count, int max, int ofToolBar, int* comboSeen)
 {
     char line[PROFILE_LINE_SIZE];
-    if (!ProfileFirstLine(profile, section, line)) return 0;
+    if (!ProfileFirstLine(profile, section, line) && !ProfileStepOverLongLines(profile, line, fileName)) return 0;
     do {
         if (*count >= max) return ofToolBar ? -1 : 1;
         ToolBarDefItem item;
@@ -199,7 +199,7 @@ static int ReadSection(Profile* profile, const char* section, const char* fileNa
         defs[(*count)++] = item;
         FreeBarDefinition(&defs[*count]);
         if (!ofToolBar) StatusBarRows = 2;
-    } while (ProfileNextLine(profile, line));
+    } while (ProfileNextLine(profile, line) || ProfileStepOverLongLines(profile, line, fileName));
     return 1;
 }
 
@@ -223,14 +223,18 @@ void LoadToolBarDefinitions(Profile* profile, const char* fileName)
     int statusCount = 0;
     ReadSection(profile, "StatusBar", fileName, StatusBarDefs, &statusCount, STATUSBAR_DEF_MAX, 0, &comboSeen);
     char line[PROFILE_LINE_SIZE];
-    if (!ProfileFirstLine(profile, "ToolBar", line)) return;
+    // Whether a section has lines (one too long counts; ReadSection logs it).
+    auto hasLines = [&](const char* name) {
+        return ProfileFirstLine(profile, name, line) || ProfileSkipLongLine(profile, line);
+    };
+    if (!hasLines("ToolBar")) return;
     for (int i = 0; i < TOOLBAR_DEF_ROOM; i++) FreeBarDefinition(&ToolBarDefs[i]);
     comboSeen = 0;
     int count = 0;
     static const char* const sections[] = {"ToolBar", "ToolBar2", "ToolBar3", "ToolBar4"};
     for (int n = 0; n < 4; n++) {
         if (n > 0) {
-            if (!ProfileFirstLine(profile, sections[n], line)) break;
+            if (!hasLines(sections[n])) break;
             ToolBarRowCount = n + 1;
             ToolBarRowStart[n] = int16_t(count);
         }

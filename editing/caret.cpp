@@ -227,6 +227,50 @@ static int HangingIndentOf(Document* doc, const RowInfo* row)
     return row->RowInLine ? GetLineHangingIndent(doc, line, length) : 0;
 }
 
+int ViewUpkeepDeferred;
+
+// The visible upkeep left for FlushViewUpkeep.
+struct PendingView {
+    Document* Caret;  // its caret, status line, ruler and scroll bars
+    int PositionPane;
+    HWND Repaint;
+};
+static PendingView pendingView;
+
+static void ShowCaretState(Document* doc, const RowInfo* row);
+
+static void FlushPendingCaret()
+{
+    Document* doc = pendingView.Caret;
+    pendingView.Caret = nullptr;
+    RowInfo ri;
+    if (!doc || !HasWindow(doc) || CaretHold || !GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text)
+        return;
+    ShowCaretState(doc, &ri);
+}
+
+void DeferPositionPane() { pendingView.PositionPane = 1; }
+
+void DeferRepaint(HWND window)
+{
+    if (pendingView.Repaint && pendingView.Repaint != window && IsWindow(pendingView.Repaint))
+        UpdateWindow(pendingView.Repaint);
+    pendingView.Repaint = window;
+}
+
+void FlushViewUpkeep(HWND painting)
+{
+    if (ViewUpkeepDeferred) return;
+    FlushPendingCaret();
+    if (pendingView.PositionPane) {
+        pendingView.PositionPane = 0;
+        RefreshPositionPane();
+    }
+    HWND repaint = pendingView.Repaint;
+    pendingView.Repaint = 0;
+    if (repaint && repaint != painting && IsWindow(repaint)) UpdateWindow(repaint);
+}
+
 void UpdateCaret(Document* doc, const RowInfo* given)
 {
     if (!doc) return;
@@ -254,6 +298,9 @@ void UpdateCaret(Document* doc, const RowInfo* given)
         if (!GetCapture()) target -= indent;
         if (target < 0) target = 0;
         int16_t saved = doc->CursorColumn;
+        // The column vertical moves keep: taken from a placement that set
+        // no remembered column, kept unchanged across shorter rows.
+        if (doc->RememberedColumn < 0) doc->RememberedColumn = saved;
         doc->CursorColumn = int16_t(target);
         int byte = doc->SelectState ? ByteIndexForColumnInText(doc, ri.Text, ri.Length) : ByteIndexForColumn(doc, &ri);
         doc->CursorColumn = saved;
@@ -315,7 +362,23 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     doc->CaretY = int16_t(y);
 
     UpdateCursorCharCodes(doc, &ri);
+    if (ViewUpkeepDeferred) {
+        if (pendingView.Caret && pendingView.Caret != doc) FlushPendingCaret();
+        pendingView.Caret = doc;
+        return;
+    }
+    if (pendingView.Caret && pendingView.Caret != doc) FlushPendingCaret();
+    pendingView.Caret = nullptr;
+    ShowCaretState(doc, &ri);
+}
 
+// The caret made and shown at its place with the shape of the character
+// under it, the IME window placed there, and the window's status line,
+// ruler and scroll bars brought up to the cursor.
+static void ShowCaretState(Document* doc, const RowInfo* row)
+{
+    const RowInfo& ri = *row;
+    int cell = CellWidth(doc);
     if (HasWindow(doc) && GetFocus() == doc->Window) {
         HideDocumentCaretKeepUnderline(0, doc);
         int cw, ch;

@@ -21,6 +21,19 @@ extern int SuppressCaretScrollLeft;
 // yet; the frame clears it): no scrolling right.
 extern int WindowSwitching;
 
+// While set (by the macro host around the end of a member's update), the
+// visible part of the view upkeep is left pending: the caret made and
+// shown, the IME window placed, the window's status line, ruler and scroll
+// bars, the position pane and the repaint that follows the change.  The
+// caret's place, the columns and the scroll are computed all the same.
+// FlushViewUpkeep does what is pending, once: at the end of a macro run,
+// before a document window paints (painting: that window, whose repaint is
+// under way) and before an upkeep that is not deferred.
+extern int ViewUpkeepDeferred;
+void FlushViewUpkeep(HWND painting = 0);
+void DeferPositionPane();
+void DeferRepaint(HWND window);
+
 // Redraw requests of both panes of a document.
 // True when the document is shown in a window of its own.
 bool HasWindow(const Document* doc);

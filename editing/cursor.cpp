@@ -206,6 +206,7 @@ void VerticalMove(Document* doc, bool down)
     int margin = VerticalMargin(doc, down);
     ApplyShiftSelection(doc);
     EnterLineSelection(doc);
+    TakeWantedColumn(doc);
     TakeInputTime();
     if (Hold.HoldStart == 0) Hold.HoldStart = InputTime;
     Hold.RepeatKind = down ? REPEAT_DOWN : REPEAT_UP;
@@ -271,6 +272,11 @@ void ApplyShiftSelection(Document* doc)
     } else if (doc->SelectState == 1 || doc->SelectState == 3 || doc->SelectState == 5) {
         EndShiftSelection(doc);
     }
+}
+
+void TakeWantedColumn(Document* doc)
+{
+    if (doc && doc->CursorColumn >= 0 && doc->RememberedColumn >= 0) doc->CursorColumn = doc->RememberedColumn;
 }
 
 void EnterLineSelection(Document* doc)

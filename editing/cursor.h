@@ -35,6 +35,9 @@ void ApplyShiftSelection(Document* doc);
 void StartShiftSelection(Document* doc);
 void EndShiftSelection(Document* doc);
 void EnterLineSelection(Document* doc);
+// Before a vertical move or a scroll: the cursor aims at the remembered
+// column again, not at where a shorter row left it.
+void TakeWantedColumn(Document* doc);
 void LeaveLineSelection(Document* doc);
 
 // The hold state of the arrow keys (what the key pre-filter and the message

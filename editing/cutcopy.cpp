@@ -41,6 +41,33 @@ char LineCopy[MAX_LINE_LENGTH + 8];
 
 uint8_t CutCounter;
 
+// The digest of the cut buffer after the last copy into it.
+uint32_t CopiedDigest;
+char DigestLine[MAX_LINE_LENGTH + 8];
+
+// FNV-1a over the cut buffer's lines, their text and line-end kinds: the
+// same digest means the same text to paste.
+uint32_t CutBufferDigest()
+{
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+    Document* buffer = BufferDocument(CUT_BUFFER_SLOT);
+    int32_t lines = BufferLineCount(CUT_BUFFER_SLOT);
+    for (int32_t n = 0; n < lines; n++) {
+        uint16_t flags = 0;
+        int length = ReadLineCopy(buffer, n, DigestLine, &flags);
+        if (length < 0) {
+            mix(0xFF);
+            break;
+        }
+        for (int i = 0; i < length; i++) mix(uint8_t(DigestLine[i]));
+        mix(uint8_t(length));
+        mix(uint8_t(length >> 8));
+        mix(uint8_t(flags & LINE_END_MASK));
+    }
+    return h;
+}
+
 struct Progress {
     int Since = 0;
     bool WaitShown = false;
@@ -261,13 +288,24 @@ bool CopySelection(Document* doc, int append, int forCut, int noCopy, int quoted
         } else if (!append) {
             EmptyBuffer(CUT_BUFFER_SLOT);
         }
-        DropCutBufferUndo();
     }
+    // Once the buffer holds its new text, the big cuts that depended on the
+    // old one go, unless it is their text again (undoing a paste of a big
+    // cut cuts the same text).
+    auto settle = [&]() {
+        if (noCopy) return;
+        CopiedDigest = CutBufferDigest();
+        DropCutBufferUndoExcept(CopiedDigest);
+    };
     SelectionRange range;
-    if (!GetSelectionRange(doc, &range)) return false;
+    if (!GetSelectionRange(doc, &range)) {
+        settle();
+        return false;
+    }
     SetSavedSelectionRange(range);
     if (range.StartLine == range.EndLine && range.StartByte == range.EndByte) {
         CancelSelection(doc);
+        settle();
         return true;
     }
     RowInfo cursor;
@@ -328,6 +366,7 @@ bool CopySelection(Document* doc, int append, int forCut, int noCopy, int quoted
             }
         }
     }
+    settle();
     if (!noCopy) buffer->WholeLines = doc->SelectState == 5 || doc->SelectState == 6 ? 1 : 0;
     if (CommonSettings.BlockCopyReset || doc->SelectState == 2 || doc->SelectState == 6) CancelSelection(doc);
     if (!noCopy) {
@@ -372,6 +411,7 @@ int CutSelection(Document* doc, int append, int noCopy, int blank)
             uint16_t start = uint16_t(range.StartByte);
             std::memcpy(p, &start, 2);
             std::memcpy(p + 2, &lastFlags, 2);
+            std::memcpy(p + UNDO_BIG_CUT_DIGEST, &CopiedDigest, 4);
             EditMode = EDIT_BIG_CUT;
         }
         int32_t line = range.StartLine;

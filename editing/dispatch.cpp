@@ -417,8 +417,10 @@ static int16_t ExecuteInputCore(HWND window, unsigned code, int kind)
     SetStatusEcho(1);
 
     CurrentDocument = nullptr;
-    if (doc && ViewUpkeepPending && !doc->DeferPaint && doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN)
-        UpdateWindow(doc->Window);
+    if (doc && ViewUpkeepPending && !doc->DeferPaint && doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) {
+        if (ViewUpkeepDeferred) DeferRepaint(doc->Window);
+        else UpdateWindow(doc->Window);
+    }
     if (doc && EditMode != EDIT_UNDOING && EditMode != EDIT_REDOING && doc->ChangeCount > 100 &&
         doc->ChangeCount % 50 == 0)
         CompactBlocks(doc);  // at most once per count: it remembers the count itself

@@ -208,19 +208,11 @@ int InitKeyTables()
 void LoadKeySection(Profile* profile, const char* fileName)
 {
     char line[PROFILE_LINE_SIZE];
-    int more = ProfileFirstLine(profile, "Key", line);
-    for (;;) {
-        for (; more; more = ProfileNextLine(profile, line)) ParseKeyLine(profile, line, fileName);
-        // A line too long for the engine would end the section: it is
-        // logged (its head) and the bindings after it are still read.
-        if (!ProfileSkipLongLine(profile, line)) return;
-        if (line[0] != ';') {
-            StrTruncateDbcs(line, 200);
-            IniErrorLogPrintf("%s %u:行が長すぎます %s...\r\n", fileName ? fileName : "",
-                              unsigned(profile->LineNumber), line);
-        }
-        more = ProfileNextLine(profile, line);
-    }
+    // A line too long for the engine would end the section: it is logged
+    // and the bindings after it are still read.
+    int more = ProfileFirstLine(profile, "Key", line) || ProfileStepOverLongLines(profile, line, fileName);
+    for (; more; more = ProfileNextLine(profile, line) || ProfileStepOverLongLines(profile, line, fileName))
+        ParseKeyLine(profile, line, fileName);
 }
 
 // Splits at blanks and tabs into at most max tokens; a token that begins

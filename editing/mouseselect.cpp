@@ -361,6 +361,7 @@ void SetCursorFromColumn(UINT message, Document* doc, const RowInfo& ri, int col
     doc->CursorByte = int16_t(byte);
     int shown = CursorByteToColumn(doc, &ri);
     doc->CursorColumn = int16_t(shown);
+    doc->RememberedColumn = -1;  // the clicked column is the one kept from here
     if (!doc->FreeCursor && !doc->BoxMode) {
         while (doc->CursorColumn + indent < doc->XLeft && doc->XLeft >= 8) {
             doc->XLeft = int16_t(doc->XLeft - 8);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/wstr.h"
+#include "plat/clipboard.h"
 #include "editing/caret.h"
 #include "editing/clipboard.h"
 #include "editing/commands.h"
@@ -19,6 +20,7 @@
 #include "editing/select.h"
 #include "textstore/edit.h"
 #include "textstore/errorlog.h"
+#include "textstore/msgbox.h"
 #include "textstore/rows.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
@@ -47,10 +49,14 @@ uint16_t LineEndFlags(uint8_t returnCode)
 }
 
 // The flags of a pasted buffer line: the document's line end, unless the
-// paste replays an undo or redo, which puts back each line's own end.
-uint16_t PastedFlags(const Document* doc, uint16_t bufferFlags, bool ownEnds)
+// paste replays an undo or redo, which puts back each line's own end.  A
+// piece of a long line (cut where the reader cuts lines, with no line end
+// before the next buffer line) stays without one, so the pieces remain one
+// line of text as the loader keeps them.
+uint16_t PastedFlags(const Document* doc, uint16_t bufferFlags, bool ownEnds, bool lastLine = false)
 {
-    uint16_t end = ownEnds ? uint16_t(bufferFlags & LINE_END_MASK) : LineEndFlags(doc->ReturnCode);
+    bool piece = (bufferFlags & LINE_END_MASK) == LINE_END_NONE && !lastLine;
+    uint16_t end = ownEnds || piece ? uint16_t(bufferFlags & LINE_END_MASK) : LineEndFlags(doc->ReturnCode);
     if (end == LINE_END_PIECE) end = LineEndFlags(doc->ReturnCode);
     return uint16_t((bufferFlags & ~LINE_END_MASK) | end);
 }
@@ -197,7 +203,7 @@ int PasteCutBuffer(Document* doc, int slot, int quoted)
             const char* text = quoted_(Piece, length, &n);
             int32_t row = LineToRow(doc, line);
             join();
-            ok = row >= 0 && InsertLine(doc, row, text, n, PastedFlags(doc, flags, replaying));
+            ok = row >= 0 && InsertLine(doc, row, text, n, PastedFlags(doc, flags, replaying, lines == 1));
             if (ok) {
                 changed = true;
                 endLine = line + 1;
@@ -209,6 +215,7 @@ int PasteCutBuffer(Document* doc, int slot, int quoted)
         int targetByte = 0;
         for (int32_t k = 1; ok && k < lines; k++) {
             if (SwapErrorPending) break;
+            bool continued = (flags & LINE_END_MASK) == LINE_END_NONE;  // no quote mark inside a line
             length = ReadLineCopy(buffer, k, Piece, &flags);
             if (length < 0) {
                 LOG_ERROR("%ld", long(k));
@@ -228,9 +235,9 @@ int PasteCutBuffer(Document* doc, int slot, int quoted)
                 targetByte = length;
                 break;
             }
-            int n;
-            const char* text = quoted_(Piece, length, &n);
-            if (!InsertLine(doc, row, text, n, PastedFlags(doc, flags, replaying))) break;
+            int n = length;
+            const char* text = continued ? Piece : quoted_(Piece, length, &n);
+            if (!InsertLine(doc, row, text, n, PastedFlags(doc, flags, replaying, k == lines - 1))) break;
             changed = true;
             at++;
             endLine = at;
@@ -272,7 +279,13 @@ int PasteFromCutBuffer(Document* doc, int quoted)
 {
     if (!doc || !CanTypeOverSelection(doc)) return 0;
     if (ClipboardMode && !RefillCutBufferFromClipboard()) return 0;
-    return PasteCutBuffer(doc, CUT_BUFFER_SLOT, quoted);
+    int pasted = PasteCutBuffer(doc, CUT_BUFFER_SLOT, quoted);
+    // Text from another program may hold characters Shift-JIS lacks: they
+    // came in as 〓, which the user hears of as after a save.
+    int replaced = ClipboardMode ? plat::ClipboardTextReplaced() : 0;
+    if (pasted && replaced > 0)
+        MessageDialogPrintf("貼り付け", MD_OK | MD_ICON, 0, "シフトJISにない文字 %d 個を〓にして貼り付けました", replaced);
+    return pasted;
 }
 
 int BoxPaste(Document* doc)

@@ -74,6 +74,7 @@ void RowHooks(Document* doc)
 {
     ApplyShiftSelection(doc);
     EnterLineSelection(doc);
+    TakeWantedColumn(doc);
 }
 
 // The document window just below the topmost one, 0 when none.

@@ -111,6 +111,10 @@ void ClampCursorToDocument(Document* doc)
 void RefreshPositionPane()
 {
     if (!CommonSettings.PrLineStatus) return;
+    if (ViewUpkeepDeferred) {
+        DeferPositionPane();
+        return;
+    }
     if (!ActiveDocumentWindow) {
         SetPositionPaneText("");
         return;

@@ -99,6 +99,7 @@ VJ_EXPORT int16_t toicmain(const char* fileName, const char* procName, MacroCont
     runningContext.DllTable = (DllSlot*)std::calloc(MAX_DLLS, sizeof(DllSlot));
     runningContext.DataUsed = 1;
     runningContext.ConstUsed = 1;
+    ForgetCompiledCode(runningContext.CodeSeg);
     bool ok = runningContext.CodeSeg && runningContext.DataSeg && runningContext.ConstSeg && runningContext.DeclareTable &&
               runningContext.DllTable && AllocateSymbolTables();
     if (ok) {
@@ -178,6 +179,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         DestroyMacroDialogs(*ctx);
         CloseMacroFiles(*ctx);
         bool wasCurrent = runningContext.DataSeg == ctx->DataSeg && runningContext.CodeSeg == ctx->CodeSeg;
+        ForgetCompiledCode(ctx->CodeSeg);
         std::free(ctx->DataSeg);
         std::free(ctx->CodeSeg);
         std::free(ctx->ConstSeg);

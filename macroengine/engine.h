@@ -68,15 +68,119 @@ bool IsIdentPart(uint8_t c);
 
 // ---- evaluator.cpp
 enum : int16_t { TYPE_INT = 1, TYPE_STRING = 2 };
+constexpr int STACK_DEPTH = 50;  // pending operators the evaluator holds
 typedef intptr_t MacroValue;  // an i32, or a MacroString pointer for strings
 constexpr int32_t FAIL_MARKER = (int32_t)0x80000000;
 intptr_t EvalExpression(uint8_t** cursor, int16_t* type);
+// EvalExpression of the integer expression at p when it has a compiled
+// form (false: it has none, nothing was done); p becomes null after an
+// error, which is raised.
+bool EvalCompiledInt(uint8_t*& p, int32_t& value);
+// The integer assignment statement at p (its variable's token) when it has
+// a compiled form: where the line ends, or null after an error (raised);
+// p itself when it has none and nothing was done.
+uint8_t* RunCompiledAssignment(uint8_t* p);
 intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type);
 // One argument at the cursor: a sub-expression with its stack entry removed.
 intptr_t EvalArgument(int16_t* type);
 void SetCalcError(int code);
 int CalcError();
 void ResetEvaluator();
+// Every expression through the general loop and every statement through
+// the general dispatch, without the inline paths (the reference that the
+// differential tests compare them with).
+void SetGeneralEvaluation(bool on);
+bool GeneralEvaluation();
+// The binding of every operator byte (higher binds tighter); 0 for every
+// other byte, so that a byte is an operator exactly when it is not 0.
+struct PrecedenceTable {
+    uint8_t Of[256];
+};
+constexpr PrecedenceTable MakePrecedence() {
+    PrecedenceTable t{};
+    const struct {
+        uint8_t Operator;
+        uint8_t Precedence;
+    } table[] = {
+        {TK_SHL, 125}, {TK_SHR, 125}, {'*', 124}, {'/', 124}, {'\\', 124}, {TK_MOD, 123},
+        {'+', 121}, {'-', 121}, {'&', 121}, {'<', 100}, {'=', 100}, {'>', 100}, {TK_NE, 100},
+        {TK_GE, 100}, {TK_LE, 100}, {TK_NOT, 98}, {TK_AND, 80}, {TK_OR, 74}, {'|', 74},
+        {TK_XOR, 72}, {TK_IMP, 70}, {TK_EQV, 64},
+    };
+    for (const auto& row : table) t.Of[row.Operator] = row.Precedence;
+    return t;
+}
+inline constexpr PrecedenceTable precedenceTable = MakePrecedence();
+
+// ---- compiled.cpp: integer expressions compiled on their first evaluation
+// One operation of a compiled expression.  A list starts with its head
+// (Step: what it is, Offset: the code offset where it ends, Value: the
+// entries it takes on the evaluator's stack at most) and ends with COP_END.
+// An assignment's list is its expression's followed by the store.
+enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT };
+enum : uint8_t {
+    COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
+    COP_STORE_LONG, COP_STORE_INT,  // the running value into the variable at Offset
+    // The operators from here on: COP_OPERATORS + the form of the right
+    // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
+    COP_OPERATORS = 16,
+};
+// Where an operator's right operand comes from: the running value (the
+// left one waiting on the stack), or read by the operation itself: a
+// constant (Value), a long or integer variable without ++ or -- (Offset).
+enum : int { FORM_STACK, FORM_CONST, FORM_LONG, FORM_INT, FORM_COUNT };
+inline constexpr uint8_t OperatorBytes[] = {'+', '-', '*', '/', '\\', TK_MOD, '&', '<', '=', '>', TK_NE,
+                                            TK_GE, TK_LE, TK_NOT, TK_AND, TK_OR, '|', TK_XOR, TK_IMP, TK_EQV,
+                                            TK_SHR, TK_SHL};
+constexpr int OPERATOR_COUNT = sizeof OperatorBytes;
+static_assert(COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT <= 256);
+constexpr uint8_t OperatorCode(int form, uint8_t op) {
+    for (int i = 0; i < OPERATOR_COUNT; i++)
+        if (OperatorBytes[i] == op) return (uint8_t)(COP_OPERATORS + form * OPERATOR_COUNT + i);
+    return 0;
+}
+struct CompiledOp {
+    uint8_t Code;
+    uint8_t Step;      // COP_LONG, COP_INT: the step after the read (1, -1 or 0)
+    uint16_t Offset;   // the value's data offset (an array's: element 0's)
+    int32_t Value;     // COP_CONST: the number; an array's upper bound
+};
+// The compiled expressions of one code segment: for every code offset 0
+// (not tried yet), 1 (read from its tokens) or 2 + the index of its head.
+struct CompiledCode {
+    uint8_t* CodeSeg;
+    uint8_t* DataSeg;
+    uint16_t CodeUsed;
+    uint16_t DataUsed;
+    uint16_t* Slot;
+    CompiledOp* Ops;
+    uint32_t OpCount;
+    uint32_t OpCapacity;
+};
+extern CompiledCode* activeCompiledCode ENGINE_STATE;  // that of the running context, or null
+const CompiledOp* CompileAt(const uint8_t* cursor, uint8_t kind);
+// The compiled form of what begins at cursor in the running context's
+// code (an expression, or an integer assignment statement that is the
+// whole rest of its line), made on the first call; null when it has none
+// (it is read from its tokens).
+inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
+    const CompiledCode* c = activeCompiledCode;
+    const MacroContext& ctx = runningContext;
+    if (c && c->CodeSeg == ctx.CodeSeg && c->DataSeg == ctx.DataSeg && c->CodeUsed == ctx.CodeUsed &&
+        c->DataUsed == ctx.DataUsed) {
+        uintptr_t at = (uintptr_t)(cursor - ctx.CodeSeg);
+        if (at >= ctx.CodeUsed) return nullptr;
+        uint16_t slot = c->Slot[at];
+        if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
+        if (slot == 1) return nullptr;
+    }
+    return CompileAt(cursor, kind);
+}
+inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
+    return CompiledAt(cursor, COMPILED_EXPRESSION);
+}
+// Drops what was compiled for a code segment (it is freed or made anew).
+void ForgetCompiledCode(const uint8_t* codeSeg);
 uint8_t*& EvalCursor();
 // types: 1 integer, 2 string, 10/11 optional integer/string, 0 ends.
 int ParseTypedArgs(intptr_t* values, const int* types);
@@ -88,6 +192,10 @@ int ReadSubscript(uint16_t* index);
 
 // ---- tempstr.cpp: the pool of temporary strings and small string routines
 MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string values
+// A temporary of a's bytes followed by b's, with MakeTempString's errors;
+// when a is a pool temporary its own block grows into the result (a is
+// then the result and must not be released).
+MacroString* JoinStrings(MacroString* a, const MacroString* b);
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);
@@ -162,6 +270,7 @@ void FlushAsyncKeys();
 // FlushPendingInput unless stopdestroykey bit 1 keeps the input.
 void FlushInputBeforeBox();
 void CloseMacroFiles(MacroContext& ctx);                           // files.cpp
+void ResetDirSearch();                                             // files.cpp
 void DestroyMacroDialogs(MacroContext& ctx);                       // dialogs.cpp
 void FreeControlColors();                                          // dialogs.cpp
 void UnloadDeclaredLibraries(MacroContext& ctx);                   // dllcall.cpp

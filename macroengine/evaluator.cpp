@@ -12,7 +12,6 @@
 [[maybe_unused]] static const char Version[] = "@(#)evaluator.cpp version=1";
 
 enum { CLASS_INT = 1, CLASS_STRING = 2, CLASS_OPERATOR = 3, CLASS_END = 4, CLASS_PAREN = 6 };
-constexpr int STACK_DEPTH = 50;
 constexpr int UNARY_MINUS = 126;
 
 struct StackEntry {
@@ -32,26 +31,6 @@ uint8_t*& EvalCursor() { return cursor; }
 void SetCalcError(int code) { errorCode = code; }
 int CalcError() { return errorCode; }
 
-// The binding of every operator byte; 0 for every other byte, so that a
-// byte is an operator exactly when its precedence is not 0.
-struct PrecedenceTable {
-    uint8_t Of[256];
-};
-static constexpr PrecedenceTable MakePrecedence() {
-    PrecedenceTable t{};
-    const struct {
-        uint8_t Operator;
-        uint8_t Precedence;
-    } table[] = {
-        {TK_SHL, 125}, {TK_SHR, 125}, {'*', 124}, {'/', 124}, {'\\', 124}, {TK_MOD, 123},
-        {'+', 121}, {'-', 121}, {'&', 121}, {'<', 100}, {'=', 100}, {'>', 100}, {TK_NE, 100},
-        {TK_GE, 100}, {TK_LE, 100}, {TK_NOT, 98}, {TK_AND, 80}, {TK_OR, 74}, {'|', 74},
-        {TK_XOR, 72}, {TK_IMP, 70}, {TK_EQV, 64},
-    };
-    for (const auto& row : table) t.Of[row.Operator] = row.Precedence;
-    return t;
-}
-static constexpr PrecedenceTable precedenceTable = MakePrecedence();
 static constexpr const uint8_t* precedence = precedenceTable.Of;
 
 void ResetEvaluator() {
@@ -280,7 +259,7 @@ static inline intptr_t EvalPrimary(int16_t* type) {
 
 // An integer operator's result; a failure sets error (3: no such operator
 // for integers, 6: division by zero) and gives 0.
-static inline int32_t IntegerResult(uint8_t op, int32_t left, int32_t right, int& error) {
+[[gnu::always_inline]] static inline int32_t IntegerResult(uint8_t op, int32_t left, int32_t right, int& error) {
     uint32_t l = (uint32_t)left, r = (uint32_t)right;
     switch (op) {
     case '+': return (int32_t)(l + r);
@@ -352,10 +331,16 @@ static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
     } else {
         switch (e.Operator) {
         case '&':
-        case '+':
-            result = (intptr_t)MakeTempString(StringPayload(a), StringPayload(b));
+        case '+': {
+            MacroString* joined = JoinStrings(a, b);
+            result = (intptr_t)joined;
             *type = TYPE_STRING;
+            if (joined == a) {
+                ReleaseString(b);
+                return result;
+            }
             break;
+        }
         case '<': result = CompareStrings(a, b) < 0 ? -1 : 0; break;
         case '>': result = CompareStrings(a, b) > 0 ? -1 : 0; break;
         case TK_GE: result = CompareStrings(a, b) >= 0 ? -1 : 0; break;
@@ -551,15 +536,139 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
     return EvalLoop(prec, left, op, *type, false, false, 0, TYPE_INT, type);
 }
 
+// The close of a parenthesis after a general operand left the expression's
+// loop at its ')' (or at its end): the ')' is read as EvalOperand reads it
+// (error 2 when it is not there) and the parenthesis's entry is removed.
+static bool CloseParen(intptr_t v, int16_t type) {
+    if (errorCode) return false;
+    int16_t t;
+    intptr_t close = EvalPrimary(&t);
+    if (tokenClass != CLASS_PAREN || close != ')') {
+        if (type == TYPE_STRING) ReleaseString((MacroString*)v);
+        SetCalcError(2);
+        return false;
+    }
+    depth--;
+    return true;
+}
+
+// A compiled expression (its head at ops): the running value in a local,
+// the left operands waiting under it on a stack of their own; a read
+// pushes the running value and replaces it, an operator combines it with
+// the top of the stack, or with the operand that the operation names.
+static int32_t RunCompiled(const CompiledOp* ops) {
+    // Every operation ends in a jump of its own to the next one's code
+    // (labels as values), which the processor predicts apart.
+    static const void* const dispatch[] = {
+        &&done, &&done, &&opConst, &&opLong, &&opInt, &&opLongElement, &&opIntElement, &&opStoreLong, &&opStoreInt,
+        &&done, &&done, &&done, &&done, &&done, &&done, &&done,
+#define OPERATOR_LABELS(f)                                                                                     \
+    &&op##f##_0, &&op##f##_1, &&op##f##_2, &&op##f##_3, &&op##f##_4, &&op##f##_5, &&op##f##_6, &&op##f##_7,    \
+        &&op##f##_8, &&op##f##_9, &&op##f##_10, &&op##f##_11, &&op##f##_12, &&op##f##_13, &&op##f##_14,        \
+        &&op##f##_15, &&op##f##_16, &&op##f##_17, &&op##f##_18, &&op##f##_19, &&op##f##_20, &&op##f##_21
+        OPERATOR_LABELS(0), OPERATOR_LABELS(1), OPERATOR_LABELS(2), OPERATOR_LABELS(3),
+#undef OPERATOR_LABELS
+    };
+    static_assert(sizeof dispatch / sizeof dispatch[0] == COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT);
+    static_assert(COP_STORE_INT == 8 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
+                  FORM_CONST == 1 && FORM_LONG == 2 && FORM_INT == 3);
+    uint8_t* data = runningContext.DataSeg;
+    int32_t waiting[STACK_DEPTH + 2];
+    int n = 0;
+    int32_t v = 0, right;
+    int error = 0;
+    const CompiledOp* o = ops + 1;
+#define NEXT goto* dispatch[(++o)->Code]
+    goto* dispatch[o->Code];
+opConst:
+    waiting[n++] = v;
+    v = o->Value;
+    NEXT;
+opLong: {
+    uint8_t* p = data + o->Offset;
+    waiting[n++] = v;
+    v = GetI32(p);
+    if (o->Step) PutI32(p, (int32_t)((uint32_t)v + (uint32_t)(int8_t)o->Step));
+    NEXT;
+}
+opInt: {
+    uint8_t* p = data + o->Offset;
+    waiting[n++] = v;
+    v = (int16_t)GetU16(p);
+    if (o->Step) PutU16(p, (uint16_t)(v + (int8_t)o->Step));
+    NEXT;
+}
+opStoreLong:
+    PutI32(data + o->Offset, v);
+    NEXT;
+opStoreInt:
+    PutU16(data + o->Offset, (uint16_t)v);
+    NEXT;
+opLongElement:
+opIntElement: {
+    uint16_t index = (uint16_t)v;
+    if (index > (uint32_t)o->Value) {
+        SetCalcError(11);
+        return 0;
+    }
+    v = o->Code == COP_LONG_ELEMENT ? GetI32(data + o->Offset + 4u * index)
+                                    : (int16_t)GetU16(data + o->Offset + 2u * index);
+    NEXT;
+}
+    // One piece of code for each operator and form, the operator folded
+    // into it.
+#define OPERATOR(f, i, fetch)                                    \
+    op##f##_##i : fetch;                                         \
+    v = IntegerResult(OperatorBytes[i], v, right, error);        \
+    if (error) goto failed;                                      \
+    NEXT;
+#define OPERATORS(f, fetch)                                                                               \
+    OPERATOR(f, 0, fetch) OPERATOR(f, 1, fetch) OPERATOR(f, 2, fetch) OPERATOR(f, 3, fetch)               \
+    OPERATOR(f, 4, fetch) OPERATOR(f, 5, fetch) OPERATOR(f, 6, fetch) OPERATOR(f, 7, fetch)               \
+    OPERATOR(f, 8, fetch) OPERATOR(f, 9, fetch) OPERATOR(f, 10, fetch) OPERATOR(f, 11, fetch)             \
+    OPERATOR(f, 12, fetch) OPERATOR(f, 13, fetch) OPERATOR(f, 14, fetch) OPERATOR(f, 15, fetch)           \
+    OPERATOR(f, 16, fetch) OPERATOR(f, 17, fetch) OPERATOR(f, 18, fetch) OPERATOR(f, 19, fetch)           \
+    OPERATOR(f, 20, fetch) OPERATOR(f, 21, fetch)
+    OPERATORS(0, (right = v, v = waiting[--n]))
+    OPERATORS(1, right = o->Value)
+    OPERATORS(2, right = GetI32(data + o->Offset))
+    OPERATORS(3, right = (int16_t)GetU16(data + o->Offset))
+#undef OPERATORS
+#undef OPERATOR
+#undef NEXT
+failed:
+    SetCalcError(error);
+    return 0;
+done:
+    return v;
+}
+
+// Whether expressions run through the general loop alone (the reference
+// the differential tests compare the inline paths with).
+static bool generalOnly;
+void SetGeneralEvaluation(bool on) { generalOnly = on; }
+bool GeneralEvaluation() { return generalOnly; }
+
 // A whole expression from its first operand, *type TYPE_INT on entry, as
 // EvalSubexpression(0, 0, 0) evaluates it: the same entries, order of
 // reading and applying, results and errors.  While every value is an
 // integer it runs here, with the depth and the cursor in locals (written
-// back around every call out) and constants and long and integer
-// variables read inline; at the first string value it hands over to the
-// general loop.  The stack's depth is left above where it was: the
-// callers restore it.
+// back around every call out), constants and long and integer variables
+// read inline and parentheses followed in place (an entry of precedence 0
+// each, as EvalOperand pushes for one); at the first string value it hands
+// over to the general loop, one level of parentheses at a time.  The
+// stack's depth is left above where it was: the callers restore it.
 [[gnu::always_inline]] static inline intptr_t EvalWholeExpression(int16_t* type) {
+    if (generalOnly) return EvalSubexpression(0, 0, 0, type);
+    if (const CompiledOp* ops = CompiledExpressionAt(cursor)) {
+        if (depth + ops->Value < STACK_DEPTH) {
+            int32_t v = RunCompiled(ops);
+            if (errorCode) return 0;
+            cursor = runningContext.CodeSeg + ops->Offset;
+            *type = TYPE_INT;
+            return v;
+        }
+    }
     // A record of size bytes at off lies in the used data segment when
     // off - 1 is below used - size (off 0 is never a record).
     uint8_t* data = runningContext.DataSeg;
@@ -568,6 +677,7 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
     uint8_t* c = cursor;
     int d = depth;
     int prec = 0, op = 0;
+    int parens = 0;  // open parentheses: entries of precedence 0 above the bottom
     int32_t left = 0, v;
     for (;;) {
         if (d + 1 >= STACK_DEPTH) {
@@ -591,6 +701,13 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
         } else if ((uint8_t)(t - TK_SMALL) <= 10) {
             v = t - TK_SMALL;
             c++;
+        } else if (t == '(') {
+            c++;
+            parens++;
+            prec = 0;
+            left = 0;
+            op = 0;
+            continue;
         } else if (t == TK_INT8) {
             v = c[1];
             c += 2;
@@ -617,6 +734,14 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             int16_t operandType = TYPE_INT;
             intptr_t w = EvalOperand(&operandType);
             if (errorCode) return 0;
+            // A string finishes the innermost parenthesis in the general
+            // loop, which leaves it at its ')'; a level whose value is an
+            // integer again goes on here.
+            while (operandType != TYPE_INT && parens > 0) {
+                w = EvalLoop(0, 0, 0, TYPE_INT, true, true, w, operandType, &operandType);
+                if (!CloseParen(w, operandType)) return 0;
+                parens--;
+            }
             if (operandType != TYPE_INT) return EvalLoop(0, 0, 0, TYPE_INT, prec != 0, true, w, operandType, type);
             v = (int32_t)w;
             // The operand may have run a function, and a unary operator
@@ -628,10 +753,12 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
             longRange = used >= 5 ? used - 5 : 0;
             intRange = used >= 3 ? used - 3 : 0;
         }
+    afterOperand:
         t = *c;
         if (int p = precedence[t]) {
             c++;
-            // The bottom entry's precedence 0 is below every operator's.
+            // The bottom entry's precedence 0 is below every operator's,
+            // and so is that of a parenthesis.
             while (stack[d - 1].Precedence >= p) {
                 d--;
                 int error = 0;
@@ -671,10 +798,50 @@ intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type) {
                 return 0;
             }
         }
+        if (parens > 0) {
+            // The parenthesis's own ')', or error 2.
+            if (*c != ')') {
+                depth = d;
+                SetCalcError(2);
+                return 0;
+            }
+            c++;
+            d--;
+            parens--;
+            goto afterOperand;
+        }
         depth = d;
         *type = TYPE_INT;
         return v;
     }
+}
+
+bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
+    if (generalOnly) return false;
+    const CompiledOp* ops = CompiledExpressionAt(p);
+    if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
+    errorCode = 0;
+    value = RunCompiled(ops);
+    if (errorCode) {
+        RaiseRuntimeErrorCode(errorCode);
+        p = nullptr;
+        return true;
+    }
+    p = runningContext.CodeSeg + ops->Offset;
+    return true;
+}
+
+uint8_t* RunCompiledAssignment(uint8_t* p) {
+    if (generalOnly) return p;
+    const CompiledOp* ops = CompiledAt(p, COMPILED_ASSIGNMENT);
+    if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
+    errorCode = 0;
+    RunCompiled(ops);
+    if (errorCode) {
+        RaiseRuntimeErrorCode(errorCode);
+        return nullptr;
+    }
+    return runningContext.CodeSeg + ops->Offset;
 }
 
 intptr_t EvalArgument(int16_t* type) {

@@ -7,6 +7,7 @@
 
 #include "common/wstr.h"
 #include "display/services.h"
+#include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/insert.h"
 #include "editing/services.h"
@@ -43,7 +44,15 @@ void RaiseMacroErrorText(const char* text)
 }
 
 void MacroBeginUpdate() { MacroExecuteInput(0, INPUT_SELECT_AND_CLAMP); }
-void MacroEndUpdate() { MacroExecuteInput(0, INPUT_AFTER_CHANGE); }
+// The visible part of the upkeep waits for the end of the run, or for
+// whatever comes first that shows the document (FlushViewUpkeep): a member
+// called row after row re-makes the caret and the status once, not each time.
+void MacroEndUpdate()
+{
+    ViewUpkeepDeferred++;
+    MacroExecuteInput(0, INPUT_AFTER_CHANGE);
+    ViewUpkeepDeferred--;
+}
 
 intptr_t AnswerText(const char* text, int length)
 {

@@ -320,6 +320,7 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         break;
     }
     case WM_PAINT:
+        FlushViewUpkeep(window);
         PaintDocumentWindow(window);
         return 0;
     case WM_ERASEBKGND:

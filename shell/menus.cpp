@@ -377,13 +377,13 @@ void BuildMenusFromDefinitions(Profile* profile, int kind, const char* path)
     static constexpr const char* SECTIONS[] = {"MenuBar", "PopupMenu", "KeyMenu"};
     if (kind < 0 || kind > 2 || !profile) return;
     char line[PROFILE_LINE_SIZE];
-    if (!ProfileFirstLine(profile, SECTIONS[kind], line)) return;
+    if (!ProfileFirstLine(profile, SECTIONS[kind], line) && !ProfileStepOverLongLines(profile, line, path)) return;
     MenuReader r{kind, path ? path : "", profile, CreateMenu(), {}, -1};
     if (!r.Whole) return;
     bool more = true;
     do {
         if (!ReadMenuLine(r, line)) break;
-        more = ProfileNextLine(profile, line) != 0;
+        more = ProfileNextLine(profile, line) || ProfileStepOverLongLines(profile, line, path);
     } while (more);
     if (r.Level > 0) {
         LogLine(r, "cascade レベルが不正です");

@@ -18,6 +18,7 @@
 
 #include "common/wstr.h"
 #include "textstore/filepath.h"
+#include "shell/services.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)profile.cpp version=1";
 
@@ -245,6 +246,19 @@ int ProfileSkipLongLine(Profile* profile, char* buffer)
     profile->NextLine = profile->Image + Cursor;
     profile->LineNumber = CurrentLine;
     return 1;
+}
+
+int ProfileStepOverLongLines(Profile* profile, char* buffer, const char* fileName)
+{
+    while (ProfileSkipLongLine(profile, buffer)) {
+        if (buffer[0] != ';') {
+            StrTruncateDbcs(buffer, 200);
+            IniErrorLogPrintf("%s %u:行が長すぎます %s...\r\n", fileName ? fileName : "", unsigned(profile->LineNumber),
+                              buffer);
+        }
+        if (ProfileNextLine(profile, buffer)) return 1;
+    }
+    return 0;
 }
 
 static void DropTrailingBlanks(char* s, char* end)

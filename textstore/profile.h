@@ -66,6 +66,13 @@ int ProfileNextLine(Profile* profile, char* buffer);
 // 0 otherwise.
 int ProfileSkipLongLine(Profile* profile, char* buffer);
 
+// For the readers of whole sections, after ProfileFirstLine or
+// ProfileNextLine answered 0: each line too long to read is logged to the
+// settings error log (file name, line number and its head; comments
+// silently) and stepped over, and the line after them read into buffer.
+// 1 when a line was read, 0 when the section has ended.
+int ProfileStepOverLongLines(Profile* profile, char* buffer, const char* fileName);
+
 // Inner operations, also used by readers that walk a section themselves.
 int ProfileFindSection(Profile* profile, const char* name, char* buffer);
 char* ProfileFindKey(Profile* profile, const char* key, char* buffer);

@@ -494,7 +494,10 @@ void MarkUndoSaved(Document* doc)
     }
 }
 
-void DropCutBufferUndo()
+// Drops the first big-cut group of each document (and all history older
+// than it, or, on the redo side, all after it), passing over the groups
+// whose cut text the cut buffer holds again when a digest is given.
+static void DropBigCutGroups(const uint32_t* digest)
 {
     for (int slot = 0; slot < MAX_DOCUMENTS; slot++) {
         Document* doc = &DocumentTable[slot];
@@ -505,6 +508,9 @@ void DropCutBufferUndo()
             UndoRecord h;
             std::memcpy(&h, g.Data, sizeof h);
             if (UndoRecordType(&h) != UNDO_BIG_CUT) continue;
+            if (digest && g.Size >= sizeof(UndoRecord) + UNDO_BIG_CUT_PAYLOAD &&
+                std::memcmp(g.Data + sizeof(UndoRecord) + UNDO_BIG_CUT_DIGEST, digest, 4) == 0)
+                continue;
             if (i < doc->UndoPosition) {
                 DropOldestGroups(doc, i + 1);
             } else {
@@ -515,6 +521,10 @@ void DropCutBufferUndo()
         }
     }
 }
+
+void DropCutBufferUndo() { DropBigCutGroups(nullptr); }
+
+void DropCutBufferUndoExcept(uint32_t digest) { DropBigCutGroups(&digest); }
 
 void SetUndoBlock(Document* doc, int on)
 {

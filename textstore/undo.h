@@ -56,6 +56,9 @@ static_assert(sizeof(UndoRecord) == 4);
 inline constexpr uint16_t UNDO_GROUP_LIMIT = 0x5000;  // bytes of one group
 inline constexpr int UNDO_TRIM_GROUPS = 10;
 inline constexpr int UNDO_BIG_CUT_PAYLOAD = 8;
+// Where a big cut's payload keeps the digest of the cut buffer it left
+// (4 bytes, after the start byte and the last line's flags).
+inline constexpr int UNDO_BIG_CUT_DIGEST = 4;
 
 inline int UndoRecordType(const UndoRecord* r) { return (r->Info >> 8) & 0x0F; }
 inline int32_t UndoRecordLine(const UndoRecord* r) { return int32_t(r->LineLow) | int32_t(r->Info & 0xFF) << 16; }
@@ -70,6 +73,9 @@ int CountRedoSteps(const Document* doc);
 void ClearUndoBuffer(Document* doc);
 void MarkUndoSaved(Document* doc);
 void DropCutBufferUndo();
+// After the cut buffer was filled anew: drops as DropCutBufferUndo, but
+// keeps the big cuts whose digest is the buffer's (it holds their text).
+void DropCutBufferUndoExcept(uint32_t digest);
 // The macro property UndoBlock: switching it on or off, and reading it.
 void SetUndoBlock(Document* doc, int on);
 int GetUndoBlock(const Document* doc);

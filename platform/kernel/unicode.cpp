@@ -109,24 +109,38 @@ bool SjisToUtf8(std::string_view sjis, std::string* utf8, size_t* badOffset) {
     return true;
 }
 
-bool Utf8ToSjis(std::string_view utf8, std::string* sjis, size_t* badOffset) {
+// UTF-8 -> CP932; a character without a counterpart stops the conversion
+// (-1, its offset in *badOffset) or, with replace, becomes 〓 and is counted.
+static int EncodeUtf8Text(std::string_view utf8, std::string* sjis, bool replace, size_t* badOffset) {
     std::string out;
     out.reserve(utf8.size());
+    int replaced = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp;
         int len = DecodeUtf8(s + i, utf8.size() - i, &cp);
         unsigned char bytes[2];
         int n = len ? SjisEncode(cp, bytes) : 0;
-        if (n == 0) {
+        if (n == 0 && !replace) {
             if (badOffset) *badOffset = i;
-            return false;
+            return -1;
         }
-        out.append(reinterpret_cast<const char*>(bytes), (size_t)n);
-        i += (size_t)len;
+        if (n == 0) {
+            out += "\x81\xAC";  // 〓
+            replaced++;
+        } else {
+            out.append(reinterpret_cast<const char*>(bytes), (size_t)n);
+        }
+        i += len ? (size_t)len : 1;
     }
     *sjis = std::move(out);
-    return true;
+    return replaced;
 }
+
+bool Utf8ToSjis(std::string_view utf8, std::string* sjis, size_t* badOffset) {
+    return EncodeUtf8Text(utf8, sjis, false, badOffset) >= 0;
+}
+
+int Utf8ToSjisReplacing(std::string_view utf8, std::string* sjis) { return EncodeUtf8Text(utf8, sjis, true, nullptr); }
 
 }  // namespace plat

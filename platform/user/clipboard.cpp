@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "plat/clipboard.h"
 
 namespace plat::wm {
 namespace {
@@ -23,6 +24,7 @@ struct Clip {
     HWND owner = 0;
     std::vector<Entry> entries;
     std::string sent;          // the text last handed to the backend
+    int replaced = 0;          // characters of the text taken in last that became 〓
     bool changed = false;      // SetClipboardData since OpenClipboard
     std::vector<std::string> formatNames;
 };
@@ -57,6 +59,7 @@ void Refresh() {
         return;
     if (outside == c.sent)
         return;   // what we hold (or handed out) is still what is there
+    int replaced = b->clipboardReplaced ? b->clipboardReplaced() : 0;
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, DWORD(outside.size() + 1));
     if (!h)
         return;
@@ -73,6 +76,7 @@ void Refresh() {
     c.owner = 0;
     c.entries.push_back(Entry{CF_TEXT, h});
     c.sent = outside;
+    c.replaced = replaced;
 }
 
 }  // namespace
@@ -118,6 +122,7 @@ BOOL CloseClipboard() {
         if (b && b->setClipboardText)
             b->setClipboardText(text);
         c.sent = text;
+        c.replaced = 0;
     }
     return TRUE;
 }
@@ -198,3 +203,5 @@ HWND GetClipboardOwner() { return Get(C().owner) ? C().owner : 0; }
 HWND GetOpenClipboardWindow() { return C().open ? C().openBy : 0; }
 HWND SetClipboardViewer(HWND) { return 0; }
 BOOL ChangeClipboardChain(HWND, HWND) { return TRUE; }
+
+int plat::ClipboardTextReplaced() { return C().replaced; }

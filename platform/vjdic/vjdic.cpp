@@ -3,10 +3,13 @@
 // It reads text dictionaries in three forms: T (headword, a tab, the
 // entry), S (headword, a blank, the entry) and P (a headword line followed
 // by an entry line), in Shift-JIS or UTF-8.  Headwords are compared folded:
-// ASCII case, full-width letters and digits, and katakana as hiragana.  An
-// index (.VJI beside the dictionary) holds the folded headwords in order
-// with the offsets of their entries; without a current index the same
-// table is built in memory at the first look-up and kept.
+// ASCII case, full-width letters and digits, half-width kana as full-width,
+// and katakana as hiragana.  An
+// index (.VJI beside the dictionary) holds the form, and the folded
+// headwords in order with the offsets of their entries; without a current
+// index the form is guessed from the first lines (the user told when the
+// lines leave it in doubt) and the same table is built in memory at the
+// first look-up and kept.
 //
 // A look-up finds the word exactly (ASCII case aside) or, fuzzily, every
 // headword that folds the same; English words also by their simple
@@ -41,15 +44,53 @@ constexpr int kLineLimit = 4096;
 
 bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// The full-width Shift-JIS codes of the half-width kana 0xA1-0xDF.
+constexpr uint16_t kFullOfHalfKana[63] = {
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383, 0x8385,
+    0x8387, 0x8362, 0x815B, 0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E, 0x8350, 0x8352,
+    0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E, 0x8360, 0x8363, 0x8365, 0x8367, 0x8369, 0x836A, 0x836B,
+    0x836C, 0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E, 0x8380, 0x8381, 0x8382, 0x8384,
+    0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B,
+};
+
+// The full-width code of the half-width kana at s[i], its voiced or
+// semi-voiced mark that follows joined into it; *length the bytes taken.
+unsigned FullOfHalfKana(const std::string& s, size_t i, size_t* length)
+{
+    unsigned code = kFullOfHalfKana[uint8_t(s[i]) - 0xA1];
+    *length = 1;
+    const uint8_t mark = i + 1 < s.size() ? uint8_t(s[i + 1]) : 0;
+    const bool voiceable = (code >= 0x834A && code <= 0x8367) || (code >= 0x836E && code <= 0x837A && (code - 0x836E) % 3 == 0);
+    if (mark == 0xDE && code == 0x8345) {
+        code = 0x8394;  // ヴ
+        *length = 2;
+    } else if (mark == 0xDE && voiceable && code != 0x8362) {
+        code += 1;
+        *length = 2;
+    } else if (mark == 0xDF && code >= 0x836E && code <= 0x837A && (code - 0x836E) % 3 == 0) {
+        code += 2;
+        *length = 2;
+    }
+    return code;
+}
+
 // Folds a Shift-JIS headword for comparison.
 std::string Fold(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); i++) {
         const uint8_t c = uint8_t(s[i]);
-        if (IsLead(c) && i + 1 < s.size()) {
-            const unsigned code = c * 256u + uint8_t(s[i + 1]);
-            i++;
+        const bool halfKana = c >= 0xA1 && c <= 0xDF;
+        if (halfKana || (IsLead(c) && i + 1 < s.size())) {
+            unsigned code;
+            if (halfKana) {
+                size_t length;
+                code = FullOfHalfKana(s, i, &length);
+                i += length - 1;
+            } else {
+                code = c * 256u + uint8_t(s[i + 1]);
+                i++;
+            }
             if (code >= 0x8260 && code <= 0x8279) out += char('a' + (code - 0x8260));
             else if (code >= 0x8281 && code <= 0x829A) out += char('a' + (code - 0x8281));
             else if (code >= 0x824F && code <= 0x8258) out += char('0' + (code - 0x824F));
@@ -59,8 +100,8 @@ std::string Fold(const std::string& s)
                 out += char(h >> 8);
                 out += char(h & 0xFF);
             } else {
-                out += char(c);
-                out += s[i];
+                out += char(code >> 8);
+                out += char(code & 0xFF);
             }
             continue;
         }
@@ -136,6 +177,30 @@ void TrimLineEnd(std::string& line)
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
 }
 
+// The bytes of the character that begins at s[i] (Shift-JIS or UTF-8).
+size_t CharLength(const std::string& s, size_t i, bool utf8)
+{
+    const uint8_t c = uint8_t(s[i]);
+    if (!utf8) return IsLead(c) ? 2 : 1;
+    return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+}
+
+// A line of the file as text: without its line end, at most kLineLimit
+// bytes, and cut only between characters, so that neither the limit nor
+// a file that ends inside a character leaves half of one.
+std::string LineText(std::string line, bool utf8)
+{
+    TrimLineEnd(line);
+    size_t end = 0;
+    while (end < line.size()) {
+        const size_t n = CharLength(line, end, utf8);
+        if (end + n > line.size() || end + n > size_t(kLineLimit)) break;
+        end += n;
+    }
+    line.resize(end);
+    return ToSjis(line, utf8);
+}
+
 // The headword and entry of a T or S line, or of a P pair.
 bool SplitEntry(char format, const std::string& line, std::string* key, std::string* text)
 {
@@ -177,7 +242,7 @@ bool Scan(Dictionary* d)
             }
             pairFirst = false;
         }
-        if (line.empty() || !SplitEntry(d->Format, ToSjis(line, d->Utf8), &key, &text)) continue;
+        if (line.empty() || !SplitEntry(d->Format, LineText(line, d->Utf8), &key, &text)) continue;
         d->Entries.push_back({Fold(key), here});
     }
     std::stable_sort(d->Entries.begin(), d->Entries.end(),
@@ -202,14 +267,55 @@ bool ReadIndex(Dictionary* d, const struct stat& st)
     while (std::getline(in, line)) {
         const size_t tab = line.rfind('\t');
         if (tab == std::string::npos) return false;
-        d->Entries.push_back({line.substr(0, tab), uint32_t(std::strtoul(line.c_str() + tab + 1, nullptr, 10))});
+        d->Entries.push_back({Fold(line.substr(0, tab)), uint32_t(std::strtoul(line.c_str() + tab + 1, nullptr, 10))});
     }
+    // Keys are folded again (folding what is folded changes nothing), so an
+    // index written before half-width kana were folded still finds them.
+    if (!std::is_sorted(d->Entries.begin(), d->Entries.end(), [](const Entry& a, const Entry& b) { return a.Key < b.Key; }))
+        std::stable_sort(d->Entries.begin(), d->Entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.Key < b.Key; });
     return true;
 }
 
+// The form of a dictionary without an index, from its first lines: T when
+// a line holds a tab; S when every line holds a blank after its headword;
+// P when the lines go in pairs whose headword lines hold no blank.  Sure
+// is false when the lines fit neither S nor P: then S is taken when nine
+// lines in ten hold a blank, else P.
+char GuessFormat(const char* path, bool* sure)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    int lines = 0, blanks = 0, heads = 0, plainHeads = 0;
+    bool head = true;
+    *sure = true;
+    for (int i = 0; i < 200 && std::getline(in, line); i++) {
+        TrimLineEnd(line);
+        if (line.find('\t') != std::string::npos) return 'T';
+        if (line.empty()) {
+            head = true;
+            continue;
+        }
+        const size_t blank = line.find(' ');
+        const bool hasBlank = blank != std::string::npos && blank > 0;
+        lines++;
+        blanks += hasBlank;
+        if (head) {
+            heads++;
+            plainHeads += !hasBlank;
+        }
+        head = !head;
+    }
+    if (blanks == lines) return 'S';
+    if (plainHeads == heads) return 'P';
+    *sure = false;
+    return blanks * 10 >= lines * 9 ? 'S' : 'P';
+}
+
 // The dictionary of a file, from its index or its text; null when the file
-// cannot be read.
-Dictionary* Open(const char* path)
+// cannot be read.  A form guessed without certainty is told to the user
+// once, with the way to settle it.
+Dictionary* Open(const char* path, HWND owner)
 {
     if (!path || !path[0]) return nullptr;
     struct stat st{};
@@ -220,19 +326,19 @@ Dictionary* Open(const char* path)
     d->Path = path;
     d->Size = st.st_size;
     d->Time = st.st_mtime;
+    bool sure = true;
     if (!ReadIndex(d.get(), st)) {
-        // Without an index the form is guessed from the first lines.
-        std::ifstream in(path, std::ios::binary);
-        std::string line;
-        d->Format = 'S';
-        for (int i = 0; i < 20 && std::getline(in, line); i++)
-            if (line.find('\t') != std::string::npos) {
-                d->Format = 'T';
-                break;
-            }
+        d->Format = GuessFormat(path, &sure);
         if (!Scan(d.get())) return nullptr;
     }
     slot = std::move(d);
+    if (!sure) {
+        // Kept first, so that a look-up while the box is up does not ask again.
+        const std::string text = std::string(path) + "\nにはインデックスがなく、形式がわかりません\n" +
+                                 (slot->Format == 'S' ? "Space区切り形式" : "2行１組形式") +
+                                 "として読みます\n辞書の設定でインデックスを作成して下さい";
+        MessageBox(owner, text.c_str(), "辞書", MB_OK | MB_ICONEXCLAMATION);
+    }
     return slot.get();
 }
 
@@ -243,15 +349,9 @@ bool ReadEntry(const Dictionary& d, uint32_t offset, std::string* key, std::stri
     if (!in.seekg(offset)) return false;
     std::string line;
     if (!std::getline(in, line)) return false;
-    TrimLineEnd(line);
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
     text->clear();
-    if (!SplitEntry(d.Format, ToSjis(line, d.Utf8), key, text)) return false;
-    if (d.Format == 'P' && std::getline(in, line)) {
-        TrimLineEnd(line);
-        if (line.size() > kLineLimit) line.resize(kLineLimit);
-        *text = ToSjis(line, d.Utf8);
-    }
+    if (!SplitEntry(d.Format, LineText(line, d.Utf8), key, text)) return false;
+    if (d.Format == 'P' && std::getline(in, line)) *text = LineText(line, d.Utf8);
     return true;
 }
 
@@ -447,7 +547,7 @@ VJDIC_EXPORT int16_t DICSTART(const char* word, const char* context, int16_t x, 
     bool usable = false;
     for (int i = 0; i < DICTIONARY_COUNT && !w.empty(); i++) {
         if (!request->UseFlags[i]) continue;
-        const Dictionary* d = Open(request->FileNames[i]);
+        const Dictionary* d = Open(request->FileNames[i], request->Owner);
         if (!d) continue;
         usable = true;
         if (request->WordList) {

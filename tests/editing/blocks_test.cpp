@@ -329,6 +329,84 @@ TEST_F(BlocksTest, ABigPasteAfterACutIsAStepOfItsOwn)
     EXPECT_EQ(Lines(doc), many);
 }
 
+// A big block moved: cut, pasted elsewhere, and taken back step by step.
+// Undoing the paste cuts the same text into the cut buffer again, so the
+// big cut before it stays undoable, and so does all older history.
+TEST_F(BlocksTest, AMovedBigBlockUndoesAndRedoesStepByStep)
+{
+    std::vector<std::string> original;
+    for (int i = 0; i < 400; i++) original.push_back("line " + std::to_string(i) + " 漢字");
+    struct Case {
+        const char* name;
+        int pastes;       // how often the cut is pasted
+        bool redoFirst;   // undo all, redo all, undo all again
+    } cases[] = {{"one paste", 1, false}, {"two pastes", 2, false}, {"redo and undo again", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh(original);
+        ClearUndoBuffer(doc);
+        PutCursor(0, 0);
+        Type("X");  // older history
+        std::vector<std::string> typed = Lines(doc);
+        SelectLines(100, 3, 300, 2);
+        Command(IDM_BlockCut);
+        ASSERT_EQ(CountUndoSteps(doc), 2);
+        std::vector<std::string> cut = Lines(doc);
+        std::vector<std::vector<std::string>> states = {typed, cut};
+        for (int k = 0; k < c.pastes; k++) {
+            PutCursor(LineToRow(doc, 10), 2);
+            Command(IDM_BlockPaste);
+            states.push_back(Lines(doc));
+        }
+        ASSERT_EQ(CountUndoSteps(doc), 2 + c.pastes);
+        auto undoAll = [&] {
+            for (size_t k = states.size() - 1; k > 0; k--) {
+                Command(IDM_Undo);
+                EXPECT_EQ(Lines(doc), states[k - 1]) << "after undoing step " << k;
+            }
+            Command(IDM_Undo);
+            EXPECT_EQ(Lines(doc), original) << "the typing before the move";
+        };
+        undoAll();
+        if (c.redoFirst) {
+            Command(IDM_UndoUndo);
+            EXPECT_EQ(Lines(doc), typed);
+            for (size_t k = 1; k < states.size(); k++) {
+                Command(IDM_UndoUndo);
+                EXPECT_EQ(Lines(doc), states[k]) << "after redoing step " << k;
+            }
+            undoAll();
+        }
+    }
+
+    // A copy of other text in between: the big cut can no longer be
+    // undone (the buffer lacks its text) and never pastes the wrong text.
+    Fresh(original);
+    ClearUndoBuffer(doc);
+    SelectLines(100, 3, 300, 2);
+    Command(IDM_BlockCut);
+    std::vector<std::string> cut = Lines(doc);
+    SelectLines(0, 0, 0, 4);
+    Command(IDM_BlockCopy);
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), cut);
+    // The same text cut again: that cut undoes as any.
+    Fresh(original);
+    ClearUndoBuffer(doc);
+    SelectLines(100, 3, 300, 2);
+    Command(IDM_BlockCut);
+    PutCursor(LineToRow(doc, 10), 0);
+    Command(IDM_BlockPaste);
+    SelectLines(10, 0, 210, 2);
+    Command(IDM_BlockCut);  // the pasted text, cut again by hand
+    EXPECT_EQ(Lines(doc), cut);
+    Command(IDM_Undo);
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), cut);
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), original);
+}
+
 TEST_F(BlocksTest, QuotedCopyAndPaste)
 {
     std::strcpy(QuoteMarks[0], ">");
@@ -415,6 +493,71 @@ TEST_F(BlocksTest, TheClipboardBothWays)
     Command(IDM_BlockClipboardPasteS);
     EXPECT_EQ(Lines(doc), (std::vector<std::string>{"one line", "end"}));
     EXPECT_EQ(Where(), std::make_pair(int32_t(0), 0));
+}
+
+// Text from another program with characters Shift-JIS lacks: the rest is
+// pasted, each of them as 〓, and the user told how many; never an older clip.
+TEST_F(BlocksTest, ClipboardCharactersShiftJisLacksBecomeGetaMarks)
+{
+    Fresh({"end"});
+    plat::HeadlessSetClipboardText("old clip");
+    Command(IDM_BlockClipboardPaste);
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"old clipend"}));
+    EXPECT_TRUE(answers.shown.empty());
+    Fresh({"end"});
+    plat::HeadlessSetClipboardUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80\n\xE6\x97\xA5\xE6\x9C\xAC");
+    Command(IDM_BlockClipboardPaste);
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{"caf〓 〓", "日本end"}));
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown.back().text, "シフトJISにない文字 2 個を〓にして貼り付けました");
+    EXPECT_NE(answers.shown.back().caption.find("貼り付け"), std::string::npos);
+}
+
+// A line longer than the reader's 2,000-byte pieces, pasted from the
+// clipboard, stays one line: it copies back, undoes and redoes as it came.
+TEST_F(BlocksTest, ALongLineFromTheClipboardStaysOneLine)
+{
+    std::string longLine;
+    while (longLine.size() < 5000) longLine += "abc漢字";
+    const std::string clip = longLine + "\r\nnext\r\n";
+    for (bool quoted : {false, true}) {
+        SCOPED_TRACE(quoted);
+        if (quoted) std::strcpy(QuoteMarks[0], ">");
+        Fresh({"end"});
+        plat::HeadlessSetClipboardText(clip);
+        PutCursor(0, 0);
+        Command(quoted ? IDM_BlockClipboardPasteQ : IDM_BlockClipboardPaste);
+        std::vector<std::string> pasted = Lines(doc);
+        ASSERT_EQ(pasted.size(), 5u) << "three pieces of the long line, next, end";
+        std::string joined = pasted[0] + pasted[1] + pasted[2];
+        EXPECT_TRUE(joined == (quoted ? ">" : "") + longLine) << "one quote mark, at the start of the line";
+        EXPECT_EQ(FlagsOf(doc, 0) & LINE_END_MASK, LINE_END_NONE);
+        EXPECT_EQ(FlagsOf(doc, 1) & LINE_END_MASK, LINE_END_NONE);
+        EXPECT_EQ(FlagsOf(doc, 2) & LINE_END_MASK, LINE_END_CRLF);
+        Select(0, 0, doc->RowCount - 1, 3);
+        Command(IDM_BlockClipboardCopy);
+        const std::string mark = quoted ? ">" : "";
+        EXPECT_TRUE(plat::HeadlessClipboardText() == mark + longLine + "\r\n" + mark + "next\r\nend");
+        CancelSelection(doc);
+        Command(IDM_Undo);
+        EXPECT_EQ(Lines(doc), (std::vector<std::string>{"end"}));
+        Command(IDM_UndoUndo);
+        EXPECT_TRUE(Lines(doc) == pasted);
+        EXPECT_EQ(FlagsOf(doc, 1) & LINE_END_MASK, LINE_END_NONE);
+    }
+    // Copied and pasted inside the editor the same.
+    QuoteMarks[0][0] = 0;
+    Fresh({"end"});
+    plat::HeadlessSetClipboardText(clip);
+    Command(IDM_BlockClipboardPaste);
+    SelectLines(0, 0, 4, 0);
+    Command(IDM_BlockCopy);
+    CancelSelection(doc);
+    PutCursor(LineToRow(doc, 4), 0);
+    Command(IDM_BlockPaste);
+    Select(0, 0, doc->RowCount - 1, 3);
+    Command(IDM_BlockClipboardCopy);
+    EXPECT_TRUE(plat::HeadlessClipboardText() == longLine + "\r\nnext\r\n" + longLine + "\r\nnext\r\nend");
 }
 
 TEST_F(BlocksTest, TypingOverASelectionReplacesIt)

@@ -157,6 +157,40 @@ TEST_F(MovementTest, VerticalMovesKeepTheDisplayColumn)
     EXPECT_EQ(doc->CursorRow, 0);
 }
 
+TEST_F(MovementTest, TheWantedColumnOutlivesShorterRows)
+{
+    Show({"abcdefgh", "ab", "abcdefgh", "", "abcdefgh"});
+    PutCursor(0, 6);
+    Key(VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(1), 2));
+    Key(VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(2), 6)) << "back on a long row, the column of the start";
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(4), 6)) << "an empty row in between";
+    Key(VK_UP);
+    Key(VK_UP);
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(0), 6)) << "and the same going up";
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Type("X");
+    EXPECT_EQ(Text(2), "abcdefXgh");
+
+    // A horizontal move on the short row sets a new wanted column.
+    PutCursor(0, 6);
+    Key(VK_DOWN);
+    Key(VK_LEFT);
+    Key(VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(2), 1));
+    // A scroll key keeps it as well.
+    PutCursor(0, 7);
+    Key(VK_DOWN);
+    Command(IDM_ScrollDownLine);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(2), 7));
+}
+
 TEST_F(MovementTest, ScrollMarginsKeepTheCursorOffTheWindowEdges)
 {
     ShowNumbered(100, 10);

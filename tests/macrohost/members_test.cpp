@@ -7,6 +7,9 @@
 #include <string>
 
 #include "display/barwindow.h"
+#include "display/helpline.h"
+#include "editing/caret.h"
+#include "editing/view.h"
 #include "display/services.h"
 #include "editing/commands.h"
 #include "editing/services.h"
@@ -210,6 +213,59 @@ TEST_F(MembersTest, EditingMethods)
     EXPECT_TRUE(ErrorShown());
     EXPECT_EQ(RowText(0), "one");
     Shutdown();
+}
+
+// A member called row after row leaves its view upkeep to the end of the
+// run: the caret, the position pane and the window then show what a full
+// upkeep of the final state shows, and the caret column read inside the
+// run is the one of each moment.
+TEST_F(MembersTest, MemberUpdatesShowTheFinalStateAtTheEnd)
+{
+    WriteFile(Path("VJW.INI"), "[Mode]\r\nPrLineStatus=TRUE\r\n");
+    StartOn("one\r\ntwo\r\nthree\r\nfour\r\n");
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(CommonSettings.PrLineStatus, 1);
+    EXPECT_EQ(Run("dim i, s\r\nfor i = 1 to 4\r\n@Change i, 0, 0, \"xy\"\r\n@Line = i\r\n@BytePos = i + 1\r\n"
+                  "s = s + @XDisplay\r\nnext\r\n@Line = 2\r\n@BytePos = 4\r\nprint str$(s) + str$(@XDisplay)"),
+              " 14 4");
+    const std::string pngAfterRun = Path("run.png"), pngAfterUpkeep = Path("upkeep.png");
+    struct Seen {
+        HWND owner = 0;
+        RECT rect{};
+        int hide = 0;
+        bool drawn = false;
+        std::string pane;
+    };
+    auto look = [&](const std::string& png) {
+        Seen seen;
+        EXPECT_TRUE(plat::HeadlessCaret(&seen.owner, &seen.rect, &seen.hide, &seen.drawn));
+        const char* pane = GetPositionPaneText();
+        seen.pane = pane ? pane : "";
+        EXPECT_TRUE(plat::HeadlessWritePng(doc->Window, png.c_str()));
+        return seen;
+    };
+    const Seen run = look(pngAfterRun);
+    EXPECT_EQ(run.owner, doc->Window);
+    EXPECT_EQ(run.rect.left, doc->CaretX);
+    EXPECT_EQ(run.rect.top, doc->CaretY);
+    EXPECT_TRUE(run.drawn);
+    UpdateCaret(doc, nullptr);
+    RefreshPositionPane();
+    InvalidateDocument(doc);
+    UpdateWindow(doc->Window);
+    Pump();
+    const Seen upkeep = look(pngAfterUpkeep);
+    EXPECT_EQ(run.owner, upkeep.owner);
+    EXPECT_EQ(run.rect.left, upkeep.rect.left);
+    EXPECT_EQ(run.rect.top, upkeep.rect.top);
+    EXPECT_EQ(run.rect.right, upkeep.rect.right);
+    EXPECT_EQ(run.hide, upkeep.hide);
+    EXPECT_EQ(run.drawn, upkeep.drawn);
+    EXPECT_EQ(run.pane, upkeep.pane);
+    EXPECT_FALSE(run.pane.empty());
+    EXPECT_EQ(ReadFile(pngAfterRun), ReadFile(pngAfterUpkeep));
+    EXPECT_EQ(RowText(1), "xytwo");
 }
 
 TEST_F(MembersTest, UndoBlockUndoesTheEditsAtOnce)

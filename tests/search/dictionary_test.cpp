@@ -49,18 +49,32 @@ protected:
         return d;
     }
     static HWND Popup() { return FindWindow("VJDicPopup", nullptr); }
+    std::vector<std::string> messages;
+    void Use(const char* name, const std::string& text)
+    {
+        shelltest::WriteFile(Path(name), text);
+        StrCopyN(CommonSettings.DicFile1, Path(name).c_str(), 80);
+    }
     // Runs dialog 298, types each text and returns what the result field showed.
-    std::vector<std::string> Dialog(const std::vector<std::string>& words, bool idiom = false)
+    // A message box the library shows meanwhile is answered with Return and
+    // its text kept in messages.
+    std::vector<std::string> Dialog(const std::vector<std::string>& words, bool idiom = false, bool fuzzy = false)
     {
         std::vector<std::string> shown;
         answer = [&](const std::string&) {
             HWND dialog = GetActiveWindow();
+            if (!GetDlgItem(dialog, IDC_DICT_WORD)) {
+                messages.push_back(texts.back());
+                plat::HeadlessKey(VK_RETURN);
+                return;
+            }
             CheckDlgButton(dialog, IDC_DICT_IDIOM, idiom);
+            if (fuzzy) CheckDlgButton(dialog, IDC_DICT_FUZZY, 1);
             for (const std::string& w : words) {
                 SetDlgItemText(dialog, IDC_DICT_WORD, w.c_str());
                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
-                char text[2000] = "";
-                GetDlgItemText(dialog, IDC_DICT_RESULT, text, sizeof text);
+                std::string text(0x8000, '\0');
+                text.resize(size_t(GetDlgItemText(dialog, IDC_DICT_RESULT, text.data(), int(text.size()))));
                 shown.push_back(text);
             }
             SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -198,6 +212,68 @@ TEST_F(DictionaryTest, IndexFilesForEveryReadableForm)
     captions.clear();
     EXPECT_EQ(MakeDictionaryIndex(Path("pairs.dic").c_str(), 'E'), 0);
     EXPECT_EQ(captions.size(), 1u);
+}
+
+// Without an index the form comes from the lines: pairs whose headword
+// lines hold no blank are read as pairs; lines that fit no form for sure
+// are read as the likelier, and the user hears of it once.
+TEST_F(DictionaryTest, AFormWithoutAnIndexIsGuessedAndADoubtIsTold)
+{
+    OpenWith("run");
+    Use("pairs.dic", "apple\r\nringo\r\nbanana\r\nbanana no mi\r\n");
+    EXPECT_EQ(Dialog({"apple", "banana"}),
+              (std::vector<std::string>{"apple\r\n  ringo\r\n", "banana\r\n  banana no mi\r\n"}));
+    Use("blanks.dic", "apple ringo\r\nbanana banana no mi\r\n");
+    EXPECT_EQ(Dialog({"banana"})[0], "banana\r\n  banana no mi\r\n");
+    EXPECT_TRUE(messages.empty());
+    // Headword lines with blanks: read in pairs, as most lines lack a blank,
+    // and the user told, at the caret look-up.
+    Use("phrases.dic", "look up\r\nshiraberu\r\nrun\r\nhashiru\r\n");
+    Put(0, 0);
+    answer = [&](const std::string&) {
+        messages.push_back(texts.back());
+        plat::HeadlessKey(VK_RETURN);
+    };
+    Command(IDM_DictionaryOnCursor);
+    answer = nullptr;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("phrases.dic\nにはインデックスがなく、形式がわかりません\n2行１組形式として読みます"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(Dialog({"run"})[0], "run\r\n  hashiru\r\n");
+    Dialog({"run"});
+    EXPECT_EQ(messages.size(), 1u) << "told once";
+}
+
+// Half-width katakana fold as their full-width forms, marks joined.
+TEST_F(DictionaryTest, FuzzyLookUpFoldsHalfWidthKatakana)
+{
+    OpenWith("x");
+    Use("kana.txt", "\xe3\x82\xbc\xe3\x83\xad\tzero\n"                        // ゼロ
+                    "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\ttest\n"            // テスト
+                    "\xef\xbe\x8a\xef\xbe\x9f\xef\xbe\x9d\tbread\n");        // ﾊﾟﾝ
+    EXPECT_EQ(Dialog({"ｾﾞﾛ", "ﾃｽﾄ", "パン", "ぱん"}, false, true),
+              (std::vector<std::string>{"ゼロ\r\n  zero\r\n", "テスト\r\n  test\r\n", "ﾊﾟﾝ\r\n  bread\r\n",
+                                        "ﾊﾟﾝ\r\n  bread\r\n"}));
+}
+
+// An entry longer than the library reads, or a file that ends inside a
+// character, is cut between characters.
+TEST_F(DictionaryTest, EntriesAreCutBetweenCharacters)
+{
+    OpenWith("x");
+    const std::string x(4095 - 5, 'x');  // "long\t" and these: byte 4095 starts 漢
+    Use("sjis.txt", "long\t" + x + "漢字\r\nend\t終");
+    std::vector<std::string> shown = Dialog({"long"});
+    EXPECT_TRUE(shown[0] == "long\r\n  " + x + "\r\n") << shown[0].size();
+    Use("cut.txt", "long\t" + x + "漢字\r\nend\tab\x8f");
+    EXPECT_EQ(Dialog({"end"})[0], "end\r\n  ab\r\n");
+    // UTF-8: the entry is kept, cut before the character.
+    Use("utf8.txt", "long\t" + x + "\xe6\xbc\xa2\n"
+                    "end\t\xe7\xb5\x82\xe3");  // 終 and a cut one
+    shown = Dialog({"long", "end"});
+    EXPECT_TRUE(shown[0] == "long\r\n  " + x + "\r\n") << shown[0].size();
+    EXPECT_EQ(shown[1], "end\r\n  終\r\n");
 }
 
 TEST_F(DictionaryTest, EdictFromTheBuildFindsBothWays)

@@ -129,6 +129,26 @@ TEST_F(BarsTest, DefinitionLinesAsWritten)
     EXPECT_NE(log.find("VJWKEY.INI 7:定義名が不正です NoSuchCommand"), std::string::npos) << log;
 }
 
+// A line too long to read ends no bar section: it is logged and the
+// buttons after it are read, also when it is a section's first line.
+TEST_F(BarsTest, ALineTooLongIsLoggedAndTheSectionGoesOn)
+{
+    const std::string longLine = "\"" + std::string(600, 'x') + "\" FileOpen";
+    StartWith("[ToolBar]\r\n\"a\" FileOpen\r\n" + longLine + "\r\n\"b\" FileSave\r\n"
+              "[ToolBar2]\r\n" + longLine + "\r\n\"c\" FileNew\r\n"
+              "[StatusBar]\r\n" + longLine + "\r\n\"d\" FileClose\r\n");
+    ASSERT_EQ(DefinitionCount(ToolBarDefs), 3);
+    EXPECT_STREQ(ToolBarDefs[1].Label, "b");
+    EXPECT_STREQ(ToolBarDefs[2].Label, "c");
+    ASSERT_EQ(DefinitionCount(StatusBarDefs), 1);
+    EXPECT_STREQ(StatusBarDefs[0].Label, "d");
+    Shutdown();
+    std::string log = shelltest::ReadFile(Path("VJINIERR.LOG"));
+    const std::string head = ":行が長すぎます \"" + std::string(199, 'x') + "...\r\n";
+    for (const char* at : {"VJWKEY.INI 3", "VJWKEY.INI 6", "VJWKEY.INI 9"})
+        EXPECT_NE(log.find(at + head), std::string::npos) << at << "\n" << log;
+}
+
 // The icon library beside the program: icons named like the commands (else
 // "Rudovod"), and a default tooltip per command that is marked by a first
 // byte 0x01 and never written back to the key file.

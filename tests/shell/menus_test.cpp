@@ -77,7 +77,7 @@ protected:
 TEST_F(MenusTest, DefinitionErrorsAreLoggedWithTheirLines)
 {
     const struct {
-        const char* section;
+        std::string section;
         std::vector<std::string> log;
         int popups;  // of the menu built
     } cases[] = {
@@ -91,12 +91,17 @@ TEST_F(MenusTest, DefinitionErrorsAreLoggedWithTheirLines)
         {"[MenuBar]\r\nmenubar \"a\"\r\nfoo\r\nmenubar \"b\"\r\n", {"3:不正な文字列があります"}, 1},
         {"[MenuBar]\r\nmenubar \"a\"\r\ncascade \"b\"\r\n\"x\" FileOpen\r\n", {"4:cascade レベルが不正です"}, 1},
         {"[PopupMenu]\r\nmenubar \"a\"\r\n", {"2:不正な文字列があります"}, 0},
+        // A line too long to read is logged and the lines after it still count.
+        {"[MenuBar]\r\nmenubar \"a\"\r\n\"" + std::string(600, 'x') + "\" FileOpen\r\nmenubar \"b\"\r\n\"n\" FileNew\r\n",
+         {"3:行が長すぎます \"" + std::string(199, 'x') + "..."}, 2},
+        {"[MenuBar]\r\n;" + std::string(600, 'x') + "\r\nmenubar \"a\"\r\n", {}, 1},
+        {"[PopupMenu]\r\npopup\r\n\"" + std::string(600, 'x') + "\" FileOpen\r\n\"n\" FileNew\r\npopup\r\n",
+         {"3:行が長すぎます \"" + std::string(199, 'x') + "..."}, 2},
     };
     for (auto& c : cases) {
         StartWith(c.section);
         EXPECT_EQ(LogLines(), c.log) << c.section;
-        HMENU menu = std::string(c.section).find("MenuBar") != std::string::npos ? GetMenu(FrameWindow)
-                                                                                : GetPopupMenuHandle();
+        HMENU menu = c.section.find("MenuBar") != std::string::npos ? GetMenu(FrameWindow) : GetPopupMenuHandle();
         ASSERT_NE(menu, 0) << c.section;
         EXPECT_EQ(GetMenuItemCount(menu), c.popups) << c.section;
         Shutdown();

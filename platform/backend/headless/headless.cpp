@@ -10,6 +10,7 @@
 #include "plat/clock.h"
 #include "plat/desktop.h"
 #include "plat/drawlog.h"
+#include "plat/unicode.h"
 #include "user/wm.h"
 
 namespace plat {
@@ -20,6 +21,7 @@ std::function<void()> modalCallback;
 bool inCallback = false;
 std::string clipboardText;
 bool clipboardHas = false;
+int clipboardReplaced = 0;
 unsigned long injected = 0;
 
 uint32_t VirtualNow() { return clockMs; }
@@ -58,8 +60,11 @@ uint32_t Now() { return clockMs; }
 bool SetClipboard(const std::string& sjis) {
     clipboardText = sjis;
     clipboardHas = true;
+    clipboardReplaced = 0;
     return true;
 }
+
+int ClipboardReplaced() { return clipboardReplaced; }
 
 bool GetClipboard(std::string* sjis) {
     if (!clipboardHas)
@@ -88,7 +93,7 @@ bool SendForeignKey(unsigned vk, bool down) {
 Backend headless = {
     "headless", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep, ForeignList, ActivateForeign, SendForeignKey,
-    nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClipboardReplaced, nullptr,
 };
 
 void Post(const InputEvent& e) {
@@ -150,6 +155,7 @@ void HeadlessUse() {
     modalCallback = nullptr;
     clipboardHas = false;
     clipboardText.clear();
+    clipboardReplaced = 0;
     presents.clear();
     foreignWindows.clear();
     activeForeign = 0;
@@ -327,6 +333,17 @@ std::string HeadlessClipboardText() { return clipboardHas ? clipboardText : std:
 
 void HeadlessSetClipboardText(const std::string& sjis) {
     clipboardText = sjis;
+    clipboardHas = true;
+    clipboardReplaced = 0;
+}
+
+void HeadlessSetClipboardUtf8(const std::string& utf8) {
+    std::string crlf;
+    for (char ch : utf8) {
+        if (ch == '\n') crlf += '\r';
+        crlf += ch;
+    }
+    clipboardReplaced = Utf8ToSjisReplacing(crlf, &clipboardText);
     clipboardHas = true;
 }
 

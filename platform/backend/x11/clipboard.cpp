@@ -3,11 +3,12 @@
 // UTF-8 with LF outside.
 //
 // Writing takes ownership of the selection and answers other clients'
-// requests (TARGETS, UTF8_STRING, STRING, TEXT) from a copy.  Reading asks
-// the owner for UTF8_STRING and waits for the answer at most two seconds
-// (and as long again for each piece of a large one).  Large text goes in
-// pieces (INCR) both ways.  Text that Shift-JIS cannot hold is refused
-// rather than cut, so nothing is pasted partly.
+// requests (TARGETS, UTF8_STRING, TEXT, and STRING in Latin-1 when the text
+// has nothing beyond it) from a copy.  Reading asks the owner for
+// UTF8_STRING (STRING when it has none) and waits for the answer at most
+// two seconds (and as long again for each piece of a large one).  Large text goes in pieces (INCR)
+// both ways.  A character Shift-JIS cannot hold comes in as 〓, and the
+// count of them is kept for the program to tell.
 #include "backend/x11/x11int.h"
 #include <X11/Xatom.h>
 #include <poll.h>
@@ -16,17 +17,20 @@
 #include <vector>
 #include "win.h"
 #include "gdi/fonts.h"
+#include "plat/unicode.h"
 
 namespace plat::x11 {
 
 static std::string owned;     // UTF-8, while we own the selection
 static bool owner = false;
+static int replaced = 0;      // characters of the text read last that became 〓
 
 // A second client of the display that tests start; it answers while the
 // layer waits for a selection.
 static ::Display* peer = nullptr;
 static Window peerWindow = 0;
 static std::string peerText;
+static std::string peerTarget;   // the one target the peer gives its text for
 static void PeerServe();
 static void ServeOthers(::Display* waiting);
 
@@ -40,14 +44,31 @@ static bool ToOutside(const std::string& sjis, std::string* utf8) {
     return gdi::SjisToUtf8Text(lf, utf8);
 }
 
-static bool ToInside(const std::string& utf8, std::string* sjis) {
+static int ToInside(const std::string& utf8, std::string* sjis) {
     std::string crlf;
     for (size_t i = 0; i < utf8.size(); ++i) {
         if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) crlf += '\r';
         if (utf8[i] == '\0') break;
         crlf += utf8[i];
     }
-    return gdi::Utf8ToSjisText(crlf, sjis);
+    return Utf8ToSjisReplacing(crlf, sjis);
+}
+
+// UTF-8 -> Latin-1 for a STRING request; false when a character lies
+// beyond U+00FF (or the text is not UTF-8).
+static bool ToLatin1(const std::string& utf8, std::string* latin1) {
+    latin1->clear();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char b = (unsigned char)utf8[i];
+        if (b < 0x80) {
+            *latin1 += (char)b;
+        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && ((unsigned char)utf8[i + 1] & 0xC0) == 0x80) {
+            *latin1 += (char)(((b & 0x03) << 6) | ((unsigned char)utf8[++i] & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Transfers in pieces under way: what each requestor still has to get.
@@ -123,19 +144,23 @@ void AnswerSelectionRequest(XSelectionRequestEvent* r) {
             reply.property = property;
         } else if (r->target == x.utf8 || r->target == XA_STRING || r->target == x.text) {
             Atom type = r->target == XA_STRING ? XA_STRING : x.utf8;
-            if (owned.size() > Piece()) {
+            // STRING is Latin-1: text beyond it is refused (UTF8_STRING has it).
+            std::string latin1;
+            bool refused = type == XA_STRING && !ToLatin1(owned, &latin1);
+            const std::string& text = type == XA_STRING ? latin1 : owned;
+            if (!refused && text.size() > Piece()) {
                 // Too large for one request: handed over in pieces as the
                 // requestor deletes each.
-                long size = (long)owned.size();
+                long size = (long)text.size();
                 XSelectInput(x.display, r->requestor, PropertyChangeMask);
                 XChangeProperty(x.display, r->requestor, property, x.incr, 32, PropModeReplace,
                                 (const unsigned char*)&size, 1);
-                transfers.push_back(Transfer{r->requestor, property, type, owned, 0});
-            } else {
+                transfers.push_back(Transfer{r->requestor, property, type, text, 0});
+            } else if (!refused) {
                 XChangeProperty(x.display, r->requestor, property, type, 8, PropModeReplace,
-                                (const unsigned char*)owned.data(), (int)owned.size());
+                                (const unsigned char*)text.data(), (int)text.size());
             }
-            reply.property = property;
+            if (!refused) reply.property = property;
         }
     }
     XSendEvent(x.display, r->requestor, False, 0, (XEvent*)&reply);
@@ -229,10 +254,30 @@ bool GetClipboardText(std::string* sjis) {
     Display_& x = X();
     if (!x.display || !sjis) return false;
     std::string utf8;
-    if (owner) utf8 = owned;
-    else if (!ReadSelection(x.display, x.helper, x.clipboard, x.utf8, x.property, x.incr, &utf8)) return false;
-    return ToInside(utf8, sjis);
+    replaced = 0;
+    if (owner) {
+        utf8 = owned;
+    } else if (!ReadSelection(x.display, x.helper, x.clipboard, x.utf8, x.property, x.incr, &utf8)) {
+        // An owner without UTF-8 may still give Latin-1; one that gives no
+        // text at all leaves the clipboard without text, never with the
+        // text that was there before it.
+        std::string latin1;
+        if (XGetSelectionOwner(x.display, x.clipboard) == None) return false;
+        if (ReadSelection(x.display, x.helper, x.clipboard, XA_STRING, x.property, x.incr, &latin1))
+            for (unsigned char c : latin1) {
+                if (c >= 0x80) {
+                    utf8 += char(0xC0 | (c >> 6));
+                    utf8 += char(0x80 | (c & 0x3F));
+                } else {
+                    utf8 += char(c);
+                }
+            }
+    }
+    replaced = ToInside(utf8, sjis);
+    return true;
 }
+
+int ClipboardReplaced() { return replaced; }
 
 // ---- A second client, for tests ---------------------------------------------------
 
@@ -262,9 +307,9 @@ static void PeerServe() {
         reply.target = r->target;
         reply.time = r->time;
         reply.property = None;
-        Atom utf8 = XInternAtom(peer, "UTF8_STRING", False);
-        if (r->target == utf8) {
-            XChangeProperty(peer, r->requestor, r->property, utf8, 8, PropModeReplace,
+        Atom target = XInternAtom(peer, peerTarget.c_str(), False);
+        if (r->target == target) {
+            XChangeProperty(peer, r->requestor, r->property, target, 8, PropModeReplace,
                             (const unsigned char*)peerText.data(), (int)peerText.size());
             reply.property = r->property;
         }
@@ -279,26 +324,27 @@ namespace plat {
 
 using namespace x11;
 
-bool X11ClipboardPeerStart(const char* utf8) {
+bool X11ClipboardPeerStart(const char* utf8, const char* target) {
     if (!peer) {
         peer = XOpenDisplay(nullptr);
         if (!peer) return false;
         peerWindow = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
     }
     peerText = utf8 ? utf8 : "";
+    peerTarget = target;
     XSetSelectionOwner(peer, XInternAtom(peer, "CLIPBOARD", False), peerWindow, CurrentTime);
     XSync(peer, False);
     return true;
 }
 
-bool X11ClipboardPeerRead(std::string* utf8) {
+bool X11ClipboardPeerRead(std::string* utf8, const char* target) {
     if (!peer) {
         peer = XOpenDisplay(nullptr);
         if (!peer) return false;
         peerWindow = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
     }
     XSelectInput(peer, peerWindow, PropertyChangeMask);
-    return ReadSelection(peer, peerWindow, XInternAtom(peer, "CLIPBOARD", False), XInternAtom(peer, "UTF8_STRING", False),
+    return ReadSelection(peer, peerWindow, XInternAtom(peer, "CLIPBOARD", False), XInternAtom(peer, target, False),
                          XInternAtom(peer, "VJ_PEER", False), XInternAtom(peer, "INCR", False), utf8);
 }
 

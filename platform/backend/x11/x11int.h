@@ -97,6 +97,8 @@ bool DndHandle(XEvent& e, HWND hwnd);
 // clipboard.cpp
 bool SetClipboardText(const std::string& sjis);
 bool GetClipboardText(std::string* sjis);
+// Characters of the text GetClipboardText gave last that became 〓.
+int ClipboardReplaced();
 void AnswerSelectionRequest(XSelectionRequestEvent* request);
 void SelectionCleared();
 bool ServeTransfer(XPropertyEvent* event);   // a piece of a large text was taken

@@ -32,10 +32,12 @@ bool X11SendKey(HWND hwnd, unsigned long keysym, unsigned modifiers);
 bool X11SendClick(HWND hwnd, int x, int y, unsigned button);
 
 // Another client of the display owns the CLIPBOARD selection with this
-// UTF-8 text until the next call (or X11ClipboardPeerStop).
-bool X11ClipboardPeerStart(const char* utf8);
-// What another client reads from the CLIPBOARD selection (UTF-8).
-bool X11ClipboardPeerRead(std::string* utf8);
+// text until the next call (or X11ClipboardPeerStop), which it gives for
+// the one target named (UTF-8 for UTF8_STRING) and refuses for others.
+bool X11ClipboardPeerStart(const char* utf8, const char* target = "UTF8_STRING");
+// What another client reads from the CLIPBOARD selection (UTF-8, or what
+// the owner gives for another target); false when it gets nothing.
+bool X11ClipboardPeerRead(std::string* utf8, const char* target = "UTF8_STRING");
 void X11ClipboardPeerStop();
 
 // The input method: whether one is open, and the spot its input context of

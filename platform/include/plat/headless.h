@@ -89,6 +89,9 @@ bool HeadlessCaret(HWND* owner, RECT* rect, int* hideCount, bool* drawn);
 // Text the backend's clipboard end holds (Shift-JIS).
 std::string HeadlessClipboardText();
 void HeadlessSetClipboardText(const std::string& sjis);
+// Text another program put there in UTF-8, taken in as the X11 backend
+// takes it (a character without a Shift-JIS counterpart becomes 〓).
+void HeadlessSetClipboardUtf8(const std::string& utf8);
 
 // The files sndPlaySound was asked to play, in order, with their flags.
 struct HeadlessSound {

@@ -3,7 +3,8 @@
 // The table behind these is generated at build time from the C library's
 // CP932 converter, so it does not depend on the run-time locale.
 // The conversions are strict: a byte sequence or code point that has no
-// counterpart is reported, never dropped or replaced silently.
+// counterpart is reported, never dropped or replaced silently (the one
+// that replaces says how many it replaced).
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,10 @@ int SjisEncode(char32_t cp, unsigned char out[2]);
 // is the offset of the first byte that could not be converted.
 bool SjisToUtf8(std::string_view sjis, std::string* utf8, size_t* badOffset = nullptr);
 bool Utf8ToSjis(std::string_view utf8, std::string* sjis, size_t* badOffset = nullptr);
+
+// For text taken in from other programs: what has a counterpart is
+// converted, each character (or invalid byte) without one becomes the geta
+// mark 〓; the result is how many did.
+int Utf8ToSjisReplacing(std::string_view utf8, std::string* sjis);
 
 }  // namespace plat

@@ -196,6 +196,29 @@ TEST_F(X11, ClipboardTextCrossesToOtherPrograms) {
     backend->waitEvents(100);   // the layer hears it lost the selection
     ASSERT_TRUE(backend->getClipboardText(&inside));
     EXPECT_EQ(inside, "外から\r\nok");
+    EXPECT_EQ(backend->clipboardReplaced(), 0);
+    // What Shift-JIS lacks comes in as the geta mark, counted; the rest whole.
+    ASSERT_TRUE(plat::X11ClipboardPeerStart((std::string("caf\xC3\xA9 \xF0\x9F\x98\x80\n") + Utf8(u8"日本")).c_str()));
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "caf〓 〓\r\n日本");
+    EXPECT_EQ(backend->clipboardReplaced(), 2);
+    // An owner of Latin-1 alone is read so; one that gives no text leaves no text.
+    ASSERT_TRUE(plat::X11ClipboardPeerStart("caf\xE9 ok", "STRING"));
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "caf〓 ok");
+    EXPECT_EQ(backend->clipboardReplaced(), 1);
+    ASSERT_TRUE(plat::X11ClipboardPeerStart("\x89PNG", "image/png"));
+    ASSERT_TRUE(backend->getClipboardText(&inside));
+    EXPECT_EQ(inside, "");
+
+    // STRING is Latin-1, or refused where the text has more.
+    ASSERT_TRUE(backend->setClipboardText("±×ab"));
+    ASSERT_TRUE(plat::X11ClipboardPeerRead(&outside, "STRING"));
+    EXPECT_EQ(outside, "\xB1\xD7" "ab");
+    ASSERT_TRUE(backend->setClipboardText("日本"));
+    EXPECT_FALSE(plat::X11ClipboardPeerRead(&outside, "STRING"));
+    ASSERT_TRUE(plat::X11ClipboardPeerRead(&outside));
+    EXPECT_EQ(outside, Utf8(u8"日本"));
 
     // Large text goes in pieces: 760 KB is more than one request carries.
     // (In this test and no other: the display has one CLIPBOARD, and the

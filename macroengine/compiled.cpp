@@ -1,0 +1,345 @@
+// Integer expressions compiled on their first evaluation into a short list of
+// operations, kept per code segment and run by the evaluator in place of
+// reading the tokens again.  The list is made by following the evaluator's
+// own operator-precedence parse over the tokens without values: every operand
+// read becomes an operation that pushes a value and every application of a
+// pending operator one that combines the top two, so that the list reads the
+// variables (and steps those with ++ and --) and applies the operators in the
+// very order the parse does, and fails at the same point with the same error.
+//
+// Only what can be decided from the code alone is compiled: integer
+// constants, long and integer variables and array elements whose records lie
+// in the used data segment with the kind their token names, operators and
+// parentheses.  An expression with anything else (strings, calls, members,
+// a record the parse would report, a malformed expression) is marked and
+// always read from its tokens.  The records of a compiled context never
+// change kind or bound while it lives, and its code is never written over
+// but for the loop and branch records, which no expression contains.
+#include <cstdlib>
+#include <cstring>
+
+#include "macroengine/engine.h"
+
+[[maybe_unused]] static const char Version[] = "@(#)compiled.cpp version=1";
+
+namespace {
+
+constexpr int CACHES = 8;        // code segments kept at once
+constexpr uint16_t SLOT_PLAIN = 1;  // read from the tokens (0: not tried yet)
+
+using CodeCache = CompiledCode;
+
+CodeCache caches[CACHES];
+int nextEvicted;
+
+void Drop(CodeCache& c) {
+    std::free(c.Slot);
+    std::free(c.Ops);
+    if (activeCompiledCode == &c) activeCompiledCode = nullptr;
+    c = CodeCache{};
+}
+
+int Precedence(uint8_t t) { return precedenceTable.Of[t]; }
+
+// Whether the evaluator reads the token at c as the end of the expression
+// (leaving the cursor on it): every byte that is no operand, operator or
+// parenthesis.
+bool IsEnd(const uint8_t* c) {
+    uint8_t t = c[0];
+    if (t >= TK_SMALL && t <= TK_SMALL + 10) return false;
+    if (Precedence(t)) return false;
+    switch (t) {
+    case TK_INT8: case TK_INT16: case TK_INT32: case TK_LONG: case TK_INT: case '(': case ')':
+    case TK_LONG_ARRAY: case TK_INT_ARRAY: case TK_STRING: case TK_STRING_ARRAY: case TK_FIXED:
+    case TK_MEMBER_LONG: case TK_MEMBER_INT: case TK_MEMBER_LONG_ARRAY: case TK_MEMBER_INT_ARRAY:
+    case TK_MEMBER_FIXED: case TK_PROC: case TK_DLL_CALL: case TK_MEMBER: case TK_GLOBAL_MEMBER:
+        return false;
+    case TK_WORD: return c[1] < 0x80;
+    }
+    return true;
+}
+
+// The parse without values: the pending entries (only their precedence
+// and operator), the operations made, and the deepest the evaluator's
+// stack gets above the depth it starts at.
+struct Parse {
+    const uint8_t* Code;
+    const uint8_t* Data;
+    uint32_t DataUsed;
+    const uint8_t* C;
+    uint8_t Prec[STACK_DEPTH];
+    uint8_t Oper[STACK_DEPTH];
+    int Depth;
+    int MaxDepth;
+    CompiledOp* Ops;
+    uint32_t Count;
+    uint32_t Capacity;
+    uint32_t Fused;  // operations before this one are no operand of the next operator
+    bool Ok;
+};
+
+void Emit(Parse& s, uint8_t code, uint8_t op, uint16_t offset, int32_t value) {
+    if (!s.Ok) return;
+    if (s.Count == s.Capacity) {
+        uint32_t capacity = s.Capacity ? s.Capacity * 2 : 256;
+        CompiledOp* ops = (CompiledOp*)std::realloc(s.Ops, capacity * sizeof(CompiledOp));
+        if (!ops) {
+            s.Ok = false;
+            return;
+        }
+        s.Ops = ops;
+        s.Capacity = capacity;
+    }
+    s.Ops[s.Count++] = CompiledOp{code, op, offset, value};
+}
+
+bool Push(Parse& s, int prec, int op) {
+    if (s.Depth + 1 >= STACK_DEPTH) return false;  // error 5: left to the tokens
+    s.Prec[s.Depth] = (uint8_t)prec;
+    s.Oper[s.Depth] = (uint8_t)op;
+    s.Depth++;
+    if (s.Depth > s.MaxDepth) s.MaxDepth = s.Depth;
+    // An entry that will be applied holds its left operand: 0 for a
+    // unary operator (pushed here), the running value for a binary one
+    // (already on the value stack).
+    return true;
+}
+
+// Applies the top entry; an operand read just before it becomes the
+// operator's own.
+void Apply(Parse& s) {
+    s.Depth--;
+    uint8_t op = s.Oper[s.Depth];
+    if (s.Ok && s.Count > s.Fused) {
+        CompiledOp& last = s.Ops[s.Count - 1];
+        int form = last.Code == COP_CONST ? FORM_CONST
+                   : last.Code == COP_LONG && last.Step == 0 ? FORM_LONG
+                   : last.Code == COP_INT && last.Step == 0 ? FORM_INT
+                                                            : FORM_STACK;
+        if (form != FORM_STACK) {
+            last.Code = OperatorCode(form, op);
+            s.Fused = s.Count;
+            return;
+        }
+    }
+    Emit(s, OperatorCode(FORM_STACK, op), 0, 0, 0);
+    s.Fused = s.Count;
+}
+
+// The record of a variable token at c: its data offset when it lies in the
+// used segment with the token's kind and size.
+bool Record(Parse& s, const uint8_t* c, uint32_t size, uint16_t& off) {
+    off = GetU16(c + 1);
+    if (off == 0 || off + size > s.DataUsed) return false;
+    return s.Data[off] == c[0];
+}
+
+bool Subexpression(Parse& s, int prec, int op, bool unary);
+
+// An operand, as EvalOperand reads it.
+bool Operand(Parse& s) {
+    for (;;) {
+        const uint8_t* c = s.C;
+        uint8_t t = c[0];
+        if (t >= TK_SMALL && t <= TK_SMALL + 10) {
+            Emit(s, COP_CONST, 0, 0, t - TK_SMALL);
+            s.C = c + 1;
+            return true;
+        }
+        switch (t) {
+        case TK_INT8:
+            Emit(s, COP_CONST, 0, 0, c[1]);
+            s.C = c + 2;
+            return true;
+        case TK_INT16:
+            Emit(s, COP_CONST, 0, 0, (int16_t)GetU16(c + 1));
+            s.C = c + 3;
+            return true;
+        case TK_INT32:
+            Emit(s, COP_CONST, 0, 0, GetI32(c + 1));
+            s.C = c + 5;
+            return true;
+        case TK_LONG:
+        case TK_INT: {
+            uint16_t off;
+            bool isLong = t == TK_LONG;
+            if (!Record(s, c, isLong ? 5 : 3, off)) return false;
+            c += 3;
+            int step = c[0] == '+' && c[1] == '+' ? 1 : c[0] == '-' && c[1] == '-' ? -1 : 0;
+            if (step) c += 2;
+            Emit(s, isLong ? COP_LONG : COP_INT, (uint8_t)step, (uint16_t)(off + 1), 0);
+            s.C = c;
+            return true;
+        }
+        case TK_LONG_ARRAY:
+        case TK_INT_ARRAY: {
+            uint16_t off;
+            if (!Record(s, c, 3, off)) return false;
+            uint32_t bound = GetU16(s.Data + off + 1);
+            uint32_t size = t == TK_LONG_ARRAY ? 4 : 2;
+            if (off + 3u + size * (bound + 1) > s.DataUsed) return false;
+            c += 3;
+            if (*c != '[' && *c != '(') return false;  // error 7
+            s.C = c + 1;
+            // The subscript: a whole expression of its own above the
+            // entries pending, which are there again after it.
+            int saved = s.Depth;
+            if (!Subexpression(s, 0, 0, false)) return false;
+            s.Depth = saved;
+            if (*s.C != ']' && *s.C != ')') return false;  // error 8
+            s.C++;
+            Emit(s, t == TK_LONG_ARRAY ? COP_LONG_ELEMENT : COP_INT_ELEMENT, 0, (uint16_t)(off + 3), (int32_t)bound);
+            return true;
+        }
+        case '+':
+            s.C = c + 1;
+            continue;
+        case '-':
+            s.C = c + 1;
+            return Subexpression(s, 126, '-', true);
+        case TK_NOT:
+            s.C = c + 1;
+            return Subexpression(s, 98, TK_NOT, true);
+        case '(':
+            s.C = c + 1;
+            if (!Subexpression(s, 0, 0, false)) return false;
+            if (*s.C != ')') return false;  // error 2
+            s.C++;
+            s.Depth--;
+            return true;
+        }
+        return false;  // strings, calls, members, error 4
+    }
+}
+
+// EvalSubexpression(prec, 0, op): an entry, its operand and what follows,
+// up to the end of the expression or the ')' of its parenthesis (left
+// there).
+bool Subexpression(Parse& s, int prec, int op, bool unary) {
+    for (;;) {
+        if (!Push(s, prec, op)) return false;
+        if (unary) Emit(s, COP_CONST, 0, 0, 0);
+        unary = false;
+        if (!Operand(s) || !s.Ok) return false;
+        uint8_t n = *s.C;
+        if (int p = Precedence(n)) {
+            s.C++;
+            while (s.Depth > 0 && s.Prec[s.Depth - 1] >= p) Apply(s);
+            prec = p;
+            op = n;
+            continue;
+        }
+        if (n != ')' && !IsEnd(s.C)) return false;  // error 4
+        while (s.Depth > 0 && s.Prec[s.Depth - 1] != 0) Apply(s);
+        return s.Ok;
+    }
+}
+
+CodeCache* CacheFor(const MacroContext& ctx) {
+    for (CodeCache& c : caches) {
+        if (c.CodeSeg == ctx.CodeSeg && c.CodeSeg) {
+            if (c.DataSeg == ctx.DataSeg && c.CodeUsed == ctx.CodeUsed && c.DataUsed == ctx.DataUsed) return &c;
+            Drop(c);
+            break;
+        }
+    }
+    CodeCache* c = nullptr;
+    for (CodeCache& free : caches) {
+        if (!free.CodeSeg) {
+            c = &free;
+            break;
+        }
+    }
+    if (!c) {
+        c = &caches[nextEvicted];
+        nextEvicted = (nextEvicted + 1) % CACHES;
+        Drop(*c);
+    }
+    c->Slot = (uint16_t*)std::calloc(SEGMENT_ALLOC, sizeof(uint16_t));
+    if (!c->Slot) return nullptr;
+    c->CodeSeg = ctx.CodeSeg;
+    c->DataSeg = ctx.DataSeg;
+    c->CodeUsed = ctx.CodeUsed;
+    c->DataUsed = ctx.DataUsed;
+    return c;
+}
+
+// An integer assignment statement at c (the variable's token): the
+// variable's record checked as the interpreter checks it, then '=' and an
+// expression that ends the line.
+bool Assignment(Parse& s, uint16_t& target, bool& isLong) {
+    const uint8_t* c = s.C;
+    isLong = c[0] == TK_LONG;
+    if ((c[0] != TK_LONG && c[0] != TK_INT) || !Record(s, c, isLong ? 5 : 3, target) || c[3] != '=') return false;
+    s.C = c + 4;
+    return Subexpression(s, 0, 0, false) && s.Ok && *s.C == TK_END;
+}
+
+const CompiledOp* Compile(CodeCache& c, uint32_t at, uint8_t kind) {
+    Parse s{};
+    s.Code = c.CodeSeg;
+    s.Data = c.DataSeg;
+    s.DataUsed = c.DataUsed;
+    s.C = c.CodeSeg + at;
+    s.Ops = c.Ops;
+    s.Count = c.OpCount;
+    s.Capacity = c.OpCapacity;
+    s.Ok = true;
+    uint32_t head = s.Count;
+    Emit(s, COP_HEAD, kind, 0, 0);
+    s.Fused = s.Count;
+    bool ok;
+    if (kind == COMPILED_ASSIGNMENT) {
+        uint16_t target;
+        bool isLong;
+        ok = Assignment(s, target, isLong);
+        Emit(s, isLong ? COP_STORE_LONG : COP_STORE_INT, 0, (uint16_t)(target + 1), 0);
+    } else {
+        ok = Subexpression(s, 0, 0, false) && s.Ok;
+    }
+    // The list must end inside the used code (the tokens after a line's
+    // end are never read by an expression that stops there).
+    uint32_t end = (uint32_t)(s.C - c.CodeSeg);
+    ok = ok && end < c.CodeUsed && s.Count + 1 < 0xFFF0;
+    Emit(s, COP_END, 0, 0, 0);
+    c.Ops = s.Ops;
+    c.OpCapacity = s.Capacity;
+    if (!ok || !s.Ok) {
+        c.OpCount = head;
+        c.Slot[at] = SLOT_PLAIN;
+        return nullptr;
+    }
+    c.OpCount = s.Count;
+    c.Ops[head].Offset = (uint16_t)end;
+    c.Ops[head].Value = s.MaxDepth;
+    c.Slot[at] = (uint16_t)(head + 2);
+    return c.Ops + head;
+}
+
+}  // namespace
+
+CompiledCode* activeCompiledCode;
+
+const CompiledOp* CompileAt(const uint8_t* cursor, uint8_t kind) {
+    const MacroContext& ctx = runningContext;
+    CodeCache* c = activeCompiledCode;
+    if (!c || c->CodeSeg != ctx.CodeSeg || c->DataSeg != ctx.DataSeg || c->CodeUsed != ctx.CodeUsed ||
+        c->DataUsed != ctx.DataUsed) {
+        if (!ctx.CodeSeg || !ctx.DataSeg) return nullptr;
+        c = activeCompiledCode = CacheFor(ctx);
+        if (!c) return nullptr;
+    }
+    if (cursor < ctx.CodeSeg || cursor >= ctx.CodeSeg + ctx.CodeUsed) return nullptr;
+    uint32_t at = (uint32_t)(cursor - ctx.CodeSeg);
+    uint16_t slot = c->Slot[at];
+    if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
+    if (slot == SLOT_PLAIN) return nullptr;
+    return Compile(*c, at, kind);
+}
+
+void ForgetCompiledCode(const uint8_t* codeSeg) {
+    if (!codeSeg) return;
+    for (CodeCache& c : caches) {
+        if (c.CodeSeg == codeSeg) Drop(c);
+    }
+}
