@@ -30,17 +30,18 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The X tests wait on a real X server and input method: a test that fails
-# once on a loaded machine gets one more run (CTEST_REPEAT= turns this off).
-CTEST_REPEAT ?= --repeat until-pass:2
+# once on a loaded machine gets one more run, and the output names it
+# (VJ_RETRY=0 turns this off).
+CTEST := $(CURDIR)/tests/ctest_retry.sh
 
 test-normal: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure $(CTEST_REPEAT) -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST) -j $(JOBS)
 
 test-sanitize: deps
 	cmake -S . -B $(BUILD)-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVJ_SANITIZE=ON
 	cmake --build $(BUILD)-san -j $(JOBS)
 	cd $(BUILD)-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure $(CTEST_REPEAT) -j $(JOBS)
+	  xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST) -j $(JOBS)
 
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVJ_FUZZ=ON

@@ -57,6 +57,28 @@ inline std::string Generate(size_t size, bool halfKana) {
     return s;
 }
 
+// Real text: the Japanese edition of the Debian reference manual, kept
+// to the characters all three codes hold (JIS X 0208 and ASCII) and turned
+// into Shift-JIS by the iconv program.  Empty when the package is missing.
+inline constexpr char REAL_SOURCE[] = "/usr/share/debian-reference/debian-reference.ja.txt.gz";
+
+inline const std::string& RealText() {
+    static std::string text;
+    static bool tried = false;
+    if (tried) return text;
+    tried = true;
+    if (access(REAL_SOURCE, R_OK) != 0) return text;
+    std::string cmd = std::string("zcat '") + REAL_SOURCE +
+                      "' | iconv -c -f UTF-8 -t ISO-2022-JP | iconv -f ISO-2022-JP -t SHIFT_JIS";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    if (pclose(p) != 0) text.clear();
+    return text;
+}
+
 inline long ResidentKB() {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;

@@ -62,28 +62,8 @@ std::string Encode(const std::string& text, int code) {
     return out;
 }
 
-// Real text: the Japanese edition of the Debian reference manual, kept
-// to the characters all three codes hold (JIS X 0208 and ASCII) and turned
-// into Shift-JIS by the iconv program.  Empty when the package is missing.
-const char REAL_SOURCE[] = "/usr/share/debian-reference/debian-reference.ja.txt.gz";
+using benchtext::RealText;
 const int REAL_MB = 64;
-
-std::string RealText() {
-    static std::string text;
-    static bool tried = false;
-    if (tried) return text;
-    tried = true;
-    if (access(REAL_SOURCE, R_OK) != 0) return text;
-    std::string cmd = std::string("zcat '") + REAL_SOURCE +
-                      "' | iconv -c -f UTF-8 -t ISO-2022-JP | iconv -f ISO-2022-JP -t SHIFT_JIS";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    if (pclose(p) != 0) text.clear();
-    return text;
-}
 
 // The iconv names of the real text's codes (the manual holds no character
 // on which Shift-JIS and Microsoft's code page differ in meaning).

@@ -39,8 +39,13 @@ endfunction()
 # the current folder.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+#
+# Each test runs as a process of its own; besides, the whole program runs
+# with its tests in a random order (a new seed each run, printed by the
+# program), in SHARDS parts side by side, so that no test depends on what an
+# earlier one left.  The sanitizer build runs each test alone only.
 function(vj_test name)
-  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(T_SOURCES)
     set(srcs ${T_SOURCES})
   else()
@@ -60,5 +65,20 @@ function(vj_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${T_LOCK})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+  if(NOT VJ_SANITIZE)
+    if(NOT T_SHARDS)
+      set(T_SHARDS 1)
+    endif()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(k RANGE ${last})
+      add_test(NAME ${name}.shuffled.${k} COMMAND ${name} --gtest_shuffle --gtest_random_seed=0)
+      set_tests_properties(${name}.shuffled.${k} PROPERTIES TIMEOUT 600
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${k}")
+      if(T_LOCK)
+        set_tests_properties(${name}.shuffled.${k} PROPERTIES RESOURCE_LOCK ${T_LOCK})
+      endif()
+    endforeach()
   endif()
 endfunction()

@@ -229,6 +229,10 @@ static void BuildStatusBarItems()
         it.Height = int16_t(h + 4);
         it.Text = EmptyText;
     }
+    // The position pane takes the third place while StatusPosNormal is on,
+    // as the toggle leaves it, the fourth otherwise.
+    PositionPane = CommonSettings.StatusPosNormal ? 2 : 3;
+    MessagePane = 5 - PositionPane;
     StatusBarItems[0].Id = PANE_KEYS_ID;
     StatusBarItems[1].Id = PANE_COUNTS_ID;
     StatusBarItems[PositionPane].Id = PANE_POSITION_ID;

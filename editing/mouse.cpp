@@ -122,6 +122,16 @@ void TickWaitProc(HWND window, UINT, UINT, DWORD)
     if (Mouse.Captured) PostMessage(window, WM_MOUSE_SCROLL_TICK, 0, 0);
 }
 
+// The one-shot timer that posts the next tick after the wait (at least
+// 1 ms); one at a time.
+void ArmTickWait(HWND window, uint32_t wait)
+{
+    if (Mouse.TickWaitArmed) return;
+    Mouse.TickWaitArmed = 1;
+    Mouse.TickWindow = window;
+    SetTimer(window, TICK_WAIT_TIMER, wait ? wait : 1, TickWaitProc);
+}
+
 bool Near(POINT a, int x, int y, int distance) { return std::abs(a.x - x) <= distance && std::abs(a.y - y) <= distance; }
 
 // The point is in the margin: the mark strip and the line numbers.
@@ -317,11 +327,7 @@ void PostScrollTick(HWND window, int scroll)
         return;
     }
     // The next step is not due yet: the tick comes when it is.
-    if (Mouse.TickWaitArmed) return;
-    uint32_t wait = DragAutoScrollWait();
-    Mouse.TickWaitArmed = 1;
-    Mouse.TickWindow = window;
-    SetTimer(window, TICK_WAIT_TIMER, wait ? wait : 1, TickWaitProc);
+    ArmTickWait(window, DragAutoScrollWait());
 }
 
 void MouseScrollTick(HWND window)
@@ -329,8 +335,11 @@ void MouseScrollTick(HWND window)
     LastInputTime = GetTickCount();
     MSG waiting;
     if (PeekMessage(&waiting, window, 0, WM_USER - 1, PM_NOREMOVE)) {
+        // The queue drains first.  A posted tick would come before the
+        // waiting input (posted messages are handed out first) and find it
+        // again, for ever; the timer's tick comes after input and painting.
         UpdateWindow(window);
-        PostMessage(window, WM_MOUSE_SCROLL_TICK, 0, 0);
+        ArmTickWait(window, 0);
         return;
     }
     POINT p = PointerInClient(window);

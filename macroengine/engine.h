@@ -274,6 +274,7 @@ void FlushAsyncKeys();
 // FlushPendingInput unless stopdestroykey bit 1 keeps the input.
 void FlushInputBeforeBox();
 void CloseMacroFiles(MacroContext& ctx);                           // files.cpp
+void ResetDirSearch();                                             // files.cpp
 void DestroyMacroDialogs(MacroContext& ctx);                       // dialogs.cpp
 void FreeControlColors();                                          // dialogs.cpp
 void UnloadDeclaredLibraries(MacroContext& ctx);                   // dllcall.cpp

@@ -510,6 +510,13 @@ static unsigned dirMask;
 static bool noSearchYet = true;
 static bool searchOpen;
 
+// The library bound anew has made no search yet.
+void ResetDirSearch() {
+    if (searchOpen) _dos_findclose(&dirSearch);
+    searchOpen = false;
+    noSearchYet = true;
+}
+
 static bool NextDirEntry() {
     while (searchOpen) {
         if (_dos_findnext(&dirSearch) != 0) {

@@ -70,6 +70,7 @@ VJ_EXPORT void InitMacro(HWND owner, MACROFUNC callback, const MacroPropertyEntr
     ownerWindow = owner;
     editorCallback = callback;
     propertyTable = table;
+    ResetDirSearch();
 }
 
 VJ_EXPORT intptr_t MacroCalc(uint8_t** cursor, int16_t* type) {

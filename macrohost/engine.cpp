@@ -343,17 +343,20 @@ int RunMacroFile(const char* file, const char* procSpec)
     return 0;
 }
 
-// Ctrl+Break queued for any window: taken from the queue.  Other keys stay
-// queued for after the macro.
+// Ctrl+Break pressed since the last look, as the keyboard itself says (the
+// key may be queued behind Ctrl, or already let go).  Its messages leave the
+// queue, so that the key does not start the macro again; other keys stay for
+// after the macro.
 static bool CtrlBreakPressed()
 {
+    if (!(GetAsyncKeyState(VK_CANCEL) & 0x8001)) return false;
+    MSG keys[64];
+    int count = 0;
     MSG msg;
-    bool found = false;
-    while (PeekMessage(&msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_CANCEL) {
-        PeekMessage(&msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_NOYIELD);
-        found = true;
-    }
-    return found || (GetAsyncKeyState(VK_CANCEL) & 0x8000) != 0;
+    while (PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD))
+        if (msg.wParam != VK_CANCEL && count < 64) keys[count++] = msg;
+    for (int i = 0; i < count; i++) PostMessage(keys[i].hwnd, keys[i].message, keys[i].wParam, keys[i].lParam);
+    return true;
 }
 
 int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
@@ -365,6 +368,7 @@ int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
     Engine.MacroExec(1, context);
     context->Pc = entry;
     MacroStopFlag = 0;
+    GetAsyncKeyState(VK_CANCEL);  // a Break pressed before the run does not stop it
     for (uint32_t lines = 1; context->Pc != MACRO_PC_DONE; lines++) {
         Engine.ExecMacro1(&context->Pc, 1);
         if (!KeepRunning()) break;

@@ -75,14 +75,20 @@ static size_t EscapeLogText(const char* text, size_t n, char* out, size_t room)
     return o;
 }
 
+void CloseIniErrorLog()
+{
+    if (IniErrorLog == HFILE_ERROR) return;
+    _lclose(IniErrorLog);
+    IniErrorLog = HFILE_ERROR;
+}
+
 int IniErrorLogPrintf(const char* format, ...)
 {
     char path[300];
     IniErrorLogPath(path, sizeof path);
     if (!format) {
         if (IniErrorLog != HFILE_ERROR) {
-            _lclose(IniErrorLog);
-            IniErrorLog = HFILE_ERROR;
+            CloseIniErrorLog();
             return 1;
         }
         if (FileExists(path)) _unlink(path);

@@ -12,6 +12,8 @@ inline constexpr int INI_ERROR_LINE_SIZE = 512;
 
 // Path of VJINIERR.LOG.
 void IniErrorLogPath(char* path, int size);
+// Closes the INI error log if a line was written since it was last closed.
+void CloseIniErrorLog();
 
 struct Profile;
 

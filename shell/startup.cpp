@@ -108,6 +108,16 @@ static void Progress(int step)
     if (VerboseStart) LogInternalError(Version, unsigned(step), "start-up step %d", step);
 }
 
+// Window classes belong to the process, not to every instance of the
+// program: a second instance (-Q, or one whose running editor could not be
+// reached) registers what its own process lacks, as a first one does, and
+// only what is there already is not registered again.
+static int ClassRegistered(const char* name)
+{
+    WNDCLASS wc{};
+    return GetClassInfo(hInstance, name, &wc) ? 1 : 0;
+}
+
 int InitApplication(HINSTANCE previous, int showCommand)
 {
     SaveAtExit = 1;
@@ -133,9 +143,10 @@ int InitApplication(HINSTANCE previous, int showCommand)
     DebugPrintf("\n--start--\n");
     LoadEditCursors();
     Progress(10);
-    if (!previous && (!RegisterFrameClass() || !RegisterDocumentClass())) return FailBox(InitFailed, INIT_FAILED);
+    if ((!previous || !ClassRegistered("VJWclassframe")) && (!RegisterFrameClass() || !RegisterDocumentClass()))
+        return FailBox(InitFailed, INIT_FAILED);
     Progress(11);
-    if (!RegisterExStaticClass(previous != 0)) return FailBoxLogged(InitFailed, 11, INIT_FAILED);
+    if (!RegisterExStaticClass(previous && ClassRegistered("ExStatic"))) return FailBoxLogged(InitFailed, 11, INIT_FAILED);
     Progress(12);
     if (DebugMode) {
         DebugStackCheck(1);
@@ -326,6 +337,7 @@ void ExitApplication()
     FreeKeySetBuffers();
     FreeKeyTables();
     DestroyUserMenus();
+    CloseIniErrorLog();
     ExitMarker(6);
 
     FreeReadBuffers();

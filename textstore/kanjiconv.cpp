@@ -465,7 +465,7 @@ static inline uint16_t FullWidthKana(uint8_t k) {
     return uint16_t((p[0] << 8) | p[1]);
 }
 
-int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
+int SjisToJisText(uint8_t* dst, const uint8_t* src, int n, int* replaced) {
     if (!TablesReady) MakeTables();
     bool kanji = false;
     int o = 0;
@@ -513,6 +513,14 @@ int SjisToJisText(uint8_t* dst, const uint8_t* src, int n) {
             enter();
             putJis(uint16_t((b << 8) | src[i + 1]));
             i += 2;
+        } else if (EscapeOn && b == ESCAPE_BYTE && i + 3 < n && src[i + 1] == 0x8F && Lead(src[i + 2]) &&
+                   IsTrailByte(src[i + 3])) {
+            // JIS X 0212, kept from an EUC-JP file: JIS has no form for it,
+            // and a raw 0x8F would be read back with the pair as another one.
+            enter();
+            putJis(GETA_MARK);
+            i += 4;
+            if (replaced) ++*replaced;
         } else if (EscapeOn && b == ESCAPE_BYTE && i + 1 < n) {
             leave();
             dst[o++] = src[i + 1];

@@ -64,7 +64,9 @@ int RemoveEscapes(uint8_t* text, int n);
 int RemoveEscapesForSjis(uint8_t* text, int n, int* replaced);
 inline constexpr uint16_t GETA_MARK = 0x81AC;  // "〓"
 int SjisToEucText(uint8_t* dst, const uint8_t* src, int n);
-int SjisToJisText(uint8_t* dst, const uint8_t* src, int n);
+// The JIS writer likewise makes a JIS X 0212 character the geta mark and
+// counts it in *replaced (when given).
+int SjisToJisText(uint8_t* dst, const uint8_t* src, int n, int* replaced = nullptr);
 
 // Full-width forms of the half-width katakana 0xA1..0xDF, two bytes each.
 extern const char KANA_TO_FULLWIDTH[];

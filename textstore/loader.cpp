@@ -10,6 +10,7 @@
 
 #include "display/services.h"
 #include "editing/services.h"
+#include "plat/kernel.h"
 #include "macrohost/services.h"
 #include "search/services.h"
 #include "shell/services.h"
@@ -167,7 +168,10 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         RecordDiskStamp(doc, nullptr);
     } else {
         unsigned attributes = 0;
-        if (_dos_getfileattr(name, &attributes) != 0 || (attributes & _A_SUBDIR)) {
+        // Only a file on disk is text: a device, a FIFO or a socket is not
+        // read (a FIFO would wait for a writer for ever).
+        if (_dos_getfileattr(name, &attributes) != 0 || (attributes & _A_SUBDIR) ||
+            !plat::IsDiskFile(HFILE(doc->FileHandle))) {
             CloseDocumentFile(doc);
             if (type != OPEN_REREAD) MessageBoxPrintf("開く", MB_OK, "%s\nファイル名が誤っています", name);
             return OPEN_FAILED;

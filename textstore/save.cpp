@@ -84,11 +84,13 @@ static int GenerationCount(Document* doc) {
     return ParseBakStamp(line, n, CommonSettings.Backupn);
 }
 
-// Whether a name the save made stands for the file being saved (a folder
-// that ignores case takes "memo.BAK" for "memo.bak"): such a name is never
-// deleted or renamed over.
+// Whether a name the save made is the file being saved's own entry (a
+// folder that ignores case takes "memo.BAK" for "memo.bak"): such a name is
+// never deleted or renamed over.  A link to the file under that name, hard
+// or symbolic, is another entry: moving it aside and dropping it leaves the
+// file's data to its own name.
 static bool IsTheTarget(const char* made, const char* target) {
-    if (!plat::SameFile(made, target)) return false;
+    if (!plat::SameEntry(made, target)) return false;
     LOG_ERROR("%s %s", made, target);
     return true;
 }

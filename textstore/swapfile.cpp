@@ -289,6 +289,9 @@ int WriteSwapRun(const TextBlock* const* blocks, int count)
     DebugPrintf("{O=%u+%d}", unsigned(n), count);
     for (int i = 0; i < count; i++) UseSwapBlock(n + i);
     if (n + count > BlockCount) BlockCount = n + count;
+    // Every number below the run was in use (the scan from the hint found
+    // none free): the next scan starts after it.
+    FirstFreeHint = n + count;
     return n;
 }
 

@@ -113,7 +113,7 @@ int ReplacedCharacters() { return Replaced; }
 int ConvertToFileCode(int code, uint8_t* text, uint8_t* scratch, int n) {
     if (code == KANJI_EUC || code == KANJI_JIS) {
         std::memcpy(scratch, text, size_t(n));
-        return code == KANJI_EUC ? SjisToEucText(text, scratch, n) : SjisToJisText(text, scratch, n);
+        return code == KANJI_EUC ? SjisToEucText(text, scratch, n) : SjisToJisText(text, scratch, n, &Replaced);
     }
     if (EscapeSwitchOn() && std::memchr(text, ESCAPE_BYTE, size_t(n))) return RemoveEscapesForSjis(text, n, &Replaced);
     return n;

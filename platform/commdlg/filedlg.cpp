@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commdlg/cdlg.h"
+#include "kernel/kernelint.h"
 #include "plat/kernel.h"
 #include "user/dialogctl.h"
 #include "user/dialogtemplate.h"
@@ -64,16 +65,18 @@ void KeepCustomPattern(const FileDialog& f, const std::string& pattern)
     ofn->lpstrCustomFilter[desc + 1 + pattern.size() + 1] = '\0';
 }
 
+// The dialog's paths are the program's (Shift-JIS): the disk is asked
+// through the layer's names.
 bool IsDir(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    kern::Resolved r;
+    return kern::Resolve(path.c_str(), &r) == 0 && r.exists && S_ISDIR(r.st.st_mode);
 }
 
 bool Exists(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    kern::Resolved r;
+    return kern::Resolve(path.c_str(), &r) == 0 && r.exists;
 }
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
@@ -195,7 +198,7 @@ void AcceptSeveral(HWND dialog, FileDialog& f, const std::string& names)
     LRESULT i = SendDlgItemMessage(dialog, cmb1, CB_GETCURSEL, 0, 0);
     if (i >= 0) ofn->nFilterIndex = IndexOfEntry(f, (size_t)i);
     if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dialog, f.fileOkMessage, 0, (LPARAM)ofn)) return;
-    if (!(ofn->Flags & OFN_NOCHANGEDIR) && chdir(f.dir.c_str()) != 0) {
+    if (!(ofn->Flags & OFN_NOCHANGEDIR) && _chdir(f.dir.c_str()) != 0) {
         // The files stay chosen; only the current directory stays as it was.
     }
     EndDialog(dialog, 1);
@@ -295,7 +298,7 @@ void Accept(HWND dialog, FileDialog& f)
     // A hook may refuse the name.
     if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dialog, f.fileOkMessage, 0, (LPARAM)ofn)) return;
     if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
-        if (chdir(DirOf(path).c_str()) != 0) {
+        if (_chdir(DirOf(path).c_str()) != 0) {
             // The file stays chosen; only the current directory stays as it was.
         }
     }
@@ -483,7 +486,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save)
     std::string start;
     if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) start = Canonical(Join("/", ofn->lpstrInitialDir));
     char cwd[1024];
-    if (start.empty() || !IsDir(start)) start = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    if (start.empty() || !IsDir(start)) start = _getcwd(cwd, sizeof cwd) ? cwd : "/";
     // An initial name with a directory starts there.
     if (ofn->lpstrFile && *ofn->lpstrFile) {
         std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));

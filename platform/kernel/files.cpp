@@ -138,7 +138,9 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
     struct stat entry;
     bool fresh = create && !r.exists;
     bool vacant = fresh && lstat(r.disk.c_str(), &entry) != 0;
-    int flags = O_CLOEXEC | (vacant ? O_CREAT | O_EXCL | O_NOFOLLOW : fresh ? O_CREAT : 0);
+    // The open itself never waits: a FIFO without a writer (or a reader)
+    // would hold the program inside open() until one comes.
+    int flags = O_CLOEXEC | O_NONBLOCK | (vacant ? O_CREAT | O_EXCL | O_NOFOLLOW : fresh ? O_CREAT : 0);
     int fd;
     if (access == OF_READ) {
         fd = open(r.disk.c_str(), flags | O_RDONLY, 0666);
@@ -150,6 +152,11 @@ HFILE OpenResolved(const kern::Resolved& r, UINT style, bool create) {
         kern::FailErrno();
         return HFILE_ERROR;
     }
+    // Files and devices read and write as they always did; a FIFO or a
+    // socket stays non-blocking, so that no read or write on it waits.
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && !S_ISFIFO(opened.st_mode) && !S_ISSOCK(opened.st_mode))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!TakeShare(fd, style)) {
         close(fd);
         kern::Fail(DOSERR_SHARING_VIOLATION);
@@ -252,6 +259,12 @@ void ClearFileFaults() {
 
 int PendingFileFaults() { return (int)faults.size(); }
 
+bool IsDiskFile(HFILE file) {
+    OpenEntry* e = Entry(file);
+    struct stat st;
+    return e && fstat(e->fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace plat
 
 HFILE OpenFile(LPCSTR name, OFSTRUCT* of, UINT style) {
@@ -334,7 +347,7 @@ unsigned _dos_creatnew(LPCSTR path, unsigned attributes, HFILE* handle) {
     if (!r.parentExists) return kern::Fail(r.missing);
     mode_t mode = (attributes & _A_HIDDEN) ? 0600 : 0666;
     if (attributes & _A_RDONLY) mode &= ~(mode_t)0222;
-    int fd = open(r.disk.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int fd = kern::CreateNewFile(r.disk, mode);
     if (fd < 0) return errno == EEXIST ? kern::Fail(DOSERR_FILE_EXISTS) : kern::FailErrno();
     TakeShare(fd, OF_READWRITE | OF_SHARE_EXCLUSIVE);
     HFILE h = AddEntry(fd, r.canonical);
@@ -346,21 +359,63 @@ unsigned _dos_creatnew(LPCSTR path, unsigned attributes, HFILE* handle) {
     return 0;
 }
 
-unsigned plat::TakeFileMode(HFILE file, const char* model) {
-    OpenEntry* e = Entry(file);
-    if (!e) return kern::Fail(DOSERR_INVALID_HANDLE);
+unsigned plat::CreateOwnFile(const char* path, HFILE* handle) {
+    *handle = HFILE_ERROR;
+    unsigned e = _dos_creatnew(path, _A_HIDDEN, handle);
+    if (e != DOSERR_FILE_EXISTS) return e;
     kern::Resolved r;
+    if (unsigned bad = kern::Resolve(path, &r)) return bad;
+    // O_NONBLOCK: a FIFO under the name must not hold the open.
+    int fd = open(r.disk.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1) {
+        fcntl(fd, F_SETFL, 0);
+        if (!TakeShare(fd, OF_READWRITE)) {
+            close(fd);
+            return kern::Fail(DOSERR_SHARING_VIOLATION);
+        }
+        if (ftruncate(fd, 0) != 0) {
+            unsigned code = kern::FailErrno();
+            close(fd);
+            return code;
+        }
+        *handle = AddEntry(fd, r.canonical);
+        return *handle == HFILE_ERROR ? GetDosError() : 0;
+    }
+    if (fd >= 0) close(fd);
+    if (unlink(r.disk.c_str()) != 0) return kern::FailErrno();
+    return _dos_creatnew(path, _A_HIDDEN, handle);
+}
+
+int kern::DescriptorOf(HFILE file) {
+    OpenEntry* e = Entry(file);
+    return e ? e->fd : -1;
+}
+
+int kern::CreateNewFile(const std::string& disk, mode_t mode) {
+    return open(disk.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool kern::TakeMode(int fd, const Resolved* model) {
     mode_t mode;
-    if (model && kern::Resolve(model, &r) == 0 && r.exists) {
-        mode = r.st.st_mode & 0777;
+    if (model && model->exists) {
+        mode = model->st.st_mode & 0777;
         // Where this user may not give it the group, it keeps its own.
-        if (fchown(e->fd, (uid_t)-1, r.st.st_gid) != 0) {}
+        if (fchown(fd, (uid_t)-1, model->st.st_gid) != 0) {}
     } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    if (fchmod(e->fd, mode) != 0) return kern::FailErrno();
+    return fchmod(fd, mode) == 0;
+}
+
+unsigned plat::TakeFileMode(HFILE file, const char* model) {
+    OpenEntry* e = Entry(file);
+    if (!e) return kern::Fail(DOSERR_INVALID_HANDLE);
+    kern::Resolved r;
+    bool found = model && kern::Resolve(model, &r) == 0;
+    if (!kern::TakeMode(e->fd, found ? &r : nullptr)) return kern::FailErrno();
     return 0;
 }
 

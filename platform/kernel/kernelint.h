@@ -66,6 +66,17 @@ unsigned AttributesOf(std::string_view name, const struct stat& st);
 void PackDosTime(time_t t, WORD* date, WORD* time);
 time_t UnpackDosTime(WORD date, WORD time);
 
+// Creates the disk file `disk` for reading and writing only when nothing (no
+// file, no link) has the name, never through a link: the descriptor, or -1
+// with errno set (EEXIST when the name is taken).
+int CreateNewFile(const std::string& disk, mode_t mode);
+// Gives a descriptor the permission bits of the existing file `model` (and
+// its group where this user may set it), or, with none, those a new file gets.
+bool TakeMode(int fd, const Resolved* model);
+
+// The descriptor of an open file handle, or -1.
+int DescriptorOf(HFILE file);
+
 // Whether some handle of any of our processes has the file open.
 bool IsOpenElsewhere(const std::string& disk);
 

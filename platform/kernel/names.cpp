@@ -296,6 +296,39 @@ bool SameFile(const char* a, const char* b) {
     return x.st.st_dev == y.st.st_dev && x.st.st_ino == y.st.st_ino;
 }
 
+// Whether the folder lists an entry spelled exactly `name`.
+static bool Listed(const std::string& folder, const std::string& name) {
+    DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = readdir(d))
+        if (name == e->d_name) {
+            found = true;
+            break;
+        }
+    closedir(d);
+    return found;
+}
+
+bool SameEntry(const char* a, const char* b) {
+    kern::Resolved x, y;
+    if (kern::Resolve(a, &x) || kern::Resolve(b, &y)) return false;
+    struct stat sa, sb;
+    if (lstat(x.disk.c_str(), &sa) != 0 || lstat(y.disk.c_str(), &sb) != 0) return false;
+    if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;   // a symbolic link is its own entry
+    if (sa.st_nlink < 2) return true;
+    // Hard links: names that their folders list as spelled are entries of
+    // their own; a name found only without regard to case is the other one.
+    size_t i = x.disk.rfind('/'), j = y.disk.rfind('/');
+    std::string folderA = x.disk.substr(0, i), nameA = x.disk.substr(i + 1);
+    std::string folderB = y.disk.substr(0, j), nameB = y.disk.substr(j + 1);
+    struct stat fa, fb;
+    if (stat(folderA.empty() ? "/" : folderA.c_str(), &fa) != 0 || stat(folderB.empty() ? "/" : folderB.c_str(), &fb) != 0)
+        return true;
+    if (fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino && nameA == nameB) return true;
+    return !(Listed(folderA, nameA) && Listed(folderB, nameB));
+}
+
 bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size) {
     kern::Resolved r;
     if (!name || kern::Resolve(name, &r) || !r.exists) return false;

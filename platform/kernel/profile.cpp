@@ -109,8 +109,17 @@ bool Save(const kern::Resolved& r, const IniFile& ini) {
     // The configuration directory is made on first use.
     for (size_t slash = r.disk.find('/', 1); slash != std::string::npos; slash = r.disk.find('/', slash + 1))
         mkdir(r.disk.substr(0, slash).c_str(), 0777);
-    std::string temp = r.disk + ".vjtmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, r.exists ? (r.st.st_mode & 0777) : 0666);
+    // The temporary file is made as every file the program makes: new, never
+    // through a name someone else put there first (a link is not followed),
+    // private until it holds the whole text.  A name taken (left by a write
+    // that died, or planted) is passed over for the next one.
+    std::string temp;
+    int fd = -1;
+    for (int n = 0; n < 100 && fd < 0; n++) {
+        temp = r.disk + ".vjtmp" + (n ? std::to_string(n) : "");
+        fd = kern::CreateNewFile(temp, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         kern::FailErrno();
         return false;
@@ -126,6 +135,12 @@ bool Save(const kern::Resolved& r, const IniFile& ini) {
             return false;
         }
         done += (size_t)n;
+    }
+    if (!kern::TakeMode(fd, &r)) {
+        kern::FailErrno();
+        close(fd);
+        unlink(temp.c_str());
+        return false;
     }
     if (close(fd) != 0 || rename(temp.c_str(), r.disk.c_str()) != 0) {
         kern::FailErrno();

@@ -99,32 +99,30 @@ BOOL EntryFrom(TASKENTRY* e, size_t from) {
 
 HTASK GetCurrentTask() { return currentTask; }
 
-UINT WinExec(LPCSTR commandLine, UINT) {
-    if (!commandLine) return 2;
-    std::string line = commandLine;
-    std::vector<std::string> words = plat::CommandLineWords(line);
-    if (words.empty()) return 2;
+namespace {
 
-    std::vector<std::string> argv;
-    std::string program = words[0];
-    std::string base = Upper(program.substr(program.find_last_of("/\\") == std::string::npos
-                                                ? 0 : program.find_last_of("/\\") + 1));
-    if ((base == "COMMAND.COM" || base == "COMMAND" || base == "CMD.EXE") && words.size() >= 2 &&
-        Upper(words[1]) == "/C") {
-        // The DOS shell's "/c line": the line goes to the system's shell.
-        size_t at = Upper(line).find("/C");
-        argv = {"/bin/sh", "-c", kern::ProgramToDisk(line.substr(at + 2))};
-    } else {
-        std::string file = program;
-        if (program.find_first_of("/\\") != std::string::npos) {
-            kern::Resolved r;
-            if (kern::Resolve(program.c_str(), &r) || !r.exists) return 2;
-            file = r.disk;
-        }
-        argv.push_back(kern::ProgramToDisk(file));
-        for (size_t i = 1; i < words.size(); i++) argv.push_back(Argument(words[i]));
+// The environment of a started program: ours, with the added entries in
+// the place of any of the same name.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& added) {
+    std::vector<std::string> env;
+    for (const std::string& a : added) {
+        size_t eq = a.find('=');
+        env.push_back(a.substr(0, eq + 1) + kern::ProgramToDisk(eq == std::string::npos ? "" : a.substr(eq + 1)));
     }
+    for (char** e = environ; *e; e++) {
+        bool replaced = false;
+        for (const std::string& a : added) {
+            size_t eq = a.find('=');
+            if (eq != std::string::npos && std::strncmp(*e, a.c_str(), eq + 1) == 0) replaced = true;
+        }
+        if (!replaced) env.push_back(*e);
+    }
+    return env;
+}
 
+// Starts argv (argv[0] found on PATH unless it has a directory) in a free
+// task slot; the module name comes from base.  WinExec's results.
+UINT Spawn(std::vector<std::string> argv, const std::string& base, const plat::ProgramStart* extra) {
     size_t slot = kTasks;
     for (size_t i = 0; i < kTasks; i++) {
         if (!tasks[i].used) {
@@ -137,8 +135,28 @@ UINT WinExec(LPCSTR commandLine, UINT) {
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    std::vector<std::string> envText;
+    std::vector<char*> env;
+    char** envp = environ;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (extra) {
+        envText = EnvironmentWith(extra->environment);
+        for (std::string& e : envText) env.push_back(e.data());
+        env.push_back(nullptr);
+        envp = env.data();
+        if (extra->output != HFILE_ERROR) {
+            int fd = kern::DescriptorOf(extra->output);
+            if (fd < 0) {
+                posix_spawn_file_actions_destroy(&actions);
+                return 2;
+            }
+            posix_spawn_file_actions_adddup2(&actions, fd, 1);
+            posix_spawn_file_actions_adddup2(&actions, fd, 2);
+        }
+    }
     pid_t pid;
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp);
     if (rc != 0 && argv[0].find('/') == std::string::npos) {
         // "NOTEPAD.EXE" may be installed as "notepad".
         std::string plain = argv[0];
@@ -147,14 +165,59 @@ UINT WinExec(LPCSTR commandLine, UINT) {
         for (char& c : plain) c = (char)std::tolower((unsigned char)c);
         if (plain != argv[0]) {
             args[0] = plain.data();
-            rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+            rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp);
         }
     }
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return rc == ENOENT ? 2 : rc == ENOEXEC || rc == EACCES ? 11 : rc == ENOMEM ? 8 : 2;
 
     std::string module = Upper(base.substr(0, base.find('.')));
     tasks[slot] = Task{pid, module.substr(0, MAX_MODULE_NAME), true};
     return InstanceOf(slot);
+}
+
+std::string BaseName(const std::string& program) {
+    size_t slash = program.find_last_of("/\\");
+    return Upper(program.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+// The program itself, from a word that names it: a name with a directory
+// must exist.  False when it does not.
+bool ProgramFile(const std::string& program, std::string* file) {
+    *file = program;
+    if (program.find_first_of("/\\") != std::string::npos) {
+        kern::Resolved r;
+        if (kern::Resolve(program.c_str(), &r) || !r.exists) return false;
+        *file = r.disk;
+    }
+    *file = kern::ProgramToDisk(*file);
+    return true;
+}
+
+UINT StartWords(const std::vector<std::string>& words, const plat::ProgramStart* extra) {
+    std::vector<std::string> argv;
+    std::string file;
+    if (!ProgramFile(words[0], &file)) return 2;
+    argv.push_back(file);
+    for (size_t i = 1; i < words.size(); i++) argv.push_back(Argument(words[i]));
+    return Spawn(argv, BaseName(words[0]), extra);
+}
+
+UINT StartShellLine(const std::string& line, const std::string& base, const plat::ProgramStart* extra) {
+    return Spawn({"/bin/sh", "-c", kern::ProgramToDisk(line)}, base, extra);
+}
+
+}  // namespace
+
+UINT WinExec(LPCSTR commandLine, UINT) {
+    if (!commandLine) return 2;
+    std::string line = commandLine;
+    std::vector<std::string> words = plat::CommandLineWords(line);
+    if (words.empty()) return 2;
+    // The DOS shell's "/c line": the line goes to the system's shell.
+    std::string rest;
+    if (plat::DosShellLine(line, &rest)) return StartShellLine(rest, BaseName(words[0]), nullptr);
+    return StartWords(words, nullptr);
 }
 
 BOOL NotifyRegister(HTASK task, LPFNNOTIFYCALLBACK callback, WORD) {
@@ -208,6 +271,33 @@ std::vector<std::string> CommandLineWords(const std::string& line) {
     }
     if (any) words.push_back(word);
     return words;
+}
+
+bool DosShellLine(const std::string& line, std::string* rest) {
+    // The first word, as CommandLineWords takes it.
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    std::string first;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); i++) {
+        if (line[i] == '"') quoted = !quoted;
+        else first += line[i];
+    }
+    std::string base = BaseName(first);
+    if (base != "COMMAND.COM" && base != "COMMAND" && base != "CMD.EXE") return false;
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string::npos || i + 2 > line.size() || line[i] != '/' || (line[i + 1] != 'c' && line[i + 1] != 'C'))
+        return false;
+    i += 2;
+    if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
+    size_t from = line.find_first_not_of(" \t", i);
+    *rest = from == std::string::npos ? "" : line.substr(from);
+    return true;
+}
+
+UINT StartProgram(const ProgramStart& start) {
+    if (start.words.empty()) return 2;
+    return start.shell ? StartShellLine(start.words[0], "COMMAND.COM", &start) : StartWords(start.words, &start);
 }
 
 int PollTaskExits() {

@@ -27,7 +27,7 @@ int List(HWND dialog, LPSTR pathSpec, int listId, int staticId, UINT attributes,
     std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
     if (slash != std::string::npos) {
         std::string dir = slash == 0 ? "/" : spec.substr(0, slash);
-        if (chdir(dir.c_str()) != 0) return FALSE;
+        if (_chdir(dir.c_str()) != 0) return FALSE;
     }
     if (pattern.empty()) pattern = "*.*";
     if (pathSpec) std::strcpy(pathSpec, pattern.c_str());   // never longer than what the caller gave
@@ -39,7 +39,7 @@ int List(HWND dialog, LPSTR pathSpec, int listId, int staticId, UINT attributes,
     }
     if (staticId) {
         char cwd[512];
-        if (getcwd(cwd, sizeof cwd)) SetDlgItemText(dialog, staticId, cwd);
+        if (_getcwd(cwd, sizeof cwd)) SetDlgItemText(dialog, staticId, cwd);
     }
     return TRUE;
 }

@@ -744,6 +744,9 @@ int GetKeyState(int vk) {
 
 // The key is down (bit 15) and was pressed since the last call (bit 0).
 int GetAsyncKeyState(int vk) {
+    // The keyboard as it is now: what the display has sent so far counts,
+    // however much waits in the queue before it.
+    if (plat::Backend* display = plat::CurrentBackend(); display && display->waitEvents) display->waitEvents(0);
     BYTE& b = S().physical[vk & 0xFF];
     int state = (b & 0x80 ? 0x8000 : 0) | (b & 1);
     b = (BYTE)(b & ~1);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kernel/kernelint.h"
 #include "user/dialogctl.h"
 #include "user/wm.h"
 
@@ -481,15 +482,20 @@ int Dir(HWND hwnd, ListState& s, UINT attributes, const char* spec)
         pattern = pattern.substr(slash + 1);
     }
     if (pattern.empty()) pattern = "*.*";
-    DIR* d = opendir(dir.c_str());
+    // The spec is a program path (Shift-JIS); the names on disk come back
+    // to the list in Shift-JIS.
+    kern::Resolved where;
+    if (kern::Resolve(dir.c_str(), &where) != 0 || !where.exists) return LB_ERR;
+    DIR* d = opendir(where.disk.c_str());
     if (!d) return LB_ERR;
     std::vector<std::string> files, dirs;
     bool exclusive = (attributes & DDL_EXCLUSIVE) != 0;
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == ".") continue;
+        std::string onDisk = e->d_name;
+        if (onDisk == ".") continue;
+        std::string name = kern::DiskToProgram(onDisk);
         struct stat st;
-        std::string full = dir + "/" + name;
+        std::string full = where.disk + "/" + onDisk;
         if (stat(full.c_str(), &st) != 0) continue;
         bool isDir = S_ISDIR(st.st_mode);
         bool hidden = name[0] == '.' && name != "..";

@@ -4,8 +4,15 @@
 //   "VJW1", op (1 byte), message (4 bytes), flags (1 byte: 1 = has text),
 //   length (4 bytes, at most REMOTE_TEXT_MAX), the text
 // and the answer is 8 bytes.  Anything else closes the connection unanswered.
+//
+// The loop never waits for a client: each connection has a buffer that
+// takes what has arrived, a request is handled once it is whole, and a
+// client that has not sent it all within a deadline is dropped.  A request
+// whose handling brings up a box leaves the channel open: the box's modal
+// loop polls it too, and answers the other clients meanwhile.
 #include "plat/remote.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "backend/backend.h"
@@ -25,14 +33,34 @@ namespace {
 
 constexpr char MAGIC[4] = {'V', 'J', 'W', '1'};
 constexpr int CLIENT_TIMEOUT_MS = 8000;
-constexpr int SERVER_READ_MS = 2000;
-constexpr int MAX_PER_POLL = 8;
+constexpr int SERVER_DEADLINE_MS = 2000;   // for the whole of a request to arrive
+constexpr size_t HEAD_SIZE = 14;
+constexpr size_t MAX_CLIENTS = 16;
+
+// One connection: what it has sent so far.  A busy one is being answered
+// (its handler may be inside a box); polls meanwhile leave it alone.
+struct Client {
+    int fd = -1;
+    uint32_t serial = 0;
+    int64_t deadline = 0;
+    size_t got = 0;
+    bool busy = false;
+    char data[HEAD_SIZE + REMOTE_TEXT_MAX];
+};
 
 int listenFd = -1;
 HWND listenFrame = 0;
 std::string listenPath;
-bool handling = false;
 bool exitHooked = false;
+std::array<Client, MAX_CLIENTS> clients;
+uint32_t nextSerial = 0;
+
+int64_t NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 // A directory only this user can reach.
 bool SafeDirectory(const std::string& dir, bool create)
@@ -86,23 +114,18 @@ bool Allowed(unsigned message)
     return message == 3032 || message == 3034 || message == 3035 || message == 3042;
 }
 
-int64_t Handle(uint8_t op, unsigned message, const char* text)
+// The text is the receiver's own copy, for the call only: each request
+// has its own, so that one handled inside another's box changes nothing
+// the other still reads.
+int64_t Handle(uint8_t op, unsigned message, char* text)
 {
     HWND frame = listenFrame;
     if (!IsWindow(frame)) return 0;
     switch (op) {
     case REMOTE_IS_ENABLED: return IsWindowEnabled(frame) ? 1 : 0;
-    case REMOTE_SEND: {
+    case REMOTE_SEND:
         if (!Allowed(message)) return 0;
-        // The receiver's own copy: lParam points at it for the call only.
-        static char copy[REMOTE_TEXT_MAX + 1];
-        LPARAM lParam = 0;
-        if (text) {
-            std::strcpy(copy, text);
-            lParam = LPARAM(copy);
-        }
-        return int64_t(SendMessage(frame, message, 0, lParam));
-    }
+        return int64_t(SendMessage(frame, message, 0, LPARAM(text)));
     case REMOTE_POST: return Allowed(message) && PostMessage(frame, message, 0, 0) ? 1 : 0;
     case REMOTE_ACTIVATE: {
         HWND popup = GetLastActivePopup(frame);
@@ -116,23 +139,80 @@ int64_t Handle(uint8_t op, unsigned message, const char* text)
     return 0;
 }
 
-void Serve(int fd)
+void Drop(Client& c)
 {
-    if (!PeerIsUs(fd)) return;
-    char head[14];
-    if (!Transfer(fd, head, sizeof head, false, SERVER_READ_MS) || std::memcmp(head, MAGIC, 4) != 0) return;
-    const uint8_t op = uint8_t(head[4]);
+    if (c.fd >= 0) close(c.fd);
+    c.fd = -1;
+    c.got = 0;
+    c.busy = false;
+}
+
+// Takes what the client has sent without waiting: 1 when its request is
+// whole, 0 when more is to come, -1 when it is malformed or gone.
+int Receive(Client& c)
+{
+    for (;;) {
+        size_t want = HEAD_SIZE;
+        if (c.got >= HEAD_SIZE) {
+            uint32_t length;
+            std::memcpy(&length, c.data + 10, 4);
+            if (length > REMOTE_TEXT_MAX) return -1;
+            want = HEAD_SIZE + length;
+            if (c.got == want) return 1;
+        }
+        ssize_t n = recv(c.fd, c.data + c.got, want - c.got, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        if (n <= 0) return -1;
+        c.got += size_t(n);
+        if (std::memcmp(c.data, MAGIC, c.got < 4 ? c.got : 4) != 0) return -1;
+    }
+}
+
+// Handles the whole request of the client and answers it.  The handler
+// may pump messages (a box): the client stays busy meanwhile, and is
+// answered only if it is still this connection afterwards.
+void Answer(Client& c)
+{
+    const uint8_t op = uint8_t(c.data[4]);
     uint32_t message, length;
-    std::memcpy(&message, head + 5, 4);
-    const bool hasText = head[9] & 1;
-    std::memcpy(&length, head + 10, 4);
-    if (length > REMOTE_TEXT_MAX) return;
+    std::memcpy(&message, c.data + 5, 4);
+    const bool hasText = c.data[9] & 1;
+    std::memcpy(&length, c.data + 10, 4);
     char text[REMOTE_TEXT_MAX + 1];
-    if (length && !Transfer(fd, text, length, false, SERVER_READ_MS)) return;
+    std::memcpy(text, c.data + HEAD_SIZE, length);
     text[length] = 0;
-    if (std::memchr(text, 0, length)) return;
+    if (std::memchr(text, 0, length)) {
+        Drop(c);
+        return;
+    }
+    const uint32_t serial = c.serial;
+    c.busy = true;
     int64_t answer = Handle(op, message, hasText ? text : nullptr);
-    Transfer(fd, &answer, sizeof answer, true, SERVER_READ_MS);
+    if (c.fd < 0 || c.serial != serial) return;
+    // Eight bytes fit in an empty socket buffer; a client that went away
+    // (it waits only so long) is simply closed.
+    send(c.fd, &answer, sizeof answer, MSG_DONTWAIT | MSG_NOSIGNAL);
+    Drop(c);
+}
+
+// Takes the connections waiting while a place is free.
+void AcceptWaiting()
+{
+    for (Client& c : clients) {
+        if (c.fd >= 0) continue;
+        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        if (!PeerIsUs(fd)) {
+            close(fd);
+            continue;
+        }
+        c.fd = fd;
+        c.serial = ++nextSerial;
+        c.deadline = NowMs() + SERVER_DEADLINE_MS;
+        c.got = 0;
+        c.busy = false;
+    }
 }
 
 void StopAtExit() { RemoteStop(); }
@@ -222,28 +302,32 @@ void RemoteStop()
     listenFd = -1;
     listenFrame = 0;
     listenPath.clear();
+    for (Client& c : clients) Drop(c);
 }
 
 bool RemoteListening() { return listenFd >= 0; }
 
 int PollRemote()
 {
-    if (listenFd < 0 || handling) return 0;
+    if (listenFd < 0) return 0;
     if (!IsWindow(listenFrame)) {
         RemoteStop();
         return 0;
     }
+    AcceptWaiting();
     int handled = 0;
-    handling = true;
-    for (int i = 0; i < MAX_PER_POLL; i++) {
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) break;
-        Serve(fd);
-        close(fd);
-        handled++;
-        if (listenFd < 0) break;
+    const int64_t now = NowMs();
+    for (Client& c : clients) {
+        if (c.fd < 0 || c.busy) continue;
+        int r = Receive(c);
+        if (r < 0 || (r == 0 && now - c.deadline >= 0)) {
+            Drop(c);
+        } else if (r == 1) {
+            Answer(c);
+            handled++;
+            if (listenFd < 0) break;
+        }
     }
-    handling = false;
     return handled;
 }
 

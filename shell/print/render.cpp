@@ -251,16 +251,17 @@ static void DrawHeaderFooterRules(HDC dc, HPEN blue, int pageLeft, int pageTop, 
     const PrintRenderState& R = PrintRender;
     HPEN black = R.BlackPen ? R.BlackPen : (HPEN)GetStockObject(BLACK_PEN);
     const int band = R.HeaderHeight + 1;
+    // The preview's bands are outlined around their lines, clear of the text.
     if (R.Vertical) {
         int top = pageTop, bottom = pageTop + R.ScaledTextHeight;
-        if (preview && L.HeaderPresent) Outline(dc, blue, R.HeaderX, top, R.HeaderX + band, bottom);
-        if (preview && L.FooterPresent) Outline(dc, blue, R.FooterX, top, R.FooterX + band, bottom);
+        if (preview && L.HeaderPresent) Outline(dc, blue, R.HeaderX - 1, top - 1, R.HeaderX + band, bottom + 1);
+        if (preview && L.FooterPresent) Outline(dc, blue, R.FooterX - 1, top - 1, R.FooterX + band, bottom + 1);
         if (L.HeaderPresent && F.HeaderRule) Line(dc, black, R.HeaderX + band, top, R.HeaderX + band, bottom);
         if (L.FooterPresent && F.FooterRule) Line(dc, black, R.FooterX - 1, top, R.FooterX - 1, bottom);
     } else {
         int left = pageLeft, right = pageLeft + R.ScaledTextWidth;
-        if (preview && L.HeaderPresent) Outline(dc, blue, left, R.HeaderY, right, R.HeaderY + band);
-        if (preview && L.FooterPresent) Outline(dc, blue, left, R.FooterY, right, R.FooterY + band);
+        if (preview && L.HeaderPresent) Outline(dc, blue, left - 1, R.HeaderY - 1, right + 1, R.HeaderY + band);
+        if (preview && L.FooterPresent) Outline(dc, blue, left - 1, R.FooterY - 1, right + 1, R.FooterY + band);
         if (L.HeaderPresent && F.HeaderRule) Line(dc, black, left, R.HeaderY + band, right, R.HeaderY + band);
         if (L.FooterPresent && F.FooterRule) Line(dc, black, left, R.FooterY - 1, right, R.FooterY - 1);
     }

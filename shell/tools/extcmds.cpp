@@ -2,9 +2,11 @@
 // directory and switches, started on request.  A line is split into words
 // before the current document's names are put into it, so that a name is
 // always one argument of its own; only a command that asks for the shell
-// runs its line through it, with every inserted name quoted for it.  A
-// capturing command's output goes to CAPOUT.LOG in its run directory, which
-// the editor opens as a document once the command ended.
+// runs its line through it, and there a name is never text of the line: the
+// line refers to it in the program's environment.  A capturing command's
+// output goes to CAPOUT.LOG in its run directory, made by the editor and
+// given to the program as its output, which the editor opens as a document
+// once the command ended.
 #include "shell/tools/extcmds.h"
 
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "win/shell.h"
 #include "textstore/dialogrun.h"
 #include "textstore/errorlog.h"
+#include "textstore/filepath.h"
 #include "textstore/msgbox.h"
 #include "textstore/opendoc.h"
 #include "textstore/save.h"
@@ -45,6 +48,16 @@ static bool NotifyRegistered;
 
 static const char* const RUN_TITLE = "コマンドの実行";
 static const char* const CAPTURE_LOG = "CAPOUT.LOG";
+
+// A capturing command's log, held open from its start to its end notice.
+static HFILE CaptureFiles[EXTERNAL_COMMAND_COUNT] = {HFILE_ERROR, HFILE_ERROR, HFILE_ERROR, HFILE_ERROR, HFILE_ERROR,
+                                                      HFILE_ERROR, HFILE_ERROR, HFILE_ERROR, HFILE_ERROR, HFILE_ERROR};
+
+static void CloseCaptureFile(int n)
+{
+    if (CaptureFiles[n] != HFILE_ERROR) _lclose(CaptureFiles[n]);
+    CaptureFiles[n] = HFILE_ERROR;
+}
 
 ExternalCommand* GetExternalCommand(int n)
 {
@@ -119,7 +132,10 @@ void SaveExternalCommands(Profile* profile)
 void FreeExternalCommands()
 {
     if (!ExternalCommands) return;
-    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) std::free(ExternalCommands[i].CaptureDir);
+    for (int i = 0; i < EXTERNAL_COMMAND_COUNT; i++) {
+        std::free(ExternalCommands[i].CaptureDir);
+        CloseCaptureFile(i);
+    }
     GlobalUnlockFree(ExternalCommands);
     ExternalCommands = nullptr;
 }
@@ -141,103 +157,177 @@ const char* CapturedOutputPath() { return CapturedOutput; }
 // ---------------------------------------------------------------------------
 // Building the command line
 
-// The parts of the current document's path that the place-holders insert.
-static bool PlaceHolderValue(const Document* doc, char which, std::string* value)
+// The parts of the current document's path that the place-holders insert,
+// and the environment entry that carries each into a shell line; false for
+// a character that is no place-holder.
+static bool PlaceHolderValue(const Document* doc, char which, std::string* value, const char** entry)
 {
     const std::string path = doc->Pathname ? doc->Pathname : "";
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
     switch (which) {
-    case 'p': *value = path; return true;
-    case 'd': *value = slash == std::string::npos ? "" : path.substr(0, slash); return true;
-    case 'f': *value = name; return true;
-    case 'n': *value = dot == std::string::npos ? name : name.substr(0, dot); return true;
-    case 'e': *value = dot == std::string::npos ? "" : name.substr(dot); return true;
+    case 'p': *entry = "VJ_PATH"; *value = path; return true;
+    case 'd': *entry = "VJ_DIR"; *value = slash == std::string::npos ? "" : path.substr(0, slash); return true;
+    case 'f': *entry = "VJ_FILE"; *value = name; return true;
+    case 'n': *entry = "VJ_NAME"; *value = dot == std::string::npos ? name : name.substr(0, dot); return true;
+    case 'e': *entry = "VJ_EXT"; *value = dot == std::string::npos ? "" : name.substr(dot); return true;
     }
     value->clear();
-    return true;
-}
-
-// A value for the shell: one single-quoted word.
-static std::string ShellQuoted(const std::string& value)
-{
-    std::string out = "'";
-    for (char c : value) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
-static bool HasControlCharacter(const std::string& value)
-{
-    for (unsigned char c : value)
-        if (c < 0x20 || c == 0x7F) return true;
     return false;
 }
 
-CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc,
-                                    std::vector<std::string>* words)
+// The quoting the shell is in at a point of a line, followed through the
+// line's characters as far as quotes nest: single and double quotes, "$( )"
+// and "( )", back-quotes and "${ }".  A value never enters the line itself,
+// only a reference to its environment entry, written so that the shell
+// expands it as one word in the quoting it stands in.
+struct ShellQuoting {
+    std::string open;      // the quotes and groups open, innermost last
+    bool escaped = false;  // the next character follows a backslash
+    bool dollar = false;   // the last character was an unescaped '$'
+
+    char Innermost() const { return open.empty() ? ' ' : open.back(); }
+    // The quoting that decides how a word is read: a "${ }" takes that of
+    // what it stands in.
+    char Quoting() const
+    {
+        for (size_t i = open.size(); i-- > 0;)
+            if (open[i] != '{') return open[i];
+        return ' ';
+    }
+    void Close() { open.pop_back(); }
+
+    void Follow(char c)
+    {
+        const char in = Innermost();
+        if (in == '\'') {
+            if (c == '\'') Close();
+            return;
+        }
+        if (escaped) {
+            escaped = false;
+            dollar = false;
+            return;
+        }
+        const bool afterDollar = dollar;
+        dollar = false;
+        const bool doubled = Quoting() == '"';
+        switch (c) {
+        case '\\': escaped = true; break;
+        case '$': dollar = true; break;
+        case '`':
+            if (in == '`') Close();
+            else open += '`';
+            break;
+        case '"':
+            if (in == '"') Close();
+            else open += '"';
+            break;
+        case '\'':
+            if (!doubled) open += '\'';
+            break;
+        case '(':
+            if (afterDollar || !doubled) open += '(';
+            break;
+        case ')':
+            if (in == '(') Close();
+            break;
+        case '{':
+            if (afterDollar) open += '{';
+            break;
+        case '}':
+            if (in == '{') Close();
+            break;
+        }
+    }
+
+    std::string Reference(const char* entry)
+    {
+        const std::string ref = std::string("${") + entry + "}";
+        std::string out;
+        // A backslash before the place-holder would take the reference's
+        // first character: a line continuation after it is dropped instead.
+        if (escaped) out += '\n';
+        const char q = Quoting();
+        // "$" just before: closing and reopening keeps it a '$' of its own.
+        if (dollar && q == '"') out += "\"\"";
+        escaped = dollar = false;
+        if (q == '"') return out + ref;
+        if (q == '\'') return out + "'\"" + ref + "\"'";
+        return out + '"' + ref + '"';
+    }
+};
+
+CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc, CommandLine* line)
 {
-    // Without the shell the template is taken apart first, so that a value
-    // can never add or split an argument; with it, each value is quoted.
+    // "COMMAND.COM /c line" asks for the shell whatever the switch says.
+    std::string text = command;
+    std::string rest;
+    if (plat::DosShellLine(text, &rest)) {
+        shell = true;
+        text = rest;
+    }
+    // Without the shell the template is taken apart first and each value
+    // becomes part of one word, passed whole; with it, the line refers to
+    // the values, which the program gets in its environment.
+    line->shell = shell;
+    line->words.clear();
+    line->environment.clear();
     std::vector<std::string> pieces;
-    if (shell) pieces.push_back(command);
-    else pieces = plat::CommandLineWords(command);
+    if (shell) pieces.push_back(text);
+    else pieces = plat::CommandLineWords(text);
     size_t expanded = pieces.empty() ? 0 : pieces.size() - 1;
-    words->clear();
+    ShellQuoting quoting;
     for (const std::string& piece : pieces) {
         std::string word;
         for (size_t i = 0; i < piece.size(); i++) {
             if (piece[i] != '%' || i + 1 >= piece.size()) {
                 word += piece[i];
+                quoting.Follow(piece[i]);
                 expanded++;
                 continue;
             }
             const char which = piece[++i];
             if (which == '%') {
                 word += '%';
+                quoting.Follow('%');
                 expanded++;
                 continue;
             }
             if (!doc) return LINE_STOPPED;
             if (!doc->Pathname || std::strcmp(doc->Pathname, "(無題)") == 0) return LINE_UNTITLED;
             std::string value;
-            PlaceHolderValue(doc, which, &value);
-            if (HasControlCharacter(value)) return LINE_REFUSED;
+            const char* entry = nullptr;
+            if (!PlaceHolderValue(doc, which, &value, &entry)) continue;
             expanded += value.size();
             if (expanded > MAX_EXPANDED_LINE) return LINE_STOPPED;
-            word += shell ? ShellQuoted(value) : value;
+            if (!shell) {
+                word += value;
+                continue;
+            }
+            word += quoting.Reference(entry);
+            const std::string setting = std::string(entry) + "=" + value;
+            bool known = false;
+            for (const std::string& e : line->environment) known |= e == setting;
+            if (!known) line->environment.push_back(setting);
         }
-        // The program starter takes each word in double quotes, so a word
-        // that holds one cannot be passed whole.
-        if (!shell && word.find('"') != std::string::npos) return LINE_REFUSED;
-        words->push_back(word);
+        line->words.push_back(word);
     }
-    if (words->empty()) return LINE_TOO_LONG;
+    if (line->words.empty()) return LINE_TOO_LONG;
     if (expanded > MAX_EXPANDED_LINE) return LINE_TOO_LONG;
     return LINE_OK;
 }
 
-std::string ProgramLine(const std::vector<std::string>& words, bool shell, bool capture)
+std::string ProgramLine(const CommandLine& line)
 {
-    std::string line;
-    if (shell) {
-        line = words[0];
-        if (capture) line = "( " + line + " ) >" + CAPTURE_LOG + " 2>&1";
-        return "COMMAND.COM /c " + line;
+    if (line.shell) return "COMMAND.COM /c " + (line.words.empty() ? std::string() : line.words[0]);
+    std::string text;
+    for (const std::string& w : line.words) {
+        if (!text.empty()) text += ' ';
+        text += '"' + w + '"';
     }
-    if (capture) {
-        line = "COMMAND.COM /c exec";
-        for (const std::string& w : words) line += ' ' + ShellQuoted(w);
-        return line + " >" + CAPTURE_LOG + " 2>&1";
-    }
-    for (const std::string& w : words) {
-        if (!line.empty()) line += ' ';
-        line += '"' + w + '"';
-    }
-    return line;
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -333,6 +423,16 @@ static bool EnterRunDirectory(ExternalCommand& c, const Document* doc, bool capt
 
 static void RegisterTaskNotify();
 
+// The log of the capturing commands: CAPOUT.LOG in the run directory kept,
+// or in the start directory.
+static void CaptureLogPath(const char* dir, char* path)
+{
+    StrCopyN(path, dir ? dir : StartDirectory, COMMAND_PATH_SIZE - 16);
+    AddTrailingSlash(path);
+    std::strcat(path, CAPTURE_LOG);
+    CanonicalizePath(path);
+}
+
 int RunExternalCommand(int n)
 {
     ExternalCommand* c = GetExternalCommand(n);
@@ -354,31 +454,47 @@ int RunExternalCommand(int n)
     Document* doc = MakeActiveDocumentCurrent();
     if (!EnterRunDirectory(*c, doc, capturing)) return 2;
 
-    std::vector<std::string> words;
-    switch (ExpandCommandLine(command.c_str(), c->Shell != 0, doc, &words)) {
+    CommandLine line;
+    switch (ExpandCommandLine(command.c_str(), c->Shell != 0, doc, &line)) {
     case LINE_OK: break;
     case LINE_UNTITLED:
-    case LINE_REFUSED:
         MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s", "コマンドを実行できません");
         return 1;
     case LINE_STOPPED: return 2;
     case LINE_TOO_LONG: return 1;
     }
-    const std::string line = ProgramLine(words, c->Shell != 0, redirect);
+    const std::string shown = ProgramLine(line);
+    DebugPrintf("exec %s ", shown.c_str());
 
-    DebugPrintf("exec %s ", line.c_str());
-    UINT result = WinExec(line.c_str(), SW_SHOW);
+    // The output goes straight into the log, which the editor makes itself.
+    CloseCaptureFile(n);
+    HFILE log = HFILE_ERROR;
+    if (redirect) {
+        char path[COMMAND_PATH_SIZE];
+        CaptureLogPath(c->CaptureDir, path);
+        ExactNames exact;
+        if (unsigned error = plat::CreateOwnFile(path, &log)) {
+            std::free(c->CaptureDir);
+            c->CaptureDir = nullptr;
+            MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", path, int(error));
+            return 1;
+        }
+    }
+    const plat::ProgramStart start{line.words, line.shell, line.environment, log};
+    UINT result = plat::StartProgram(start);
     if (result >= 32) {
+        CaptureFiles[n] = log;
         c->Task = FindTaskByInstance(HINSTANCE(result));
         RegisterTaskNotify();
         return 0;
     }
+    if (log != HFILE_ERROR) _lclose(log);
     c->Task = 0;
     std::free(c->CaptureDir);
     c->CaptureDir = nullptr;
     // A program that runs only once is brought to the front instead.
-    if (result == 16 && ActivateRunningProgram(line.c_str())) return 0;
-    MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", line.c_str(), int(result));
+    if (result == 16 && ActivateRunningProgram(shown.c_str())) return 0;
+    MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\nコマンドを実行できません(CODE=%d)", shown.c_str(), int(result));
     return 1;
 }
 
@@ -414,21 +530,19 @@ void UnregisterTaskNotify()
 }
 
 // The log is written by Linux programs in UTF-8; the editor reads it as
-// Shift-JIS.  A log that is not UTF-8 (or has no Shift-JIS form) stays.
-static void ConvertCaptureLog(const char* path)
+// Shift-JIS.  A log that is not UTF-8 (or has no Shift-JIS form) stays.  It
+// is rewritten through the handle the command wrote to, never by its name.
+static void ConvertCaptureLog(HFILE file)
 {
-    HFILE file = _lopen(path, OF_READ);
-    if (file == HFILE_ERROR) return;
     std::string text;
     char buffer[4096];
+    if (_llseek(file, 0, FILE_BEGIN) != 0) return;
     for (UINT n; (n = _lread(file, buffer, sizeof buffer)) != 0 && n != UINT(HFILE_ERROR);) text.append(buffer, n);
-    _lclose(file);
     std::string sjis;
     if (!plat::Utf8ToSjis(text, &sjis) || sjis == text) return;
-    file = _lcreat(path, 0);
-    if (file == HFILE_ERROR) return;
-    _lwrite(file, sjis.data(), UINT(sjis.size()));
-    _lclose(file);
+    if (_llseek(file, 0, FILE_BEGIN) != 0) return;
+    if (_lwrite(file, sjis.data(), UINT(sjis.size())) != UINT(sjis.size())) return;
+    _chsize(file, LONG(sjis.size()));
 }
 
 void OnExternalCommandExited(HTASK task)
@@ -438,16 +552,21 @@ void OnExternalCommandExited(HTASK task)
         ExternalCommand& c = ExternalCommands[i];
         if (c.Task != task) continue;
         c.Task = 0;
-        if (!c.GetDos) return;
+        const HFILE log = CaptureFiles[i];
+        CaptureFiles[i] = HFILE_ERROR;
+        if (!c.GetDos) {
+            if (log != HFILE_ERROR) _lclose(log);
+            return;
+        }
         char path[COMMAND_PATH_SIZE];
-        StrCopyN(path, c.CaptureDir ? c.CaptureDir : StartDirectory, sizeof path - 16);
+        CaptureLogPath(c.CaptureDir, path);
         std::free(c.CaptureDir);
         c.CaptureDir = nullptr;
-        AddTrailingSlash(path);
-        std::strcat(path, CAPTURE_LOG);
-        CanonicalizePath(path);
         StrCopyN(CapturedOutput, path, sizeof CapturedOutput);
-        ConvertCaptureLog(CapturedOutput);
+        if (log != HFILE_ERROR) {
+            ConvertCaptureLog(log);
+            _lclose(log);
+        }
         DebugPrintf("capout=[%s]", CapturedOutput);
         BeepUnlessMuted();
         return;

@@ -46,18 +46,24 @@ const char* ExternalCommandComment(int n);
 enum CommandLineResult {
     LINE_OK,
     LINE_UNTITLED,  // a place-holder on an untitled document
-    LINE_REFUSED,   // a value holds a control character, or a quote that cannot be passed
     LINE_STOPPED,   // no current document, or a value made the line too long
     LINE_TOO_LONG,  // the finished line is too long
 };
-// Puts the current document's names into a command: without the shell
-// into the words of the template (one argument each), with it into the
-// one shell line, each value single-quoted.
-CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc,
-                                    std::vector<std::string>* words);
-// The line for the program starter: each word in double quotes, or the
-// shell's form; capture sends the output into CAPOUT.LOG.
-std::string ProgramLine(const std::vector<std::string>& words, bool shell, bool capture);
+// What a command runs: without the shell its words, each passed whole (the
+// program first); with it the one line for the shell, which refers to each
+// inserted value as ${VJ_PATH}, ${VJ_DIR}, ${VJ_FILE}, ${VJ_NAME} or
+// ${VJ_EXT} quoted for the place it stands in, and the environment entries
+// that hold the values.
+struct CommandLine {
+    bool shell;
+    std::vector<std::string> words;
+    std::vector<std::string> environment;
+};
+// Puts the current document's names into a command.  A command of the form
+// "COMMAND.COM /c line" runs its line through the shell.
+CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc, CommandLine* line);
+// The command as the trace and the messages show it.
+std::string ProgramLine(const CommandLine& line);
 
 // Runs command n: 0 started, 1 not started (error shown, undefined, too
 // long), 2 cancelled or stopped.  Leaves the run directory current.

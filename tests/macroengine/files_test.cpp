@@ -108,6 +108,9 @@ TEST(MacroFiles, FileNumbersAndTheirErrors) {
         {"open string$(300, 65) for input as 1", 18},
     };
     for (const auto& c : cases) {
+        // dir$ without a pattern fails before the first search since the
+        // library was bound, whatever earlier tests searched.
+        if (c.code == 34) InitMacro(1, testhost::Callback, testhost::Table().data());
         EXPECT_EQ(RunIn(dir, c.body), Box(4, c.code)) << c.body;
     }
     // A file that cannot be opened names itself (the host takes the scratch

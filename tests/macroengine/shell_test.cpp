@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 #include "plat/kernel.h"
 #include "tests/macroengine/testhost.h"
 
@@ -39,6 +41,12 @@ TEST(MacroShell, ArgumentsArriveVerbatimAndTheWaitEndsAtExit) {
     fs::create_directories(dir);
     fs::path out = dir / "args.txt";
     fs::remove(out);
+    // Programs that earlier tests started and left are reaped first, so
+    // that only this one's end is heard.
+    for (int i = 0; i < 500 && plat::TasksRunning(); i++) {
+        plat::PollTaskExits();
+        usleep(10000);
+    }
     editorHeard = 0;
     NotifyRegister(0, EditorNotify, NF_NORMAL);
     std::string line = Program() + " " + out.string() + " \"a b\" x;y p|q $(echo no) `id`";

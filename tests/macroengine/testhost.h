@@ -156,6 +156,8 @@ inline void Start() {
     static bool ready = false;
     Host() = State{};
     if (!ready) {
+        // The headless backend from the first run on, whichever test runs first.
+        plat::HeadlessUse();
         InitMacro(1, Callback, Table().data());
         MacroCompile(1);
         ready = true;

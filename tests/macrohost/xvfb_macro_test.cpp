@@ -1,10 +1,12 @@
 // The real program on the X display with the sample macros that make run
 // copies: the event macro runs as the file opens, the key bound to a macro
-// inserts the date and saves, and the saved file holds it.
+// inserts the date and saves, and the saved file holds it.  Endless macros
+// stop at Ctrl+Break.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,67 @@ TEST(XvfbMacros, BoundKeyRunsTheSampleMacroThatSaves)
         kill(pid, SIGTERM);
         waitpid(pid, &status, 0);
         ADD_FAILURE() << "the editor did not end when closed";
+    }
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// An endless macro holds the editor until Ctrl+Break, pressed as a person
+// does on the X keyboard: the run stops with the error box, and after the
+// box the editor answers again.  Once an event macro that any typed key
+// starts, stopped by Ctrl+Pause; once a macro bound to a key that first
+// turns the right-click question off (stopmacro 0), stopped by Break.
+TEST(XvfbMacros, CtrlBreakStopsEndlessMacros)
+{
+    PrivateDisplay x;
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjxbreak")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    const std::string runtime = dir + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+    ASSERT_EQ(std::system(("printf 'first line\\r\\n' > '" + dir + "/memo.txt' && printf '[Mode]\\r\\nMacroDir=" +
+                           dir + "\\r\\n' > '" + dir + "/VJW.INI' && printf 'sub AutoKey\\r\\n  do while 1\\r\\n"
+                           "  loop\\r\\nend sub\\r\\n' > '" + dir + "/endless.mac' && printf 'sub main\\r\\n"
+                           "  stopmacro 0\\r\\n  do while 1\\r\\n  loop\\r\\nend sub\\r\\n' > '" + dir + "/loop.mac'")
+                              .c_str()),
+              0);
+    const std::string errorBox = reinterpret_cast<const char*>(u8"マクロエラー");
+    struct Case {
+        const char* keyFile;  // printf text of VJWKEY.INI
+        const char* start;    // the key that starts the macro
+        const char* stop;
+    };
+    for (const Case& c : {Case{"[Macro]\\r\\nAutoMacro=endless.mac\\r\\n", "a", "ctrl+Pause"},
+                          Case{"[Key]\\r\\nF12 = $loop.mac\\r\\n", "F12", "Break"}}) {
+        SCOPED_TRACE(c.stop);
+        ASSERT_EQ(std::system(("printf '" + std::string(c.keyFile) + "' > '" + dir + "/VJWKEY.INI'").c_str()), 0);
+        pid_t pid = StartEditor(x, dir, runtime, {dir + "/memo.txt"});
+        const unsigned long frame = VisibleWindowOtherThan(0);
+        ASSERT_NE(frame, 0ul) << "no frame window";
+        for (int i = 0; i < 100 && std::system((send + " IDM_WindowCascade 2>/dev/null").c_str()) != 0; i++)
+            usleep(100000);
+        const std::string focus = Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; ";
+        Shell(focus + Display + "xdotool key " + c.start + " 2>/dev/null");
+        usleep(500000);
+        EXPECT_EQ(Shell(Display + "xwininfo -root -children").find(errorBox), std::string::npos)
+            << "the macro ended by itself";
+        Shell(Display + "xdotool key " + std::string(c.stop) + " 2>/dev/null");
+        const unsigned long box = VisibleWindowOtherThan(frame);
+        EXPECT_NE(box, 0ul) << "the macro did not stop";
+        EXPECT_NE(Shell(Display + "xwininfo -root -children").find(errorBox), std::string::npos);
+        if (box)
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(box) + " 2>/dev/null; " + Display +
+                  "xdotool key Return 2>/dev/null");
+        usleep(300000);
+        EXPECT_EQ(std::system((send + " IDM_WindowCascade").c_str()), 0) << "the editor does not answer";
+        // The typed key may have gone into the text: the editor is ended as
+        // the desktop ends it, without the save question.
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!EndsWithin(pid, 20, &status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the editor did not end when told to";
+        }
     }
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

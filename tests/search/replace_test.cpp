@@ -192,6 +192,13 @@ TEST_F(ReplaceTest, ReplaceAllThatCannotGoOnStopsAndSaysAfterHowMany)
     EXPECT_EQ(answers.shown.back().text, LINE_TOO_LONG_TEXT);
     SetDebugLevel(1);
     EXPECT_EQ(CheckDocument(doc, 1), 1);
+    // The very first replacement (the one the confirmation makes) fails:
+    // replace-all does not start.
+    Fresh({std::string(2048, 'a'), "a"});
+    Active = window;
+    EXPECT_EQ(ReplaceStringForMacro("a", "aa", 1), 1);
+    EXPECT_EQ(Lines(doc), (std::vector<std::string>{std::string(2048, 'a'), "a"}));
+    EXPECT_EQ(Status(), "0 個置換したところで中止しました");
     // The same through a multi-pair set.
     answers.shown.clear();
     Fresh({std::string(2047, 'b'), "b"});

@@ -89,13 +89,7 @@ TEST_F(ShellTest, AboutBoxTextsFitTheirFields)
             if (strcasecmp(name, "Static") != 0 || !GetWindowText(c, text, sizeof text)) continue;
             RECT r{};
             GetClientRect(c, &r);
-            HDC dc = GetDC(c);
-            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(c, WM_GETFONT, 0, 0)));
-            SIZE size{};
-            GetTextExtentPoint(dc, text, int(std::strlen(text)), &size);
-            SelectObject(dc, old);
-            ReleaseDC(c, dc);
-            if (size.cx > r.right) cut.push_back(text);
+            if (shelltest::TextWidthIn(c, text) > r.right) cut.push_back(text);
         }
         plat::HeadlessKey(VK_RETURN);
     };

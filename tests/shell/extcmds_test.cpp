@@ -11,6 +11,8 @@
 #include "shell/messages.h"
 #include "shell/tools/extcmds.h"
 #include "shell/tools/extcmds.rh"
+#include "textstore/opendoc.h"
+#include "plat/unicode.h"
 #include "win/toolhelp.h"
 
 using shelltest::ReadFile;
@@ -36,40 +38,65 @@ TEST(ExternalCommandLine, PlaceHoldersBecomeWholeArguments)
         {"prog %p %d %n %e", "/w/a b.txt", {"prog", "/w/a b.txt", "/w", "a b", ".txt"}},
         {"prog %e 100%% x%z", "/w/README", {"prog", "", "100%", "x"}},
         {"prog \"two words\" -o%n.out", "/w/;$(touch p)`id`.c", {"prog", "two words", "-o;$(touch p)`id`.out"}},
+        {"prog %f", "/w/a\"b\nc.txt", {"prog", "a\"b\nc.txt"}},
     };
     for (const Case& c : cases) {
         Document doc = DocumentNamed(c.path);
-        std::vector<std::string> words;
-        EXPECT_EQ(ExpandCommandLine(c.command, false, &doc, &words), LINE_OK) << c.command;
-        EXPECT_EQ(words, c.words) << c.command;
+        CommandLine line;
+        EXPECT_EQ(ExpandCommandLine(c.command, false, &doc, &line), LINE_OK) << c.command;
+        EXPECT_FALSE(line.shell);
+        EXPECT_EQ(line.words, c.words) << c.command;
+        EXPECT_TRUE(line.environment.empty());
     }
 }
 
-TEST(ExternalCommandLine, ShellLinesQuoteEveryInsertedValue)
+// A shell line never holds a value: it refers to the value's environment
+// entry, quoted for the place the place-holder stands in.
+TEST(ExternalCommandLine, ShellLinesReferToEveryValue)
 {
-    Document doc = DocumentNamed("/w/it's $(rm -rf x) `id`;\"q\".txt");
-    std::vector<std::string> words;
-    ASSERT_EQ(ExpandCommandLine("wc -l %f | sort", true, &doc, &words), LINE_OK);
-    ASSERT_EQ(words.size(), 1u);
-    EXPECT_EQ(words[0], "wc -l 'it'\\''s $(rm -rf x) `id`;\"q\".txt' | sort");
-    EXPECT_EQ(ProgramLine(words, true, false), "COMMAND.COM /c " + words[0]);
+    const char* const path = "/w/it's $(rm -rf x) `id`;\"q\".txt";
+    struct Case {
+        const char* command;
+        bool shell;
+        const char* line;
+    } cases[] = {
+        {"wc -l %f | sort", true, "wc -l \"${VJ_FILE}\" | sort"},
+        {"cat \"%f\" '%n' %e", true, "cat \"${VJ_FILE}\" ''\"${VJ_NAME}\"'' \"${VJ_EXT}\""},
+        {"echo \"$(cat '%f')\" `ls %d` ${X:-%p}", true,
+         "echo \"$(cat ''\"${VJ_FILE}\"'')\" `ls \"${VJ_DIR}\"` ${X:-\"${VJ_PATH}\"}"},
+        {"echo \\%f \"\\%f\" \"$%f\"", true, "echo \\\n\"${VJ_FILE}\" \"\\\n${VJ_FILE}\" \"$\"\"${VJ_FILE}\""},
+        {"echo \"it's %f\"", true, "echo \"it's ${VJ_FILE}\""},
+        {"COMMAND.COM /c cat '%f'", false, "cat ''\"${VJ_FILE}\"''"},
+        {"c:\\dos\\command /C type %f", false, "type \"${VJ_FILE}\""},
+    };
+    Document doc = DocumentNamed(path);
+    for (const Case& c : cases) {
+        CommandLine line;
+        ASSERT_EQ(ExpandCommandLine(c.command, c.shell, &doc, &line), LINE_OK) << c.command;
+        EXPECT_TRUE(line.shell) << c.command;
+        ASSERT_EQ(line.words.size(), 1u) << c.command;
+        EXPECT_EQ(line.words[0], c.line) << c.command;
+        for (const std::string& e : line.environment) EXPECT_EQ(e.find("VJ_"), 0u) << e;
+        EXPECT_EQ(ProgramLine(line), "COMMAND.COM /c " + line.words[0]);
+    }
+    CommandLine line;
+    ASSERT_EQ(ExpandCommandLine("cat %f %f %n", true, &doc, &line), LINE_OK);
+    EXPECT_EQ(line.environment,
+              (std::vector<std::string>{"VJ_FILE=it's $(rm -rf x) `id`;\"q\".txt", "VJ_NAME=it's $(rm -rf x) `id`;\"q\""}));
 }
 
-TEST(ExternalCommandLine, RefusalsAndLimits)
+TEST(ExternalCommandLine, Limits)
 {
-    Document quote = DocumentNamed("/w/a\"b.txt");
-    Document control = DocumentNamed("/w/a\nb.txt");
     Document untitled = DocumentNamed("(無題)");
     const std::string longPath = "/w/" + std::string(190, 'x');
     Document longName = DocumentNamed(longPath.c_str());
-    std::vector<std::string> words;
-    EXPECT_EQ(ExpandCommandLine("prog %f", false, &quote, &words), LINE_REFUSED);
-    EXPECT_EQ(ExpandCommandLine("prog %f", true, &control, &words), LINE_REFUSED);
-    EXPECT_EQ(ExpandCommandLine("prog %f", false, &untitled, &words), LINE_UNTITLED);
-    EXPECT_EQ(ExpandCommandLine("prog %f", false, nullptr, &words), LINE_STOPPED);
-    EXPECT_EQ(ExpandCommandLine("prog %f %f", false, &longName, &words), LINE_STOPPED);
-    EXPECT_EQ(ExpandCommandLine(("prog " + std::string(200, 'y')).c_str(), false, nullptr, &words), LINE_TOO_LONG);
-    EXPECT_EQ(ExpandCommandLine("prog 100%%", false, nullptr, &words), LINE_OK);
+    CommandLine line;
+    EXPECT_EQ(ExpandCommandLine("prog %f", false, &untitled, &line), LINE_UNTITLED);
+    EXPECT_EQ(ExpandCommandLine("prog %f", false, nullptr, &line), LINE_STOPPED);
+    EXPECT_EQ(ExpandCommandLine("prog %f %f", false, &longName, &line), LINE_STOPPED);
+    EXPECT_EQ(ExpandCommandLine("prog %f %f", true, &longName, &line), LINE_STOPPED);
+    EXPECT_EQ(ExpandCommandLine(("prog " + std::string(200, 'y')).c_str(), false, nullptr, &line), LINE_TOO_LONG);
+    EXPECT_EQ(ExpandCommandLine("prog 100%%", false, nullptr, &line), LINE_OK);
 }
 
 class ExternalCommandTest : public ShellTest {
@@ -121,6 +148,74 @@ TEST_F(ExternalCommandTest, HostileFileNameReachesTheProgramAsOneArgumentAndRuns
     EXPECT_FALSE(shelltest::Exists(Path("pwned2")));
 }
 
+// File names that a shell would read as quotes, commands, separators or
+// options, under each form of place-holder (bare, in double quotes, in
+// single quotes), with and without the shell, and through "COMMAND.COM /c"
+// without it: each reaches the program as one argument holding the name as
+// it is (without the shell single quotes are characters of the word), and
+// nothing that a name spells runs.
+TEST_F(ExternalCommandTest, EveryFileNameArrivesLiterallyUnderEveryTemplate)
+{
+    Script("args.sh", "for a; do printf '[%s]\\n' \"$a\"; done > args.txt\n");
+    const std::string program = Path("args.sh");
+    struct Form {
+        const char* tail;
+        bool shell;
+        bool quotesKept;
+    } forms[] = {
+        {" %f", false, false}, {" \"%f\"", false, false}, {" '%f'", false, true},
+        {" %f", true, false},  {" \"%f\"", true, false},  {" '%f'", true, false},
+        {" x%f\"y\"", true, false},
+    };
+    std::string section;
+    int n = 0;
+    for (const Form& f : forms) {
+        n++;
+        section += "Command" + std::to_string(n) + "=" + program + f.tail + "\r\nComment" + std::to_string(n) +
+                   "=c\r\nDir" + std::to_string(n) + "=" + dir + "\r\nShell" + std::to_string(n) +
+                   (f.shell ? "=TRUE\r\n" : "=FALSE\r\n");
+    }
+    // Without the shell switch, the DOS shell's form.
+    section += "Command8=COMMAND.COM /c " + program + " '%f' %n\r\nComment8=c\r\nDir8=" + dir + "\r\n";
+    StartWith(section, "memo.txt");
+    const char* const names[] = {
+        "a  b.txt",
+        "it's.txt",
+        "q\"d;touch pwned1\".txt",
+        "$(touch pwned2).txt",
+        "`touch pwned3`.txt",
+        "a;touch pwned4;.txt",
+        "a|touch pwned5|.txt",
+        "a\ntouch pwned6\n.txt",
+        "-n.txt",
+        "x'\"$(touch pwned7)\"'.txt",
+        "日本語 ﾌｧｲﾙ.txt",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string disk;
+        ASSERT_TRUE(plat::SjisToUtf8(name, &disk));
+        WriteFile(dir + "/" + disk, "text\r\n");
+        ASSERT_EQ(OpenDocument((dir + "/" + name).c_str(), OPEN_FILE, -1), OPENDOC_DONE);
+        Pump();
+        ASSERT_NE(ActiveDocument(), nullptr);
+        ASSERT_EQ(std::string(ActiveDocument()->Pathname), dir + "/" + name);
+        for (int i = 0; i < 8; i++) {
+            SCOPED_TRACE(i + 1);
+            std::remove(Path("args.txt").c_str());
+            ASSERT_EQ(ExecExternalCommand(i), 0);
+            ASSERT_TRUE(WaitForEnd(i));
+            std::string want = "[" + disk + "]\n";
+            if (i < 7 && forms[i].quotesKept) want = "['" + disk + "']\n";
+            if (i == 6) want = "[x" + disk + "y]\n";
+            if (i == 7) want += "[" + disk.substr(0, disk.rfind('.')) + "]\n";
+            EXPECT_EQ(ReadFile(Path("args.txt")), want);
+        }
+    }
+    for (const char* planted : {"pwned1", "pwned2", "pwned3", "pwned4", "pwned5", "pwned6", "pwned7"})
+        EXPECT_FALSE(shelltest::Exists(Path(planted))) << planted;
+}
+
 // The output of a capturing command, written in UTF-8, opens as a
 // Shift-JIS document; another listener that registered and unregistered
 // while the command ran takes the editor's exit notice with it.
@@ -142,6 +237,61 @@ TEST_F(ExternalCommandTest, CapturedOutputOpensAsADocumentAfterTheExitNotice)
     Document* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
     EXPECT_NE(std::string(doc->Pathname).find("CAPOUT.LOG"), std::string::npos);
+}
+
+// What another user planted under CAPOUT.LOG in a shared run folder (a
+// link to a file of theirs, a link to a name not yet made, a second name of
+// their file, a FIFO) is neither followed nor written: the log is made
+// anew, private, and the command's output and errors go into it.  A log of
+// the editor's own from an earlier run is emptied and used again.
+TEST_F(ExternalCommandTest, CaptureLogIsMadeByTheEditorNeverThroughWhatWasPlanted)
+{
+    Script("out.sh", "echo out; echo err >&2\n");
+    StartWith("Command1=" + Path("out.sh") + "\r\nComment1=out\r\nDir1=" + dir + "\r\nGetDos1=TRUE\r\n"
+              "Command2=echo shell %f\r\nComment2=shell\r\nDir2=" + dir + "\r\nGetDos2=TRUE\r\nShell2=TRUE\r\n",
+              "memo.txt");
+    const std::string log = Path("CAPOUT.LOG"), victim = Path("victim.txt"), missing = Path("missing.txt");
+    struct Case {
+        const char* name;
+        int (*plant)(const std::string& log, const std::string& victim, const std::string& missing);
+    } cases[] = {
+        {"link", [](const std::string& l, const std::string& v, const std::string&) { return symlink(v.c_str(), l.c_str()); }},
+        {"link to nothing",
+         [](const std::string& l, const std::string&, const std::string& m) { return symlink(m.c_str(), l.c_str()); }},
+        {"hard link", [](const std::string& l, const std::string& v, const std::string&) { return link(v.c_str(), l.c_str()); }},
+        {"fifo", [](const std::string& l, const std::string&, const std::string&) { return mkfifo(l.c_str(), 0666); }},
+        {"own log", [](const std::string& l, const std::string&, const std::string&) {
+             WriteFile(l, "an earlier run's longer output\n");
+             return chmod(l.c_str(), 0600);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int n = 0; n < 2; n++) {
+            SCOPED_TRACE(std::string(c.name) + (n ? " shell" : ""));
+            std::remove(log.c_str());
+            WriteFile(victim, "someone else's\n");
+            ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+            ASSERT_EQ(c.plant(log, victim, missing), 0);
+            if (geteuid() == 0 && std::string(c.name) != "own log") {
+                ASSERT_EQ(lchown(log.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+            }
+            ASSERT_EQ(ExecExternalCommand(n), 0);
+            ASSERT_TRUE(WaitForEnd(n));
+            EXPECT_EQ(std::string(CapturedOutputPath()), log);
+            struct stat st;
+            ASSERT_EQ(lstat(log.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            EXPECT_EQ(st.st_nlink, 1u);
+            EXPECT_EQ(st.st_uid, geteuid());
+            EXPECT_EQ(ReadFile(log), n ? "shell memo.txt\n" : "out\nerr\n");
+            EXPECT_EQ(ReadFile(victim), "someone else's\n");
+            ASSERT_EQ(stat(victim.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0644u);
+            EXPECT_FALSE(shelltest::Exists(missing));
+        }
+    }
 }
 
 TEST_F(ExternalCommandTest, SectionIsReadWithItsLimits)

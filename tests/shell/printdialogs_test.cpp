@@ -97,6 +97,14 @@ protected:
     }
 
     void Then(const char* caption, std::function<void(HWND)> act) { steps.push_back({caption, std::move(act)}); }
+    // Stored slot index := the working format under the name.
+    PrintFormat& Store(int index, const char* name)
+    {
+        PrintFormat& slot = PrintFormatStore.Slots[index];
+        slot = w;
+        std::snprintf(slot.FormatName, sizeof slot.FormatName, "%s", name);
+        return slot;
+    }
     static void Ok(HWND d) { PostMessage(d, WM_COMMAND, IDOK, 0); }
     static void Cancel(HWND d) { PostMessage(d, WM_COMMAND, IDCANCEL, 0); }
 
@@ -469,9 +477,7 @@ TEST_F(PrintDialogsTest, LoadingTakesAUsedSlotOnlyAndDeletingTheCurrentMakesTheF
 {
     ASSERT_NE(StartWith("本文\r\n"), nullptr);
     ASSERT_NE(PrintFormatStore.Slots, nullptr);
-    PrintFormat& five = PrintFormatStore.Slots[4];
-    five = w;
-    std::snprintf(five.FormatName, sizeof five.FormatName, "five");
+    PrintFormat& five = Store(4, "five");
     five.Height = 44;
     std::snprintf(five.Device, sizeof five.Device, "no-such-queue");
     std::snprintf(five.Driver, sizeof five.Driver, "vjcups");
@@ -521,9 +527,7 @@ TEST_F(PrintDialogsTest, StoredFormatListsShowACommentOfTheFullLengthWhole)
 {
     ASSERT_NE(StartWith("本文\r\n"), nullptr);
     ASSERT_NE(PrintFormatStore.Slots, nullptr);
-    PrintFormat& nine = PrintFormatStore.Slots[8];
-    nine = w;
-    std::snprintf(nine.FormatName, sizeof nine.FormatName, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789MWX");
+    PrintFormat& nine = Store(8, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789MWX");
     ASSERT_EQ(std::strlen(nine.FormatName), 39u);
     for (int mode : {0, 1}) {
         int room = 0, needed = 0;
@@ -536,13 +540,7 @@ TEST_F(PrintDialogsTest, StoredFormatListsShowACommentOfTheFullLengthWhole)
             RECT r{};
             GetClientRect(list, &r);
             room = r.right;
-            HDC dc = GetDC(list);
-            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(list, WM_GETFONT, 0, 0)));
-            SIZE size{};
-            GetTextExtentPoint(dc, text, int(std::strlen(text)), &size);
-            SelectObject(dc, old);
-            ReleaseDC(list, dc);
-            needed = size.cx + 2;  // the item's text starts 2 pixels in
+            needed = shelltest::TextWidthIn(list, text) + 2;  // the item's text starts 2 pixels in
             Cancel(d);
         });
         PrintFormatListMode = mode;
@@ -559,9 +557,7 @@ TEST_F(PrintDialogsTest, DeletingAFormatByAClickAsksOnceWithYesNoAndTheIcon)
 {
     ASSERT_NE(StartWith("本文\r\n"), nullptr);
     ASSERT_NE(PrintFormatStore.Slots, nullptr);
-    PrintFormat& three = PrintFormatStore.Slots[2];
-    three = w;
-    std::snprintf(three.FormatName, sizeof three.FormatName, "three");
+    PrintFormat& three = Store(2, "three");
     PrintFormatStore.CurrentSlot = 2;
     std::vector<std::string> buttons;
     bool icon = false;
@@ -622,16 +618,17 @@ TEST_F(PrintDialogsTest, PreviewOfAPageRangeOpensOnItsFirstPage)
 
 
 // The first preview (no placement stored) shows every control of its rows,
-// and the outline of the text block runs clear of the rows' first and last
-// pixels: its column and its top row stay the outline's colour.
+// and the outlines of the header band and of the text block run clear of
+// their text: their left column and their top rows stay the outline's colour.
 TEST_F(PrintDialogsTest, PreviewShowsItsControlsAndOutlinesTheTextBlockClearOfTheText)
 {
     std::string text;
     for (int i = 0; i < 8; ++i) text += "H|[EOF]|H\r\n";
+    shelltest::WriteFile(Path("VJW.INI"), "[Print1]\r\nFormatName=t\r\nHeader1=HIH\r\nHeaderPos1=1\r\n");
     Document* doc = StartWith(text);
     ASSERT_NE(doc, nullptr);
     std::vector<int> cut;
-    int column = -1, columnTop = -1, touched = 0, inked = 0;
+    int column = -1, edges = 0, touched = 0, inked = 0;
     Then("印刷", [](HWND d) { plat::HeadlessClick(GetDlgItem(d, 26821), 3, 3); });
     Then("プレビュー", [&](HWND p) {
         RECT client{};
@@ -666,14 +663,21 @@ TEST_F(PrintDialogsTest, PreviewShowsItsControlsAndOutlinesTheTextBlockClearOfTh
             if (n > height / 2) column = x;
         }
         if (column >= 0) {
-            // Its top: where the edge turns to run across the page.
-            for (int y = 3; y < height && columnTop < 0; ++y)
-                if (blue(column, y) && blue(column + 8, y)) columnTop = y;
-            // Down the edge to the bottom, where it turns again (or out of sight).
-            for (int y = std::max(columnTop, 0) + 1; y < height && !(blue(column, y) && blue(column + 8, y)); ++y)
-                touched += !blue(column, y);
-            for (int x = column; x < column + 120 && x < width; ++x) touched += !blue(x, columnTop);
-            for (int y = columnTop + 1; y < height; ++y)
+            // Down the column: a row where the edge turns to run across the
+            // page starts or ends an outline; inside one the column is blue.
+            bool inside = false;
+            for (int y = 3; y < height; ++y) {
+                if (blue(column, y) && blue(column + 8, y)) {
+                    inside = !inside;
+                    ++edges;
+                    // An outline's top row runs clear of the text too.
+                    if (inside)
+                        for (int x = column; x < column + 120 && x < width; ++x) touched += !blue(x, y);
+                    continue;
+                }
+                if (inside) touched += !blue(column, y);
+            }
+            for (int y = 3; y < height; ++y)
                 for (int x = column + 1; x < column + 40 && x < width; ++x) inked += ink(x, y);
         }
         ReleaseDC(page, dc);
@@ -686,7 +690,8 @@ TEST_F(PrintDialogsTest, PreviewShowsItsControlsAndOutlinesTheTextBlockClearOfTh
     EXPECT_TRUE(cut.empty()) << "control " << cut.front() << " cut off";
     ASSERT_GE(column, 0) << "no outline";
     EXPECT_GT(inked, 20) << "no text beside the outline";
-    EXPECT_EQ(touched, 0) << "the text runs over the outline at x " << column << " from y " << columnTop;
+    EXPECT_GE(edges, 3) << "the header band and the block's top";
+    EXPECT_EQ(touched, 0) << "the text runs over an outline at x " << column;
 }
 
 // The table holds 897 sheets: the last one is shown and nothing beyond it,

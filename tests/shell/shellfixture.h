@@ -59,12 +59,25 @@ inline std::string NumberedLines(size_t size)
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The width in pixels of a text in a control's own font.
+inline int TextWidthIn(HWND control, const std::string& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
 }  // namespace shelltest
 
 class ShellTest : public ::testing::Test {
 protected:
     std::string dir;
     std::string savedTmpDir;  // TMPDIR before the test, empty when unset
+    std::string savedCwd;     // the program changes its folder; the next test starts in this one
     std::vector<std::string> args;
     std::string programFile;  // argument 0; empty: "vjw" in the test's directory
     std::vector<char*> argv;
@@ -86,6 +99,8 @@ protected:
         // side by side never meet each other's temporary files.
         const char* tmp = std::getenv("TMPDIR");
         savedTmpDir = tmp ? tmp : "";
+        char cwd[4096];
+        savedCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
         setenv("TMPDIR", dir.c_str(), 1);
         plat::HeadlessUse();
         ResetCommandLineOptions();
@@ -120,6 +135,7 @@ protected:
         plat::ClearFileFaults();
         CharClassRestore();
         ProgramDirectory[0] = 0;
+        if (!savedCwd.empty() && chdir(savedCwd.c_str()) != 0) {}
         std::string cmd = "rm -rf '" + dir + "'";
         if (std::system(cmd.c_str()) != 0) {}
     }

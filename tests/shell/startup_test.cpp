@@ -8,6 +8,10 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
@@ -196,6 +200,37 @@ TEST_F(ShellTest, RefusedFileArgumentsAreReported)
         EXPECT_GE(FindDocumentByName(Path("memo.txt").c_str()), 0);
         Shutdown();
     }
+}
+
+// Names on the command line that are no file on disk (a FIFO nobody
+// writes to, a device) are refused with the box that says the name is
+// wrong, at once; the file beside them opens.  Should an open wait for a
+// writer, writers come after a while so that the test fails instead of
+// hanging.
+TEST_F(ShellTest, FifoAndDeviceArgumentsAreRefusedWithoutWaiting)
+{
+    DefaultFiles();
+    WriteFile(Path("memo.txt"), Memo);
+    const std::string fifo = Path("pipe.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 200 && !done; i++) usleep(50000);
+        while (!done) {
+            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            usleep(50000);
+        }
+    });
+    ASSERT_EQ(Start({fifo, "/dev/zero", Path("memo.txt")}), INIT_RUN);
+    done = true;
+    rescue.join();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find(fifo + "\nファイル名が誤っています"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("/dev/zero\nファイル名が誤っています"), std::string::npos) << texts[1];
+    EXPECT_LT(FindDocumentByName(fifo.c_str()), 0);
+    EXPECT_GE(FindDocumentByName(Path("memo.txt").c_str()), 0);
+    Shutdown();
 }
 
 // The program in a directory named in Japanese, and -O naming it: the
@@ -398,8 +433,8 @@ TEST_F(ShellTest, VerboseStartLogsEveryStepInOrder)
 }
 
 // Failures of the class registrations end start-up at once (result 0) with
-// the box and nothing built; a second instance that cannot make its frame
-// ends with result 2, and WinMain frees the partly built editor.
+// the box and nothing built, and WinMain frees what was built; a second
+// instance of its own registers the classes and starts.
 TEST_F(ShellTest, EarlyFailuresEndStartupAndPartlyBuiltEditorShutsDown)
 {
     const std::string ini = "[Mode]\r\nChildMax=FALSE\r\n";
@@ -418,14 +453,13 @@ TEST_F(ShellTest, EarlyFailuresEndStartupAndPartlyBuiltEditorShutsDown)
     EXPECT_NE(texts[0].find("初期化に失敗しました"), std::string::npos) << texts[0];
     EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
 
-    // A second instance registers no window classes of its own.
+    // An instance of its own beside a running editor (-Q) has no classes
+    // in its process yet: it registers them and runs.
     texts.clear();
-    EXPECT_EQ(Start({}, plat::ProgramInstance()), INIT_SHUTDOWN_ONLY);
-    EXPECT_EQ(FrameWindow, 0);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.back().find("初期化に失敗しました"), std::string::npos) << texts.back();
-    Shutdown(false);
-    EXPECT_EQ(ReadFile(Path("VJW.INI")), ini);
+    EXPECT_EQ(Start({"-Q"}, plat::ProgramInstance()), INIT_RUN);
+    EXPECT_NE(FrameWindow, 0);
+    EXPECT_TRUE(texts.empty()) << texts[0];
+    Shutdown();
 }
 
 TEST_F(ShellTest, MissingSettingsFilesAreReportedAndDefaultsUsed)

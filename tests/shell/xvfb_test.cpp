@@ -297,52 +297,6 @@ TEST(XvfbProgram, MovesSelectsCopiesPastesDeletesAndSaves)
 
 // The editor started on a private display with the INI files of dir, the
 // runtime directory given (empty: the user's own) and the arguments.
-static pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const std::string& runtime,
-                         std::vector<std::string> arguments)
-{
-    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-    arguments.insert(arguments.begin(), {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"});
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("VJ_BACKEND", "x11", 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Closes the editor as a person does (Alt+F4, nothing to save); false when
-// it did not end and had to be stopped.
-static bool CloseEditor(unsigned long frame, pid_t pid)
-{
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-          "xdotool key alt+F4 2>/dev/null");
-    int status = 0;
-    if (EndsWithin(pid, 20, &status)) return true;
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    return false;
-}
-
-// A private display and a fresh folder with empty INI files; false (the
-// test skipped) without the X tools.
-static bool PrepareDisplay(PrivateDisplay* x, std::string* dir, const char* prefix)
-{
-    if (!std::getenv("DISPLAY") ||
-        std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
-        return false;
-    if (!x->Start()) return false;
-    Display = "DISPLAY=" + x->name + " ";
-    std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
-    *dir = mkdtemp(tmpl.data());
-    return std::system((": > '" + *dir + "/VJW.INI' && : > '" + *dir + "/VJWKEY.INI'").c_str()) == 0;
-}
-
 // A second vjw on the display hands its file, with a line, to the editor
 // already running and ends; the running one opens it, and its file history
 // written at the end names it.  A program of another user reaches nothing.

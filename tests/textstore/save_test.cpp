@@ -404,6 +404,40 @@ TEST_F(SaveTest, SavingThroughALinkWritesTheFileItNames) {
     EXPECT_EQ(ReadFile(dir + "/LINK.TXT"), "Nld\r\n");
 }
 
+// A backup name that is another name of the file itself (a hard link, or a
+// symbolic link to it) is an entry of its own: the save moves it aside and
+// drops it, the file gets the new text and the backup the old, and both are
+// plain files.
+TEST_F(SaveTest, BackupNameThatIsALinkToTheFileDoesNotStopTheSave) {
+    struct Case {
+        const char* name;
+        int (*plant)(const std::string& file, const std::string& as);
+    } cases[] = {
+        {"hard link", [](const std::string& f, const std::string& as) { return link(f.c_str(), as.c_str()); }},
+        {"relative symbolic link",
+         [](const std::string& f, const std::string& as) { return symlink(f.substr(f.rfind('/') + 1).c_str(), as.c_str()); }},
+        {"absolute symbolic link", [](const std::string& f, const std::string& as) { return symlink(f.c_str(), as.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("old\r\n");
+        ASSERT_EQ(c.plant(path, backup), 0);
+        Edit(doc, 'n');
+        ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+        EXPECT_EQ(ReadFile(path), "nld\r\n");
+        EXPECT_EQ(ReadFile(backup), "old\r\n");
+        EXPECT_FALSE(IsLink(path));
+        EXPECT_FALSE(IsLink(backup));
+        EXPECT_FALSE(plat::SameFile(path.c_str(), backup.c_str()));
+        EXPECT_EQ(StrayFiles(), 0);
+
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        FreeDocumentBlocks(doc);
+        _unlink(backup.c_str());
+    }
+}
+
 // A file too large for the block table: reading stops with the message,
 // and the document does not count as whole, so a save copies the unread
 // rest and neither the file nor its backup loses the tail.
@@ -458,6 +492,30 @@ TEST_F(SaveTest, CharactersShiftJisCannotHoldBecomeTheGetaMark) {
     ASSERT_EQ(SaveDocument(doc, nullptr), 1);
     EXPECT_TRUE(SameBytes(ReadFile(path), sjis));
     EXPECT_TRUE(Told(answers, "2 個を〓"));
+}
+
+// Saved in JIS the same characters are the geta mark of JIS X 0208, and
+// counted: no raw 0x8F is left to pair with the bytes after it, and the file
+// reads back as the Shift-JIS save's text.
+TEST_F(SaveTest, CharactersJisCannotHoldBecomeTheGetaMark) {
+    std::string euc, sjis;
+    EucAndSjisLines(3, {0, 2}, &euc, &sjis);
+    Open(euc);
+    ASSERT_EQ(doc->KanjiCode, KANJI_EUC);
+    doc->KanjiCode = KANJI_JIS;
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    const std::string jis = ReadFile(path);
+    EXPECT_EQ(jis.find('\x8f'), std::string::npos);
+    EXPECT_NE(jis.find("\x1b$B\x22\x2e\x1b(B"), std::string::npos);
+    EXPECT_TRUE(Told(answers, "2 個を〓"));
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    FreeDocumentBlocks(doc);
+    Open(jis);
+    ASSERT_EQ(doc->KanjiCode, KANJI_JIS);
+    std::string text;
+    for (auto& l : DocumentLines(doc)) text += l.text + (l.end == LINE_END_LF ? "\n" : "");
+    EXPECT_TRUE(SameBytes(text, sjis));
 }
 
 // The unread rest of a partly loaded document saved in another code is

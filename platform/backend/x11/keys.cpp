@@ -23,6 +23,7 @@ static const KeyMap keys[] = {
     {XK_BackSpace, VK_BACK, false}, {XK_Tab, VK_TAB, false}, {XK_ISO_Left_Tab, VK_TAB, false},
     {XK_Return, VK_RETURN, false}, {XK_Escape, VK_ESCAPE, false}, {XK_space, VK_SPACE, false},
     {XK_Pause, VK_PAUSE, false}, {XK_Print, VK_SNAPSHOT, true}, {XK_Scroll_Lock, VK_SCROLL, false},
+    {XK_Break, VK_CANCEL, true},
     {XK_Shift_L, VK_SHIFT, false}, {XK_Shift_R, VK_SHIFT, false},
     {XK_Control_L, VK_CONTROL, false}, {XK_Control_R, VK_CONTROL, true},
     {XK_Alt_L, VK_MENU, false}, {XK_Alt_R, VK_MENU, true}, {XK_Meta_L, VK_MENU, false},
@@ -107,6 +108,15 @@ void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::s
     // Keypad keys follow Num Lock: the typed keysym says which they are.
     KeySym which = base;
     if (typed >= XK_KP_Space && typed <= XK_KP_9) which = typed;
+    // Ctrl+Pause is Break, whether or not the layout says so; the key is
+    // let go as the key it was pressed as, whichever of Ctrl goes first.
+    static bool breakDown[256];
+    bool& asBreak = breakDown[event->keycode & 0xFF];
+    if (which == XK_Pause) {
+        if (event->type == KeyPress) asBreak = (event->state & ControlMask) || typed == XK_Break;
+        if (asBreak) which = XK_Break;
+        if (event->type == KeyRelease) asBreak = false;
+    }
     *virtualKey = VirtualKeyOf(which, extended);
     if (!*virtualKey && typed != NoSymbol) *virtualKey = VirtualKeyOf(typed, extended);
     sjis->clear();

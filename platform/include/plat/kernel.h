@@ -43,6 +43,15 @@ unsigned CanonicalName(const char* name, char* out, size_t size);
 // previous setting.
 bool SetExactNames(bool on);
 
+// A file the program writes again and again under a name of its own (an
+// output log), opened for writing: made new as _dos_creatnew makes a hidden
+// file (private, never through a link), or, when the name holds a plain
+// file of this user's with no other name, that file emptied.  Anything else
+// under the name (a link, another user's file, another name of a file) is
+// removed first and never followed or written; when it cannot be removed
+// the call fails.  0 and *handle, or a DOS error code.
+unsigned CreateOwnFile(const char* path, HFILE* handle);
+
 // Gives an open file the permission bits of the file `model` names (through
 // any symbolic link) and its group where this user may set it; when no such
 // file exists, the permissions a new file gets.  0, or a DOS error code.
@@ -59,6 +68,15 @@ unsigned FileLinkTarget(const char* name, char* out, size_t size);
 // Whether two names stand for the same existing file (the same device and
 // inode, links followed).
 bool SameFile(const char* a, const char* b);
+// Whether two names are one entry of a folder, so that renaming or removing
+// one does it to the other (a folder that ignores case takes "memo.BAK" for
+// "memo.bak").  A symbolic link to a file, or another hard link of it, is an
+// entry of its own: false.  False also when either is missing.
+bool SameEntry(const char* a, const char* b);
+
+// Whether an open file handle is a file on disk, not a device, a FIFO or a
+// socket.
+bool IsDiskFile(HFILE file);
 
 // The full modification time (nanoseconds since 1970) and the size of the
 // file a name stands for, links followed.  False when there is none.
@@ -105,5 +123,23 @@ bool ForeignCall(FARPROC function, const uint8_t* kinds, const intptr_t* values,
 // The words of a command line as WinExec splits it: blanks separate,
 // double quotes group and are dropped.
 std::vector<std::string> CommandLineWords(const std::string& line);
+
+// Whether a command line is the DOS shell's form "COMMAND.COM /c line"
+// (also COMMAND or CMD.EXE, with any directory, in any case); *rest is the
+// line after "/c", without its leading blanks.
+bool DosShellLine(const std::string& line, std::string* rest);
+
+// A program to start as WinExec starts one, but from its words as they
+// stand: no word is split or loses quotes.
+struct ProgramStart {
+    std::vector<std::string> words;   // the program (found as WinExec finds it) and its arguments
+    bool shell;                       // words[0] is a line for the system's shell instead
+    // "NAME=value" entries added to the program's environment (a value in
+    // Shift-JIS reaches it in UTF-8 where it converts).
+    std::vector<std::string> environment;
+    HFILE output;                     // an open file for its standard output and error, or HFILE_ERROR
+};
+// The same results as WinExec.
+UINT StartProgram(const ProgramStart& start);
 
 }  // namespace plat

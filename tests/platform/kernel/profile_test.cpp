@@ -11,6 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const std::string kFixture = std::string(VJ_TEST_DATA) + "/kernel/profile-quoted.ini";
@@ -94,6 +97,31 @@ TEST_F(ProfileFile, WritesReplaceAddAndRemove) {
     ASSERT_TRUE(WritePrivateProfileString("Numbers", nullptr, nullptr, file.c_str()));
     EXPECT_EQ(Get("numbers", "ten", "gone", file), "gone");
     EXPECT_EQ(Get("Windows", "device", "", file), "PDF Printer,pdf,FILE:");
+}
+
+// Another user's link planted at the temporary name, and a file left there
+// by a write that died, neither take the write: the link's target keeps its
+// bytes, the INI file stays a regular file with its permissions and the new
+// text, and nothing is left beside it.
+TEST_F(ProfileFile, WriteGoesPastWhatHoldsTheTemporaryName) {
+    const std::string victim = dir + "/victim.txt", temp = file + ".vjtmp";
+    std::ofstream(victim, std::ios::binary) << "someone else's\n";
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
+    if (geteuid() == 0) ASSERT_EQ(lchown(temp.c_str(), 65534, 65534), 0);
+    std::ofstream(temp + "1", std::ios::binary) << "left behind\n";
+    const std::string before = Contents(file);
+    ASSERT_TRUE(WritePrivateProfileString("Fresh", "a", "1", file.c_str()));
+    EXPECT_EQ(Contents(victim), "someone else's\n");
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Contents(file), before + "\r\n[Fresh]\r\na=1\r\n");
+    ASSERT_EQ(lstat(temp.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Contents(temp + "1"), "left behind\n");
+    EXPECT_NE(lstat((temp + "2").c_str(), &st), 0);
 }
 
 TEST_F(ProfileFile, WinIniFollowsTheSettingAndIsMadeOnFirstWrite) {
