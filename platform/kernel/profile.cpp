@@ -81,8 +81,11 @@ std::string FilePath(const char* file) {
 
 bool Load(const std::string& path, IniFile* ini, kern::Resolved* r) {
     if (kern::Resolve(path.c_str(), r)) return false;
-    int fd = r->exists ? open(r->disk.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) return true;   // a missing file is an empty one
+    // A missing file is an empty one; so is what is not a regular file (a
+    // FIFO would hold the caller in open(), a device would never end).
+    if (!r->exists || !S_ISREG(r->st.st_mode)) return true;
+    int fd = open(r->disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
     std::string data;
     char buf[8192];
     ssize_t n;

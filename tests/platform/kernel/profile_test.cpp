@@ -99,6 +99,19 @@ TEST_F(ProfileFile, WritesReplaceAddAndRemove) {
     EXPECT_EQ(Get("Windows", "device", "", file), "PDF Printer,pdf,FILE:");
 }
 
+// A FIFO or a device named as the file reads as an empty file, at once (the
+// alarm ends a test that would wait in open() or read for ever).
+TEST_F(ProfileFile, WhatIsNotARegularFileReadsAsEmpty) {
+    std::string fifo = dir + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20);
+    for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Get("windows", "device", "none", name), "none");
+    }
+    alarm(0);
+}
+
 // Another user's link planted at the temporary name, and a file left there
 // by a write that died, neither take the write: the link's target keeps its
 // bytes, the INI file stays a regular file with its permissions and the new
