@@ -30,8 +30,11 @@ std::string Contains(const std::vector<std::string>& items, const std::string& i
 
 TEST(MacroFileNames, JapaneseFoldersAndFilesInTheOpenDialog) {
     testhost::OwnerWindow owner;
-    fs::path dir = testhost::Scratch() / "names";
+    fs::path dir = testhost::Scratch() / "jpnames";
     fs::remove_all(dir);
+    // The dialog makes the folder of the chosen file current: the test's
+    // own is restored at the end.
+    fs::path cwd = fs::current_path();
     // 資料/メモ.txt, spelled on disk in UTF-8.
     fs::path folder = dir / fs::path(u8"資料");
     fs::create_directories(folder);
@@ -81,6 +84,7 @@ TEST(MacroFileNames, JapaneseFoldersAndFilesInTheOpenDialog) {
     EXPECT_EQ(Contains(dirs, "[資料]"), "[資料]");
     EXPECT_EQ(Contains(files, "メモ.txt"), "メモ.txt");
     plat::HeadlessSetModalCallback(nullptr);
+    fs::current_path(cwd);
 }
 
 }  // namespace
