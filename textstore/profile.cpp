@@ -458,6 +458,8 @@ int WriteFileSafely(const char* path, const char* data, size_t length, bool keep
     // The old file becomes the backup, and the backup before it is dropped,
     // only once the new file has taken the name.  A file named *.BAK is its
     // own backup name (also where the folder ignores case): it keeps none.
-    bool own = SamePath(path, backup) || plat::SameFile(path, backup);
+    // A link to the file under the backup name, hard or symbolic, is an
+    // entry of its own and is dropped as any older backup is.
+    bool own = SamePath(path, backup) || plat::SameEntry(path, backup);
     return PutMadeFileInPlace(temp, path, own ? nullptr : backup, nullptr);
 }

@@ -147,6 +147,13 @@ unsigned ResolveExisting(const char* path, kern::Resolved* r) {
 // The last component of a program path.
 std::string LastName(const std::string& canonical) { return canonical.substr(canonical.rfind('/') + 1); }
 
+// Whether the name's last component is a symbolic link: an entry of its
+// own, which Linux gives no mode, naming a file that may be anyone's.
+bool IsSymbolicLink(const kern::Resolved& r) {
+    struct stat st;
+    return lstat(r.disk.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 unsigned _dos_findfirst(LPCSTR pattern, unsigned attributes, find_t* found) {
@@ -246,6 +253,8 @@ unsigned _dos_getfileattr(LPCSTR path, unsigned* attributes) {
 // name, and archive and system have no place.  Asking for hidden makes the
 // file private to its owner: what the program hides (the swap file with the
 // user's text) must not be readable by other users of a shared directory.
+// A symbolic link is never changed through: its target may be anyone's
+// file, put under the name by anyone (access denied where a change is due).
 unsigned _dos_setfileattr(LPCSTR path, unsigned attributes) {
     kern::Resolved r;
     if (unsigned e = ResolveExisting(path, &r)) return e;
@@ -254,7 +263,9 @@ unsigned _dos_setfileattr(LPCSTR path, unsigned attributes) {
     if (attributes & _A_RDONLY) wanted &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
     else if (kern::AttributesOf(LastName(r.canonical), r.st) & _A_RDONLY) wanted |= S_IWUSR;
     if (attributes & _A_HIDDEN) wanted &= ~(mode_t)(S_IRWXG | S_IRWXO);
-    if (wanted != mode && chmod(r.disk.c_str(), wanted) != 0) return kern::FailErrno();
+    if (wanted == mode) return 0;
+    if (IsSymbolicLink(r)) return kern::Fail(DOSERR_ACCESS_DENIED);
+    if (chmod(r.disk.c_str(), wanted) != 0) return kern::FailErrno();
     return 0;
 }
 
@@ -305,12 +316,14 @@ int _unlink(LPCSTR path) {
         kern::Fail(code);
         return -1;
     }
-    // As DOS: no directories, no read-only files, no file that is open.
-    if (S_ISDIR(r.st.st_mode) || (kern::AttributesOf(LastName(r.canonical), r.st) & _A_RDONLY)) {
+    // As DOS: no directories, no read-only files, no file that is open.  A
+    // symbolic link is removed itself, whatever it names.
+    bool link = IsSymbolicLink(r);
+    if (!link && (S_ISDIR(r.st.st_mode) || (kern::AttributesOf(LastName(r.canonical), r.st) & _A_RDONLY))) {
         kern::Fail(DOSERR_ACCESS_DENIED);
         return -1;
     }
-    if (kern::IsOpenElsewhere(r.disk)) {
+    if (!link && kern::IsOpenElsewhere(r.disk)) {
         kern::Fail(DOSERR_SHARING_VIOLATION);
         return -1;
     }

@@ -143,6 +143,32 @@ TEST_F(FileRoutinesTest, ForcedDeletion)
     EXPECT_EQ(FileDeleteForce((dir + "/missing.txt").c_str()), -1);
 }
 
+// Another user's symbolic link to a read-only file of the user's, to a
+// writable one, and to a folder: deleting the link removes the link alone,
+// and every target keeps its mode.
+TEST_F(FileRoutinesTest, ForcedDeletionOfALinkLeavesItsTargetAlone)
+{
+    mkdir((dir + "/folder").c_str(), 0555);
+    const struct {
+        const char* target;
+        mode_t mode;
+    } cases[] = {{"mine-ro.txt", 0444}, {"mine.txt", 0644}, {"folder", 0555}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::string target = dir + "/" + c.target, planted = dir + "/planted";
+        if (c.mode != 0555) Touch(c.target, c.mode);
+        ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+        if (geteuid() == 0) ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(FileDeleteForce(planted.c_str()), 0);
+        struct stat st;
+        EXPECT_NE(lstat(planted.c_str(), &st), 0);
+        unlink(planted.c_str());
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    chmod((dir + "/folder").c_str(), 0755);
+}
+
 TEST_F(FileRoutinesTest, DirectoryTests)
 {
     Touch("a.txt");

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "plat/faults.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +216,44 @@ TEST_F(ProfileTest, SaveOfABakFileDoesNotDeleteItself)
     ASSERT_TRUE(ProfileSetString(p, "S", "k", "2"));
     ASSERT_EQ(ProfileSave(p, path.c_str()), 1);
     EXPECT_EQ(Read("KEEP.BAK"), "[S]\r\nk=2\r\n");
+}
+
+// A ".BAK" name that is another name of the file itself (a hard link, or
+// another user's symbolic link to it) is an entry of its own: the save
+// drops it, the file gets the new text and the backup the old, both plain
+// files, and nothing is left beside them.
+TEST_F(ProfileTest, BackupNameThatIsALinkToTheFileIsReplaced)
+{
+    const std::string old = "[S]\r\nk=1\r\n", backup = (dir / "TEST.BAK").string();
+    struct Case {
+        const char* name;
+        int (*plant)(const std::string& file, const std::string& as);
+        bool symbolic;
+    } cases[] = {
+        {"hard link", [](const std::string& f, const std::string& as) { return link(f.c_str(), as.c_str()); }, false},
+        {"relative symbolic link", [](const std::string&, const std::string& as) { return symlink("TEST.INI", as.c_str()); },
+         true},
+        {"absolute symbolic link", [](const std::string& f, const std::string& as) { return symlink(f.c_str(), as.c_str()); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile* p = Open(old);
+        ASSERT_EQ(c.plant(path, backup), 0);
+        // A hard link is the file itself: only a symbolic link can be
+        // another user's.
+        if (c.symbolic && geteuid() == 0) ASSERT_EQ(lchown(backup.c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(ProfileSetString(p, "S", "k", "2"));
+        ASSERT_EQ(ProfileSave(p, path.c_str()), 1);
+        EXPECT_EQ(Read("TEST.INI"), "[S]\r\nk=2\r\n");
+        EXPECT_EQ(Read("TEST.BAK"), old);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "TEST.INI")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "TEST.BAK")));
+        EXPECT_FALSE(fs::equivalent(dir / "TEST.INI", dir / "TEST.BAK"));
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().rfind("~~VJW", 0), std::string::npos);
+        fs::remove(dir / "TEST.BAK");
+    }
 }
 
 TEST_F(ProfileTest, SaveFailuresLeaveTheFileAsItWas)

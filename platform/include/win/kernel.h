@@ -140,7 +140,8 @@ int _commit(HFILE file);                                    // data flushed to d
 // failure (the DOS error code through GetDosError).  As DOS: _rename never
 // replaces an existing file (5), except for a change of case of the same
 // file; _unlink refuses read-only files (5) and _rename and _unlink refuse a
-// file that one of our handles holds open (32).
+// file that one of our handles holds open (32).  A name that is a symbolic
+// link is removed itself by _unlink, whatever it names.
 int _rename(LPCSTR oldName, LPCSTR newName);
 int _unlink(LPCSTR path);
 int _mkdir(LPCSTR path);
@@ -164,7 +165,9 @@ char* _fullpath(char* buffer, LPCSTR path, int size);
 #define _A_SUBDIR 0x10
 #define _A_ARCH 0x20
 
-// Results are 0 or a DOS error code.
+// Results are 0 or a DOS error code.  The attributes of a symbolic link are
+// those of its target; _dos_setfileattr never changes them through the link
+// (5 where a change is due).
 unsigned _dos_getfileattr(LPCSTR path, unsigned* attributes);
 unsigned _dos_setfileattr(LPCSTR path, unsigned attributes);
 // Creates a new file, read/write with exclusive sharing, and only when no

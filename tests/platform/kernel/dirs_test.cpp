@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstdlib>
@@ -173,6 +174,31 @@ TEST_F(DirTree, AttributesAsLinuxHoldsThem) {
     ASSERT_EQ(_dos_getfileattr((root + "/sub").c_str(), &a), 0u);
     EXPECT_EQ(a, (unsigned)_A_SUBDIR);
     EXPECT_EQ(_dos_getfileattr((root + "/none").c_str(), &a), (unsigned)DOSERR_FILE_NOT_FOUND);
+}
+
+// A symbolic link (another user's, where root runs the tests) to the user's
+// files: its target's mode is never changed through it, and removing it
+// removes the link alone, whatever it names.
+TEST_F(DirTree, ALinkIsNeverChangedThroughAndIsRemovedItself) {
+    const struct { const char* target; unsigned attributes; } cases[] = {
+        {"ro.txt", _A_ARCH}, {"Memo.TXT", _A_RDONLY}, {"Memo.TXT", _A_HIDDEN}, {"Sub", _A_NORMAL},
+    };
+    ASSERT_EQ(chmod((root + "/Sub").c_str(), 0555), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.attributes));
+        const std::string target = root + "/" + c.target, planted = root + "/planted";
+        struct stat before, st;
+        ASSERT_EQ(stat(target.c_str(), &before), 0);
+        ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+        if (geteuid() == 0) ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(_dos_setfileattr(planted.c_str(), c.attributes), (unsigned)DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(_unlink(planted.c_str()), 0);
+        EXPECT_NE(lstat(planted.c_str(), &st), 0);
+        unlink(planted.c_str());
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode, before.st_mode);
+    }
+    ASSERT_EQ(chmod((root + "/Sub").c_str(), 0755), 0);
 }
 
 }  // namespace
