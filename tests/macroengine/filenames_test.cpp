@@ -30,6 +30,10 @@ std::string Contains(const std::vector<std::string>& items, const std::string& i
 
 TEST(MacroFileNames, JapaneseFoldersAndFilesInTheOpenDialog) {
     testhost::OwnerWindow owner;
+    // The dialog makes the folder it ends in current, as it does for the
+    // editor: the test's own directory comes back at the end, so that later
+    // tests do not stand in a folder they remove.
+    fs::path cwd = fs::current_path();
     fs::path dir = testhost::Scratch() / "names";
     fs::remove_all(dir);
     // 資料/メモ.txt, spelled on disk in UTF-8.
@@ -81,6 +85,7 @@ TEST(MacroFileNames, JapaneseFoldersAndFilesInTheOpenDialog) {
     EXPECT_EQ(Contains(dirs, "[資料]"), "[資料]");
     EXPECT_EQ(Contains(files, "メモ.txt"), "メモ.txt");
     plat::HeadlessSetModalCallback(nullptr);
+    fs::current_path(cwd);
 }
 
 }  // namespace
