@@ -3,7 +3,8 @@
 // (`macro_bench --run FILE`: the test host compiles the file and runs it
 // from its procedure main to the end) and `lua5.4 FILE`, each timed from its
 // start to its exit, the two in turn.  Each side prints its result, and the
-// two must agree.  Prints the medians and their ratios.
+// two must agree.  Prints the medians and their ratios.  `--write DIR`
+// writes the loops' files for a profiler.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,9 +153,22 @@ void Run(const Loop& loop, int n)
 
 }  // namespace
 
+// Writes each loop's two files into dir (n.mac and n.lua), for a profiler.
+int WriteLoops(const std::string& dir)
+{
+    int i = 0;
+    for (const Loop& loop : Loops) {
+        std::ofstream(dir + "/" + std::to_string(i) + ".mac", std::ios::binary) << loop.macro;
+        std::ofstream(dir + "/" + std::to_string(i) + ".lua", std::ios::binary) << loop.lua;
+        std::printf("%d %s\n", i++, loop.name);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--run") == 0) return RunHost(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return WriteLoops(argv[2]);
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int CACHES = 8;        // code segments kept at once
-constexpr uint16_t SLOT_UNKNOWN = 0, SLOT_PLAIN = 1;  // not tried; read from the tokens
+constexpr uint16_t SLOT_PLAIN = 1;  // read from the tokens (0: not tried yet)
 
 using CodeCache = CompiledCode;
 
@@ -264,7 +264,18 @@ CodeCache* CacheFor(const MacroContext& ctx) {
     return c;
 }
 
-const CompiledOp* Compile(CodeCache& c, uint32_t at) {
+// An integer assignment statement at c (the variable's token): the
+// variable's record checked as the interpreter checks it, then '=' and an
+// expression that ends the line.
+bool Assignment(Parse& s, uint16_t& target, bool& isLong) {
+    const uint8_t* c = s.C;
+    isLong = c[0] == TK_LONG;
+    if ((c[0] != TK_LONG && c[0] != TK_INT) || !Record(s, c, isLong ? 5 : 3, target) || c[3] != '=') return false;
+    s.C = c + 4;
+    return Subexpression(s, 0, 0, false) && s.Ok && *s.C == TK_END;
+}
+
+const CompiledOp* Compile(CodeCache& c, uint32_t at, uint8_t kind) {
     Parse s{};
     s.Code = c.CodeSeg;
     s.Data = c.DataSeg;
@@ -275,9 +286,17 @@ const CompiledOp* Compile(CodeCache& c, uint32_t at) {
     s.Capacity = c.OpCapacity;
     s.Ok = true;
     uint32_t head = s.Count;
-    Emit(s, COP_HEAD, 0, 0, 0);
+    Emit(s, COP_HEAD, kind, 0, 0);
     s.Fused = s.Count;
-    bool ok = Subexpression(s, 0, 0, false) && s.Ok;
+    bool ok;
+    if (kind == COMPILED_ASSIGNMENT) {
+        uint16_t target;
+        bool isLong;
+        ok = Assignment(s, target, isLong);
+        Emit(s, isLong ? COP_STORE_LONG : COP_STORE_INT, 0, (uint16_t)(target + 1), 0);
+    } else {
+        ok = Subexpression(s, 0, 0, false) && s.Ok;
+    }
     // The list must end inside the used code (the tokens after a line's
     // end are never read by an expression that stops there).
     uint32_t end = (uint32_t)(s.C - c.CodeSeg);
@@ -301,7 +320,7 @@ const CompiledOp* Compile(CodeCache& c, uint32_t at) {
 
 CompiledCode* activeCompiledCode;
 
-const CompiledOp* CompileExpressionAt(const uint8_t* cursor) {
+const CompiledOp* CompileAt(const uint8_t* cursor, uint8_t kind) {
     const MacroContext& ctx = runningContext;
     CodeCache* c = activeCompiledCode;
     if (!c || c->CodeSeg != ctx.CodeSeg || c->DataSeg != ctx.DataSeg || c->CodeUsed != ctx.CodeUsed ||
@@ -313,9 +332,9 @@ const CompiledOp* CompileExpressionAt(const uint8_t* cursor) {
     if (cursor < ctx.CodeSeg || cursor >= ctx.CodeSeg + ctx.CodeUsed) return nullptr;
     uint32_t at = (uint32_t)(cursor - ctx.CodeSeg);
     uint16_t slot = c->Slot[at];
-    if (slot >= 2) return c->Ops + (slot - 2);
+    if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
     if (slot == SLOT_PLAIN) return nullptr;
-    return Compile(*c, at);
+    return Compile(*c, at, kind);
 }
 
 void ForgetCompiledCode(const uint8_t* codeSeg) {

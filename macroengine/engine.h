@@ -76,6 +76,10 @@ intptr_t EvalExpression(uint8_t** cursor, int16_t* type);
 // form (false: it has none, nothing was done); p becomes null after an
 // error, which is raised.
 bool EvalCompiledInt(uint8_t*& p, int32_t& value);
+// The integer assignment statement at p (its variable's token) when it has
+// a compiled form: where the line ends, or null after an error (raised);
+// p itself when it has none and nothing was done.
+uint8_t* RunCompiledAssignment(uint8_t* p);
 intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type);
 // One argument at the cursor: a sub-expression with its stack entry removed.
 intptr_t EvalArgument(int16_t* type);
@@ -110,10 +114,13 @@ inline constexpr PrecedenceTable precedenceTable = MakePrecedence();
 
 // ---- compiled.cpp: integer expressions compiled on their first evaluation
 // One operation of a compiled expression.  A list starts with its head
-// (Offset: the code offset where the expression ends, Value: the entries
-// it takes on the evaluator's stack at most) and ends with COP_END.
+// (Step: what it is, Offset: the code offset where it ends, Value: the
+// entries it takes on the evaluator's stack at most) and ends with COP_END.
+// An assignment's list is its expression's followed by the store.
+enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT };
 enum : uint8_t {
     COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
+    COP_STORE_LONG, COP_STORE_INT,  // the running value into the variable at Offset
     // The operators from here on: COP_OPERATORS + the form of the right
     // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
     COP_OPERATORS = 16,
@@ -151,11 +158,12 @@ struct CompiledCode {
     uint32_t OpCapacity;
 };
 extern CompiledCode* activeCompiledCode ENGINE_STATE;  // that of the running context, or null
-const CompiledOp* CompileExpressionAt(const uint8_t* cursor);
-// The compiled form of the expression at cursor in the running context's
-// code, made on the first call; null when it has none (it is read from
-// its tokens).
-inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
+const CompiledOp* CompileAt(const uint8_t* cursor, uint8_t kind);
+// The compiled form of what begins at cursor in the running context's
+// code (an expression, or an integer assignment statement that is the
+// whole rest of its line), made on the first call; null when it has none
+// (it is read from its tokens).
+inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
     const CompiledCode* c = activeCompiledCode;
     const MacroContext& ctx = runningContext;
     if (c && c->CodeSeg == ctx.CodeSeg && c->DataSeg == ctx.DataSeg && c->CodeUsed == ctx.CodeUsed &&
@@ -163,10 +171,13 @@ inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
         uintptr_t at = (uintptr_t)(cursor - ctx.CodeSeg);
         if (at >= ctx.CodeUsed) return nullptr;
         uint16_t slot = c->Slot[at];
-        if (slot >= 2) return c->Ops + (slot - 2);
+        if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
         if (slot == 1) return nullptr;
     }
-    return CompileExpressionAt(cursor);
+    return CompileAt(cursor, kind);
+}
+inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
+    return CompiledAt(cursor, COMPILED_EXPRESSION);
 }
 // Drops what was compiled for a code segment (it is freed or made anew).
 void ForgetCompiledCode(const uint8_t* codeSeg);
@@ -181,6 +192,10 @@ int ReadSubscript(uint16_t* index);
 
 // ---- tempstr.cpp: the pool of temporary strings and small string routines
 MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string values
+// A temporary of a's bytes followed by b's, with MakeTempString's errors;
+// when a is a pool temporary its own block grows into the result (a is
+// then the result and must not be released).
+MacroString* JoinStrings(MacroString* a, const MacroString* b);
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);

@@ -331,10 +331,16 @@ static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
     } else {
         switch (e.Operator) {
         case '&':
-        case '+':
-            result = (intptr_t)MakeTempString(StringPayload(a), StringPayload(b));
+        case '+': {
+            MacroString* joined = JoinStrings(a, b);
+            result = (intptr_t)joined;
             *type = TYPE_STRING;
+            if (joined == a) {
+                ReleaseString(b);
+                return result;
+            }
             break;
+        }
         case '<': result = CompareStrings(a, b) < 0 ? -1 : 0; break;
         case '>': result = CompareStrings(a, b) > 0 ? -1 : 0; break;
         case TK_GE: result = CompareStrings(a, b) >= 0 ? -1 : 0; break;
@@ -551,73 +557,90 @@ static bool CloseParen(intptr_t v, int16_t type) {
 // pushes the running value and replaces it, an operator combines it with
 // the top of the stack, or with the operand that the operation names.
 static int32_t RunCompiled(const CompiledOp* ops) {
+    // Every operation ends in a jump of its own to the next one's code
+    // (labels as values), which the processor predicts apart.
+    static const void* const dispatch[] = {
+        &&done, &&done, &&opConst, &&opLong, &&opInt, &&opLongElement, &&opIntElement, &&opStoreLong, &&opStoreInt,
+        &&done, &&done, &&done, &&done, &&done, &&done, &&done,
+#define OPERATOR_LABELS(f)                                                                                     \
+    &&op##f##_0, &&op##f##_1, &&op##f##_2, &&op##f##_3, &&op##f##_4, &&op##f##_5, &&op##f##_6, &&op##f##_7,    \
+        &&op##f##_8, &&op##f##_9, &&op##f##_10, &&op##f##_11, &&op##f##_12, &&op##f##_13, &&op##f##_14,        \
+        &&op##f##_15, &&op##f##_16, &&op##f##_17, &&op##f##_18, &&op##f##_19, &&op##f##_20, &&op##f##_21
+        OPERATOR_LABELS(0), OPERATOR_LABELS(1), OPERATOR_LABELS(2), OPERATOR_LABELS(3),
+#undef OPERATOR_LABELS
+    };
+    static_assert(sizeof dispatch / sizeof dispatch[0] == COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT);
+    static_assert(COP_STORE_INT == 8 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
+                  FORM_CONST == 1 && FORM_LONG == 2 && FORM_INT == 3);
     uint8_t* data = runningContext.DataSeg;
     int32_t waiting[STACK_DEPTH + 2];
     int n = 0;
     int32_t v = 0, right;
     int error = 0;
-    for (const CompiledOp* o = ops + 1;; o++) {
-        switch (o->Code) {
-        case COP_CONST:
-            waiting[n++] = v;
-            v = o->Value;
-            continue;
-        case COP_LONG: {
-            uint8_t* p = data + o->Offset;
-            waiting[n++] = v;
-            v = GetI32(p);
-            if (o->Step) PutI32(p, (int32_t)((uint32_t)v + (uint32_t)(int8_t)o->Step));
-            continue;
-        }
-        case COP_INT: {
-            uint8_t* p = data + o->Offset;
-            waiting[n++] = v;
-            v = (int16_t)GetU16(p);
-            if (o->Step) PutU16(p, (uint16_t)(v + (int8_t)o->Step));
-            continue;
-        }
-        case COP_LONG_ELEMENT:
-        case COP_INT_ELEMENT: {
-            uint16_t index = (uint16_t)v;
-            if (index > (uint32_t)o->Value) {
-                SetCalcError(11);
-                return 0;
-            }
-            v = o->Code == COP_LONG_ELEMENT ? GetI32(data + o->Offset + 4u * index)
-                                            : (int16_t)GetU16(data + o->Offset + 2u * index);
-            continue;
-        }
-        // One case for each operator and form, the operator's code folded
-        // into it.
-#define OPERATOR_CASE(form, i, fetch)                                   \
-    case COP_OPERATORS + form * OPERATOR_COUNT + i:                     \
-        fetch;                                                          \
-        v = IntegerResult(OperatorBytes[i], v, right, error);           \
-        break;
-#define OPERATOR_CASES(form, fetch)                                                                       \
-    OPERATOR_CASE(form, 0, fetch) OPERATOR_CASE(form, 1, fetch) OPERATOR_CASE(form, 2, fetch)             \
-    OPERATOR_CASE(form, 3, fetch) OPERATOR_CASE(form, 4, fetch) OPERATOR_CASE(form, 5, fetch)             \
-    OPERATOR_CASE(form, 6, fetch) OPERATOR_CASE(form, 7, fetch) OPERATOR_CASE(form, 8, fetch)             \
-    OPERATOR_CASE(form, 9, fetch) OPERATOR_CASE(form, 10, fetch) OPERATOR_CASE(form, 11, fetch)           \
-    OPERATOR_CASE(form, 12, fetch) OPERATOR_CASE(form, 13, fetch) OPERATOR_CASE(form, 14, fetch)          \
-    OPERATOR_CASE(form, 15, fetch) OPERATOR_CASE(form, 16, fetch) OPERATOR_CASE(form, 17, fetch)          \
-    OPERATOR_CASE(form, 18, fetch) OPERATOR_CASE(form, 19, fetch) OPERATOR_CASE(form, 20, fetch)          \
-    OPERATOR_CASE(form, 21, fetch)
-            static_assert(OPERATOR_COUNT == 22);
-            OPERATOR_CASES(FORM_STACK, (right = v, v = waiting[--n]))
-            OPERATOR_CASES(FORM_CONST, right = o->Value)
-            OPERATOR_CASES(FORM_LONG, right = GetI32(data + o->Offset))
-            OPERATOR_CASES(FORM_INT, right = (int16_t)GetU16(data + o->Offset))
-#undef OPERATOR_CASES
-#undef OPERATOR_CASE
-        default:
-            return v;
-        }
-        if (error) {
-            SetCalcError(error);
-            return 0;
-        }
+    const CompiledOp* o = ops + 1;
+#define NEXT goto* dispatch[(++o)->Code]
+    goto* dispatch[o->Code];
+opConst:
+    waiting[n++] = v;
+    v = o->Value;
+    NEXT;
+opLong: {
+    uint8_t* p = data + o->Offset;
+    waiting[n++] = v;
+    v = GetI32(p);
+    if (o->Step) PutI32(p, (int32_t)((uint32_t)v + (uint32_t)(int8_t)o->Step));
+    NEXT;
+}
+opInt: {
+    uint8_t* p = data + o->Offset;
+    waiting[n++] = v;
+    v = (int16_t)GetU16(p);
+    if (o->Step) PutU16(p, (uint16_t)(v + (int8_t)o->Step));
+    NEXT;
+}
+opStoreLong:
+    PutI32(data + o->Offset, v);
+    NEXT;
+opStoreInt:
+    PutU16(data + o->Offset, (uint16_t)v);
+    NEXT;
+opLongElement:
+opIntElement: {
+    uint16_t index = (uint16_t)v;
+    if (index > (uint32_t)o->Value) {
+        SetCalcError(11);
+        return 0;
     }
+    v = o->Code == COP_LONG_ELEMENT ? GetI32(data + o->Offset + 4u * index)
+                                    : (int16_t)GetU16(data + o->Offset + 2u * index);
+    NEXT;
+}
+    // One piece of code for each operator and form, the operator folded
+    // into it.
+#define OPERATOR(f, i, fetch)                                    \
+    op##f##_##i : fetch;                                         \
+    v = IntegerResult(OperatorBytes[i], v, right, error);        \
+    if (error) goto failed;                                      \
+    NEXT;
+#define OPERATORS(f, fetch)                                                                               \
+    OPERATOR(f, 0, fetch) OPERATOR(f, 1, fetch) OPERATOR(f, 2, fetch) OPERATOR(f, 3, fetch)               \
+    OPERATOR(f, 4, fetch) OPERATOR(f, 5, fetch) OPERATOR(f, 6, fetch) OPERATOR(f, 7, fetch)               \
+    OPERATOR(f, 8, fetch) OPERATOR(f, 9, fetch) OPERATOR(f, 10, fetch) OPERATOR(f, 11, fetch)             \
+    OPERATOR(f, 12, fetch) OPERATOR(f, 13, fetch) OPERATOR(f, 14, fetch) OPERATOR(f, 15, fetch)           \
+    OPERATOR(f, 16, fetch) OPERATOR(f, 17, fetch) OPERATOR(f, 18, fetch) OPERATOR(f, 19, fetch)           \
+    OPERATOR(f, 20, fetch) OPERATOR(f, 21, fetch)
+    OPERATORS(0, (right = v, v = waiting[--n]))
+    OPERATORS(1, right = o->Value)
+    OPERATORS(2, right = GetI32(data + o->Offset))
+    OPERATORS(3, right = (int16_t)GetU16(data + o->Offset))
+#undef OPERATORS
+#undef OPERATOR
+#undef NEXT
+failed:
+    SetCalcError(error);
+    return 0;
+done:
+    return v;
 }
 
 // Whether expressions run through the general loop alone (the reference
@@ -806,6 +829,19 @@ bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
     }
     p = runningContext.CodeSeg + ops->Offset;
     return true;
+}
+
+uint8_t* RunCompiledAssignment(uint8_t* p) {
+    if (generalOnly) return p;
+    const CompiledOp* ops = CompiledAt(p, COMPILED_ASSIGNMENT);
+    if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
+    errorCode = 0;
+    RunCompiled(ops);
+    if (errorCode) {
+        RaiseRuntimeErrorCode(errorCode);
+        return nullptr;
+    }
+    return runningContext.CodeSeg + ops->Offset;
 }
 
 intptr_t EvalArgument(int16_t* type) {

@@ -765,44 +765,50 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
         *pc = MACRO_PC_DONE;
         return 1;
     }
-    // An integer assignment, a loop statement or a branch that begins the
-    // line runs here, without the set-up the statements that call, return
-    // or end need; a line that goes on after it continues in RunLine, with
-    // the same next line (a jump lands inside another line, whose end then
-    // ends this run of the line, as in RunLine).
-    uint8_t* next;
-    if (p[0] == TK_LONG || p[0] == TK_INT) {
-        next = AssignScalar(p[0], p + 1);
-    } else if (p[0] == TK_WORD && !GeneralEvaluation()) {
-        // The loops and branches: none of them calls, returns or ends.
-        switch (p[1]) {
-        case W_NEXT: next = ExecNext(p + 2); break;
-        case W_IF: next = ExecIf(p + 2); break;
-        case W_ELSEIF: next = ExecElseIf(p + 2); break;
-        case W_ELSE: next = ExecElse(p + 2); break;
-        case W_END_IF: next = p + 2; break;
-        case W_DO: next = p + 2 + DO_RECORD_SIZE; break;
-        case W_DO_UNTIL: next = ExecDoTest(p + 2, true); break;
-        case W_DO_WHILE: next = ExecDoTest(p + 2, false); break;
-        case W_LOOP: next = JumpTo(GetU16(p + 2)); break;
-        case W_LOOP_UNTIL: next = ExecLoopTest(p + 2, false); break;
-        case W_LOOP_WHILE: next = ExecLoopTest(p + 2, true); break;
-        default: return RunLine(pc, nextLine, p);
+    // Integer assignments, loop statements and branches run here one after
+    // another, without the set-up the statements that call, return or end
+    // need; at any other statement the line continues in RunLine, with the
+    // same next line (a jump lands inside another line, whose end then ends
+    // this run of the line, as in RunLine).
+    for (;;) {
+        uint8_t* next;
+        if (p[0] == TK_LONG || p[0] == TK_INT) {
+            next = RunCompiledAssignment(p);
+            if (next == p) next = AssignScalar(p[0], p + 1);
+        } else if (p[0] == TK_WORD && !GeneralEvaluation()) {
+            // The loops and branches, and the end of a function (the end
+            // of its nested run): none of them calls, returns or ends the run.
+            switch (p[1]) {
+            case W_NEXT: next = ExecNext(p + 2); break;
+            case W_IF: next = ExecIf(p + 2); break;
+            case W_ELSEIF: next = ExecElseIf(p + 2); break;
+            case W_ELSE: next = ExecElse(p + 2); break;
+            case W_END_IF: next = p + 2; break;
+            case W_DO: next = p + 2 + DO_RECORD_SIZE; break;
+            case W_DO_UNTIL: next = ExecDoTest(p + 2, true); break;
+            case W_DO_WHILE: next = ExecDoTest(p + 2, false); break;
+            case W_LOOP: next = JumpTo(GetU16(p + 2)); break;
+            case W_LOOP_UNTIL: next = ExecLoopTest(p + 2, false); break;
+            case W_LOOP_WHILE: next = ExecLoopTest(p + 2, true); break;
+            case W_END_FUNCTION: next = nullptr; break;  // ends the nested run of the function
+            default: return RunLine(pc, nextLine, p);
+            }
+        } else {
+            return RunLine(pc, nextLine, p);
         }
-    } else {
-        return RunLine(pc, nextLine, p);
+        if (StopFlag() || !next) {
+            *pc = MACRO_PC_DONE;
+            return 1;
+        }
+        if (next == NEXT_LINE) {
+            *pc = nextLine;
+            return 1;
+        }
+        while (*next == ':') next++;
+        if (*next == TK_END) {
+            *pc = CodeOffset(next + 1);
+            return 1;
+        }
+        p = next;
     }
-    if (StopFlag() || !next) {
-        *pc = MACRO_PC_DONE;
-        return 1;
-    }
-    if (next == NEXT_LINE) {
-        *pc = nextLine;
-        return 1;
-    }
-    if (*next == TK_END) {
-        *pc = CodeOffset(next + 1);
-        return 1;
-    }
-    return RunLine(pc, nextLine, next);
 }

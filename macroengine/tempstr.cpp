@@ -45,6 +45,33 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
     return &pool[slot];
 }
 
+MacroString* JoinStrings(MacroString* a, const MacroString* b) {
+    if (!(a >= pool && a < pool + TEMP_SLOTS && a->Text && IsTempString(a)) || a == b)
+        return MakeTempString(StringPayload(a), StringPayload((MacroString*)b));
+    // The new temporary would need a free slot, as MakeTemp takes one.
+    int free = 0;
+    while (free < TEMP_SLOTS && pool[free].Text) free++;
+    if (free == TEMP_SLOTS) {
+        SetCalcError(10);
+        return nullptr;
+    }
+    int la = a->LengthWord & LW_LENGTH, lb = b->LengthWord & LW_LENGTH;
+    if (la > MAX_STRING_LENGTH || la + lb > MAX_STRING_LENGTH) {
+        SetCalcError(18);
+        return nullptr;
+    }
+    char* text = (char*)std::realloc(a->Text, (size_t)(la + lb + 1));
+    if (!text) {
+        SetCalcError(12);
+        return nullptr;
+    }
+    if (lb) std::memcpy(text + la, b->Text, (size_t)lb);
+    text[la + lb] = 0;
+    a->Text = text;
+    a->LengthWord = (uint16_t)((la + lb) | LW_TEMP);
+    return a;
+}
+
 MacroString* MakeTempString(const uint8_t* a, const uint8_t* b) {
     return MakeTemp(ValueText(a), ValueLength(a), b ? ValueText(b) : nullptr, b ? ValueLength(b) : 0,
                     MAX_STRING_LENGTH);
@@ -103,22 +130,52 @@ void FreeAllTempStrings() {
 bool IsTempString(const MacroString* s) { return s && (s->LengthWord & LW_TEMP) == LW_TEMP; }
 
 void ReleaseString(MacroString* s) {
-    if (IsTempString(s)) FreeTempString(s->Text);
+    if (!IsTempString(s)) return;
+    // A slot of the pool is freed at once; anything else is looked up by
+    // its text.
+    if (s >= pool && s < pool + TEMP_SLOTS && s->Text) {
+        std::free(s->Text);
+        s->Text = nullptr;
+        return;
+    }
+    FreeTempString(s->Text);
 }
 
 static int CharLength(const uint8_t* p, int left) { return IsDoubleStart(p[0]) && left >= 2 ? 2 : 1; }
 
+// Whether the 8 bytes at p are all below 0x80: single-byte characters,
+// none of which can start a double-byte one.
+static inline bool EightSingleBytes(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & 0x8080808080808080ull) == 0;
+}
+
 int CountChars(const char* text, int bytes) {
     const uint8_t* p = (const uint8_t*)text;
     int count = 0;
-    for (int i = 0; i < bytes; count++) i += CharLength(p + i, bytes - i);
+    for (int i = 0; i < bytes; count++) {
+        while (i + 8 <= bytes && EightSingleBytes(p + i)) {
+            i += 8;
+            count += 8;
+        }
+        if (i >= bytes) break;
+        i += CharLength(p + i, bytes - i);
+    }
     return count;
 }
 
 int CharToByteIndex(const char* text, int bytes, int n) {
     const uint8_t* p = (const uint8_t*)text;
     int i = 0;
-    for (int c = 0; c < n && i < bytes; c++) i += CharLength(p + i, bytes - i);
+    for (int c = 0; c < n && i < bytes; c++) {
+        while (n - c >= 8 && i + 8 <= bytes && EightSingleBytes(p + i)) {
+            i += 8;
+            c += 8;
+        }
+        if (c >= n || i >= bytes) break;
+        i += CharLength(p + i, bytes - i);
+    }
     return i < bytes ? i : bytes;
 }
 

@@ -33,6 +33,38 @@ TEST(Builtins, CountingAndCutting) {
     for (const Case& c : cases) EXPECT_EQ(Print(c.expr), c.printed + "\n") << c.expr;
 }
 
+// Long runs of single bytes between double-byte characters, the 0xFF
+// escape and half-width kana: len and mid$ count characters
+// as a walk one character at a time does.
+TEST(Builtins, CountingAcrossLongSingleByteRuns) {
+    auto charLength = [](const std::string& t, size_t i) {
+        uint8_t c = (uint8_t)t[i];
+        return (c == 0xFF || IsLeadByte(c)) && i + 1 < t.size() ? 2 : 1;
+    };
+    auto count = [&](const std::string& t) {
+        int n = 0;
+        for (size_t i = 0; i < t.size(); n++) i += charLength(t, i);
+        return n;
+    };
+    auto mid = [&](const std::string& t, int start, int length) {
+        size_t i = 0;
+        for (int c = 1; c < start && i < t.size(); c++) i += charLength(t, i);
+        size_t from = i;
+        for (int c = 0; c < length && i < t.size(); c++) i += charLength(t, i);
+        return t.substr(from, i - from);
+    };
+    const std::string pieces[] = {"あ", "\xff" "A", "日本", "\xb1\xb2"};
+    for (int run = 0; run <= 19; run += 3) {
+        std::string text;
+        for (int k = 0; k < 4; k++) text += std::string((size_t)(run + k), (char)('a' + k)) + pieces[k];
+        std::string source = "dim t$, k\nsub main\nt$ = \"" + text + "\"\nprint str$(len(t$))\n"
+                             "for k = 1 to len(t$) + 1\nprint mid$(t$, k, 9)\nnext\nend sub\n";
+        std::string expected = " " + std::to_string(count(text)) + "\n";
+        for (int k = 1; k <= count(text) + 1; k++) expected += mid(text, k, 9) + "\n";
+        EXPECT_EQ(testhost::RunSource(source), expected) << run;
+    }
+}
+
 TEST(Builtins, Searching) {
     const Case cases[] = {
         {"instr(\"abcabc\", \"bc\")", " 2"}, {"inrstr(\"abcabc\", \"bc\")", " 5"},
