@@ -50,8 +50,8 @@ test-fuzz: deps
 
 test: test-normal test-sanitize test-fuzz
 
-# The load and save benchmark takes its real Japanese text from the first
-# package; the macro benchmark runs Lua as its peer.
+# The load, save, capacity and search benchmarks take their real Japanese
+# text from the first package; the macro benchmark runs Lua as its peer.
 BENCH_PACKAGES := debian-reference-ja lua5.4
 
 bench: deps

@@ -48,7 +48,7 @@ const Loop Loops[] = {
      "dim i, c\nsub main\nc = 0\nfor i = 1 to 3000000\nif (i mod 3 = 0 and i > 10) or i = 5 then c = c + 1\nnext\n"
      "print str$(c)\nend sub\n",
      "c = 0\nfor i = 1, 3000000 do if (i % 3 == 0 and i > 10) or i == 5 then c = c + 1 end end\nprint(c)\n"},
-    {"do loop", "dim i, s\nsub main\ni = 0\ns = 0\ndo while i < 3000000\ni = i + 1\ns = s + (i and 15)\nloop\n"
+    {"do while", "dim i, s\nsub main\ni = 0\ns = 0\ndo while i < 3000000\ni = i + 1\ns = s + (i and 15)\nloop\n"
                 "print str$(s)\nend sub\n",
      "i = 0\ns = 0\nwhile i < 3000000 do i = i + 1; s = s + (i & 15) end\nprint(s)\n"},
     {"if elseif else",

@@ -1,11 +1,13 @@
-// Searching generated Japanese text of 16 and 64 MB (Shift-JIS, loaded
-// into the pool and the swap file first): a literal found by repeated
-// forward search from the top against grep -F -c, a fuzzy wildcard
-// pattern against grep on its literal part, and the five-star pattern on a
-// line of a's against a literal search of that line; replace-all of a
-// frequent string through the replace road against sed, with the time per
-// replacement and the resident memory.  Each against its peer in turn;
-// prints the medians and their ratios.
+// Searching real Japanese text (the Debian reference manual in Shift-JIS,
+// repeated to 1, 16 and 64 MB, loaded into the pool and the swap file
+// first; generated text when the package is missing): a frequent word and
+// a rare one counted by lines through the find-all road against grep -F -c,
+// the frequent word in fuzzy mode against grep on its literal form, a
+// fuzzy wildcard pattern against grep -i, one find-next from the top to a
+// single match at the end against grep, and replace-all of the frequent
+// word through the replace road against sed, with the time per MB from 1
+// to 64 MB and the resident memory.  Each against its peer in turn; prints
+// the medians and their ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,6 +35,9 @@
 namespace {
 
 std::string WorkDir;
+
+// The one line at the end of every sample.
+const char END_MARK[] = "終わりの目印ＸＹＺ";
 
 using benchtext::Now;
 std::map<std::string, long> Counts;
@@ -69,7 +74,17 @@ Document* Loaded(int mb, bool fresh = false)
     Document* doc = &DocumentTable[0];
     if (loaded == mb && !fresh) return doc;
     if (access(SamplePath(mb).c_str(), R_OK) != 0) {
-        std::string text = benchtext::Generate(size_t(mb) << 20, true);
+        const std::string& real = benchtext::RealText();
+        size_t size = size_t(mb) << 20;
+        std::string text;
+        if (real.empty()) {
+            text = benchtext::Generate(size, true);
+        } else {
+            text.reserve(size + real.size());
+            while (text.size() < size) text += real;
+        }
+        text += END_MARK;
+        text += "\r\n";
         FILE* f = std::fopen(SamplePath(mb).c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
@@ -83,28 +98,34 @@ Document* Loaded(int mb, bool fresh = false)
     return doc;
 }
 
-// Lines holding a match, as grep counts them: each found line is left for
-// the start of the next one.
+// Lines holding a match, as grep counts them, through the engine's
+// find-all road: the cursor stays, each found line is left for the start
+// of the next one.
 long CountLines(Document* doc, const char* pattern)
 {
     SetFindString(SearchState.LastFind, pattern);
-    doc->CursorRow = 0;
-    doc->CursorByte = 0;
+    static ForwardSearch search;
+    BlockScan scan;
+    if (!PrepareForwardSearch(doc, &search) || !ScanBegin(doc, 0, &scan)) return -1;
     long lines = 0;
-    int16_t offset = -1;
-    for (;;) {
-        int16_t length = 0;
-        if (SearchForward(doc, &length, offset, nullptr) != SEARCH_FOUND) break;
+    SearchHit hit;
+    while (FindForward(doc, search, &scan, 0, true, &hit) == SEARCH_FOUND) {
         lines++;
-        int32_t line = RowToLine(doc, doc->CursorRow);
-        int32_t next = LineToRow(doc, line + 1);
-        if (next < 0 || next >= doc->RowCount) break;
-        doc->CursorRow = next;
-        doc->CursorByte = 0;
-        doc->SearchHighlight = 0;
-        offset = 0;
+        if (!ScanNext(&scan)) break;
     }
     return lines;
+}
+
+// One find next from the top to the single match at the end.
+long FindAtEnd(Document* doc)
+{
+    SetFindString(SearchState.LastFind, END_MARK);
+    doc->CursorRow = 0;
+    doc->CursorByte = 0;
+    int16_t length = 0;
+    if (SearchForward(doc, &length, -1, nullptr) != SEARCH_FOUND) return -1;
+    doc->SearchHighlight = 0;
+    return RowToLine(doc, doc->CursorRow);
 }
 
 using benchtext::Paired;
@@ -112,7 +133,10 @@ using benchtext::RunPaired;
 
 std::map<std::string, Paired> Results;
 
-// The search against its grep, in turn, five times each.
+std::map<std::string, long> SearchResident;
+
+// The search against its grep, in turn, five times each; a null pattern
+// is the find next to the end.
 void Search(const std::string& name, int mb, const char* pattern, int aimai, std::vector<std::string> grep)
 {
     StartStore();
@@ -129,13 +153,16 @@ void Search(const std::string& name, int mb, const char* pattern, int aimai, std
         5,
         [&] {
             double t0 = Now();
-            lines = CountLines(doc, pattern);
-            return Now() - t0;
+            lines = pattern ? CountLines(doc, pattern) : FindAtEnd(doc);
+            return lines < 0 ? -1.0 : Now() - t0;
         },
-        [&] { return benchtext::ProcessSeconds(grep, 1); });
+        // Its count goes to a file: with its output thrown away grep stops
+        // at the first match.
+        [&] { return benchtext::RunProcess(grep, (WorkDir + "/grep.out").c_str(), 1).wall; });
     SearchState.Aimai = 0;
     SearchState.Case = 1;
     Counts[name] = lines;
+    SearchResident[name] = benchtext::ResidentKB();
 }
 
 // The five-star pattern that once backtracked without bound, on a line of
@@ -216,36 +243,48 @@ void ReplaceAll(const std::string& name, int mb, const char* find, const char* w
     Resident[name] = ResidentKB();
 }
 
+// The time per MB at 64 MB over that at 1 MB, as a row of the table.
+void FlatRow(const char* area, const std::string& what, const std::string& name, double aim)
+{
+    const Paired& small = Results[name + "/1MB"];
+    const Paired& large = Results[name + "/64MB"];
+    if (small.ours <= 0 || large.ours <= 0) return;
+    double a = large.ours / 64, b = small.ours;
+    benchtext::TableTimes(area, what + " per MB 64 MB / 1 MB", a, b, a / b, aim);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("LC_ALL", "C", 1);
     benchmark::Initialize(&argc, argv);
-    const char* literal = "かな";
-    for (int mb : {16, 64}) {
+    StartStore();
+    const bool real = !benchtext::RealText().empty();
+    if (!real) std::printf("no real text: install debian-reference-ja for it (generated text instead)\n");
+    const char* frequent = "ファイル";
+    const char* rare = real ? "翻訳" : "かな";
+    const int sizes[] = {1, 16, 64};
+    for (int mb : sizes) {
         std::string m = std::to_string(mb) + "MB";
-        Search("literal/" + m, mb, literal, 0, {"grep", "-F", "-c", literal});
-        Search("fuzzy/" + m, mb, "かな*ａ", 1, {"grep", "-F", "-c", literal});
-        Search("fuzzy-i/" + m, mb, "かな*ａ", 1, {"grep", "-i", "-c", std::string(literal) + ".*a"});
+        Search("literal/" + m, mb, frequent, 0, {"grep", "-F", "-c", frequent});
+        Search("rare/" + m, mb, rare, 0, {"grep", "-F", "-c", rare});
+        Search("fuzzy/" + m, mb, frequent, 1, {"grep", "-F", "-c", frequent});
+        Search("fuzzy-i/" + m, mb, "フ*ａ", 1, {"grep", "-i", "-c", "フ.*a"});
+        Search("next/" + m, mb, nullptr, 0, {"grep", "-F", "-c", END_MARK});
     }
-    for (int mb : {16, 64}) ReplaceAll("replace/" + std::to_string(mb) + "MB", mb, "の", "ノ");
+    for (int mb : sizes) ReplaceAll("replace/" + std::to_string(mb) + "MB", mb, frequent, "ﾌｧｲﾙ");
     const double stars = Stars("*a*a*a*a*b"), plain = Stars("b");
-    std::printf("medians of five runs in turn with grep (three with sed)\n");
-    std::printf("%-16s %10s %10s %8s %8s\n", "search", "ours", "grep", "ratio", "lines");
+    std::printf("%s text; medians of five runs in turn with grep (three with sed)\n", real ? "real" : "generated");
+    std::printf("%-16s %10s %10s %8s %8s %10s\n", "search", "ours", "grep", "ratio", "lines", "resident");
     for (auto& [name, r] : Results)
-        std::printf("%-16s %10s %10s %8.2f %8ld\n", name.c_str(), benchtext::Seconds(r.ours).c_str(),
-                    benchtext::Seconds(r.theirs).c_str(), r.ratio, Counts[name]);
+        std::printf("%-16s %10s %10s %8.2f %8ld %7ld KB\n", name.c_str(), benchtext::Seconds(r.ours).c_str(),
+                    benchtext::Seconds(r.theirs).c_str(), r.ratio, Counts[name],
+                    SearchResident.count(name) ? SearchResident[name] : Resident[name]);
     for (auto& [name, n] : Replaced)
         if (n)
             std::printf("%s: %lu replacements, %.2f us each, resident %ld KB\n", name.c_str(), n,
                         Results[name].ours * 1e6 / double(n), Resident[name]);
-    double perReplacement = -1;
-    if (Replaced["replace/16MB"] && Replaced["replace/64MB"]) {
-        perReplacement = (Results["replace/64MB"].ours / double(Replaced["replace/64MB"])) /
-                         (Results["replace/16MB"].ours / double(Replaced["replace/16MB"]));
-        std::printf("time per replacement 64 MB over 16 MB: %.2f\n", perReplacement);
-    }
     std::printf("five stars on 2,000 a's: %.1f us, literal: %.1f us, ratio %.1f\n", stars * 1e6, plain * 1e6,
                 stars / plain);
     std::printf("resident: %ld KB\n", benchtext::ResidentKB());
@@ -253,21 +292,30 @@ int main(int argc, char** argv)
     for (int mb : {16, 64}) {
         const std::string m = std::to_string(mb) + "MB", size = " " + std::to_string(mb) + " MB";
         const Paired& l = Results["literal/" + m];
-        benchtext::TableTimes("search", "literal" + size + " / grep -F", l.ours, l.theirs, l.ratio, 2.0);
+        benchtext::TableTimes("search", "literal, frequent word" + size + " / grep -F -c", l.ours, l.theirs, l.ratio, 2.0);
+        const Paired& r = Results["rare/" + m];
+        benchtext::TableTimes("search", "literal, rare word" + size + " / grep -F -c", r.ours, r.theirs, r.ratio, 2.0);
         const Paired& f = Results["fuzzy/" + m];
-        benchtext::TableTimes("search", "fuzzy" + size + " / grep -F literal part", f.ours, f.theirs, f.ratio, 4.0);
+        benchtext::TableTimes("search", "fuzzy, frequent word" + size + " / grep -F literal", f.ours, f.theirs, f.ratio,
+                              4.0);
         const Paired& i = Results["fuzzy-i/" + m];
-        benchtext::TableTimes("search", "fuzzy" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
+        benchtext::TableTimes("search", "fuzzy wildcard" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
     }
-    for (int mb : {16, 64}) {
+    const Paired& n = Results["next/64MB"];
+    benchtext::TableTimes("search", "find next to the end of 64 MB / grep -F", n.ours, n.theirs, n.ratio, 2.0);
+    FlatRow("search", "literal", "literal", 1.25);
+    FlatRow("search", "fuzzy", "fuzzy", 1.25);
+    FlatRow("search", "find next", "next", 1.25);
+    long small = SearchResident["literal/1MB"], large = SearchResident["literal/64MB"];
+    if (small > 0 && large > 0)
+        benchtext::TableRow("search", "resident after 64 MB / after 1 MB", std::to_string(large) + " KB",
+                            std::to_string(small) + " KB", double(large) / double(small), 1.2);
+    for (int mb : sizes) {
         const Paired& r = Results["replace/" + std::to_string(mb) + "MB"];
-        benchtext::TableTimes("replace", "replace-all " + std::to_string(mb) + " MB / sed", r.ours, r.theirs, r.ratio, 0);
+        benchtext::TableTimes("replace", "replace-all, frequent word " + std::to_string(mb) + " MB / sed", r.ours,
+                              r.theirs, r.ratio, mb == 64 ? 2.0 : 0);
     }
-    if (perReplacement > 0)
-        benchtext::TableRow("replace", "per replacement 64 MB / 16 MB",
-                            benchtext::Seconds(Results["replace/64MB"].ours / double(Replaced["replace/64MB"])),
-                            benchtext::Seconds(Results["replace/16MB"].ours / double(Replaced["replace/16MB"])),
-                            perReplacement, 1.2);
+    FlatRow("replace", "replace-all", "replace", 1.25);
     benchtext::TableTimes("search", "*a*a*a*a*b on 2,000 a's / literal", stars, plain, stars / plain, 0);
     CloseSwapFile();
     std::string cmd = "rm -rf '" + WorkDir + "'";

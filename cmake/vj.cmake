@@ -43,7 +43,9 @@ include(GoogleTest)
 # Each test runs as a process of its own; besides, the whole program runs
 # with its tests in a random order (a new seed each run, printed by the
 # program), in SHARDS parts side by side, so that no test depends on what an
-# earlier one left.  The sanitizer build runs each test alone only.
+# earlier one left.  The tests of the real program on X (Xvfb*) start a
+# program and a display of their own each, so they run alone only; so does
+# every test in the sanitizer build.
 function(vj_test name)
   cmake_parse_arguments(T "" "LOCK;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(T_SOURCES)
@@ -72,7 +74,7 @@ function(vj_test name)
     endif()
     math(EXPR last "${T_SHARDS} - 1")
     foreach(k RANGE ${last})
-      add_test(NAME ${name}.shuffled.${k} COMMAND ${name} --gtest_shuffle --gtest_random_seed=0)
+      add_test(NAME ${name}.shuffled.${k} COMMAND ${name} --gtest_shuffle --gtest_random_seed=0 --gtest_filter=-Xvfb*)
       set_tests_properties(${name}.shuffled.${k} PROPERTIES TIMEOUT 600
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${k}")

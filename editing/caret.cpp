@@ -284,6 +284,9 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     if (!doc->FixedPitch) doc->FreeCursor = 0;
     int indent = HangingIndentOf(doc, &ri);
     int column;
+    // A placement by byte or at a new column: its pixel x (proportional
+    // fonts) becomes the one vertical moves keep, as the column does.
+    const bool placed = doc->CursorColumn == -1 || doc->RememberedColumn < 0;
     if (doc->CursorColumn == -1) {
         column = CursorByteToColumn(doc, &ri) + (doc->FreeCursor ? 0 : indent);
         doc->RememberedColumn = int16_t(column + (doc->FreeCursor ? 0 : 0));
@@ -294,7 +297,7 @@ void UpdateCaret(Document* doc, const RowInfo* given)
         if (!doc->FixedPitch) doc->CaretPixelX = int16_t(TextRunPixelWidth(doc, ri.Text, doc->CursorByte < ri.Length ? doc->CursorByte : ri.Length));
     } else {
         int target = doc->CursorColumn;
-        if (!doc->FixedPitch && !doc->FreeCursor && doc->CharWidth) target = doc->CaretPixelX / doc->CharWidth;
+        if (!doc->FixedPitch && !doc->FreeCursor && doc->CharWidth && !placed) target = doc->CaretPixelX / doc->CharWidth;
         if (!GetCapture()) target -= indent;
         if (target < 0) target = 0;
         int16_t saved = doc->CursorColumn;
@@ -337,7 +340,7 @@ void UpdateCaret(Document* doc, const RowInfo* given)
     } else {
         int inRow = doc->CursorByte < ri.Length ? doc->CursorByte : ri.Length;
         x = left + TextRunPixelWidth(doc, ri.Text, inRow) + (doc->CursorByte - inRow) * doc->CharWidth;
-        doc->CaretPixelX = int16_t(x - left);
+        if (placed) doc->CaretPixelX = int16_t(x - left);
     }
     int y = TextTopOffset(doc) + int(doc->CursorRow - doc->TopRow) * RowPitch(doc);
     if (!doc->OverWriteMode && CommonSettings.CursorTypeDos && !doc->TateYoko && !IsTextDragActive())

@@ -102,6 +102,13 @@ void SwapSecondWindowView(Document* doc);
 int IsKeyPrefixPending();
 void GetPendingPrefix(uint8_t* first, uint8_t* second);
 void ResetKeyLookupCache();
+// Whether a character binding (of one key or the first of two) takes the
+// character with these modifiers.
+int IsCharacterBound(uint8_t first, uint16_t modifiers);
+// The character the key types with Shift on the keyboard's layout when it
+// is neither a letter nor a digit ('@' of Shift+2 on a US board, '_'); 0
+// when there is none.
+unsigned ShiftedCharacterOfKey(unsigned key);
 // The copy of the document record taken before the running command; null
 // before the first command.
 const Document* GetCommandSnapshot();

@@ -230,7 +230,30 @@ void ExchangeViewFields(Document* doc, Document* view)
     std::swap(doc->IsSecondView, view->IsSecondView);
 }
 
+// Whether the keyboard types the character (not a letter or digit) with
+// Shift.
+bool IsShiftedCharacter(unsigned code)
+{
+    if (code < 0x21 || code > 0x7E || (code >= '0' && code <= '9') || ((code | 0x20) >= 'a' && (code | 0x20) <= 'z'))
+        return false;
+    UINT scan = VkKeyScan(code);
+    return scan != 0xFFFF && (scan & 0x100);
+}
+
 }  // namespace
+
+unsigned ShiftedCharacterOfKey(unsigned key)
+{
+    for (unsigned c = 0x21; c <= 0x7E; c++)
+        if (IsShiftedCharacter(c) && VkKeyScan(c) == (0x100 | key)) return c;
+    return 0;
+}
+
+int IsCharacterBound(uint8_t first, uint16_t modifiers)
+{
+    int candidate = 0;
+    return FindCharacter(first, 0, modifiers, &candidate) >= 0 || candidate;
+}
 
 const Document* GetCommandSnapshot() { return CommandSnapshot; }
 
@@ -585,6 +608,12 @@ int16_t DispatchCharacter(HWND window, unsigned code, Document** docOut)
     if (code < 32) {
         modifiers |= KEY_CTRL;
         code += 64;
+    }
+    // A character the keyboard types with Shift ('_', '@' on a US board)
+    // holds its Shift: looked up without the Shift bit, then with it.
+    if ((modifiers & KEY_SHIFT) && !Prefix.Pending && IsShiftedCharacter(code)) {
+        modifiers = uint16_t(modifiers & ~KEY_SHIFT);
+        shiftRetry = true;
     }
     if (!(modifiers & (KEY_CTRL | KEY_ALT))) {
         if (!Prefix.Pending) {

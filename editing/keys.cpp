@@ -482,6 +482,7 @@ char* CommandKeysForRow(int row, char* out, int limit)
     for (const KeyBinding* b = KeyTable; b->Key; b++) {
         if (b->Row != wanted || (b->Key & (KEY_KIND_KEY_MACRO | KEY_KIND_STRING))) continue;
         KeyText(b->Key, text);
+        if (!text[0]) continue;  // a key the keyboard has no name for
         if (!append(text)) return out;
     }
     for (const CharKeyBinding* b = CharTable; b->First; b++) {

@@ -28,7 +28,38 @@ static intptr_t Cut(MacroString* s, int from, int count, int16_t* type) {
 }
 
 
+// len or lenb of a string variable alone, "(" TK_STRING offset ")": read
+// from the variable's own text, with the errors its copy would raise (the
+// record's, no free temporary, more than 10,000 bytes); false when the
+// argument is anything else.
+static bool LengthOfVariable(uint8_t code, intptr_t* n) {
+    uint8_t*& cursor = EvalCursor();
+    if (GeneralEvaluation() || !EvalStackRoom(1) || cursor[0] != '(' || cursor[1] != TK_STRING || cursor[4] != ')')
+        return false;
+    uint8_t* rec = DataAt(GetU16(cursor + 2), 1 + STRING_VALUE_SIZE);
+    if (!rec) {
+        // The copy's failure (raised) leaves an integer where the string
+        // belongs.
+        SetCalcError(9);
+        *n = FAIL_MARKER;
+        return true;
+    }
+    int length = ValueLength(rec + 1);
+    if (rec[0] != REC_STRING) SetCalcError(15);
+    else if (!TempSlotFree()) SetCalcError(10);
+    else if (length > MAX_STRING_LENGTH) SetCalcError(18);
+    if (CalcError()) {
+        *n = FAIL_MARKER;
+        return true;
+    }
+    cursor += 5;
+    *n = code == 0x80 ? CountChars(ValueText(rec + 1), length) : length;
+    return true;
+}
+
 static intptr_t FnLen(uint8_t code, int16_t*) {
+    intptr_t direct;
+    if (LengthOfVariable(code, &direct)) return direct;
     static const int types[] = {TYPE_STRING, 0};
     intptr_t v[1];
     if (!ParseTypedArgs(v, types)) return FAIL_MARKER;

@@ -76,6 +76,9 @@ intptr_t EvalExpression(uint8_t** cursor, int16_t* type);
 // form (false: it has none, nothing was done); p becomes null after an
 // error, which is raised.
 bool EvalCompiledInt(uint8_t*& p, int32_t& value);
+// Whether the stack of pending operators takes that many more entries
+// without error 5.
+bool EvalStackRoom(int entries);
 // The integer assignment statement at p (its variable's token) when it has
 // a compiled form: where the line ends, or null after an error (raised);
 // p itself when it has none and nothing was done.
@@ -196,6 +199,7 @@ MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string valu
 // when a is a pool temporary its own block grows into the result (a is
 // then the result and must not be released).
 MacroString* JoinStrings(MacroString* a, const MacroString* b);
+bool TempSlotFree();  // whether a new temporary could be had now
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);

@@ -816,6 +816,8 @@ bool GeneralEvaluation() { return generalOnly; }
     }
 }
 
+bool EvalStackRoom(int entries) { return depth + entries < STACK_DEPTH; }
+
 bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
     if (generalOnly) return false;
     const CompiledOp* ops = CompiledExpressionAt(p);

@@ -45,13 +45,17 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
     return &pool[slot];
 }
 
+bool TempSlotFree() {
+    for (const MacroString& slot : pool)
+        if (!slot.Text) return true;
+    return false;
+}
+
 MacroString* JoinStrings(MacroString* a, const MacroString* b) {
     if (!(a >= pool && a < pool + TEMP_SLOTS && a->Text && IsTempString(a)) || a == b)
         return MakeTempString(StringPayload(a), StringPayload((MacroString*)b));
     // The new temporary would need a free slot, as MakeTemp takes one.
-    int free = 0;
-    while (free < TEMP_SLOTS && pool[free].Text) free++;
-    if (free == TEMP_SLOTS) {
+    if (!TempSlotFree()) {
         SetCalcError(10);
         return nullptr;
     }

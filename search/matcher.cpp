@@ -190,34 +190,59 @@ static uint8_t FoldTextByte(uint8_t c, int16_t caseSensitive)
     return c;
 }
 
+// The conversion's tables for one setting of the Japanese mode and the
+// escape switch: what each byte is (the first of two, or one unit alone)
+// and the unit of a byte alone in each of the three foldings.
+enum : uint8_t { BYTE_ALONE = 0, BYTE_FIRST_OF_TWO = 1 };
+static struct {
+    bool Ready;
+    bool DoubleByte, Escapes;
+    uint8_t Kind[256];
+    SearchUnit Alone[3][256];  // case-sensitive, case-folded, fuzzy
+} ConvertTables;
+
+static void PrepareConvertTables(bool escapes)
+{
+    bool doubleByte = DoubleByteMode();
+    if (ConvertTables.Ready && ConvertTables.DoubleByte == doubleByte && ConvertTables.Escapes == escapes) return;
+    ConvertTables.Ready = true;
+    ConvertTables.DoubleByte = doubleByte;
+    ConvertTables.Escapes = escapes;
+    for (int c = 0; c < 256; c++) {
+        uint8_t b = uint8_t(c);
+        ConvertTables.Kind[c] = (b == 0xFF && escapes) || (b != 0 && IsLeadByte(b)) ? BYTE_FIRST_OF_TWO : BYTE_ALONE;
+        int joined = 0;
+        ConvertTables.Alone[0][c] = c ? FoldTextByte(b, 1) : SearchUnit(UNIT_NUL);
+        ConvertTables.Alone[1][c] = c ? FoldTextByte(b, 0) : SearchUnit(UNIT_NUL);
+        ConvertTables.Alone[2][c] = c ? FuzzySingleByte(b, 0, &joined) : SearchUnit(UNIT_NUL);
+    }
+}
+
 int16_t ConvertTextForMatch(SearchUnit* units, int16_t* offsets, const char* text, int16_t length,
                             int16_t caseSensitive)
 {
     if (length > CONVERTED_ENTRIES - 1) length = CONVERTED_ENTRIES - 1;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
     bool aimai = SearchState.Aimai != 0;
-    bool escapes = EscapeSwitchOn() && DoubleByteMode();
+    bool table = SearchState.Same1 && HasEquivalenceTable();
+    PrepareConvertTables(EscapeSwitchOn() && DoubleByteMode());
+    const uint8_t* kind = ConvertTables.Kind;
+    const SearchUnit* alone = ConvertTables.Alone[aimai ? 2 : caseSensitive ? 0 : 1];
     int n = 0;
     for (int i = 0; i < length;) {
         offsets[n] = int16_t(i);
         uint8_t c = s[i];
-        if (c == 0) {
-            units[n++] = UNIT_NUL;
+        if (kind[c] == BYTE_ALONE || i + 1 == length) {
+            units[n++] = alone[c];
             i++;
-        } else if (c == 0xFF && escapes && i + 1 < length) {
+        } else if (c == 0xFF) {
             units[n++] = uint16_t(UNIT_ESCAPE_PAIR | s[i + 1]);
             i += 2;
-        } else if (IsLeadByte(c) && i + 1 < length) {
-            uint16_t code = MapEquivalentChar(uint16_t(c << 8 | s[i + 1]), nullptr);
+        } else {
+            uint16_t code = uint16_t(c << 8 | s[i + 1]);
+            if (table) code = MapEquivalentChar(code, nullptr);
             units[n++] = aimai ? FoldFuzzyDoubleByte(code) : code;
             i += 2;
-        } else if (aimai) {
-            int joined = 0;
-            units[n++] = FuzzySingleByte(c, 0, &joined);
-            i++;
-        } else {
-            units[n++] = FoldTextByte(c, caseSensitive);
-            i++;
         }
     }
     offsets[n] = length;
@@ -286,6 +311,88 @@ static bool FuzzyPairMatch(const SearchUnit* text, const SearchUnit* pattern, in
         (t[0] == K("ヴ") && t[1] == K("ュ") && p0 == K("ビ") && p1 == K("ュ")))
         return take(n + 1, 2);
     return false;
+}
+
+// Folded text units that can begin text the pattern's first unit matches
+// (with the unit after it) in fuzzy mode: the unit itself and the first
+// units of every fuzzy pair rule that takes it.  The rules look at most
+// three text units and only at dashes, katakana, small kana and the two
+// marks, so trying those is enough.
+int FuzzyHeadUnits(const SearchUnit* pattern, SearchUnit* out, int room)
+{
+    SearchUnit p0 = pattern[0];
+    if (!p0 || p0 >= UNIT_RESERVED || room < 1) return -1;
+    int n = 0;
+    out[n++] = p0;
+    static constexpr SearchUnit FOLLOWERS[] = {0, K("ァ"), K("ィ"), K("ェ"), K("ュ"), K("゛"), K("゜")};
+    static constexpr SearchUnit DASHES[] = {0x815B, 0x815C, 0x815D, 0x817C};
+    auto tryFirst = [&](SearchUnit t0) {
+        if (t0 == p0) return true;
+        for (SearchUnit t1 : FOLLOWERS)
+            for (SearchUnit t2 : FOLLOWERS) {
+                SearchUnit text[4] = {t0, t1, t1 ? t2 : SearchUnit(0), 0};
+                int tn, pn;
+                if (FuzzyPairMatch(text, pattern, &tn, &pn)) {
+                    if (n >= room) n = room + 1;
+                    else out[n++] = t0;
+                    return true;
+                }
+            }
+        return true;
+    };
+    for (SearchUnit d : DASHES) tryFirst(d);
+    for (SearchUnit k = 0x8340; k <= 0x8394; k++) tryFirst(k);
+    return n > room ? -1 : n;
+}
+
+int FuzzyTextForms(SearchUnit unit, char (*forms)[2], uint8_t* lengths, int room)
+{
+    int n = 0;
+    auto add = [&](int length, uint8_t a, uint8_t b) {
+        if (n < room) {
+            forms[n][0] = char(a);
+            forms[n][1] = char(b);
+            lengths[n] = uint8_t(length);
+        }
+        n++;
+    };
+    if (unit == UNIT_NUL) {
+        add(1, 0, 0);
+    } else if (unit >= UNIT_ESCAPE_PAIR) {
+        add(2, 0xFF, uint8_t(unit));
+    } else if (unit >= 0x100) {
+        add(2, uint8_t(unit >> 8), uint8_t(unit));
+        for (uint16_t code : {uint16_t(unit + 0x21), uint16_t(unit - 0xA1), uint16_t(unit - 0xA2)})
+            if (code != unit && FoldFuzzyDoubleByte(code) == unit) add(2, uint8_t(code >> 8), uint8_t(code));
+    }
+    for (int c = 1; c < 256; c++) {
+        int joined = 0;
+        if (FuzzySingleByte(uint8_t(c), 0, &joined) == unit) add(1, uint8_t(c), 0);
+    }
+    return n > room ? -1 : n;
+}
+
+// The head check of fuzzy mode: a bit for every unit that may begin a
+// match of the pattern's first unit, kept for the last head asked about.
+static struct {
+    bool Ready;
+    SearchUnit Head[2];
+    bool Any;  // the head is not an ordinary unit, or its set is too large
+    uint64_t Bits[65536 / 64];
+} FuzzyHead;
+
+static void PrepareFuzzyHead(const SearchUnit* pattern)
+{
+    SearchUnit p1 = pattern[0] ? pattern[1] : 0;
+    if (FuzzyHead.Ready && FuzzyHead.Head[0] == pattern[0] && FuzzyHead.Head[1] == p1) return;
+    FuzzyHead.Ready = true;
+    std::memset(FuzzyHead.Bits, 0, sizeof FuzzyHead.Bits);
+    FuzzyHead.Head[0] = pattern[0];
+    FuzzyHead.Head[1] = p1;
+    SearchUnit units[64];
+    int n = FuzzyHeadUnits(pattern, units, 64);
+    FuzzyHead.Any = n < 0;
+    for (int i = 0; i < n; i++) FuzzyHead.Bits[units[i] >> 6] |= uint64_t(1) << (units[i] & 63);
 }
 
 namespace {
@@ -412,8 +519,14 @@ int16_t MatchPattern(const SearchUnit* pattern, const SearchUnit* units, const i
     }
     SearchUnit head = pattern[0];
     bool plainHead = head < UNIT_RESERVED && !m.Fuzzy;
+    bool fuzzyHead = head < UNIT_RESERVED && m.Fuzzy;
+    if (fuzzyHead) {
+        PrepareFuzzyHead(pattern);
+        fuzzyHead = !FuzzyHead.Any;
+    }
     for (int t = 0; t < n; t++) {
         if (plainHead && units[t] != head) continue;
+        if (fuzzyHead && !(FuzzyHead.Bits[units[t] >> 6] >> (units[t] & 63) & 1)) continue;
         int end = m.MatchAt(t, 0);
         if (end < 0) continue;
         int len = offsets[end] - offsets[t];

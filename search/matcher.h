@@ -50,6 +50,15 @@ int16_t PatternLastByte(const SearchUnit* pattern);
 void SetLongestMatch(int16_t on);
 int16_t GetLongestMatch();
 
+// The folded text units that can begin a match of the pattern's first
+// unit in fuzzy mode (given the unit after it): their count, or -1 when
+// the first unit is no ordinary unit or they do not fit room.
+int FuzzyHeadUnits(const SearchUnit* pattern, SearchUnit* out, int room);
+
+// The bytes of text that fuzzy mode turns into a unit: one or two bytes
+// each; their count, or -1 when they do not fit room.
+int FuzzyTextForms(SearchUnit unit, char (*forms)[2], uint8_t* lengths, int room);
+
 // The fuzzy folding of a double-byte code: full-width small letters to
 // capitals, hiragana to katakana.
 uint16_t FoldFuzzyDoubleByte(uint16_t code);

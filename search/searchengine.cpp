@@ -101,12 +101,6 @@ static bool SingleByteBefore(const char* text, int length, int offset)
 
 namespace {
 
-// The whole-word test of one compiled pattern.
-struct WordEnds {
-    bool First = false;
-    bool Last = false;
-};
-
 // What a long walk changed about the pointer and the input method.
 struct WalkState {
     PollCounter Poll;
@@ -178,12 +172,23 @@ static bool PollWalk(Document* doc, WalkState& walk, int32_t line)
     return false;
 }
 
-static SearchResult EndWalk(Document* doc, const WalkState& walk, SearchResult result)
+static SearchResult RestoreAfterWalk(Document* doc, const WalkState& walk, SearchResult result)
 {
     if (walk.ImeWasOpen > 0) SetDocumentImeOpen(doc, 1);
     if (walk.Waiting && !SearchState.Replacing) SetDocumentMouseCursor(doc);
+    return result;
+}
+
+// Any result but a match stops a key macro being played.
+static SearchResult EndSearch(SearchResult result)
+{
     if (result != SEARCH_FOUND) KeyMacroPlaying = 0;
     return result;
+}
+
+static SearchResult EndWalk(Document* doc, const WalkState& walk, SearchResult result)
+{
+    return EndSearch(RestoreAfterWalk(doc, walk, result));
 }
 
 static SearchResult StopAtMarkedLine(Document* doc, int32_t line, bool record)
@@ -217,27 +222,240 @@ static bool FinishedSelection(const Document* doc)
     return doc->SelectState == 1 || doc->SelectState == 3 || doc->SelectState == 5;
 }
 
+// How often a byte form is met in Japanese text, roughly: a single byte
+// that may also be a trail byte most, hiragana and punctuation next.
+static int FormWeight(const char* form, int length)
+{
+    uint8_t a = uint8_t(form[0]), b = uint8_t(form[1]);
+    if (length == 1) return (a >= 0x40 && a != 0x7F) ? 16 : 4;
+    if (a == 0x82 && b >= 0x9F) return 6;
+    if (a == 0x81) return 4;
+    if (a == 0x83) return 2;
+    return 1;
+}
+
+// The byte form sets of fuzzy mode, the rarest first.  A character that a
+// fuzzy rule may consume together with the one before it (a small ァ ィ ェ
+// ュ) is no sure sign and is left out, as are wildcards.
+static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
+{
+    constexpr int SETS = ForwardSearch::FORM_SETS;
+    int weights[SETS];
+    search->FormSets = 0;
+    for (int i = 0; pattern[i]; i++) {
+        SearchUnit u = pattern[i];
+        if (u >= UNIT_RESERVED || u == 0x8340 || u == 0x8342 || u == 0x8346 || u == 0x8385) continue;
+        SearchUnit heads[SCAN_NEEDLES];
+        int units = FuzzyHeadUnits(pattern + i, heads, SCAN_NEEDLES);
+        if (units < 0) continue;
+        char forms[SCAN_NEEDLES][2];
+        uint8_t lengths[SCAN_NEEDLES];
+        int count = 0, weight = 0;
+        for (int k = 0; k < units && count >= 0; k++) {
+            int n = FuzzyTextForms(heads[k], forms + count, lengths + count, SCAN_NEEDLES - count);
+            count = n < 0 ? -1 : count + n;
+        }
+        if (count <= 0) continue;
+        for (int k = 0; k < count; k++) weight += FormWeight(forms[k], lengths[k]);
+        // Into the table of the lightest sets, kept in order.
+        int at = search->FormSets;
+        while (at > 0 && weights[at - 1] > weight) at--;
+        if (at >= SETS) continue;
+        int last = search->FormSets < SETS ? search->FormSets : SETS - 1;
+        for (int j = last; j > at; j--) {
+            weights[j] = weights[j - 1];
+            std::memcpy(search->FormBytes[j], search->FormBytes[j - 1], sizeof search->FormBytes[j]);
+            search->Forms[j].Count = search->Forms[j - 1].Count;
+            std::memcpy(search->Forms[j].Length, search->Forms[j - 1].Length, sizeof search->Forms[j].Length);
+        }
+        weights[at] = weight;
+        std::memcpy(search->FormBytes[at], forms, sizeof forms);
+        search->Forms[at].Count = count;
+        for (int k = 0; k < count; k++) search->Forms[at].Length[k] = lengths[k];
+        if (search->FormSets < SETS) search->FormSets++;
+    }
+    if (!search->FormSets) return;
+    std::memset(search->FormSingle, 0, sizeof search->FormSingle);
+    std::memset(search->FormPair, 0, sizeof search->FormPair);
+    for (int j = 0; j < search->FormSets; j++)
+        for (int k = 0; k < search->Forms[j].Count; k++) {
+            const char* form = search->FormBytes[j][k];
+            search->Forms[j].Bytes[k] = form;
+            if (search->Forms[j].Length[k] == 1) search->FormSingle[uint8_t(form[0])] |= uint8_t(1 << j);
+            else search->FormPair[uint8_t(form[0]) << 8 | uint8_t(form[1])] |= uint8_t(1 << j);
+        }
+}
+
+// Whether a line piece holds a form of every set: one pass over its bytes.
+static bool HoldsForms(const ForwardSearch& search, const char* text, int length)
+{
+    const unsigned all = (1u << search.FormSets) - 1;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
+    unsigned found = 0;
+    int i = 0;
+    for (; i + 1 < length; i++) {
+        found |= search.FormSingle[b[i]] | search.FormPair[b[i] << 8 | b[i + 1]];
+        if (found == all) return true;
+    }
+    if (i < length) found |= search.FormSingle[b[i]];
+    return found == all;
+}
+
+int PrepareForwardSearch(Document* doc, ForwardSearch* search)
+{
+    SearchStateRecord& s = SearchState;
+    search->Slots = 0;
+    search->Needles.Count = 0;
+    if (s.MultiPatternMode) {
+        while (search->Slots < PATTERN_SLOTS && s.Slots[search->Slots][0]) search->Slots++;
+    } else {
+        if (!CompilePattern(s.Slots[0], PATTERN_CAPACITY, s.LastFind, &s.SlotFlags[0], &s.UsedEquivalence))
+            return 0;
+        s.Slots[1][0] = 0;
+        search->Slots = 1;
+    }
+    if (!search->Slots) return 0;
+    for (int k = 0; k < search->Slots; k++) search->Words[k] = WordEndsOf(doc, s.Slots[k]);
+    // The sets of a fuzzy pattern are made once for repeated searches.
+    if (search->Slots == 1 && s.Aimai && !(s.Same1 && HasEquivalenceTable())) {
+        int n = 0;
+        while (s.Slots[0][n]) n++;
+        if (std::memcmp(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit)) != 0) {
+            FuzzyForms(s.Slots[0], search);
+            std::memcpy(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit));
+        }
+        if (search->FormSets) search->Needles = search->Forms[0];
+    } else {
+        search->FormSets = 0;
+        search->FormsOf[0] = 0;
+    }
+    int n = search->Slots == 1 ? LiteralBytes(s.Slots[0], search->Bytes, sizeof search->Bytes) : 0;
+    search->Plain = n > 0;
+    search->ByteCount = n;
+    if (n) {
+        search->Needles.Bytes[0] = search->Bytes;
+        search->Needles.Length[0] = n;
+        search->Needles.Count = 1;
+    }
+    return 1;
+}
+
+// Whether the characters from a boundary of a line are the units of a
+// plain pattern whose bytes they equal: each unit as long as the pattern's.
+static bool UnitsAlign(const SearchUnit* pattern, const char* text, int length, int at)
+{
+    for (; *pattern; pattern++) {
+        if (at >= length) return false;
+        int n = *pattern == UNIT_NUL || *pattern < 0x100 ? 1 : 2;
+        if (CharLength(text, length, at) != n) return false;
+        at += n;
+    }
+    return true;
+}
+
+// The leftmost match of a plain pattern from a boundary of a line that
+// the whole-word test takes; -1 when none.
+static int PlainMatch(Document* doc, const ForwardSearch& search, const char* text, int length, int from)
+{
+    const SearchUnit* pattern = SearchState.Slots[0];
+    size_t n = size_t(search.ByteCount);
+    int boundary = from;
+    while (from <= length && size_t(length - from) >= n) {
+        const char* hit = FindBytes(text + from, size_t(length - from), search.Bytes, n);
+        if (!hit) return -1;
+        int at = int(hit - text);
+        while (boundary < at) boundary += CharLength(text, length, boundary);
+        if (boundary != at || !UnitsAlign(pattern, text, length, at)) {
+            from = at + 1;
+            continue;
+        }
+        if (!FailsWordTest(doc, search.Words[0], text, length, at, int(n))) return at;
+        from = boundary = at + CharLength(text, length, at);
+    }
+    return -1;
+}
+
+SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* scan, int offset, bool exempt,
+                         SearchHit* hit)
+{
+    SearchStateRecord& s = SearchState;
+    WalkState walk;
+    bool fromStart = offset == 0;
+    const LineRecord* rec = ScanRefresh(scan);
+    int32_t line = scan->Line;
+    for (;;) {
+        if (SwapFailureStop()) return RestoreAfterWalk(doc, walk, SEARCH_ERROR);
+        if (!rec) return RestoreAfterWalk(doc, walk, SEARCH_NOT_FOUND);
+        if (PollWalk(doc, walk, line)) return RestoreAfterWalk(doc, walk, SEARCH_CANCELLED);
+        if (walk.Poll.Count == 0 && !(rec = ScanRefresh(scan))) return RestoreAfterWalk(doc, walk, SEARCH_ERROR);
+        const char* text = LineText(rec);
+        int length = LineLength(rec);
+        bool marked = (rec->Flags & LINE_MARKED) && s.StopMark && fromStart && !exempt;
+        int scanAt = BoundaryAtOrAfter(text, length, offset);
+        if (search.Plain && offset <= length) {
+            int at = PlainMatch(doc, search, text, length, scanAt);
+            if (at >= 0 && !(marked && (at != 0 || s.Replacing))) {
+                *hit = SearchHit{line, at, search.ByteCount, 0};
+                return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
+            }
+        }
+        // The byte search has passed over lines that hold none of the
+        // needles; the matcher confirms a candidate.
+        bool candidate = !search.FormSets || (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
+        while (candidate && !search.Plain && offset <= length) {
+            ConvertTextForMatch(s.Units, s.Offsets, text + scanAt, int16_t(length - scanAt), s.Case);
+            int best = -1, bestLength = 0, bestSlot = 0;
+            for (int k = 0; k < search.Slots; k++) {
+                if (scanAt != 0 && (s.SlotFlags[k] & PATTERN_HAS_CARET)) continue;
+                int16_t at, len;
+                if (MatchPattern(s.Slots[k], s.Units, s.Offsets, &at, &len) && (best < 0 || at < best)) {
+                    best = at;
+                    bestLength = len;
+                    bestSlot = k;
+                }
+            }
+            if (best < 0) break;
+            int at = scanAt + best;
+            if (FailsWordTest(doc, search.Words[bestSlot], text, length, at, bestLength)) {
+                if (at >= length) break;
+                scanAt = at + CharLength(text, length, at);
+                continue;
+            }
+            if (marked && (at != 0 || s.Replacing)) break;
+            hit->Line = line;
+            hit->Offset = at;
+            hit->Length = bestLength;
+            hit->Slot = bestSlot;
+            return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
+        }
+        if (marked) {
+            hit->Line = line;
+            hit->Offset = hit->Length = hit->Slot = 0;
+            return RestoreAfterWalk(doc, walk, SEARCH_MARK_STOP);
+        }
+        offset = 0;
+        fromStart = true;
+        exempt = false;
+        rec = ScanNext(scan);
+        line++;
+        if (rec && search.Needles.Count) {
+            // Lines passed over are counted by the poll as if walked.
+            int passed = ScanSkipLines(scan, search.Needles, SEARCH_POLL_COUNT + 1 - walk.Poll.Count, s.StopMark != 0,
+                                       &rec);
+            walk.Poll.Count += passed;
+            line += passed;
+        }
+    }
+}
+
 SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOffset, int16_t* patternIndex)
 {
     SearchStateRecord& s = SearchState;
     if (matchLength) *matchLength = 0;
     if (patternIndex) *patternIndex = 0;
-    WalkState walk;
-    if (!doc) return EndWalk(doc, walk, SEARCH_ERROR);
-    int slots = 0;
-    if (s.MultiPatternMode) {
-        while (slots < PATTERN_SLOTS && s.Slots[slots][0]) slots++;
-    } else {
-        if (!CompilePattern(s.Slots[0], PATTERN_CAPACITY, s.LastFind, &s.SlotFlags[0], &s.UsedEquivalence))
-            return EndWalk(doc, walk, SEARCH_ERROR);
-        s.Slots[1][0] = 0;
-        slots = 1;
-    }
-    if (!slots) return EndWalk(doc, walk, SEARCH_ERROR);
-    WordEnds words[PATTERN_SLOTS];
-    for (int k = 0; k < slots; k++) words[k] = WordEndsOf(doc, s.Slots[k]);
-    char literal[PATTERN_CAPACITY * 2];
-    int literalLength = slots == 1 ? LiteralBytes(s.Slots[0], literal, sizeof literal) : 0;
+    if (!doc) return EndSearch(SEARCH_ERROR);
+    static ForwardSearch search;
+    if (!PrepareForwardSearch(doc, &search)) return EndSearch(SEARCH_ERROR);
     s.LastSearchKind = 0;
     if (FinishedSelection(doc)) CancelSelection(doc);
 
@@ -247,56 +465,20 @@ SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOff
         exempt = true;
     }
     RowInfo ri;
-    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return EndWalk(doc, walk, SEARCH_ERROR);
-    int32_t line = ri.LineNumber;
+    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return EndSearch(SEARCH_ERROR);
     int offset = int(ri.Text - LineText(ri.Line)) + doc->CursorByte + startOffset;
-    bool fromStart = offset == 0;
-    LineIter it;
-    for (LineRecord* rec = LineIterBegin(doc, line, &it);; rec = LineIterNext(&it), line++) {
-        if (SwapFailureStop()) return EndWalk(doc, walk, SEARCH_ERROR);
-        if (!rec) return EndWalk(doc, walk, SEARCH_NOT_FOUND);
-        if (PollWalk(doc, walk, line)) return EndWalk(doc, walk, SEARCH_CANCELLED);
-        const char* text = LineText(rec);
-        int length = LineLength(rec);
-        bool marked = (rec->Flags & LINE_MARKED) && s.StopMark && fromStart && !exempt;
-        int scan = BoundaryAtOrAfter(text, length, offset);
-        // A byte search first: the matcher then confirms a hit on
-        // character boundaries.
-        bool candidate = !literalLength || (scan <= length && memmem(text + scan, size_t(length - scan), literal,
-                                                                     size_t(literalLength)));
-        while (candidate && offset <= length) {
-            ConvertTextForMatch(s.Units, s.Offsets, text + scan, int16_t(length - scan), s.Case);
-            int best = -1, bestLength = 0, bestSlot = 0;
-            for (int k = 0; k < slots; k++) {
-                if (scan != 0 && (s.SlotFlags[k] & PATTERN_HAS_CARET)) continue;
-                int16_t at, len;
-                if (MatchPattern(s.Slots[k], s.Units, s.Offsets, &at, &len) && (best < 0 || at < best)) {
-                    best = at;
-                    bestLength = len;
-                    bestSlot = k;
-                }
-            }
-            if (best < 0) break;
-            int at = scan + best;
-            if (FailsWordTest(doc, words[bestSlot], text, length, at, bestLength)) {
-                if (at >= length) break;
-                scan = at + CharLength(text, length, at);
-                continue;
-            }
-            if (marked && (at != 0 || s.Replacing))
-                return EndWalk(doc, walk, StopAtMarkedLine(doc, line, !s.Replacing));
-            s.ProgressLine = line;
-            uint16_t flags = uint16_t(MATCH_GOTO_FLAGS | (s.Replacing ? NO_JUMP_RECORD : 0));
-            if (!GoToMatch(doc, line, at, int16_t(bestLength), flags)) return EndWalk(doc, walk, SEARCH_ERROR);
-            if (matchLength) *matchLength = int16_t(bestLength);
-            if (patternIndex) *patternIndex = int16_t(bestSlot);
-            return EndWalk(doc, walk, SEARCH_FOUND);
-        }
-        if (marked) return EndWalk(doc, walk, StopAtMarkedLine(doc, line, !s.Replacing));
-        offset = 0;
-        fromStart = true;
-        exempt = false;
-    }
+    SearchHit hit;
+    BlockScan scan;
+    SearchResult r = ScanBegin(doc, ri.LineNumber, &scan) ? FindForward(doc, search, &scan, offset, exempt, &hit)
+                                                          : SEARCH_NOT_FOUND;
+    if (r == SEARCH_MARK_STOP) return EndSearch(StopAtMarkedLine(doc, hit.Line, !s.Replacing));
+    if (r != SEARCH_FOUND) return EndSearch(r);
+    s.ProgressLine = hit.Line;
+    uint16_t flags = uint16_t(MATCH_GOTO_FLAGS | (s.Replacing ? NO_JUMP_RECORD : 0));
+    if (!GoToMatch(doc, hit.Line, hit.Offset, int16_t(hit.Length), flags)) return EndSearch(SEARCH_ERROR);
+    if (matchLength) *matchLength = int16_t(hit.Length);
+    if (patternIndex) *patternIndex = int16_t(hit.Slot);
+    return SEARCH_FOUND;
 }
 
 SearchResult SearchBackward(Document* doc, int16_t offset)

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "search/blockscan.h"
+#include "search/matcher.h"
+#include "search/searchset.h"
 #include "textstore/document.h"
 #include "textstore/rows.h"
 
@@ -19,6 +22,55 @@ enum SearchResult : int16_t {
 // Lines between two Esc polls and progress messages (a counter that is
 // tested before it is incremented and triggers above this).
 inline constexpr int SEARCH_POLL_COUNT = 200;
+
+// The patterns of a forward search compiled once (the multi set, or the
+// last find string into slot 0), with what the whole-word test asks of
+// their ends and the byte strings one of which every line holding a match
+// holds (none: every line is looked at).
+struct WordEnds {
+    bool First = false;
+    bool Last = false;
+};
+struct ForwardSearch {
+    int Slots = 0;
+    WordEnds Words[PATTERN_SLOTS];
+    // Plain: one pattern whose matches are exactly its bytes on character
+    // boundaries (no wildcard, folding or table), found by byte search.
+    bool Plain = false;
+    char Bytes[PATTERN_CAPACITY * 2];
+    int ByteCount = 0;
+    ScanNeedles Needles;
+    // Fuzzy mode: for a few pattern characters, the bytes of text that
+    // fold to what they match; a line with a match holds one of each set
+    // (the first set is also the scan's needles).
+    static constexpr int FORM_SETS = 4;
+    int FormSets = 0;
+    ScanNeedles Forms[FORM_SETS];
+    char FormBytes[FORM_SETS][SCAN_NEEDLES][2];
+    SearchUnit FormsOf[PATTERN_CAPACITY] = {};  // the pattern the sets were made for
+    // The sets holding each one-byte form and each two-byte form.
+    uint8_t FormSingle[256];
+    uint8_t FormPair[65536];
+};
+// 0 when the find string does not compile or no pattern is active.
+int PrepareForwardSearch(Document* doc, ForwardSearch* search);
+
+// Where a forward search ended: the match (or the marked line it stopped
+// at, offset 0).
+struct SearchHit {
+    int32_t Line = -1;
+    int Offset = 0;
+    int Length = 0;
+    int Slot = 0;
+};
+// The forward search itself, from a byte offset of the scan's line
+// (exempt: that line does not stop at a mark), over the block records: it
+// neither moves the cursor nor paints; the progress and Esc poll run as in
+// any search.  The scan is left at the line of the hit, so that a walk
+// over every match goes on from there (the document unchanged meanwhile).
+// SEARCH_MARK_STOP gives the marked line in the hit.
+SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* scan, int offset, bool exempt,
+                         SearchHit* hit);
 
 // The start offset is added to the cursor's byte column; a negative offset
 // searches from the cursor itself with the cursor's line exempt from the

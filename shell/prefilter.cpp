@@ -16,6 +16,7 @@
 #include "editing/cursor.h"
 #include "editing/ime.h"
 #include "editing/keymacro.h"
+#include "editing/keys.h"
 #include "editing/menustate.h"
 #include "editing/mouse.h"
 #include "search/dictionary.h"
@@ -215,6 +216,14 @@ int PrefilterKeyDown(HWND window, unsigned key)
     if (key < 0x100 && TypingKeyTable && TypingKeyTable[key] &&
         !(key >= 0x60 && key <= 0x6F && !IsKeyPrefixPending())) {
         if (!ctrl && !alt) return 0;  // TranslateMessage makes the WM_CHAR
+        // With Shift the key types another character ('@' of Shift+2 on a
+        // US board, '_'): a binding of that character comes first, as the
+        // menus name the key by it.
+        if (KeyDown(VK_SHIFT)) {
+            unsigned shifted = ShiftedCharacterOfKey(key);
+            uint16_t modifiers = uint16_t((ctrl ? KEY_CTRL : 0) | (alt ? KEY_ALT : 0));
+            if (shifted && IsCharacterBound(uint8_t(shifted), modifiers)) return ExecuteInput(window, shifted, INPUT_CHAR);
+        }
         if (IsLetterOrDigit(key)) return ExecuteInput(window, key, INPUT_CHAR);
         unsigned c = MapVirtualKey(key, 2) & 0xFF;
         if ((unsigned(VkKeyScan(char(c))) & 0xFF) == key) return ExecuteInput(window, c, INPUT_CHAR);

@@ -297,24 +297,33 @@ int WriteSwapRun(const TextBlock* const* blocks, int count)
 
 int ReadSwapBlock(TextBlock* block, int n)
 {
-    if (n == int(BLOCK_NUMBER_NONE)) return 0;
-    if (n < 0 || n >= BlockCount) {
+    if (!CopySwapBlock(block, n)) return 0;
+    FreeSwapBlock(n);
+    return 1;
+}
+
+int CopySwapBlock(TextBlock* block, int n) { return CopySwapBlocks(block, n, 1); }
+
+int CopySwapBlocks(TextBlock* blocks, int n, int count)
+{
+    if (n == int(BLOCK_NUMBER_NONE) || count < 1) return 0;
+    if (n < 0 || n + count > BlockCount) {
         LOG_ERROR("bad block number=%d %d", n, BlockCount);
         return 0;
     }
     int64_t offset = BlockOffset(n);
+    UINT bytes = UINT(count) * SWAP_BLOCK_SIZE;
     for (;;) {
         if (plat::SeekFile(SwapHandle, offset) != offset) {
             LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
             if (!AskRetry()) return 0;
             continue;
         }
-        UINT got = _lread(SwapHandle, block, SWAP_BLOCK_SIZE);
-        if (got == SWAP_BLOCK_SIZE) break;
+        UINT got = _lread(SwapHandle, blocks, bytes);
+        if (got == bytes) break;
         LOG_ERROR("%d %lx %d %d", int(SwapHandle), long(offset), n, int(GetDosError()));
         if (!AskRetry()) return 0;
     }
-    FreeSwapBlock(n);
     return 1;
 }
 

@@ -38,6 +38,11 @@ void UseSwapBlock(int n);
 // retry; SWAP_NO_NUMBER (with a message) when there was no number for it.
 int WriteSwapBlock(const TextBlock* block);
 int ReadSwapBlock(TextBlock* block, int n);
+// Reads block n as ReadSwapBlock does but leaves it in the file, its
+// number still used: a copy for reading only.
+int CopySwapBlock(TextBlock* block, int n);
+// Blocks n to n + count - 1 copied in one transfer.
+int CopySwapBlocks(TextBlock* blocks, int n, int count);
 // Writes count blocks (at most SWAP_RUN_BLOCKS) to the first count free
 // numbers when they follow each other, in one transfer, and marks them
 // used: the first number.  -1, with nothing marked and no question asked,

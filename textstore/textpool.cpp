@@ -374,6 +374,13 @@ TextBlock* TouchBlock(Document* doc, BlockEntry* entry)
     return block;
 }
 
+const TextBlock* PeekBlock(Document* doc, const BlockEntry* entry, TextBlock* copy)
+{
+    if (!doc || !entry) return nullptr;
+    if (!EntrySwapped(*entry)) return SlotBlock(EntryNumber(*entry));
+    return copy && CopySwapBlock(copy, EntryNumber(*entry)) ? copy : nullptr;
+}
+
 int InsertBlockEntry(Document* doc, int index)
 {
     int slotOfDoc = DocumentSlot(doc);

@@ -45,6 +45,12 @@ int EvictBlock();
 int EvictRunFor(const Document* doc);
 int GetFreeSlot();
 TextBlock* TouchBlock(Document* doc, BlockEntry* entry);
+// A block for reading only: the pool's block when the entry is resident,
+// else the swap file's copy read into `copy` (when given), taking no slot,
+// so that no other block is pushed out or written back.  Valid as
+// TouchBlock's pointers are.  Null for a swapped block without a copy or
+// one that cannot be read (TouchBlock then rebuilds the lost text).
+const TextBlock* PeekBlock(Document* doc, const BlockEntry* entry, TextBlock* copy);
 // Blocks rebuilt as "?" lines since the program started (their text was
 // lost in the swap file), and the blocks of a document whose text is lost
 // and not yet rebuilt: together they tell a writer whether a block was lost

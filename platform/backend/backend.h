@@ -66,6 +66,10 @@ struct Backend {
     // How many characters of the text getClipboardText gave last had no
     // Shift-JIS counterpart and became 〓; null: the text never needs it.
     int (*clipboardReplaced)();
+    // The key of the keyboard's layout that types a character, as VkKeyScan
+    // answers (the virtual key, 0x100 when Shift is needed); 0xFFFF when no
+    // key types it.  Null: the Japanese 106-key board of the platform.
+    unsigned (*keyScan)(unsigned char ch);
 };
 
 // The active backend (headless unless the program chose X11).

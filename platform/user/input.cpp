@@ -95,14 +95,18 @@ constexpr KeyInfo keyTable[] = {
     {VK_ADD, 0x4E, false, "Num +"}, {VK_NUMPAD1, 0x4F, false, "Num 1"},
     {VK_NUMPAD2, 0x50, false, "Num 2"}, {VK_NUMPAD3, 0x51, false, "Num 3"},
     {VK_NUMPAD0, 0x52, false, "Num 0"}, {VK_DECIMAL, 0x53, false, "Num Del"},
-    {VK_F11, 0x57, false, "F11"}, {VK_F12, 0x58, false, "F12"}, {VK_KANA, 0x70, false, "Kana"},
+    {VK_F11, 0x57, false, "F11"}, {VK_F12, 0x58, false, "F12"}, {VK_F13, 0x64, false, "F13"},
+    {VK_F14, 0x65, false, "F14"}, {VK_F15, 0x66, false, "F15"}, {VK_F16, 0x67, false, "F16"},
+    {VK_F17, 0x68, false, "F17"}, {VK_F18, 0x69, false, "F18"}, {VK_F19, 0x6A, false, "F19"},
+    {VK_F20, 0x6B, false, "F20"}, {VK_F21, 0x6C, false, "F21"}, {VK_F22, 0x6D, false, "F22"},
+    {VK_F23, 0x6E, false, "F23"}, {VK_F24, 0x76, false, "F24"}, {VK_KANA, 0x70, false, "Kana"},
     {VK_OEM_102, 0x73, false, "\\"}, {VK_CONVERT, 0x79, false, "Convert"},
     {VK_NONCONVERT, 0x7B, false, "Nonconvert"}, {VK_OEM_5, 0x7D, false, "\\"},
     {VK_HOME, 0x47, true, "Home"}, {VK_UP, 0x48, true, "Up"}, {VK_PRIOR, 0x49, true, "Page Up"},
     {VK_LEFT, 0x4B, true, "Left"}, {VK_RIGHT, 0x4D, true, "Right"}, {VK_END, 0x4F, true, "End"},
     {VK_DOWN, 0x50, true, "Down"}, {VK_NEXT, 0x51, true, "Page Down"}, {VK_INSERT, 0x52, true, "Insert"},
     {VK_DELETE, 0x53, true, "Delete"}, {VK_DIVIDE, 0x35, true, "Num /"},
-    {VK_PAUSE, 0x45, true, "Pause"}, {VK_SNAPSHOT, 0x37, true, "Print Screen"},
+    {VK_PAUSE, 0x45, true, "Pause"}, {VK_SNAPSHOT, 0x37, true, "Print Screen"}, {VK_HELP, 0x63, false, "Help"},
 };
 
 const KeyInfo* KeyByVk(UINT vk) {
@@ -909,7 +913,16 @@ UINT KeyScanOf(unsigned char ch) {
 }
 }  // namespace plat::wm
 
-UINT VkKeyScan(UINT ch) { return KeyScanOf((unsigned char)(ch)); }
+UINT VkKeyScan(UINT ch) {
+    // The display's own layout where it has one (a US board types '@' with
+    // Shift, the 106-key board without).
+    plat::Backend* b = plat::CurrentBackend();
+    if (b && b->keyScan && (unsigned char)ch >= 0x21 && (unsigned char)ch <= 0x7E) {
+        UINT scan = b->keyScan((unsigned char)ch);
+        if (scan != 0xFFFF) return scan;
+    }
+    return KeyScanOf((unsigned char)(ch));
+}
 
 int GetKBCodePage() { return 932; }
 

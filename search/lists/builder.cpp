@@ -14,6 +14,7 @@
 #include "display/heading.h"
 #include "display/services.h"
 #include "editing/marks.h"
+#include "search/blockscan.h"
 #include "search/lists/threads.h"
 #include "search/services.h"
 #include "textstore/errorlog.h"
@@ -187,7 +188,7 @@ int OutlineScanNext(OutlineScan* scan)
     if (!scan->Line) return 0;
     scan->RowNumber += LineRows(scan->Line);
     scan->LineNumber++;
-    scan->Line = LineIterNext(static_cast<LineIter*>(scan->Iter));
+    scan->Line = ScanNext(scan->Walk);
     return scan->Line != nullptr;
 }
 
@@ -776,11 +777,11 @@ uint16_t BuildOutline(Document* doc, int32_t startRow)
         ReleaseScratchBuffer(buffer);
         return 0;
     }
-    LineIter it;
-    OutlineScan scan{doc, &it, nullptr, RowToLine(doc, startRow), 0, 0};
+    BlockScan walk;
+    OutlineScan scan{doc, &walk, nullptr, RowToLine(doc, startRow), 0, 0};
     scan.RowNumber = LineToRow(doc, scan.LineNumber);
     if (scan.RowNumber < 0) scan.RowNumber = 0;
-    scan.Line = LineIterBegin(doc, scan.LineNumber, &it);
+    scan.Line = ScanBegin(doc, scan.LineNumber, &walk);
     bool early = false;
     int poll = 0;
     static char text[MAX_LINE_LENGTH + 2];
@@ -796,6 +797,8 @@ uint16_t BuildOutline(Document* doc, int32_t startRow)
                 ShowStatusMessageF("%2u%% 検索中", unsigned(int64_t(scan.RowNumber) * 100 / total));
                 UpdateStatusBar();
             }
+            // The status bar's repaint may have pushed the block out.
+            if (!(scan.Line = ScanRefresh(&walk))) break;
         }
         int fullLength = LineLength(scan.Line);
         int length = fullLength > OUTLINE_ENTRY_MAX ? OUTLINE_ENTRY_MAX : fullLength;

@@ -95,11 +95,11 @@ bool IsIdentChar(int c);
 
 // Where a scan stands: the line read last with its logical line and first
 // display row.  Mail recognisers read on through it.
-struct LineIter;
+struct BlockScan;
 struct OutlineScan {
     Document* Doc;
-    void* Iter;         // the text store's LineIter
-    LineRecord* Line;   // null at the end of the document
+    BlockScan* Walk;         // the block scan that reads the lines
+    const LineRecord* Line;  // null at the end of the document
     int32_t LineNumber;
     int32_t RowNumber;
     int Stopped;        // 1: stop early

@@ -379,6 +379,23 @@ TEST_F(BlocksTest, AMovedBigBlockUndoesAndRedoesStepByStep)
         }
     }
 
+    // The paste undone, then something typed: the cut still undoes after it.
+    Fresh(original);
+    ClearUndoBuffer(doc);
+    SelectLines(100, 3, 300, 2);
+    Command(IDM_BlockCut);
+    std::vector<std::string> afterCut = Lines(doc);
+    PutCursor(LineToRow(doc, 10), 2);
+    Command(IDM_BlockPaste);
+    Command(IDM_Undo);
+    PutCursor(0, 0);
+    Type("Y");
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), afterCut);
+    Command(IDM_Undo);
+    EXPECT_EQ(Lines(doc), original);
+    EXPECT_EQ(CountRedoSteps(doc), 2);
+
     // A copy of other text in between: the big cut can no longer be
     // undone (the buffer lacks its text) and never pastes the wrong text.
     Fresh(original);

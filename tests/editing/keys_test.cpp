@@ -253,6 +253,28 @@ TEST_F(KeysTest, KeyTextsOfACommand)
     EXPECT_STREQ(unchanged, "keep");
 }
 
+TEST_F(KeysTest, MenusNameEveryFunctionKeyAndNoKeyWithoutAName)
+{
+    // The sample key file binds F13 to F15; the keyboard names them, and a
+    // key it has no name for is left out rather than shown as "<>".
+    Load({"ALT F1 = ListFunction", "F13 = ListFunction", "F24 = ListFunction", "F15 = SearchBracketUp",
+          "NUMPAD0 = SearchBracketUp"});
+    char text[256];
+    CommandKeysForRow(RowOf("ListFunction"), text, 95);
+    std::string keys = text;
+    for (const char* key : {"<Alt F1>", "<F13>", "<F24>"}) EXPECT_NE(keys.find(key), std::string::npos) << keys;
+    for (KeyBinding* b = KeyTable; b->Key; b++)
+        if (b->Key == VK_F24) b->Key = 0xE9;   // a virtual key no keyboard names
+    CommandKeysForRow(RowOf("ListFunction"), text, 95);
+    keys = text;
+    EXPECT_EQ(keys.size(), std::string("<Alt F1><F13>").size()) << keys;
+    EXPECT_EQ(keys.find("<>"), std::string::npos) << keys;
+    CommandKeysForRow(RowOf("SearchBracketUp"), text, 95);
+    keys = text;
+    EXPECT_NE(keys.find("<F15>"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("<Num 0>"), std::string::npos) << keys;
+}
+
 }  // namespace
 
 namespace {

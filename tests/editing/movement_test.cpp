@@ -189,6 +189,17 @@ TEST_F(MovementTest, TheWantedColumnOutlivesShorterRows)
     Key(VK_DOWN);
     Command(IDM_ScrollDownLine);
     EXPECT_EQ(Where(), std::make_pair(int32_t(2), 7));
+
+    // With a proportional font the pixel x is kept the same way.
+    doc->FixedPitch = 0;
+    PutCursor(0, 6);
+    Key(VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(1), 2));
+    Key(VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(2), 6));
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_EQ(Where(), std::make_pair(int32_t(0), 6));
 }
 
 TEST_F(MovementTest, ScrollMarginsKeepTheCursorOffTheWindowEdges)

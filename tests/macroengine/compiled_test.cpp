@@ -43,7 +43,7 @@ struct Generator {
         case 11: return "f(" + Expr(depth + 1) + ")";
         case 12: return "len(\"ab\" + str$(" + Expr(depth + 1) + "))";
         case 13: return "(\"x\" < str$(" + Expr(depth + 1) + "))";
-        case 14: return "@Line";
+        case 14: return Pick(2) ? "@Line" : Pick(2) ? "len(t$)" : "lenb(t$)";
         default: return "(" + Expr(depth + 1) + ")";
         }
     }
@@ -82,11 +82,12 @@ struct Generator {
         }
     }
     std::string Macro() {
-        std::string s = "dim a, b, c, n, i, k as integer, v[9], w[5] as integer\n"
+        std::string s = "dim a, b, c, n, i, k as integer, v[9], w[5] as integer, t$\n"
                         "function f(x)\nf = x * 3 - 1\nend function\nsub g(x, y)\nn = x - y\nend sub\nsub main\n";
         s += "a = " + std::to_string(Pick(40) - 20) + " : b = " + std::to_string(Pick(100000)) + " : c = -" +
              std::to_string(Pick(7)) + " : k = " + std::to_string(Pick(70000) - 35000) + "\n";
         s += "for i = 0 to 9 : v[i] = i * 7 - 20 : next\nfor i = 0 to 5 : w[i] = 100 - i : next\n";
+        s += Pick(2) ? "t$ = \"日本語 text\"\n" : "t$ = space$(" + std::to_string(Pick(3) * 5000) + ")\n";
         for (int i = 0, n = 1 + Pick(3); i < n; i++) {
             s += Statement() + "\n";
             s += "print str$(n) + \",\" + str$(a) + \",\" + str$(b) + \",\" + str$(k) + \",\" + str$(v[3])\n";
@@ -137,9 +138,10 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         bodies.push_back("n = v[" + open + "1" + close + "]");
         bodies.push_back("n = 1 + (2 * (3 - v[" + open.substr(4) + "1" + close.substr(4) + "]))");
         bodies.push_back("n = " + open + "\"a\" < \"b\"" + close);
+        bodies.push_back("n = " + open + "len(t$)" + close);
     }
     for (const std::string& body : bodies) {
-        std::string source = "dim a, b, n, k as integer, v[9]\nsub main\na = 2 : b = 3\n" + body +
+        std::string source = "dim a, b, n, k as integer, v[9], t$\nsub main\na = 2 : b = 3 : t$ = \"abc\"\n" + body +
                              "\nprint str$(n) + \",\" + str$(a) + \",\" + str$(k)\nend sub\n";
         std::string general;
         std::string ours = RunBothWays(source, &general);

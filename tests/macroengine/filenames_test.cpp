@@ -30,12 +30,11 @@ std::string Contains(const std::vector<std::string>& items, const std::string& i
 
 TEST(MacroFileNames, JapaneseFoldersAndFilesInTheOpenDialog) {
     testhost::OwnerWindow owner;
-    // The dialog makes the folder it ends in current, as it does for the
-    // editor: the test's own directory comes back at the end, so that later
-    // tests do not stand in a folder they remove.
-    fs::path cwd = fs::current_path();
-    fs::path dir = testhost::Scratch() / "names";
+    fs::path dir = testhost::Scratch() / "jpnames";
     fs::remove_all(dir);
+    // The dialog makes the folder of the chosen file current: the test's
+    // own is restored at the end.
+    fs::path cwd = fs::current_path();
     // 資料/メモ.txt, spelled on disk in UTF-8.
     fs::path folder = dir / fs::path(u8"資料");
     fs::create_directories(folder);

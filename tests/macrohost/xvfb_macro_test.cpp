@@ -91,10 +91,10 @@ TEST(XvfbMacros, CtrlBreakStopsEndlessMacros)
     struct Case {
         const char* keyFile;  // printf text of VJWKEY.INI
         const char* start;    // the key that starts the macro
-        const char* stop;
+        const char* stop;     // xdotool's keys: the whole press and release at once
     };
-    for (const Case& c : {Case{"[Macro]\\r\\nAutoMacro=endless.mac\\r\\n", "a", "ctrl+Pause"},
-                          Case{"[Key]\\r\\nF12 = $loop.mac\\r\\n", "F12", "Break"}}) {
+    for (const Case& c : {Case{"[Macro]\\r\\nAutoMacro=endless.mac\\r\\n", "a", "keydown ctrl+Pause keyup ctrl+Pause"},
+                          Case{"[Key]\\r\\nF12 = $loop.mac\\r\\n", "F12", "key Break"}}) {
         SCOPED_TRACE(c.stop);
         ASSERT_EQ(std::system(("printf '" + std::string(c.keyFile) + "' > '" + dir + "/VJWKEY.INI'").c_str()), 0);
         pid_t pid = StartEditor(x, dir, runtime, {dir + "/memo.txt"});
@@ -107,7 +107,7 @@ TEST(XvfbMacros, CtrlBreakStopsEndlessMacros)
         usleep(500000);
         EXPECT_EQ(Shell(Display + "xwininfo -root -children").find(errorBox), std::string::npos)
             << "the macro ended by itself";
-        Shell(Display + "xdotool key " + std::string(c.stop) + " 2>/dev/null");
+        Shell(Display + "xdotool " + std::string(c.stop) + " 2>/dev/null");
         const unsigned long box = VisibleWindowOtherThan(frame);
         EXPECT_NE(box, 0ul) << "the macro did not stop";
         EXPECT_NE(Shell(Display + "xwininfo -root -children").find(errorBox), std::string::npos);

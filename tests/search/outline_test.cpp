@@ -3,6 +3,8 @@
 // and the headline search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +206,26 @@ TEST_F(OutlineTest, EntryLimitAndNumbersPastSixteenBits)
     for (int32_t i = 0; i < 4100; i++) Row(doc, i).Line->Flags |= LINE_MARKED;
     EXPECT_EQ(Build(OUTLINE_MARK).size(), 4096u);
     EXPECT_NE(Outline.StopRow, -1);
+}
+
+// A list over a document larger than the pool reads the swapped blocks as
+// they lie: every line is found and no block moves.
+TEST_F(OutlineTest, AListOverSwappedBlocksMovesNoBlock)
+{
+    std::vector<std::string> lines(4000, "ファイルのない行です。");
+    for (size_t i = 0; i < lines.size(); i += 97) lines[i] = "needle " + std::to_string(i + 1);
+    Open(lines);
+    RowToLine(doc, 0);  // the list starts with a look-up there
+    std::vector<uint32_t> before;
+    for (int i = 0; i < doc->BlockCount; i++) before.push_back(doc->BlockTable[i].Location);
+    ASSERT_GT(std::count_if(before.begin(), before.end(), [](uint32_t l) { return (l & BLOCK_SWAPPED) != 0; }), 10);
+    std::strcpy(CommonSettings.ListUserString, "needle");
+    auto entries = Build(OUTLINE_USER);
+    ASSERT_EQ(entries.size(), 42u);
+    EXPECT_EQ(entries[41], " 3978:needle 3978");
+    int moved = 0;
+    for (int i = 0; i < doc->BlockCount; i++) moved += doc->BlockTable[i].Location != before[size_t(i)];
+    EXPECT_EQ(moved, 0);
 }
 
 TEST_F(OutlineTest, NiftyThreadsIndentReplies)

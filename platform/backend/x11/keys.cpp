@@ -24,6 +24,7 @@ static const KeyMap keys[] = {
     {XK_Return, VK_RETURN, false}, {XK_Escape, VK_ESCAPE, false}, {XK_space, VK_SPACE, false},
     {XK_Pause, VK_PAUSE, false}, {XK_Print, VK_SNAPSHOT, true}, {XK_Scroll_Lock, VK_SCROLL, false},
     {XK_Break, VK_CANCEL, true},
+    {XK_Help, VK_HELP, true},
     {XK_Shift_L, VK_SHIFT, false}, {XK_Shift_R, VK_SHIFT, false},
     {XK_Control_L, VK_CONTROL, false}, {XK_Control_R, VK_CONTROL, true},
     {XK_Alt_L, VK_MENU, false}, {XK_Alt_R, VK_MENU, true}, {XK_Meta_L, VK_MENU, false},
@@ -57,7 +58,7 @@ static unsigned VirtualKeyOf(KeySym k, bool* extended) {
     if (k >= XK_a && k <= XK_z) return (unsigned)('A' + (k - XK_a));
     if (k >= XK_A && k <= XK_Z) return (unsigned)('A' + (k - XK_A));
     if (k >= XK_0 && k <= XK_9) return (unsigned)('0' + (k - XK_0));
-    if (k >= XK_F1 && k <= XK_F12) return VK_F1 + (unsigned)(k - XK_F1);
+    if (k >= XK_F1 && k <= XK_F24) return VK_F1 + (unsigned)(k - XK_F1);
     if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + (unsigned)(k - XK_KP_0);
     for (const KeyMap& m : keys)
         if (m.keysym == k) {
@@ -67,10 +68,59 @@ static unsigned VirtualKeyOf(KeySym k, bool* extended) {
     return 0;
 }
 
+// The function keys past F12 by their place on the keyboard: the keyboard
+// descriptions name them FK13 to FK24, and many give them keysyms of their
+// own (XF86Tools, XF86Launch5, ...) instead of F13 to F24.
+static unsigned FunctionKeyOfKeycode(::Display* d, unsigned keycode) {
+    static bool read = false;
+    static unsigned char function[256];   // 13..24, 0 for other keys
+    if (!read) {
+        read = true;
+        if (XkbDescPtr desc = XkbGetMap(d, 0, XkbUseCoreKbd)) {
+            if (XkbGetNames(d, XkbKeyNamesMask, desc) == Success && desc->names && desc->names->keys)
+                for (int code = desc->min_key_code; code <= desc->max_key_code && code < 256; ++code) {
+                    const char* name = desc->names->keys[code].name;
+                    int n = 0;
+                    if (name[0] == 'F' && name[1] == 'K' && name[2] >= '0' && name[2] <= '9' && name[3] >= '0' &&
+                        name[3] <= '9')
+                        n = (name[2] - '0') * 10 + (name[3] - '0');
+                    if (n >= 13 && n <= 24) function[code] = (unsigned char)n;
+                }
+            XkbFreeKeyboard(desc, 0, True);
+        }
+    }
+    return keycode < 256 && function[keycode] ? VK_F1 + function[keycode] - 1 : 0;
+}
+
+// The keysym that says which key of the 106-key board a key is: its
+// unshifted one, except that the key of backslash and low line (ろ) is the
+// low line's, apart from the yen key's backslash.
+static KeySym KeyIdentity(::Display* d, unsigned keycode) {
+    KeySym base = XkbKeycodeToKeysym(d, (KeyCode)keycode, 0, 0);
+    if (base == XK_backslash && XkbKeycodeToKeysym(d, (KeyCode)keycode, 0, 1) == XK_underscore) return XK_underscore;
+    return base;
+}
+
+unsigned KeyScanOfLayout(unsigned char ch) {
+    ::Display* d = X().display;
+    if (!d || ch < 0x21 || ch > 0x7E) return 0xFFFF;
+    KeySym wanted = (KeySym)ch;
+    KeyCode code = XKeysymToKeycode(d, wanted);
+    if (!code) return 0xFFFF;
+    unsigned shift = 0;
+    if (XkbKeycodeToKeysym(d, code, 0, 0) != wanted) {
+        if (XkbKeycodeToKeysym(d, code, 0, 1) != wanted) return 0xFFFF;
+        shift = 0x100;
+    }
+    bool extended = false;
+    unsigned vk = VirtualKeyOf(KeyIdentity(d, code), &extended);
+    return vk ? shift | vk : 0xFFFF;
+}
+
 KeySym KeysymOfVirtualKey(unsigned vk) {
     if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
     if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
-    if (vk >= VK_F1 && vk <= VK_F12) return XK_F1 + (vk - VK_F1);
+    if (vk >= VK_F1 && vk <= VK_F24) return XK_F1 + (vk - VK_F1);
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return XK_KP_0 + (vk - VK_NUMPAD0);
     for (const KeyMap& m : keys)
         if (m.vk == vk) return m.keysym;
@@ -101,7 +151,7 @@ static std::string Utf8Of(char32_t cp) {
 }
 
 void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::string* sjis) {
-    KeySym base = XLookupKeysym(event, 0);
+    KeySym base = KeyIdentity(event->display, event->keycode);
     char buffer[16] = {};
     KeySym typed = NoSymbol;
     int n = XLookupString(event, buffer, sizeof buffer - 1, &typed, nullptr);
@@ -119,6 +169,7 @@ void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::s
     }
     *virtualKey = VirtualKeyOf(which, extended);
     if (!*virtualKey && typed != NoSymbol) *virtualKey = VirtualKeyOf(typed, extended);
+    if (!*virtualKey) *virtualKey = FunctionKeyOfKeycode(event->display, event->keycode);
     sjis->clear();
     if (n == 1 && ((unsigned char)buffer[0] < 0x20 || buffer[0] == 0x7F)) {
         // Return, Tab, BackSpace, Esc and Ctrl+letter as their control codes.

@@ -601,7 +601,7 @@ static Backend backend = {
     "x11", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
     ForeignWindowsOf, ActivateForeign, SendForeignKeyEvent, RaiseTopLevel,
-    ImeSetSpot, ImeSetOpen, ImeGetOpen, ImeEnable, ImeRegisterWord, ClipboardReplaced,
+    ImeSetSpot, ImeSetOpen, ImeGetOpen, ImeEnable, ImeRegisterWord, ClipboardReplaced, KeyScanOfLayout,
 };
 
 }  // namespace plat::x11

@@ -63,6 +63,8 @@ void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::s
 
 // keys.cpp: the keysym of a virtual key (0 when none).
 KeySym KeysymOfVirtualKey(unsigned virtualKey);
+// keys.cpp: VkKeyScan by the server's keyboard layout.
+unsigned KeyScanOfLayout(unsigned char ch);
 
 // desktop.cpp: other programs' windows and keys for them.
 void ForeignWindowsOf(std::vector<ForeignWindow>* out);

@@ -1,0 +1,371 @@
+// What a person sees of the real program on the X display and what the
+// keys a menu names do there: vertical writing drawn where the layout puts
+// it and repainted whole when switched, the ruler's inverted cell following
+// the caret, and the keys of the sample key file (F13 to F15, Ctrl+@ and
+// Ctrl+_) reaching their commands on a US and on a Japanese layout.  The
+// pictures are screenshots of the private display, read pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/shell/xvfbprogram.h"
+
+namespace {
+
+// A screenshot of the whole screen.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+    }
+};
+
+constexpr unsigned WHITE = 0xFFFFFF;      // the text colour
+constexpr unsigned BLUE = 0x0000FF;       // the window status line
+constexpr unsigned INVERTED = 0x3F3F3F;   // the ruler's cell (its grey inverted)
+
+Picture Screenshot()
+{
+    Picture p;
+    char tmpl[] = "/tmp/vjscreenXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return p;
+    close(fd);
+    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
+    std::string data = ReadAll(tmpl);
+    unlink(tmpl);
+    // P6, width, height, 255, one blank, the pixels.
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
+    used++;
+    if (data.size() < size_t(used) + size_t(w) * h * 3) return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.assign(data.begin() + used, data.begin() + used + size_t(w) * h * 3);
+    return p;
+}
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The bounds of the pixels of one colour inside a box.
+Box BoundsOf(const Picture& p, unsigned colour, Box in)
+{
+    Box b{in.right, in.bottom, in.left, in.top};
+    for (int y = in.top; y < in.bottom; y++)
+        for (int x = in.left; x < in.right; x++)
+            if (p.At(x, y) == colour) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b;
+}
+
+int Count(const Picture& p, unsigned colour, Box in)
+{
+    int n = 0;
+    for (int y = in.top; y < in.bottom; y++)
+        for (int x = in.left; x < in.right; x++) n += p.At(x, y) == colour;
+    return n;
+}
+
+// The editor on the private display with the sample macros and key file
+// (with the extra key lines given), a mode file and one document in the
+// current folder.
+struct Editor {
+    std::string root, docs, program;
+    pid_t pid = -1;
+    unsigned long frame = 0;
+
+    bool Start(const std::string& name, const std::string& mode, const std::string& file, const std::string& text,
+               const std::string& extraKeys = "")
+    {
+        const std::string bin = VJ_BIN_DIR, samples = std::string(VJ_TEST_DATA) + "/../../resources/sample";
+        root = bin + "/../e2e-" + name;
+        program = root + "/program";
+        docs = root + "/docs";
+        const std::string run = root + "/run";
+        if (std::system(("rm -rf '" + root + "' && mkdir -p '" + program + "' '" + docs + "' && mkdir -m 700 '" +
+                         run + "' && cp '" + bin + "/vjw' '" + program + "/' && ln -s '" + bin + "/'lib*.so '" +
+                         program + "/' && cp '" + samples + "/macros/'* '" + program + "/'")
+                            .c_str()) != 0)
+            return false;
+        if (!Write(program + "/VJW.INI", "") || !Write(program + "/VJWMODE.INI", mode) ||
+            !Write(docs + "/" + file, text))
+            return false;
+        if (!extraKeys.empty() && !Write(program + "/VJWKEY.INI", ReadAll(program + "/VJWKEY.INI") + extraKeys))
+            return false;
+        pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            if (chdir(docs.c_str()) != 0) _exit(126);
+            setenv("VJ_BACKEND", "x11", 1);
+            setenv("DISPLAY", Display.substr(8, Display.size() - 9).c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+            const std::string vjw = program + "/vjw";
+            execl(vjw.c_str(), vjw.c_str(), file.c_str(), nullptr);
+            _exit(127);
+        }
+        // The frame's title names the document once it is open.
+        for (int i = 0; i < 600 && !frame; i++) {
+            std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
+            size_t at = list.find(file + "]\"");
+            if (at != std::string::npos) {
+                size_t start = list.rfind("\n", at);
+                frame = std::strtoul(list.c_str() + start + 1, nullptr, 16);
+            }
+            if (!frame) usleep(100000);
+        }
+        // Let the first paint finish before a person looks.
+        usleep(1500000);
+        return frame != 0;
+    }
+    static bool Write(const std::string& path, const std::string& bytes)
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return std::fclose(f) == 0 && ok;
+    }
+    void Keys(const std::string& keys, unsigned long to = 0)
+    {
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
+              "xdotool key --delay 120 " + keys + " 2>/dev/null");
+    }
+    void Type(const std::string& text)
+    {
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
+              "xdotool type --delay 80 '" + text + "' 2>/dev/null");
+    }
+    // A screenshot once the condition holds on it (the last one tried).
+    Picture Until(const std::function<bool(const Picture&)>& holds, int seconds = 20)
+    {
+        Picture p;
+        for (int i = 0; i < seconds * 4; i++) {
+            p = Screenshot();
+            if (holds(p)) break;
+            usleep(250000);
+        }
+        return p;
+    }
+    ~Editor()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+bool HaveTools()
+{
+    return std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null "
+                                                 "2>&1 && command -v import >/dev/null 2>&1 && command -v "
+                                                 "setxkbmap >/dev/null 2>&1") == 0;
+}
+
+// The window status line: its blue band, which runs along the top of the
+// text in horizontal writing and down its right edge in vertical writing.
+Box StatusBand(const Picture& p) { return BoundsOf(p, BLUE, Box{0, 68, p.width, p.height - 40}); }
+
+// White pixels of the text in each line across a band of the picture: along
+// x (horizontal writing) or along y (vertical writing), from the origin.
+std::vector<int> Profile(const Picture& p, Box band, bool alongY, int origin, int length)
+{
+    std::vector<int> out(size_t(length), 0);
+    for (int k = 0; k < length; k++) {
+        Box line = alongY ? Box{band.left, origin + k, band.right, origin + k + 1}
+                          : Box{origin + k, band.top, origin + k + 1, band.bottom};
+        out[size_t(k)] = Count(p, WHITE, line);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A document whose face begins with '@' is written in vertical columns from
+// the right edge: its first row is the first column left of the status
+// line, and each character lies where the horizontal picture, turned a
+// quarter clockwise, has it.  Switching with ModeTateYoko (bound to a key
+// of the user's) repaints the whole window each way.
+TEST(XvfbScreen, VerticalWritingIsDrawnWhereTheLayoutPutsItAndSwitchesWhole)
+{
+    if (!HaveTools()) GTEST_SKIP() << "Xvfb, xdotool, import or setxkbmap missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    Editor e;
+    // One line of letters that turn with the line, a second short one, and
+    // the cursor parked on the second line's end so that the caret stays
+    // off the first.
+    ASSERT_TRUE(e.Start("vertical", "[MODE1]\r\nFile=*.txt\r\nFontname=@ＭＳ 明朝\r\nFontsize=20\r\n", "tate.txt",
+                        "Wall Street 1234\r\nab\r\n", "SHIFT\t\tF11\t= ModeTateYoko\r\n"))
+        << "no frame";
+    e.Keys("Down Right Right");
+    auto bandOnRight = [](const Picture& p) {
+        Box b = StatusBand(p);
+        return !b.Empty() && b.bottom - b.top > 3 * (b.right - b.left);
+    };
+    auto bandOnTop = [](const Picture& p) {
+        Box b = StatusBand(p);
+        return !b.Empty() && b.right - b.left > 3 * (b.bottom - b.top);
+    };
+    Picture v0 = e.Until(bandOnRight);
+    Box vb = StatusBand(v0);
+    ASSERT_TRUE(bandOnRight(v0)) << "no status line down the right edge";
+    e.Keys("shift+F11");
+    Picture h = e.Until(bandOnTop);
+    Box hb = StatusBand(h);
+    ASSERT_TRUE(bandOnTop(h)) << "the switch to horizontal writing shows no status line along the top";
+    e.Keys("shift+F11");
+    Picture v1 = e.Until(bandOnRight);
+    ASSERT_TRUE(bandOnRight(v1)) << "the switch back shows no status line down the right edge";
+
+    // The same window: its left and top edges, and in vertical writing the
+    // client width E at the band's right edge.
+    const int left = hb.left, top = hb.top, extent = vb.right - left;
+    const int header = hb.bottom - hb.top + 1;    // the band and its separator
+    const int pitch = header - 1;                 // one text row (no line spacing)
+    EXPECT_EQ(vb.top, top);
+    EXPECT_NEAR(vb.right - vb.left, hb.bottom - hb.top, 1);
+
+    // Horizontal: the first row's letters along x.  Vertical: the first
+    // column left of the header, along y; layout (x, y) is (E - y, x).
+    Box hRow{left, top + header, hb.right, top + header + pitch};
+    Box vRow{left + extent - header - pitch, top, left + extent - header, vb.bottom};
+    const int length = 300;
+    std::vector<int> across = Profile(h, hRow, false, left, length);
+    std::vector<int> down = Profile(v0, vRow, true, top, length);
+    int inkH = 0, inkV = 0, apart = 0, firstH = -1, lastH = -1, firstV = -1, lastV = -1;
+    for (int k = 0; k < length; k++) {
+        inkH += across[size_t(k)];
+        inkV += down[size_t(k)];
+        apart += std::abs(across[size_t(k)] - down[size_t(k)]);
+        if (across[size_t(k)]) lastH = k, firstH = firstH < 0 ? k : firstH;
+        if (down[size_t(k)]) lastV = k, firstV = firstV < 0 ? k : firstV;
+    }
+    ASSERT_GT(inkH, 100) << "no text in the first horizontal row";
+    EXPECT_GT(inkV, inkH * 3 / 4) << "the first vertical column holds too little text";
+    EXPECT_LT(inkV, inkH * 5 / 4) << "the first vertical column holds too much";
+    EXPECT_NEAR(firstV, firstH, 3) << "the column's text begins elsewhere than the row's";
+    EXPECT_NEAR(lastV, lastH, 3) << "the column's text ends elsewhere than the row's";
+    EXPECT_LT(apart, inkH / 3) << "the column's letters do not lie where the row's lie turned";
+    // The horizontal picture keeps nothing of the vertical columns.
+    Box columnsBelowRows{left + extent - header - 2 * pitch, top + header + 3 * pitch + 2, hb.right,
+                         top + header + 3 * pitch + 200};
+    EXPECT_EQ(Count(h, WHITE, columnsBelowRows), 0) << "the horizontal picture keeps the vertical columns";
+    // Back in vertical writing, the window is the picture it first had.
+    int differ = 0;
+    for (int y = top; y < vb.bottom; y++)
+        for (int x = left; x < vb.right; x++) differ += v0.At(x, y) != v1.At(x, y);
+    EXPECT_LT(differ, 2 * pitch * pitch) << "switched back, the window is not repainted whole";
+}
+
+// The ruler's inverted cell stands over the caret's column: five presses of
+// Right move it five cells, a line down keeps it, three Left take it back.
+TEST(XvfbScreen, RulerCellFollowsTheCaret)
+{
+    if (!HaveTools()) GTEST_SKIP() << "Xvfb, xdotool, import or setxkbmap missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    Editor e;
+    ASSERT_TRUE(e.Start("ruler", "[MODE1]\r\nFile=*.txt\r\nFontname=ＭＳ 明朝\r\nFontsize=20\r\nPrintRuler=TRUE\r\n",
+                        "ruler.txt", "abc abc abc abc\r\nsecond line\r\n"))
+        << "no frame";
+    // The cell of the ruler band (the row under the status line) that is
+    // inverted: its left edge and width.
+    auto cell = [](const Picture& p) {
+        Box band = StatusBand(p);
+        Box ruler{band.left, band.bottom + 3, band.right, band.bottom + 4};
+        return BoundsOf(p, INVERTED, ruler);
+    };
+    Picture start = e.Until([&](const Picture& p) { return !cell(p).Empty(); });
+    Box first = cell(start);
+    ASSERT_FALSE(first.Empty()) << "no inverted cell on the ruler";
+    const int cw = first.right - first.left;
+    ASSERT_GT(cw, 4);
+    struct Step { const char* keys; int column; } steps[] = {
+        {"Right Right Right Right Right", 5}, {"Down", 5}, {"Left Left Left", 2}, {"Up Right", 3},
+    };
+    for (const Step& s : steps) {
+        e.Keys(s.keys);
+        const int wanted = first.left + s.column * cw;
+        Picture p = e.Until([&](const Picture& q) { return cell(q).left == wanted; });
+        Box now = cell(p);
+        EXPECT_EQ(now.left, wanted) << s.keys << ": the ruler marks column " << (now.left - first.left) / cw + 1;
+        EXPECT_EQ(now.right - now.left, cw) << s.keys << ": more than one cell inverted";
+    }
+}
+
+// The keys the menus name reach their commands: F14 and F15 (keysyms of
+// their own), the keyboard's F13 key (named FK13, which the usual keymaps
+// give the keysym XF86Tools), and Ctrl+@ and Ctrl+_ to record and play a
+// key macro, pressed as a person does on a US board (Ctrl+Shift+2,
+// Ctrl+Shift+-) and on a Japanese one (Ctrl+@, Ctrl+Shift+ろ).
+TEST(XvfbScreen, KeysTheMenusShowReachTheirCommands)
+{
+    if (!HaveTools()) GTEST_SKIP() << "Xvfb, xdotool, import or setxkbmap missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    ASSERT_EQ(std::system((Display + "setxkbmap -layout us 2>/dev/null").c_str()), 0);
+    // The keycode the keyboard description names FK13.
+    std::string keymap = Shell(Display + "xkbcomp -xkb " + x.name + " - 2>/dev/null");
+    size_t at = keymap.find("<FK13> = ");
+    ASSERT_NE(at, std::string::npos) << "the keymap names no FK13";
+    const int f13 = std::atoi(keymap.c_str() + at + 9);
+    ASSERT_GT(f13, 8);
+
+    Editor e;
+    const std::string text = "int f()\r\n{\r\n}\r\nint g()\r\n{\r\n}\r\n";
+    ASSERT_TRUE(e.Start("keys", "[MODE1]\r\nFile=*.c\r\nLanguage=1\r\n", "keys.c", text)) << "no frame";
+    // F14 finds the next line that begins with '{', F15 the one before.
+    e.Keys("F14");
+    e.Type("A");
+    e.Keys("ctrl+q c F15");
+    e.Type("B");
+    // A key macro recorded with Ctrl+@ and played with Ctrl+_, on a US board.
+    e.Keys("ctrl+q r ctrl+shift+2");
+    e.Type("xy");
+    e.Keys("ctrl+shift+2 ctrl+shift+minus");
+    // And on a Japanese board.
+    ASSERT_EQ(std::system((Display + "setxkbmap -layout jp 2>/dev/null").c_str()), 0);
+    usleep(500000);
+    e.Keys("ctrl+at");
+    e.Type("pq");
+    e.Keys("ctrl+at ctrl+underscore");
+    // The F13 key lists the functions, as Alt+F1 does.
+    e.Keys(std::to_string(f13));
+    unsigned long list = 0;
+    for (int i = 0; i < 100 && !list; i++) {
+        std::string windows = Shell(Display + "xwininfo -root -children 2>/dev/null");
+        size_t found = windows.find("\xE9\x96\xA2\xE6\x95\xB0\xE4\xB8\x80\xE8\xA6\xA7");   // 関数一覧 in UTF-8
+        if (found != std::string::npos) list = std::strtoul(windows.c_str() + windows.rfind("\n", found) + 1, nullptr, 16);
+        else usleep(100000);
+    }
+    EXPECT_NE(list, 0ul) << "the F13 key did not list the functions";
+    if (list) {
+        e.Keys("Escape", list);
+        usleep(500000);
+    }
+    e.Keys("ctrl+k s");
+    const std::string wanted = "xyxypqpqint f()\r\nA{\r\n}\r\nint g()\r\nB{\r\n}\r\n";
+    std::string saved;
+    for (int i = 0; i < 100 && (saved = ReadAll(e.docs + "/keys.c")) != wanted; i++) usleep(100000);
+    EXPECT_EQ(saved, wanted);
+}
