@@ -149,6 +149,9 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         runSwitches = RunSwitches{1, 0, 0, 0};
         SetStopFlag(false);
         ResetEvaluator();
+        // The poll would otherwise fall where the lines of earlier runs put
+        // it, and take the keys a one-line sendkey macro is playing.
+        ResetAbortPoll();
         *ctx = runningContext;
         return;
     case 2: {

@@ -234,6 +234,9 @@ void StoreString(uint8_t* value, MacroString* s);
 // Whether a text lies in the context's constant segment (a literal).
 bool IsLiteralText(const char* text);
 int RunNestedFunction(uint16_t entry);
+// Restarts the count of lines to the next abort poll (every run starts
+// afresh, so that what earlier runs left decides nothing).
+void ResetAbortPoll();
 // A user function met inside an expression (cursor after its record offset).
 intptr_t CallUserFunction(uint16_t procOffset, int16_t* type);
 

@@ -725,6 +725,8 @@ static int32_t RunLine(uint16_t* pc, uint16_t nextLine, uint8_t* p) {
     return result;
 }
 
+void ResetAbortPoll() { pollCounter = 0; }
+
 extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     MacroContext& ctx = Ctx();
     if (!pc) return 1;

@@ -76,6 +76,25 @@ TEST(MacroKeys, PlayedIntoAnEditControl) {
     EXPECT_STREQ(text, "Ab!1");
 }
 
+// The abort poll drops the keyboard messages it takes; its count of lines
+// starts again with every run, so the lines of earlier runs never bring it
+// in just behind a run's sendkey.
+TEST(MacroKeys, PlayedWhateverEarlierRunsLeft) {
+    testhost::OwnerWindow owner;
+    HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, owner.hwnd, (HMENU)5, 0, nullptr);
+    SetFocus(edit);
+    for (int lines = 0; lines < 52; lines++) {
+        std::string earlier = "dim i\nsub main\n";
+        for (int i = 0; i < lines; i++) earlier += "i = i + 1\n";
+        testhost::RunSource(earlier + "end sub\n");
+        SetWindowText(edit, "");
+        PlayAndQueue("sendkey \"x\"");
+        char text[64] = "";
+        GetWindowText(edit, text, sizeof text);
+        EXPECT_STREQ(text, "x") << lines << " lines before";
+    }
+}
+
 TEST(MacroKeys, InputMethodModes) {
     testhost::OwnerWindow owner;
     SetFocus(owner.hwnd);
