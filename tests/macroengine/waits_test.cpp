@@ -3,6 +3,9 @@
 // person makes it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "tests/macroengine/testhost.h"
 
 namespace {
@@ -147,11 +150,19 @@ TEST(MacroWaits, Profiles) {
                                   "print getprofile$(\"S\", \"b\", \"" + f + "\") & \"|\" & getprofile$(\"S\", \"a\", \"" +
                                   f + "\") & \"|\" & getprofile$(\"T\", \"x\", \"" + f + "\") & \"|\"\nend sub\n"),
               "two|||\n");
-    // Without a file: VMACPROF.INI beside the engine's module.
-    EXPECT_EQ(testhost::RunSource("sub main\nwriteprofile \"VJTest\", \"k\", \"v\"\n"
-                                  "print getprofile$(\"VJTest\", \"k\")\nwriteprofile \"VJTest\", \"k\", \"\"\n"
-                                  "print getprofile$(\"VJTest\", \"k\") & \"|\"\nend sub\n"),
-              "v\n|\n");
+    // Without a file: VMACPROF.INI beside the engine's module.  That file
+    // is one for every test process of the build, which ctest runs side by
+    // side: the run that writes it holds a lock.
+    {
+        int lock = open(VJ_BIN_DIR "/VMACPROF.INI.lock", O_CREAT | O_RDWR, 0644);
+        ASSERT_GE(lock, 0);
+        flock(lock, LOCK_EX);
+        EXPECT_EQ(testhost::RunSource("sub main\nwriteprofile \"VJTest\", \"k\", \"v\"\n"
+                                      "print getprofile$(\"VJTest\", \"k\")\nwriteprofile \"VJTest\", \"k\", \"\"\n"
+                                      "print getprofile$(\"VJTest\", \"k\") & \"|\"\nend sub\n"),
+                  "v\n|\n");
+        close(lock);
+    }
     const struct {
         const char* statement;
         int code;
