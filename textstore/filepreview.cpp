@@ -245,10 +245,10 @@ BOOL CALLBACK PreviewDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
                 return TRUE;
             bool deleted = false;
             if (FindDocumentByName(PreviewPath) < 0 && FindDocumentByFile(PreviewPath) < 0) {
-                deleted = ForceDeleteFile(PreviewPath) != 0;
+                deleted = ForceDeleteFile(PreviewPath) == 0;
                 if (!deleted) {
                     _dos_setfileattr(PreviewPath, _A_ARCH);
-                    deleted = ForceDeleteFile(PreviewPath) != 0;
+                    deleted = ForceDeleteFile(PreviewPath) == 0;
                 }
             }
             if (!deleted) {

@@ -119,12 +119,12 @@ static void DeletePreviewed(HWND dialog)
     if (answer != IDYES) return;
     bool deleted = false;
     if (!OwnedBy(PreviewedPath)) {
-        deleted = ForceDeleteFile(PreviewedPath) != 0;
+        deleted = ForceDeleteFile(PreviewedPath) == 0;
         if (!deleted) {
             unsigned before = 0;
             bool known = _dos_getfileattr(PreviewedPath, &before) == 0;
             _dos_setfileattr(PreviewedPath, _A_ARCH);
-            deleted = ForceDeleteFile(PreviewedPath) != 0;
+            deleted = ForceDeleteFile(PreviewedPath) == 0;
             if (!deleted && known) _dos_setfileattr(PreviewedPath, before);
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "searchfixture.h"
+#include "plat/faults.h"
 #include "editing/cmdids.h"
 #include "search/lists/binders.h"
 #include "search/lists/binders.rh"
@@ -520,6 +521,34 @@ TEST_F(ToolListTest, PreviewDeletesTheFileAndRefreshesTheLists)
     MSG msg;
     EXPECT_TRUE(PeekMessage(&msg, ResidentListWindow, WM_TOOLLIST_REFRESH, WM_TOOLLIST_REFRESH, PM_NOREMOVE));
     EXPECT_EQ(msg.wParam, 8u);
+}
+
+// A file that cannot be deleted stays, with the preview, and the user is told.
+TEST_F(ToolListTest, PreviewSaysWhenTheFileCannotBeDeleted)
+{
+    std::string path = testing::TempDir() + "preview_kept.txt";
+    vjtest::WriteFile(path, "stays");
+    CommonSettings.AutoPreView = 1;
+    CommonSettings.QueryDelPreView = 0;
+    UpdatePreviewWindow(path.c_str());
+    ASSERT_TRUE(FilePreviewWindow() && IsWindowVisible(FilePreviewWindow()));
+    plat::InjectFileFault({plat::FaultOp::Delete, "", 1, 5, 10});
+    std::vector<std::string> shown;
+    plat::HeadlessSetModalCallback([&] {
+        char caption[128] = "";
+        GetWindowText(GetActiveWindow(), caption, sizeof caption);
+        shown.push_back(caption);
+        plat::HeadlessKey(VK_RETURN);
+    });
+    SendMessage(FilePreviewWindow(), WM_COMMAND, IDC_PREVIEW_DELETE, 0);
+    plat::HeadlessSetModalCallback(nullptr);
+    plat::ClearFileFaults();
+    OFSTRUCT of{};
+    EXPECT_NE(OpenFile(path.c_str(), &of, OF_EXIST), HFILE_ERROR);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "ＶＪ : ファイルの削除");
+    EXPECT_TRUE(IsWindowVisible(FilePreviewWindow()));
+    std::remove(path.c_str());
 }
 
 TEST_F(ToolListTest, AResidentFunctionListOnPlainTextIsItsHeadingList)
