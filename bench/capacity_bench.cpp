@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "benchstore.h"
 #include "benchtext.h"
 #include "display/services.h"
 #include "editing/services.h"
@@ -53,20 +54,10 @@ void StartStore(const char* dir)
 {
     WorkDir = dir;
     std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", dir);
-    ResetCommonSettings();
-    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", dir);
-    CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
-    CommonSettings.Backupn = 0;
-    plat::HeadlessUse();
     // Boxes are answered with Enter; a box shows in the report as a failure
     // of its run (the run's checks find what it stopped).
-    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
-    AllocScratchBuffers();
-    AllocSmallBuffers();
-    AllocDocumentBuffers();
-    AllocReadBuffers();
-    InitTextPool(CommonSettings.TextBuffer);
-    CreateSwapFile();
+    benchstore::Start(dir);
+    CommonSettings.Backupn = 0;
     InitSearch(nullptr);
 }
 

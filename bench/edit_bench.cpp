@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchstore.h"
 #include "benchtext.h"
 #include "common/wjis.h"
 #include "display/colors.h"
@@ -67,18 +68,8 @@ void StartEditor()
     char tmpl[] = "/tmp/vjeditbenchXXXXXX";
     WorkDir = mkdtemp(tmpl);
     std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", WorkDir.c_str());
-    ResetCommonSettings();
-    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", WorkDir.c_str());
-    CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
-    plat::HeadlessUse();
     // "ファイルが大きすぎます" and other boxes are answered with Enter.
-    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
-    AllocScratchBuffers();
-    AllocSmallBuffers();
-    AllocDocumentBuffers();
-    AllocReadBuffers();
-    InitTextPool(CommonSettings.TextBuffer);
-    CreateSwapFile();
+    benchstore::Start(WorkDir.c_str());
     CreateCutBuffers();
     InitKeyTables();
     ResolveKeyCommands();

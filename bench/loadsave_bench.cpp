@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchstore.h"
 #include "benchtext.h"
 #include "common/wjis.h"
 #include "common/wstr.h"
@@ -104,19 +105,9 @@ void StartStore() {
     char tmpl[] = "/tmp/vjbenchXXXXXX";
     WorkDir = mkdtemp(tmpl);
     std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", WorkDir.c_str());
-    ResetCommonSettings();
-    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", WorkDir.c_str());
-    CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
-    CommonSettings.Backupn = 0;
     // Boxes of the benchmark are answered Yes with Enter.
-    plat::HeadlessUse();
-    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
-    AllocScratchBuffers();
-    AllocSmallBuffers();
-    AllocDocumentBuffers();
-    AllocReadBuffers();
-    InitTextPool(CommonSettings.TextBuffer);
-    CreateSwapFile();
+    benchstore::Start(WorkDir.c_str());
+    CommonSettings.Backupn = 0;
     StoreReady = true;
 }
 

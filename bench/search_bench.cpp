@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "benchstore.h"
 #include "benchtext.h"
 #include "plat/headless.h"
 #include "search/matcher.h"
@@ -49,17 +50,7 @@ void StartStore()
     char tmpl[] = "/tmp/vjsearchbenchXXXXXX";
     WorkDir = mkdtemp(tmpl);
     std::snprintf(ProgramDirectory, sizeof ProgramDirectory, "%s", WorkDir.c_str());
-    ResetCommonSettings();
-    std::snprintf(CommonSettings.SwapDir, sizeof CommonSettings.SwapDir, "%s", WorkDir.c_str());
-    CommonSettings.QueryOpenBinary = CommonSettings.QueryOpenNew = CommonSettings.FileUsedOtherApp = 0;
-    plat::HeadlessUse();
-    plat::HeadlessSetModalCallback([] { plat::HeadlessKey(VK_RETURN); });
-    AllocScratchBuffers();
-    AllocSmallBuffers();
-    AllocDocumentBuffers();
-    AllocReadBuffers();
-    InitTextPool(CommonSettings.TextBuffer);
-    CreateSwapFile();
+    benchstore::Start(WorkDir.c_str());
     InitSearch(nullptr);
     ready = true;
 }

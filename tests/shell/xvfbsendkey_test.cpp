@@ -13,42 +13,28 @@
 
 TEST(XvfbProgram, SendkeyTypesItsTextIntoTheDocument)
 {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or Xvfb missing";
     PrivateDisplay x;
-    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
-    Display = "DISPLAY=" + x.name + " ";
-    char tmpl[] = "/tmp/vjxskXXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    // F12 and F11 run the two macros of the program directory; F3 saves.
-    ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && printf '[Key]\\r\\nF12 = $t.mac\\r\\nF11 = $u.mac\\r\\n"
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjxsk")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    // The test's folder is the macro folder; F12 and F11 run its two macros, F3 saves.
+    ASSERT_EQ(std::system(("printf '[Mode]\\r\\nMacroDir=" + dir + "\\r\\n' > '" + dir +
+                           "/VJW.INI' && printf '[Key]\\r\\nF12 = $t.mac\\r\\nF11 = $u.mac\\r\\n"
                            "F3 = FileSave\\r\\n' > '" + dir + "/VJWKEY.INI' && printf 'end\\r\\n' > '" + dir +
                            "/memo.txt' && printf 'sub main\\r\\n  sendkey \"ABC dE\"\\r\\nend sub\\r\\n' > '" + dir +
-                           "/t.mac' && printf 'sub main\\r\\n  sendkey \"AB\"\\r\\nend sub\\r\\n' > '" +
-                           dir + "/u.mac'")
+                           "/t.mac' && printf 'sub main\\r\\n  sendkey \"AB\"\\r\\nend sub\\r\\n' > '" + dir +
+                           "/u.mac'")
                               .c_str()),
               0);
-    std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-    std::string named = dir + "/vjw";   // the program directory is the test's
-    std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("VJ_BACKEND", "x11", 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        execl(program.c_str(), named.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
-        _exit(127);
-    }
+    pid_t pid = StartEditor(x, dir, "", {dir + "/memo.txt"});
+    ASSERT_GT(pid, 0);
     unsigned long frame = VisibleWindowOtherThan(0);
     if (frame == 0) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         FAIL() << "no frame window";
     }
-    std::string id = std::to_string(frame);
     usleep(1500000);
-    Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null");
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null");
     // A person holds a key for a moment: the macro starts while F12 is down.
     for (const char* press : {"F12", "F11", "F12", "F3"}) {
         Shell(Display + "xdotool keydown " + press + " 2>/dev/null; sleep 0.15; " + Display + "xdotool keyup " +
