@@ -124,6 +124,13 @@ enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT };
 enum : uint8_t {
     COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
     COP_STORE_LONG, COP_STORE_INT,  // the running value into the variable at Offset
+    // Two string variables or constants compared in place: the values at
+    // Offset and at Value, the comparison operator's byte in Step.
+    COP_STRING_COMPARE,
+    // An element's store: the subscript (the running value) checked
+    // against the bound (Value), then the value into the element of that
+    // subscript (waiting under it) of the array whose element 0 is at Offset.
+    COP_CHECK_INDEX, COP_STORE_LONG_ELEMENT, COP_STORE_INT_ELEMENT,
     // The operators from here on: COP_OPERATORS + the form of the right
     // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
     COP_OPERATORS = 16,
@@ -200,6 +207,12 @@ MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string valu
 // then the result and must not be released).
 MacroString* JoinStrings(MacroString* a, const MacroString* b);
 bool TempSlotFree();  // whether a new temporary could be had now
+// The error that making temporaries of the string values a and then b
+// (held together) would raise: 10 (no slot), 18 (too long), or 0.
+int TempPairError(const uint8_t* a, const uint8_t* b);
+// A string comparison's result (-1 true, 0 false) for the operator byte op,
+// of texts of la and lb bytes.
+int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb);
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);

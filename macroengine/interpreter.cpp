@@ -765,16 +765,20 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
         *pc = MACRO_PC_DONE;
         return 1;
     }
-    // Integer assignments, loop statements and branches run here one after
-    // another, without the set-up the statements that call, return or end
-    // need; at any other statement the line continues in RunLine, with the
-    // same next line (a jump lands inside another line, whose end then ends
-    // this run of the line, as in RunLine).
+    // Integer assignments (to variables and to elements), loop statements
+    // and branches run here one after another, without the set-up the
+    // statements that call, return or end need; at any other statement the
+    // line continues in RunLine, with the same next line (a jump lands
+    // inside another line, whose end then ends this run of the line, as in
+    // RunLine).
     for (;;) {
         uint8_t* next;
         if (p[0] == TK_LONG || p[0] == TK_INT) {
             next = RunCompiledAssignment(p);
             if (next == p) next = AssignScalar(p[0], p + 1);
+        } else if (p[0] == TK_LONG_ARRAY || p[0] == TK_INT_ARRAY) {
+            next = RunCompiledAssignment(p);
+            if (next == p) next = AssignArray(p[0], p + 1);
         } else if (p[0] == TK_WORD && !GeneralEvaluation()) {
             // The loops and branches, and the end of a function (the end
             // of its nested run): none of them calls, returns or ends the run.
