@@ -659,9 +659,8 @@ done:
 
 // Whether expressions run through the general loop alone (the reference
 // the differential tests compare the inline paths with).
-static bool generalOnly;
+bool generalOnly;
 void SetGeneralEvaluation(bool on) { generalOnly = on; }
-bool GeneralEvaluation() { return generalOnly; }
 
 // A whole expression from its first operand, *type TYPE_INT on entry, as
 // EvalSubexpression(0, 0, 0) evaluates it: the same entries, order of
@@ -834,7 +833,10 @@ bool EvalStackRoom(int entries) { return depth + entries < STACK_DEPTH; }
 
 bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
     if (generalOnly) return false;
-    const CompiledOp* ops = CompiledExpressionAt(p);
+    return RunCompiledInt(p, CompiledExpressionAt(p), value);
+}
+
+bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
     errorCode = 0;
     value = RunCompiled(ops);
@@ -849,7 +851,10 @@ bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
 
 uint8_t* RunCompiledAssignment(uint8_t* p) {
     if (generalOnly) return p;
-    const CompiledOp* ops = CompiledAt(p, COMPILED_ASSIGNMENT);
+    return RunCompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
+}
+
+uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
     errorCode = 0;
     RunCompiled(ops);

@@ -162,6 +162,13 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         "k = 7 : w[k - 5] = 70000 + k\nn = w[2]",
         "v[2] = \"s\"",
         "v[2] = 5\nv = 0\nn = v[2]",
+        // Sub calls from the start of a line and after a branch, returns
+        // into the middle of a line, and the depth limit.
+        "r 5",
+        "r 3 : n = n * 2 : r 1",
+        "r 12",
+        "r a++, 1",
+        "r",
     };
     // The stack of 50 entries: nesting up to it and past it, from a
     // statement and inside subscripts, where the entries pending count.
@@ -187,7 +194,8 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
     for (const std::string& body : bodies) {
         std::string source =
             "dim a, b, n, k as integer, v[9], w[5] as integer, t$, u$\nfunction h(x)\nh = (t$ < u$) + x - (t$ <> \"abc\")\n"
-            "end function\nsub main\na = 2 : b = 3 : t$ = \"abc\" : u$ = \"abd\"\n" +
+            "end function\nsub r(x)\nn = n + x\nif x > 0 then r x - 1 : n = n + 100\nend sub\n"
+            "sub main\na = 2 : b = 3 : t$ = \"abc\" : u$ = \"abd\"\n" +
             body + "\nprint str$(n) + \",\" + str$(a) + \",\" + str$(k)\nend sub\n";
         std::string general;
         std::string ours = RunBothWays(source, &general);
