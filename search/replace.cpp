@@ -61,6 +61,15 @@ static int16_t RunMarkStop;
 // Set when a replacement could not be made (a line would grow too long, no
 // room for another block, swap-file trouble): the run ends there.
 static bool RunStopped;
+// The swap file's count of warnings when the run started: one warning (its
+// disk runs low or refused a block) ends the run, instead of a box every
+// few blocks for as long as it goes on.
+static int RunSwapWarnings;
+
+static bool SwapTrouble()
+{
+    return SwapSpaceWarning || SwapErrorPending || SwapWarningsShown() != RunSwapWarnings;
+}
 
 static const OptionCheckBox REPLACE_OPTIONS[] = {
     {IDC_FIND_CASE, &SearchState.Case},         {IDC_FIND_WORD, &SearchState.Word},
@@ -285,7 +294,7 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
     int32_t yieldCount = ReplaceCount;
     int16_t more = 0;
     for (;;) {
-        if (SwapSpaceWarning || SwapErrorPending) {
+        if (SwapTrouble()) {
             RunStopped = true;
             break;
         }
@@ -294,7 +303,7 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
             SearchState.SearchFound = 0;
             if (r == SEARCH_MARK_STOP && markStop) *markStop = 1;
             // Swap-file trouble stops the search as Esc would.
-            if (SwapSpaceWarning || SwapErrorPending) RunStopped = true;
+            if (SwapTrouble()) RunStopped = true;
             break;
         }
         if (MatchLength == 0 && CurrentEntry().Length == 0) break;
@@ -320,6 +329,9 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
         more = 1;
         break;
     }
+    // A file that changed under the reader ended the text early: the run
+    // did not reach the text's end.
+    if (doc->SourceChanged) RunStopped = true;
     ShowProgressLine(doc);
     SearchState.LastSearchKind = 2;
     doc->SearchHighlight = 0;
@@ -378,6 +390,7 @@ void RunReplace(Document* doc)
     ReplaceCount = 0;
     NextStartOffset = 0;
     RunStopped = false;
+    RunSwapWarnings = SwapWarningsShown();
     if (!SearchState.MultiPatternMode) {
         int16_t n = DecodeEscapes(Entries[0].Text, SearchState.LastRReplace);
         if (n < 0 || n > REPLACEMENT_SIZE) return;
@@ -426,6 +439,7 @@ void RunReplace(Document* doc)
         ReportStoppedSearch(doc, r);
         break;
     }
+    if (doc->SourceChanged) RunStopped = true;
     RunDocument = nullptr;
 }
 
