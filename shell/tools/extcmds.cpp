@@ -373,6 +373,8 @@ struct SimpleCommand {
             } else if (!optionsDone && w == "--") {
                 optionsDone = true;
             } else if (!optionsDone && w.size() > 1 && (w[0] == '-' || w[0] == '+')) {
+                // A long option may take the next word: no telling then.
+                if (w[1] == '-') return PLACE_CHECKED;
                 text |= w[0] == '-' && w.find('c') != std::string::npos;
                 optionArgument = w.back() == 'o';
             } else {

@@ -123,6 +123,7 @@ TEST(ExternalCommandLine, UntoldSecondShellsAndOpenQuotesAreRefused)
         {"env sh -c \"cat %f\"", true, LINE_UNSAFE_VALUE, LINE_OK},
         {"xargs sh -c %f", false, LINE_UNSAFE_VALUE, LINE_OK},
         {"sh -c%f", false, LINE_UNSAFE_VALUE, LINE_OK},
+        {"bash --rcfile f -c \"cat %f\"", true, LINE_UNSAFE_VALUE, LINE_OK},
         {"argv.sh \"%f", true, LINE_UNBALANCED, LINE_UNBALANCED},
         {"COMMAND.COM /c argv.sh '%f", false, LINE_UNBALANCED, LINE_UNBALANCED},
         {"echo $(cat %f", true, LINE_UNBALANCED, LINE_UNBALANCED},
