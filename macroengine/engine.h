@@ -132,6 +132,11 @@ enum : uint8_t {
     // against the bound (Value), then the value into the element of that
     // subscript (waiting under it) of the array whose element 0 is at Offset.
     COP_CHECK_INDEX, COP_STORE_LONG_ELEMENT, COP_STORE_INT_ELEMENT,
+    // A function's call: each argument (the running value) into its
+    // parameter at Offset, the running value before it back; then the
+    // function whose record is at Offset run with Step entries pending
+    // above the stack's depth, and its result read.
+    COP_BIND_LONG, COP_BIND_INT, COP_CALL,
     // The operators from here on: COP_OPERATORS + the form of the right
     // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
     COP_OPERATORS = 16,

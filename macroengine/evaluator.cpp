@@ -550,7 +550,8 @@ static int32_t RunCompiled(const CompiledOp* ops) {
     // (labels as values), which the processor predicts apart.
     static const void* const dispatch[] = {
         &&done, &&done, &&opConst, &&opLong, &&opInt, &&opLongElement, &&opIntElement, &&opStoreLong, &&opStoreInt,
-        &&opStringCompare, &&opCheckIndex, &&opStoreLongElement, &&opStoreIntElement, &&done, &&done, &&done,
+        &&opStringCompare, &&opCheckIndex, &&opStoreLongElement, &&opStoreIntElement, &&opBindLong, &&opBindInt,
+        &&opCall,
 #define OPERATOR_LABELS(f)                                                                                     \
     &&op##f##_0, &&op##f##_1, &&op##f##_2, &&op##f##_3, &&op##f##_4, &&op##f##_5, &&op##f##_6, &&op##f##_7,    \
         &&op##f##_8, &&op##f##_9, &&op##f##_10, &&op##f##_11, &&op##f##_12, &&op##f##_13, &&op##f##_14,        \
@@ -559,7 +560,7 @@ static int32_t RunCompiled(const CompiledOp* ops) {
 #undef OPERATOR_LABELS
     };
     static_assert(sizeof dispatch / sizeof dispatch[0] == COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT);
-    static_assert(COP_STORE_INT == 8 && COP_STRING_COMPARE == 9 && COP_STORE_INT_ELEMENT == 12 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
+    static_assert(COP_STORE_INT == 8 && COP_STRING_COMPARE == 9 && COP_STORE_INT_ELEMENT == 12 && COP_CALL == 15 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
                   FORM_CONST == 1 && FORM_LONG == 2 && FORM_INT == 3);
     uint8_t* data = runningContext.DataSeg;
     int32_t waiting[STACK_DEPTH + 4];  // an element store's subscript waits under its value
@@ -618,6 +619,40 @@ opStoreLongElement:
 opStoreIntElement:
     PutU16(data + o->Offset + 2u * (uint16_t)waiting[--n], (uint16_t)v);
     NEXT;
+opBindLong:
+    PutI32(data + o->Offset, v);
+    v = waiting[--n];
+    NEXT;
+opBindInt:
+    PutU16(data + o->Offset, (uint16_t)v);
+    v = waiting[--n];
+    NEXT;
+opCall: {
+    // The function runs as from the general path: the entries pending on
+    // the stack, its own lines compiled on their first run (the list of
+    // operations may move: the position in it is kept as an index).
+    const uint8_t* rec = data + o->Offset + 1;
+    const CompiledCode* code = activeCompiledCode;
+    size_t at = (size_t)(o - code->Ops);
+    int base = depth;
+    depth = base + o->Step;
+    int ran = RunNestedFunction(GetU16(rec + PROC_ENTRY));
+    depth = base;
+    if (errorCode) return 0;
+    if (!ran) {
+        SetCalcError(33);
+        return 0;
+    }
+    if (activeCompiledCode != code) {
+        SetCalcError(15);
+        return 0;
+    }
+    o = code->Ops + at;
+    const uint8_t* result = data + GetU16(rec + PROC_RESULT) + 1;
+    waiting[n++] = v;
+    v = rec[PROC_KIND] == REC_LONG ? GetI32(result) : (int16_t)GetU16(result);
+    NEXT;
+}
 opLongElement:
 opIntElement: {
     uint16_t index = (uint16_t)v;
