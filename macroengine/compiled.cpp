@@ -138,6 +138,28 @@ bool Record(Parse& s, const uint8_t* c, uint32_t size, uint16_t& off) {
 
 bool Subexpression(Parse& s, int prec, int op, bool unary);
 
+// The arguments of a procedure (its record's payload at rec) at the
+// cursor, one integer expression for each parameter (long or integer),
+// none for a procedure without parameters: each a whole expression above
+// the entries pending, bound as soon as it is read.  The cursor is left
+// after the last.
+bool Arguments(Parse& s, const uint8_t* rec) {
+    int saved = s.Depth;
+    for (int n = 0; n < 10; n++) {
+        uint16_t slot = GetU16(rec + PROC_PARAMS + 2 * n);
+        if (!slot) break;
+        if (n > 0 && *s.C++ != ',') return false;  // error 14
+        uint8_t param = slot + 1u <= s.DataUsed ? s.Data[slot] : 0;
+        if ((param != REC_LONG && param != REC_INT) || slot + (param == REC_LONG ? 5u : 3u) > s.DataUsed)
+            return false;
+        if (!Subexpression(s, 0, 0, false)) return false;
+        s.Depth = saved;
+        Emit(s, param == REC_LONG ? COP_BIND_LONG : COP_BIND_INT, 0, (uint16_t)(slot + 1), 0);
+        s.Fused = s.Count;
+    }
+    return s.Ok;
+}
+
 // An operand, as EvalOperand reads it.
 bool Operand(Parse& s) {
     for (;;) {
@@ -213,9 +235,7 @@ bool Operand(Parse& s) {
         }
         case TK_PROC: {
             // A call of an integer function whose arguments are integer
-            // expressions, one for each parameter (long or integer): each
-            // a whole expression above the entries pending, bound as soon
-            // as it is read.
+            // expressions, one for each parameter.
             uint16_t off;
             if (!Record(s, c, 1 + PROC_RECORD_SIZE, off)) return false;
             const uint8_t* rec = s.Data + off + 1;
@@ -225,19 +245,7 @@ bool Operand(Parse& s) {
             if (result == 0 || result + (kind == REC_LONG ? 5u : 3u) > s.DataUsed) return false;
             s.C = c + 4;
             int saved = s.Depth;
-            for (int n = 0; n < 10; n++) {
-                uint16_t slot = GetU16(rec + PROC_PARAMS + 2 * n);
-                if (!slot) break;
-                if (n > 0 && *s.C++ != ',') return false;  // error 14
-                uint8_t param = slot + 1u <= s.DataUsed ? s.Data[slot] : 0;
-                if ((param != REC_LONG && param != REC_INT) || slot + (param == REC_LONG ? 5u : 3u) > s.DataUsed)
-                    return false;
-                if (!Subexpression(s, 0, 0, false)) return false;
-                s.Depth = saved;
-                Emit(s, param == REC_LONG ? COP_BIND_LONG : COP_BIND_INT, 0, (uint16_t)(slot + 1), 0);
-                s.Fused = s.Count;
-            }
-            if (*s.C != ')') return false;  // error 13, 14 or 2
+            if (!Arguments(s, rec) || *s.C != ')') return false;  // error 13, 14 or 2
             s.C++;
             Emit(s, COP_CALL, (uint8_t)saved, off, 0);
             s.Fused = s.Count;
@@ -369,6 +377,15 @@ const CompiledOp* Compile(CodeCache& c, uint32_t at, uint8_t kind) {
     bool ok;
     if (kind == COMPILED_ASSIGNMENT) {
         ok = Assignment(s);
+    } else if (kind == COMPILED_ARGUMENTS) {
+        // A sub's call: its arguments, one for each of its parameters (a
+        // sub without any reads none), and no further one.
+        uint16_t off = 0;
+        const uint8_t* call = s.C;
+        ok = call[0] == TK_PROC && Record(s, call, 1 + PROC_RECORD_SIZE, off) && s.Data[off + 1 + PROC_KIND] == 0 &&
+             GetU16(s.Data + off + 1 + PROC_PARAMS) != 0;
+        s.C = call + 3;
+        ok = ok && Arguments(s, s.Data + off + 1) && *s.C != ',';
     } else {
         ok = Subexpression(s, 0, 0, false) && s.Ok;
     }

@@ -83,6 +83,10 @@ bool EvalStackRoom(int entries);
 // a compiled form: where the line ends, or null after an error (raised);
 // p itself when it has none and nothing was done.
 uint8_t* RunCompiledAssignment(uint8_t* p);
+// The arguments of the sub call whose token is at p bound through their
+// compiled form: where they end, null after an error (raised), or p itself
+// when they have none and nothing was done.
+uint8_t* RunCompiledArguments(uint8_t* p);
 intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type);
 // One argument at the cursor: a sub-expression with its stack entry removed.
 intptr_t EvalArgument(int16_t* type);
@@ -120,8 +124,9 @@ inline constexpr PrecedenceTable precedenceTable = MakePrecedence();
 // One operation of a compiled expression.  A list starts with its head
 // (Step: what it is, Offset: the code offset where it ends, Value: the
 // entries it takes on the evaluator's stack at most) and ends with COP_END.
-// An assignment's list is its expression's followed by the store.
-enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT };
+// An assignment's list is its expression's followed by the store; a sub
+// call's (at its token) binds its arguments.
+enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT, COMPILED_ARGUMENTS };
 enum : uint8_t {
     COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
     COP_STORE_LONG, COP_STORE_INT,  // the running value into the variable at Offset

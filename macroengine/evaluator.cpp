@@ -889,6 +889,11 @@ uint8_t* RunCompiledAssignment(uint8_t* p) {
     return RunCompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
 }
 
+uint8_t* RunCompiledArguments(uint8_t* p) {
+    if (generalOnly) return p;
+    return RunCompiledStatement(p, CompiledAt(p, COMPILED_ARGUMENTS));
+}
+
 uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
     errorCode = 0;

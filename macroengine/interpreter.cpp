@@ -370,15 +370,21 @@ static uint8_t* CallSub(uint8_t* p) {
         RaiseRuntimeError(22);
         return nullptr;
     }
-    uint8_t* saved = EvalCursor();
-    EvalCursor() = p;
-    SetCalcError(0);
-    bool bound = BindArguments(rec);
-    p = EvalCursor();
-    EvalCursor() = saved;
-    if (!bound) {
-        RaiseRuntimeErrorCode(CalcError());
-        return nullptr;
+    uint8_t* bound = RunCompiledArguments(p - 3);
+    if (!bound) return nullptr;
+    if (bound != p - 3) {
+        p = bound;
+    } else {
+        uint8_t* saved = EvalCursor();
+        EvalCursor() = p;
+        SetCalcError(0);
+        bool ok = BindArguments(rec);
+        p = EvalCursor();
+        EvalCursor() = saved;
+        if (!ok) {
+            RaiseRuntimeErrorCode(CalcError());
+            return nullptr;
+        }
     }
     ctx.ReturnLine[ctx.SubDepth] = *currentNextLine;
     ctx.ReturnCode[ctx.SubDepth] = CodeOffset(p);

@@ -182,6 +182,10 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         "r 12",
         "r a++, 1",
         "r",
+        "r 1 / 0",
+        "r (a++) + v[a++] : n = n + a",
+        "r 1 +",
+        "r v[12]",
     };
     // The stack of 50 entries: nesting up to it and past it, from a
     // statement and inside subscripts, where the entries pending count.
@@ -221,7 +225,9 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         std::string ours = RunBothWays(source, &general);
         EXPECT_EQ(ours, general) << body;
         // The procedures around the bodies compile.
-        if (first) EXPECT_EQ(ours.find("解析"), std::string::npos) << ours;
+        if (first) {
+            EXPECT_EQ(ours.find("解析"), std::string::npos) << ours;
+        }
         first = false;
     }
 }
