@@ -243,12 +243,34 @@ MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string valu
 // then the result and must not be released).
 MacroString* JoinStrings(MacroString* a, const MacroString* b);
 bool TempSlotFree();  // whether a new temporary could be had now
+constexpr int TEMP_SLOTS = 20;
+extern int tempStringsHeld ENGINE_STATE;  // the pool's slots in use
 // The error that making temporaries of the string values a and then b
 // (held together) would raise: 10 (no slot), 18 (too long), or 0.
-int TempPairError(const uint8_t* a, const uint8_t* b);
+inline int TempPairError(const uint8_t* a, const uint8_t* b) {
+    int free = TEMP_SLOTS - tempStringsHeld;
+    if (free < 1) return 10;
+    if (ValueLength(a) > MAX_STRING_LENGTH) return 18;
+    if (free < 2) return 10;
+    if (ValueLength(b) > MAX_STRING_LENGTH) return 18;
+    return 0;
+}
 // A string comparison's result (-1 true, 0 false) for the operator byte op,
 // of texts of la and lb bytes.
-int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb);
+inline int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb) {
+    int n = la < lb ? la : lb;
+    int c = n ? std::memcmp(a, b, (size_t)n) : 0;
+    if (!c) c = la - lb;
+    switch (op) {
+    case '<': return c < 0 ? -1 : 0;
+    case '>': return c > 0 ? -1 : 0;
+    case TK_GE: return c >= 0 ? -1 : 0;
+    case TK_LE: return c <= 0 ? -1 : 0;
+    case '=': return c == 0 ? -1 : 0;
+    case TK_NE: return c != 0 ? -1 : 0;
+    }
+    return 0;
+}
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);
