@@ -710,9 +710,11 @@ void SetGeneralEvaluation(bool on) { generalOnly = on; }
     if (generalOnly) return EvalSubexpression(0, 0, 0, type);
     if (const CompiledOp* ops = CompiledExpressionAt(cursor)) {
         if (depth + ops->Value < STACK_DEPTH) {
+            // A function it calls may compile more and move the list.
+            uint16_t end = ops->Offset;
             int32_t v = RunCompiled(ops);
             if (errorCode) return 0;
-            cursor = runningContext.CodeSeg + ops->Offset;
+            cursor = runningContext.CodeSeg + end;
             *type = TYPE_INT;
             return v;
         }
@@ -873,6 +875,7 @@ bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
 
 bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
+    uint16_t end = ops->Offset;  // the list may move while it runs
     errorCode = 0;
     value = RunCompiled(ops);
     if (errorCode) {
@@ -880,7 +883,7 @@ bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
         p = nullptr;
         return true;
     }
-    p = runningContext.CodeSeg + ops->Offset;
+    p = runningContext.CodeSeg + end;
     return true;
 }
 
@@ -896,13 +899,14 @@ uint8_t* RunCompiledArguments(uint8_t* p) {
 
 uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
+    uint16_t end = ops->Offset;  // the list may move while it runs
     errorCode = 0;
     RunCompiled(ops);
     if (errorCode) {
         RaiseRuntimeErrorCode(errorCode);
         return nullptr;
     }
-    return runningContext.CodeSeg + ops->Offset;
+    return runningContext.CodeSeg + end;
 }
 
 intptr_t EvalArgument(int16_t* type) {

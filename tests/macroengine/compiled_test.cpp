@@ -252,6 +252,21 @@ TEST(CompiledExpressions, LongStringOperandsFailAsInTheGeneralEvaluator) {
     EXPECT_NE(answers[0].find(" 1\n["), std::string::npos) << answers[0];
 }
 
+// A function called from a compiled expression compiles its own lines on
+// its first run, which may move the list of operations the caller is
+// running: the caller goes on where it was.
+TEST(CompiledExpressions, CallsThatCompileMoreGoOnWhereTheyWere) {
+    std::string body, sum = "0";
+    for (int i = 1; i <= 20; i++) sum += " + x * " + std::to_string(i);
+    for (int line = 0; line < 24; line++) body += "big = big + " + sum + "\n";
+    std::string source = "dim a, n\nfunction big(x)\nbig = 0\n" + body +
+                         "end function\nsub main\na = 3\nn = big(1) + a * 2 + big(2)\nprint str$(n)\nend sub\n";
+    std::string general;
+    std::string ours = RunBothWays(source, &general);
+    EXPECT_EQ(ours, general);
+    EXPECT_EQ(ours, " " + std::to_string(24 * 210 * 3 + 6) + "\n");
+}
+
 // A loop's expressions are compiled once and serve every pass: the same
 // answers when the context runs again, and after it was freed and another
 // compiled into memory that may be the same.
