@@ -181,9 +181,9 @@ struct CompiledCode {
 extern CompiledCode* activeCompiledCode ENGINE_STATE;  // that of the running context, or null
 const CompiledOp* CompileAt(const uint8_t* cursor, uint8_t kind);
 // The compiled form of what begins at cursor in the running context's
-// code (an expression, or an integer assignment statement that is the
-// whole rest of its line), made on the first call; null when it has none
-// (it is read from its tokens).
+// code (an expression, an integer assignment statement that is the whole
+// rest of its line, or a sub call's arguments), made on the first call;
+// null when it has none (it is read from its tokens).
 inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
     const CompiledCode* c = activeCompiledCode;
     const MacroContext& ctx = runningContext;
@@ -200,31 +200,6 @@ inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
 inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
     return CompiledAt(cursor, COMPILED_EXPRESSION);
 }
-// The compiled code of the running context when it is already made (null:
-// it is not, or every expression goes through the general loop): a line
-// checks it once and looks its statements up with CompiledIn.
-inline const CompiledCode* RunningCompiledCode() {
-    const CompiledCode* c = activeCompiledCode;
-    const MacroContext& ctx = runningContext;
-    if (c && !generalOnly && c->CodeSeg == ctx.CodeSeg && c->DataSeg == ctx.DataSeg && c->CodeUsed == ctx.CodeUsed &&
-        c->DataUsed == ctx.DataUsed)
-        return c;
-    return nullptr;
-}
-// CompiledAt in the code that RunningCompiledCode answered, for a cursor
-// inside its used code.
-inline const CompiledOp* CompiledIn(const CompiledCode* c, const uint8_t* cursor, uint8_t kind) {
-    uintptr_t at = (uintptr_t)(cursor - c->CodeSeg);
-    if (at >= c->CodeUsed) return nullptr;
-    uint16_t slot = c->Slot[at];
-    if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
-    if (slot == 1) return nullptr;
-    return CompileAt(cursor, kind);
-}
-// RunCompiledAssignment and EvalCompiledInt for a compiled form already
-// looked up (ops: its head, or null).
-uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops);
-bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value);
 // Drops what was compiled for a code segment (it is freed or made anew).
 void ForgetCompiledCode(const uint8_t* codeSeg);
 uint8_t*& EvalCursor();

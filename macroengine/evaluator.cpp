@@ -868,12 +868,9 @@ void SetGeneralEvaluation(bool on) { generalOnly = on; }
 
 bool EvalStackRoom(int entries) { return depth + entries < STACK_DEPTH; }
 
-bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
-    if (generalOnly) return false;
-    return RunCompiledInt(p, CompiledExpressionAt(p), value);
-}
-
-bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
+// A compiled form already looked up (ops: its head, or null) run as
+// EvalCompiledInt and RunCompiledAssignment run theirs.
+[[gnu::always_inline]] static inline bool CompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
     uint16_t end = ops->Offset;  // the list may move while it runs
     errorCode = 0;
@@ -887,17 +884,7 @@ bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
     return true;
 }
 
-uint8_t* RunCompiledAssignment(uint8_t* p) {
-    if (generalOnly) return p;
-    return RunCompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
-}
-
-uint8_t* RunCompiledArguments(uint8_t* p) {
-    if (generalOnly) return p;
-    return RunCompiledStatement(p, CompiledAt(p, COMPILED_ARGUMENTS));
-}
-
-uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
+[[gnu::always_inline]] static inline uint8_t* CompiledStatement(uint8_t* p, const CompiledOp* ops) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
     uint16_t end = ops->Offset;  // the list may move while it runs
     errorCode = 0;
@@ -907,6 +894,21 @@ uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
         return nullptr;
     }
     return runningContext.CodeSeg + end;
+}
+
+bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
+    if (generalOnly) return false;
+    return CompiledInt(p, CompiledExpressionAt(p), value);
+}
+
+uint8_t* RunCompiledAssignment(uint8_t* p) {
+    if (generalOnly) return p;
+    return CompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
+}
+
+uint8_t* RunCompiledArguments(uint8_t* p) {
+    if (generalOnly) return p;
+    return CompiledStatement(p, CompiledAt(p, COMPILED_ARGUMENTS));
 }
 
 intptr_t EvalArgument(int16_t* type) {
