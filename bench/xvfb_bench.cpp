@@ -275,7 +275,6 @@ std::string Sample(const std::string& name, const std::string& piece, int mb)
 int main(int argc, char** argv)
 {
     setenv("LC_ALL", "C", 1);
-    if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":0", 0);  // only tested for being set
     if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1 && command -v xwininfo "
                     ">/dev/null 2>&1") != 0) {
         std::printf("xvfb: Xvfb, xwininfo or xdotool missing: skipped\n");
@@ -327,7 +326,7 @@ int main(int argc, char** argv)
         std::string what;
         double aim = 0;
         if (name.find(" undo") != std::string::npos) {
-            what = "vjw on X: undo of replace-all " + name.substr(name.find('/') + 1, name.find(' ', name.find('/')) - name.find('/') - 1) + " / the replace";
+            what = "vjw on X: undo of replace-all " + name.substr(0, name.size() - 5) + " / the replace";
             aim = 1.0;
         } else if (name.rfind("find-next", 0) == 0) {
             what = "vjw on X: macro find-next count " + name.substr(name.find('/') + 1) + " / grep -c -F";
