@@ -307,6 +307,19 @@ void RemoteStop()
 
 bool RemoteListening() { return listenFd >= 0; }
 
+size_t RemoteWaitFds(int* fds, size_t max)
+{
+    size_t n = 0;
+    if (listenFd < 0) return 0;
+    bool free = false;
+    for (const Client& c : clients) {
+        if (c.fd < 0) free = true;
+        else if (!c.busy && n < max) fds[n++] = c.fd;
+    }
+    if (free && n < max) fds[n++] = listenFd;
+    return n;
+}
+
 int PollRemote()
 {
     if (listenFd < 0) return 0;
