@@ -633,6 +633,9 @@ Backend* X11Backend() {
     return &backend;
 }
 
+// The name the layer looks up when it loads this library.
+extern "C" Backend* VjX11Backend() { return X11Backend(); }
+
 bool X11SharedMemory() {
     return state.shm;
 }

@@ -305,9 +305,10 @@ TEST_F(PrinterTest, PrintDialogReturnsADeviceModeAndAPrinterDC)
 
 }  // namespace
 
-// A program of the layer that prints nothing starts without cairo and CUPS:
-// the driver, and what it needs, load when a printer is first asked for.
-TEST_F(PrinterTest, CairoAndCupsLoadOnlyWhenAPrinterIsAskedFor)
+// A program of the layer that prints nothing and uses no X display starts
+// without cairo, CUPS and the X libraries: the printer driver and the X11
+// backend, and what they need, load when first asked for.
+TEST_F(PrinterTest, CairoCupsAndXLoadOnlyWhenAskedFor)
 {
     char tmpl[] = "/tmp/vjprintloadXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -318,6 +319,7 @@ TEST_F(PrinterTest, CairoAndCupsLoadOnlyWhenAPrinterIsAskedFor)
     ASSERT_NE(loaded.find("libvjplatform.so"), std::string::npos) << loaded;
     EXPECT_EQ(loaded.find("libcups"), std::string::npos);
     EXPECT_EQ(loaded.find("libcairo"), std::string::npos);
+    EXPECT_EQ(loaded.find("libX11"), std::string::npos);
     // Asked for, the driver is there.
     HINSTANCE lib = LoadLibrary("VJPDF.DRV");
     ASSERT_GT(lib, 32);
