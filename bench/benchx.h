@@ -129,14 +129,14 @@ struct Display {
     }
 
     // `vjw -M<macro>,main` from its start to its end (the macro ends the
-    // editor); -1 when it did not end within a minute or failed.
+    // editor); -1 when it did not end within 20 seconds or failed.
     double RunToEnd(const std::string& macro) const
     {
         if (name.empty()) return -1;
         const double t0 = Now();
         pid_t pid = Spawn(EditorArgs({"-M" + macro + ",main"}), Environment(true));
         int status = 0;
-        if (pid < 0 || !EndsWithin(pid, 60, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+        if (pid < 0 || !EndsWithin(pid, 20, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
         return Now() - t0;
     }
 
