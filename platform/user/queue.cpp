@@ -377,10 +377,10 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
-    if (!msg)
-        return FALSE;
     // Input turned into messages during a look may have posted more.
     const bool hadInput = RawInputPending();
+    if (!msg)
+        return FALSE;
     if (Peek(msg, hwnd, first, last, flags & PM_REMOVE))
         return TRUE;
     // Nothing waiting: let the backend hand over what it has, then look
