@@ -482,6 +482,8 @@ bool RawInputPending() { return !S().raw.empty() || HasHook(WH_JOURNALPLAYBACK);
 
 bool TakeInputMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     InputState& s = S();
+    if (s.messages.empty() && s.raw.empty() && !HasHook(WH_JOURNALPLAYBACK))
+        return false;
     size_t looked = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         for (; looked < s.messages.size(); ++looked) {

@@ -18,42 +18,9 @@
 
 namespace {
 
-// A screenshot of the whole screen.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    unsigned At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-        return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
-    }
-};
-
 constexpr unsigned WHITE = 0xFFFFFF;      // the text colour
 constexpr unsigned BLUE = 0x0000FF;       // the window status line
 constexpr unsigned INVERTED = 0x3F3F3F;   // the ruler's cell (its grey inverted)
-
-Picture Screenshot()
-{
-    Picture p;
-    char tmpl[] = "/tmp/vjscreenXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return p;
-    close(fd);
-    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
-    std::string data = ReadAll(tmpl);
-    unlink(tmpl);
-    // P6, width, height, 255, one blank, the pixels.
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
-    used++;
-    if (data.size() < size_t(used) + size_t(w) * h * 3) return p;
-    p.width = w;
-    p.height = h;
-    p.rgb.assign(data.begin() + used, data.begin() + used + size_t(w) * h * 3);
-    return p;
-}
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
