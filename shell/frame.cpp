@@ -724,6 +724,9 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         MenuSelectMessage(frame, wParam, lParam);
         return 0;
     case WM_ENTERIDLE:
+        // A box waits for the person: the document shows what was left to
+        // the end of a macro's run or a replace-all.
+        FlushViewUpkeep();
         ShowMousePointer(1);
         if (wParam == MSGF_DIALOGBOX && lParam && HWND(lParam) != IdlePostedDialog) {
             IdlePostedDialog = HWND(lParam);

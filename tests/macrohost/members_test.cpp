@@ -319,6 +319,32 @@ TEST_F(MembersTest, FindLoopShowsTheLastMatchOnce)
     Shutdown();
 }
 
+// A box that a macro shows after moving the cursor far shows over the
+// document at its new place: the upkeep left to the end of the run is
+// made when the box waits.
+TEST_F(MembersTest, ABoxShowsTheDocumentAsTheRunLeftIt)
+{
+    std::string text;
+    for (int i = 0; i < 300; i++) text += i == 250 ? "line with a word\r\n" : "line\r\n";
+    StartOn(text);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    UpdateWindow(doc->Window);
+    FindPaints = 0;
+    FindPaintProc = WNDPROC(SetWindowLong(doc->Window, GWL_WNDPROC, LONG_PTR(CountFindPaint)));
+    int paintsWhileAsked = -1;
+    plat::HeadlessSetModalCallback([&] {
+        if (paintsWhileAsked < 0) paintsWhileAsked = FindPaints;
+        plat::HeadlessKey(VK_RETURN);
+    });
+    Run("@FindStringBottom \"word\"\r\nmsgbox \"here\"");
+    plat::HeadlessSetModalCallback(nullptr);
+    SetWindowLong(doc->Window, GWL_WNDPROC, LONG_PTR(FindPaintProc));
+    EXPECT_GT(paintsWhileAsked, 0);
+    EXPECT_GT(doc->TopRow, 200);
+    Shutdown();
+}
+
 TEST_F(MembersTest, UndoBlockUndoesTheEditsAtOnce)
 {
     StartOn("one\r\ntwo\r\n");
