@@ -61,6 +61,15 @@ static int16_t RunMarkStop;
 // Set when a replacement could not be made (a line would grow too long, no
 // room for another block, swap-file trouble): the run ends there.
 static bool RunStopped;
+// The swap file's count of warnings when the run started: one warning (its
+// disk runs low or refused a block) ends the run, instead of a box every
+// few blocks for as long as it goes on.
+static int RunSwapWarnings;
+
+static bool SwapTrouble()
+{
+    return SwapSpaceWarning || SwapErrorPending || SwapWarningsShown() != RunSwapWarnings;
+}
 
 static const OptionCheckBox REPLACE_OPTIONS[] = {
     {IDC_FIND_CASE, &SearchState.Case},         {IDC_FIND_WORD, &SearchState.Word},
@@ -348,7 +357,7 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
     bool ready = StartForwardSearch(doc, &search, NextStartOffset, &from);
     if (RunPlace.Pending) from = RunPlace.Next;
     for (;;) {
-        if (SwapSpaceWarning || SwapErrorPending) {
+        if (SwapTrouble()) {
             RunStopped = true;
             break;
         }
@@ -361,7 +370,7 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
             SearchState.SearchFound = 0;
             if (r == SEARCH_MARK_STOP && markStop) *markStop = 1;
             // Swap-file trouble stops the search as Esc would.
-            if (SwapSpaceWarning || SwapErrorPending) RunStopped = true;
+            if (SwapTrouble()) RunStopped = true;
             break;
         }
         MatchLength = int16_t(hit.Length);
@@ -395,6 +404,9 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
         more = 1;
         break;
     }
+    // A file that changed under the reader ended the text early: the run
+    // did not reach the text's end.
+    if (doc->SourceChanged) RunStopped = true;
     ShowProgressLine(doc);
     if (!more) PlaceRunCursor(doc);
     SearchState.LastSearchKind = 2;
@@ -454,6 +466,7 @@ void RunReplace(Document* doc)
     ReplaceCount = 0;
     NextStartOffset = 0;
     RunStopped = false;
+    RunSwapWarnings = SwapWarningsShown();
     if (!SearchState.MultiPatternMode) {
         int16_t n = DecodeEscapes(Entries[0].Text, SearchState.LastRReplace);
         if (n < 0 || n > REPLACEMENT_SIZE) return;
@@ -510,6 +523,7 @@ void RunReplace(Document* doc)
         ReportStoppedSearch(doc, r);
         break;
     }
+    if (doc->SourceChanged) RunStopped = true;
     RunDocument = nullptr;
 }
 

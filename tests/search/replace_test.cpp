@@ -254,22 +254,52 @@ TEST_F(ReplaceTest, ReplaceAllThatCannotGoOnStopsAndSaysAfterHowMany)
     EXPECT_EQ(Status(), "1024 個置換しました ");
 }
 
-// The swap file cannot take a block (its disk is full) and the user does
-// not retry: the run stops with the same report.
-TEST_F(ReplaceTest, ReplaceAllStopsWhenTheSwapFileFails)
+// The swap file cannot take a block (its disk is full, or runs low): the
+// run stops at the first box with the same report, no question is asked,
+// and every line is still there, the blocks that could not go out kept in
+// memory.
+TEST_F(ReplaceTest, ReplaceAllStopsAtTheFirstSwapFailureAndKeepsTheText)
 {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 60; i++) lines.push_back("a" + std::string(1990, '-'));
-    Open(lines);  // 15 blocks in 10 slots
-    PutAt(0, 0);
-    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112, 1000});
-    answers.Queue(IDNO);
-    EXPECT_EQ(ReplaceStringForMacro("a", "b", 1), 1);
-    EXPECT_GT(ReplaceCount, 0);
-    EXPECT_LT(ReplaceCount, 60);
-    EXPECT_EQ(Status(), std::to_string(ReplaceCount) + " 個置換したところで中止しました");
-    SetDebugLevel(1);
-    EXPECT_EQ(CheckDocument(doc, 2), 1);
+    static const struct {
+        const char* name;
+        bool writeFails;
+        uint64_t freeBytes;
+    } Cases[] = {{"write refused", true, uint64_t(1) << 30},
+                 {"disk low", false, 900 * 1024},
+                 {"disk almost full", false, 400 * 1024}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        // Four blocks, which the replacements make eighteen: more than the
+        // ten slots hold, so that blocks go to a swap file that grows
+        // under the free-space watch (a new one each time).
+        std::vector<std::string> lines(1500, "a" + std::string(10, '-'));
+        if (doc) FreeDocumentBlocks(doc);
+        CloseSwapFile();
+        plat::ClearFileFaults();
+        ASSERT_EQ(CreateSwapFile(), 1);
+        Fresh(lines);
+        Active = window;
+        PutAt(0, 0);
+        answers.shown.clear();
+        plat::SetDiskFreeOverride(c.freeBytes);
+        ResetSwapSpaceCheck();
+        if (c.writeFails) plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112, 1000});
+        const std::string longer(64, 'b');
+        EXPECT_EQ(ReplaceStringForMacro("a", longer.c_str(), 1), 1);
+        EXPECT_LT(ReplaceCount, 1500);
+        EXPECT_EQ(Status(), std::to_string(ReplaceCount) + " 個置換したところで中止しました");
+        ASSERT_EQ(answers.shown.size(), 1u);
+        EXPECT_EQ(answers.shown[0].text.find("リトライ"), std::string::npos) << answers.shown[0].text;
+        plat::ClearFileFaults();
+        EXPECT_EQ(doc->TextLost, 0);
+        std::vector<std::string> now = Lines(doc);
+        ASSERT_EQ(now.size(), lines.size());
+        for (int i = 0; i < 1500; i++)
+            ASSERT_EQ(now[size_t(i)], (i < ReplaceCount ? longer : "a") + std::string(10, '-')) << "line " << i;
+        SetDebugLevel(1);
+        EXPECT_EQ(CheckDocument(doc, 2), 1);
+        SetDebugLevel(0);
+    }
 }
 
 // What a replace-all left: the text, the count, how it ended, the cursor,
