@@ -389,7 +389,8 @@ void OnFrameTimer()
         }
         if (ActiveDocumentHasFocus()) {
             Document* doc = DocumentFromWindow(ActiveDocumentWindow);
-            if (doc && !doc->FullyLoaded && int32_t(CommonSettings.FreeReadSize) * 1024 > doc->LoadedBytes) {
+            if (doc && !doc->FullyLoaded && !SwapSpaceLow() &&
+                int32_t(CommonSettings.FreeReadSize) * 1024 > doc->LoadedBytes) {
                 LoadUpToRow(doc, 1);
                 // The next step follows one second later.
                 LastInputTime = GetTickCount() - 2000;
