@@ -186,13 +186,13 @@ std::string BaseName(const std::string& program) {
 // The program itself, from a word that names it: a name with a directory
 // must exist.  False when it does not.
 bool ProgramFile(const std::string& program, std::string* file) {
-    *file = program;
     if (program.find_first_of("/\\") != std::string::npos) {
         kern::Resolved r;
         if (kern::Resolve(program.c_str(), &r) || !r.exists) return false;
-        *file = r.disk;
+        *file = r.disk;   // spelled as on disk already
+        return true;
     }
-    *file = kern::ProgramToDisk(*file);
+    *file = kern::ProgramToDisk(program);
     return true;
 }
 

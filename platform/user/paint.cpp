@@ -552,9 +552,27 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     return !Empty(r);
 }
 
+namespace plat::wm {
+// A minimised window whose class has an icon gets no WM_PAINT: the system
+// draws its icon and title, as the original platform does.
+bool PaintedAsIcon(Window* w) {
+    if (!(w->style & WS_MINIMIZE) || !w->cls->icon)
+        return false;
+    w->updatePending = false;
+    w->update = RECT{0, 0, 0, 0};
+    w->eraseNeeded = false;
+    w->internalPaint = false;
+    w->frameNeeded = false;
+    DrawFrame(w);
+    return true;
+}
+}  // namespace plat::wm
+
 static void UpdateTree(HWND hwnd, bool children) {
     Window* w = Get(hwnd);
     if (!w || !IsVisibleChain(w) || RedrawOffInChain(w))
+        return;
+    if ((w->updatePending || w->internalPaint) && !w->painting && PaintedAsIcon(w))
         return;
     if ((w->updatePending || w->internalPaint) && !w->painting) {
         if (w->frameNeeded) {

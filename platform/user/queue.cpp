@@ -427,6 +427,8 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!w)
         return 0;
     if (msg->message == WM_PAINT) {
+        if (PaintedAsIcon(w))
+            return 0;
         // The frame is drawn first, whether or not the window calls BeginPaint.
         if (w->frameNeeded) {
             w->frameNeeded = false;
