@@ -168,11 +168,12 @@ bool WriteText(const std::string& path, const std::string& text)
     return std::fclose(f) == 0 && ok;
 }
 
-// The editor's frame once its remote channel answers; 0 when it does not.
+// The editor's frame once its remote channel answers (a name that is no
+// command: the editor takes it and does nothing); 0 when it does not.
 unsigned long AnsweringFrame(const std::string& send)
 {
     const unsigned long frame = VisibleWindowOtherThan(0);
-    for (int i = 0; frame && i < 100 && std::system((send + " IDM_WindowCascade 2>/dev/null").c_str()) != 0; i++)
+    for (int i = 0; frame && i < 100 && std::system((send + " NoSuchCommand 2>/dev/null").c_str()) != 0; i++)
         usleep(100000);
     return frame;
 }
@@ -309,7 +310,7 @@ TEST(XvfbMacros, SecondStartDuringALongMacroHandsItsFileOver)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Shell(Display + "xwininfo -root -children").find("z.txt]"), std::string::npos)
         << "the file opened in the middle of the macro";
-    ASSERT_EQ(mkdir((dir + "/stop").c_str(), 0700), 0);
+    ASSERT_TRUE(WriteText(dir + "/stop", ""));
     bool opened = false;
     for (int i = 0; i < 300 && !opened; i++) {
         opened = Shell(Display + "xwininfo -root -children").find("/z.txt]") != std::string::npos;
