@@ -69,6 +69,22 @@ const Loop Loops[] = {
      "dim i, s\nsub add(x, y)\ns = s + x - y\nend sub\nsub main\nfor i = 1 to 1000000\nadd i mod 7, 1\nnext\n"
      "print str$(s)\nend sub\n",
      "s = 0\nfunction add(x, y) s = s + x - y end\nfor i = 1, 1000000 do add(i % 7, 1) end\nprint(s)\n"},
+    {"string do while",
+     "dim i, t$\nsub main\nt$ = \"go\"\ndo while t$ <> \"stop\"\ni = i + 1\nif i = 3000000 then t$ = \"stop\"\nloop\n"
+     "print str$(i)\nend sub\n",
+     "i = 0\nt = \"go\"\nwhile t ~= \"stop\" do i = i + 1; if i == 3000000 then t = \"stop\" end end\nprint(i)\n"},
+    {"string if",
+     "dim i, n, a$, b$\nsub main\na$ = \"apple\"\nb$ = \"apricot\"\nfor i = 1 to 3000000\nif a$ < b$ then n = n + 1\n"
+     "if a$ = \"pear\" then n = n - 1\nnext\nprint str$(n)\nend sub\n",
+     "n = 0\na = \"apple\"\nb = \"apricot\"\nfor i = 1, 3000000 do if a < b then n = n + 1 end\n"
+     "if a == \"pear\" then n = n - 1 end end\nprint(n)\n"},
+    {"element stores",
+     "dim f[3999], r, i, j, n\nsub main\nfor r = 1 to 600\nfor i = 0 to 3999\nf[i] = 1\nnext\nfor i = 2 to 63\n"
+     "if f[i] then\nfor j = i * i to 3999 step i\nf[j] = 0\nnext\nend if\nnext\nnext\n"
+     "for i = 2 to 3999\nn = n + f[i]\nnext\nprint str$(n)\nend sub\n",
+     "f = {}\nn = 0\nfor r = 1, 600 do\nfor i = 0, 3999 do f[i] = 1 end\nfor i = 2, 63 do\n"
+     "if f[i] ~= 0 then for j = i * i, 3999, i do f[j] = 0 end end end end\n"
+     "for i = 2, 3999 do n = n + f[i] end\nprint(n)\n"},
     {"mid$ instr len",
      "dim i, n, t$\nsub main\nt$ = \"the quick brown fox jumps over the lazy dog\"\nfor i = 1 to 1000000\n"
      "n = n + instr(t$, mid$(t$, 1 + i mod 40, 3)) + len(t$)\nnext\nprint str$(n)\nend sub\n",

@@ -93,7 +93,8 @@ void ResetEvaluator();
 // the general dispatch, without the inline paths (the reference that the
 // differential tests compare them with).
 void SetGeneralEvaluation(bool on);
-bool GeneralEvaluation();
+extern bool generalOnly ENGINE_STATE;
+inline bool GeneralEvaluation() { return generalOnly; }
 // The binding of every operator byte (higher binds tighter); 0 for every
 // other byte, so that a byte is an operator exactly when it is not 0.
 struct PrecedenceTable {
@@ -124,6 +125,13 @@ enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT };
 enum : uint8_t {
     COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
     COP_STORE_LONG, COP_STORE_INT,  // the running value into the variable at Offset
+    // Two string variables or constants compared in place: the values at
+    // Offset and at Value, the comparison operator's byte in Step.
+    COP_STRING_COMPARE,
+    // An element's store: the subscript (the running value) checked
+    // against the bound (Value), then the value into the element of that
+    // subscript (waiting under it) of the array whose element 0 is at Offset.
+    COP_CHECK_INDEX, COP_STORE_LONG_ELEMENT, COP_STORE_INT_ELEMENT,
     // The operators from here on: COP_OPERATORS + the form of the right
     // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
     COP_OPERATORS = 16,
@@ -182,6 +190,31 @@ inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
 inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
     return CompiledAt(cursor, COMPILED_EXPRESSION);
 }
+// The compiled code of the running context when it is already made (null:
+// it is not, or every expression goes through the general loop): a line
+// checks it once and looks its statements up with CompiledIn.
+inline const CompiledCode* RunningCompiledCode() {
+    const CompiledCode* c = activeCompiledCode;
+    const MacroContext& ctx = runningContext;
+    if (c && !generalOnly && c->CodeSeg == ctx.CodeSeg && c->DataSeg == ctx.DataSeg && c->CodeUsed == ctx.CodeUsed &&
+        c->DataUsed == ctx.DataUsed)
+        return c;
+    return nullptr;
+}
+// CompiledAt in the code that RunningCompiledCode answered, for a cursor
+// inside its used code.
+inline const CompiledOp* CompiledIn(const CompiledCode* c, const uint8_t* cursor, uint8_t kind) {
+    uintptr_t at = (uintptr_t)(cursor - c->CodeSeg);
+    if (at >= c->CodeUsed) return nullptr;
+    uint16_t slot = c->Slot[at];
+    if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
+    if (slot == 1) return nullptr;
+    return CompileAt(cursor, kind);
+}
+// RunCompiledAssignment and EvalCompiledInt for a compiled form already
+// looked up (ops: its head, or null).
+uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops);
+bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value);
 // Drops what was compiled for a code segment (it is freed or made anew).
 void ForgetCompiledCode(const uint8_t* codeSeg);
 uint8_t*& EvalCursor();
@@ -200,6 +233,12 @@ MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string valu
 // then the result and must not be released).
 MacroString* JoinStrings(MacroString* a, const MacroString* b);
 bool TempSlotFree();  // whether a new temporary could be had now
+// The error that making temporaries of the string values a and then b
+// (held together) would raise: 10 (no slot), 18 (too long), or 0.
+int TempPairError(const uint8_t* a, const uint8_t* b);
+// A string comparison's result (-1 true, 0 false) for the operator byte op,
+// of texts of la and lb bytes.
+int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb);
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);

@@ -304,14 +304,6 @@ static inline int32_t ApplyInteger(uint8_t op, int32_t left, int32_t right) {
     return v;
 }
 
-static int CompareStrings(MacroString* a, MacroString* b) {
-    int la = a->LengthWord & LW_LENGTH, lb = b->LengthWord & LW_LENGTH;
-    int n = la < lb ? la : lb;
-    int c = n ? std::memcmp(a->Text, b->Text, (size_t)n) : 0;
-    if (c) return c;
-    return la - lb;
-}
-
 // ApplyOperator for strings and for operands of different types.
 static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
     StackEntry e = stack[--depth];
@@ -341,12 +333,9 @@ static intptr_t ApplyMixedOperator(intptr_t right, int16_t* type) {
             }
             break;
         }
-        case '<': result = CompareStrings(a, b) < 0 ? -1 : 0; break;
-        case '>': result = CompareStrings(a, b) > 0 ? -1 : 0; break;
-        case TK_GE: result = CompareStrings(a, b) >= 0 ? -1 : 0; break;
-        case TK_LE: result = CompareStrings(a, b) <= 0 ? -1 : 0; break;
-        case '=': result = CompareStrings(a, b) == 0 ? -1 : 0; break;
-        case TK_NE: result = CompareStrings(a, b) != 0 ? -1 : 0; break;
+        case '<': case '>': case TK_GE: case TK_LE: case '=': case TK_NE:
+            result = CompareTexts(e.Operator, a->Text, a->LengthWord & LW_LENGTH, b->Text, b->LengthWord & LW_LENGTH);
+            break;
         default: SetCalcError(3); break;
         }
     }
@@ -561,7 +550,7 @@ static int32_t RunCompiled(const CompiledOp* ops) {
     // (labels as values), which the processor predicts apart.
     static const void* const dispatch[] = {
         &&done, &&done, &&opConst, &&opLong, &&opInt, &&opLongElement, &&opIntElement, &&opStoreLong, &&opStoreInt,
-        &&done, &&done, &&done, &&done, &&done, &&done, &&done,
+        &&opStringCompare, &&opCheckIndex, &&opStoreLongElement, &&opStoreIntElement, &&done, &&done, &&done,
 #define OPERATOR_LABELS(f)                                                                                     \
     &&op##f##_0, &&op##f##_1, &&op##f##_2, &&op##f##_3, &&op##f##_4, &&op##f##_5, &&op##f##_6, &&op##f##_7,    \
         &&op##f##_8, &&op##f##_9, &&op##f##_10, &&op##f##_11, &&op##f##_12, &&op##f##_13, &&op##f##_14,        \
@@ -570,10 +559,10 @@ static int32_t RunCompiled(const CompiledOp* ops) {
 #undef OPERATOR_LABELS
     };
     static_assert(sizeof dispatch / sizeof dispatch[0] == COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT);
-    static_assert(COP_STORE_INT == 8 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
+    static_assert(COP_STORE_INT == 8 && COP_STRING_COMPARE == 9 && COP_STORE_INT_ELEMENT == 12 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
                   FORM_CONST == 1 && FORM_LONG == 2 && FORM_INT == 3);
     uint8_t* data = runningContext.DataSeg;
-    int32_t waiting[STACK_DEPTH + 2];
+    int32_t waiting[STACK_DEPTH + 4];  // an element store's subscript waits under its value
     int n = 0;
     int32_t v = 0, right;
     int error = 0;
@@ -603,6 +592,31 @@ opStoreLong:
     NEXT;
 opStoreInt:
     PutU16(data + o->Offset, (uint16_t)v);
+    NEXT;
+opStringCompare: {
+    // The general path copies both into temporaries first: the same
+    // errors, without the copies.
+    const uint8_t* a = data + o->Offset;
+    const uint8_t* b = data + (uint16_t)o->Value;
+    if (int e = TempPairError(a, b)) {
+        SetCalcError(e);
+        return 0;
+    }
+    waiting[n++] = v;
+    v = CompareTexts(o->Step, ValueText(a), ValueLength(a), ValueText(b), ValueLength(b));
+    NEXT;
+}
+opCheckIndex:
+    if ((uint16_t)v > (uint32_t)o->Value) {
+        SetCalcError(11);
+        return 0;
+    }
+    NEXT;
+opStoreLongElement:
+    PutI32(data + o->Offset + 4u * (uint16_t)waiting[--n], v);
+    NEXT;
+opStoreIntElement:
+    PutU16(data + o->Offset + 2u * (uint16_t)waiting[--n], (uint16_t)v);
     NEXT;
 opLongElement:
 opIntElement: {
@@ -645,9 +659,8 @@ done:
 
 // Whether expressions run through the general loop alone (the reference
 // the differential tests compare the inline paths with).
-static bool generalOnly;
+bool generalOnly;
 void SetGeneralEvaluation(bool on) { generalOnly = on; }
-bool GeneralEvaluation() { return generalOnly; }
 
 // A whole expression from its first operand, *type TYPE_INT on entry, as
 // EvalSubexpression(0, 0, 0) evaluates it: the same entries, order of
@@ -820,7 +833,10 @@ bool EvalStackRoom(int entries) { return depth + entries < STACK_DEPTH; }
 
 bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
     if (generalOnly) return false;
-    const CompiledOp* ops = CompiledExpressionAt(p);
+    return RunCompiledInt(p, CompiledExpressionAt(p), value);
+}
+
+bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
     errorCode = 0;
     value = RunCompiled(ops);
@@ -835,7 +851,10 @@ bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
 
 uint8_t* RunCompiledAssignment(uint8_t* p) {
     if (generalOnly) return p;
-    const CompiledOp* ops = CompiledAt(p, COMPILED_ASSIGNMENT);
+    return RunCompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
+}
+
+uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
     errorCode = 0;
     RunCompiled(ops);

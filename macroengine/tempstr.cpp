@@ -51,6 +51,31 @@ bool TempSlotFree() {
     return false;
 }
 
+int TempPairError(const uint8_t* a, const uint8_t* b) {
+    int free = 0;
+    for (int i = 0; i < TEMP_SLOTS && free < 2; i++) free += !pool[i].Text;
+    if (free < 1) return 10;
+    if (ValueLength(a) > MAX_STRING_LENGTH) return 18;
+    if (free < 2) return 10;
+    if (ValueLength(b) > MAX_STRING_LENGTH) return 18;
+    return 0;
+}
+
+int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb) {
+    int n = la < lb ? la : lb;
+    int c = n ? std::memcmp(a, b, (size_t)n) : 0;
+    if (!c) c = la - lb;
+    switch (op) {
+    case '<': return c < 0 ? -1 : 0;
+    case '>': return c > 0 ? -1 : 0;
+    case TK_GE: return c >= 0 ? -1 : 0;
+    case TK_LE: return c <= 0 ? -1 : 0;
+    case '=': return c == 0 ? -1 : 0;
+    case TK_NE: return c != 0 ? -1 : 0;
+    }
+    return 0;
+}
+
 MacroString* JoinStrings(MacroString* a, const MacroString* b) {
     if (!(a >= pool && a < pool + TEMP_SLOTS && a->Text && IsTempString(a)) || a == b)
         return MakeTempString(StringPayload(a), StringPayload((MacroString*)b));

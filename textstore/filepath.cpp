@@ -12,6 +12,7 @@
 #include "common/wstr.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
+#include "textstore/trace.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)filepath.cpp version=1";
 
@@ -247,6 +248,23 @@ HFILE CreateTempFile(char* directory)
         return file;
     }
     return HFILE_ERROR;
+}
+
+void DeleteAbandonedTempFiles(const char* directory)
+{
+    char pattern[PATH_SIZE + 16];
+    if (std::snprintf(pattern, sizeof pattern, "%s~~VJW*.$$$", directory) >= PATH_SIZE) return;
+    ExactNames exact;
+    find_t found;
+    if (_dos_findfirst(pattern, _A_NORMAL | _A_HIDDEN | _A_RDONLY | _A_ARCH, &found) != 0) return;
+    do {
+        char path[PATH_SIZE + 256];
+        if (std::snprintf(path, sizeof path, "%s%s", directory, found.name) >= PATH_SIZE) continue;
+        if (plat::IsAbandonedFile(path)) {
+            DebugPrintf("abandoned %s ", path);
+            FileDeleteForce(path);
+        }
+    } while (_dos_findnext(&found) == 0);
 }
 
 int DeleteMadeFile(const char* path)

@@ -767,6 +767,13 @@ void SetKeyboardState(BYTE* state) {
         std::memcpy(S().keys, state, 256);
 }
 
+// The character the display's own layout gives a key (a US board types
+// '=' where the 106-key board types ';'); -1 where it has no such key.
+static int LayoutCharOfKey(UINT vk, bool shift) {
+    plat::Backend* b = plat::CurrentBackend();
+    return b && b->keyChar ? b->keyChar(vk, shift) : -1;
+}
+
 UINT MapVirtualKey(UINT code, UINT mapType) {
     switch (mapType) {
     case 0:
@@ -781,6 +788,8 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
     case 2:
         if (code >= 'A' && code <= 'Z')
             return code;
+        if (int c = LayoutCharOfKey(code, false); c > 0x20)
+            return UINT(c);
         for (const CharKey& c : charKeys)
             if (c.vk == code)
                 return BYTE(c.plain);
@@ -857,6 +866,8 @@ static int CharOfKey(UINT vk, const BYTE* state) {
         return (state[VK_NUMLOCK] & 0x01) ? int('0' + vk - VK_NUMPAD0) : 0;
     if (vk == VK_DECIMAL)
         return (state[VK_NUMLOCK] & 0x01) ? '.' : 0;
+    if (int c = LayoutCharOfKey(vk, shift); c >= 0)
+        return c;
     for (const CharKey& c : charKeys)
         if (c.vk == vk)
             return BYTE(shift ? c.shifted : c.plain);

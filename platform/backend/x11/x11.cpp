@@ -602,6 +602,7 @@ static Backend backend = {
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep,
     ForeignWindowsOf, ActivateForeign, SendForeignKeyEvent, RaiseTopLevel,
     ImeSetSpot, ImeSetOpen, ImeGetOpen, ImeEnable, ImeRegisterWord, ClipboardReplaced, KeyScanOfLayout,
+    KeyCharOfLayout,
 };
 
 }  // namespace plat::x11

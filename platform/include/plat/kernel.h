@@ -82,6 +82,15 @@ bool IsDiskFile(HFILE file);
 // file a name stands for, links followed.  False when there is none.
 bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size);
 
+// Which file an open handle reads and how it stands: its device and inode,
+// its size and full modification time (nanoseconds since 1970).  False
+// when the handle is not open.
+struct FileIdentity {
+    uint64_t device, inode;
+    int64_t size, modifiedNs;
+};
+bool HandleIdentity(HFILE file, FileIdentity* out);
+
 // Moves an open file's position to offset bytes from its start, beyond
 // what _llseek's 32-bit position can say (an armed seek fault fires here
 // as there).  The new position, or -1 with the DOS error left.
