@@ -1,9 +1,11 @@
 // Second start and remote control.  A second start hands its files (with
 // their lines and columns), -C and -M to the running editor over the
 // remote channel of the platform (a socket only this user can reach) and
-// ends; other programs send command strings that run a command, a macro or
-// a settings page.  Every spec is bounded: a longer one is refused with a
-// log line, never cut.
+// ends, its exit status and standard error saying what was refused; a busy
+// running editor (a box up, a macro running) keeps what it is handed until
+// it is free.  Other programs send command strings that run a command, a
+// macro or a settings page.  Every spec is bounded: a longer one is refused
+// with a log line, never cut.
 #include "shell/secondstart.h"
 
 #include <cstdio>
