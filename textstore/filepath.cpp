@@ -347,6 +347,7 @@ char* GetDosErrorText(unsigned code, char* buffer)
     case 21: text = "ドライブの準備ができていません"; break;
     case 27: text = "フォーマットされていません"; break;
     case 32: text = "共有違反です\n他のアプリがファイルを使用中です"; break;
+    case 123: text = "ファイル名にシフトJISで表せない文字(〓)があります"; break;
     case 2106:
     case 4096: text = "パスまたはファイル名が不正です"; break;
     }

@@ -333,13 +333,16 @@ static bool SourceReadWhole(Document* doc) {
     return SourceUnchanged(doc, HFILE(doc->FileHandle)) && int64_t(doc->ReadPosition) == doc->SourceSize;
 }
 
+// The swap drive low counts too: its warning is cleared again under an
+// open box, and reading on would bring it back every few blocks.
 static bool SwapInTrouble(const Document* doc) {
-    return (SwapErrorPending || SwapSpaceWarning) && doc->RowCount > 0;
+    return (SwapErrorPending || SwapSpaceWarning || SwapSpaceLow()) && doc->RowCount > 0;
 }
 
 static int LoadLines(Document* doc, int32_t target) {
     if (doc->FullyLoaded) return 1;
     if (SwapInTrouble(doc) || doc->ReadHalted) return 0;
+    const int warnings = SwapWarningsShown();
     const uint32_t want = uint32_t(target);
     int source = READ_SOURCE_RESET;  // none
     bool fromFile = false;
@@ -420,7 +423,9 @@ static int LoadLines(Document* doc, int32_t target) {
             // A piece not stored now is read again by the next call, which
             // seeks to ReadPosition with a fresh reader.
             bool stop = false;
-            if (SwapInTrouble(doc)) stop = true;
+            // A warning of the swap disk shown while this call read (and
+            // cleared again under an open box) ends the read all the same.
+            if (SwapInTrouble(doc) || SwapWarningsShown() != warnings) stop = true;
             if (!stop && doc->FileSize > 0 &&
                 (want > uint32_t(doc->RowCount) + 200 || uint32_t(doc->ReadPosition) + 8192 < readLimit)) {
                 uint32_t pos = uint32_t(doc->ReadPosition);

@@ -378,3 +378,5 @@ void CheckSwapSpace()
 }
 
 void ResetSwapSpaceCheck() { CheckCountdown = 0; }
+
+bool SwapSpaceLow() { return SwapOpen && LastFreeBytes >= 0 && LastFreeBytes <= SPACE_LOW; }

@@ -391,6 +391,7 @@ struct EngineVariables {
 TEST_F(SettingsTest, EngineMovesEveryKindAndKeepsValuesItCannotRead)
 {
     static EngineVariables v;
+    v = EngineVariables{};   // a repeated run starts from the same values
     static const ControlBinding table[] = {
         Check(23002, &v.check8, "eight"),  Check(23007, &v.check16, "sixteen"),
         Radio(23009, &v.radio, 1, "i"),     Radio(23010, &v.radio, 0, "arrow"),

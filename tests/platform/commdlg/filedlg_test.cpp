@@ -320,13 +320,13 @@ TEST_F(DialogTest, PrintSetupDialogHandsBackThePrinterChosen)
 }
 
 UINT seenInit = 0;
+int offers = 0;
 UINT OpenHook(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
 {
     static UINT fileOk = RegisterWindowMessage(FILEOKSTRING);
     if (msg == WM_INITDIALOG) seenInit = (UINT)((OPENFILENAME*)lParam)->lCustData;
     // The hook refuses the first name offered to it.
     if (msg == fileOk) {
-        static int offers = 0;
         SetWindowText(dialog, "refused");
         return ++offers == 1;
     }
@@ -340,6 +340,7 @@ TEST_F(DialogTest, OpenDialogHookSeesItsRecordAndMayRefuseTheName)
     ofn.Flags |= OFN_ENABLEHOOK;
     ofn.lpfnHook = OpenHook;
     ofn.lCustData = 4242;
+    offers = 0;
     int waits = 0;
     plat::HeadlessSetModalCallback([&] {
         ++waits;
