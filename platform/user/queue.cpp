@@ -381,6 +381,9 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     const bool hadInput = RawInputPending();
     if (!msg)
         return FALSE;
+    // A long run that only peeks (a macro's abort poll) still answers
+    // other programs, when it asked to.
+    plat::PollRemoteFromPeek();
     if (Peek(msg, hwnd, first, last, flags & PM_REMOVE))
         return TRUE;
     // Nothing waiting: let the backend hand over what it has, then look

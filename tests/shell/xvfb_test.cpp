@@ -337,20 +337,42 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
         EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end: " << args.back();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    // A busy editor (its Open dialog up) takes no file: the second start
-    // beeps, hands nothing over and still ends.
+    // A busy editor (its Open dialog up) keeps the file until the box
+    // closes, and the box keeps the keyboard: a second start that hands a
+    // file over, and one that hands nothing over, both end at once, and
+    // Escape typed where the keyboard is closes the box.
     const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
     EXPECT_EQ(std::system((send + " IDM_FileOpen").c_str()), 0);
     unsigned long dialog = VisibleWindowOtherThan(frame);
-    EXPECT_NE(dialog, 0ul) << "no Open dialog";
-    {
-        pid_t second = start({dir + "/e.txt"});
+    ASSERT_NE(dialog, 0ul) << "no Open dialog";
+    for (std::vector<std::string> args : {std::vector<std::string>{dir + "/e.txt"}, std::vector<std::string>{}}) {
+        pid_t second = start(args);
         int status = -1;
         EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end while the editor was busy";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(dialog) + " 2>/dev/null; " + Display +
-          "xdotool key Escape 2>/dev/null");
-    usleep(500000);
+    EXPECT_EQ(Shell(Display + "xwininfo -root -children").find("e.txt]"), std::string::npos)
+        << "the file opened under the box";
+    const std::string id = std::to_string(dialog);
+    bool closed = false, opened = false;
+    for (int i = 0; i < 100 && !(closed && opened); i++) {
+        // Once more now and then: a loaded machine may drop a key.
+        if (!closed && i % 25 == 0) Shell(Display + "xdotool key Escape 2>/dev/null");
+        usleep(200000);
+        closed = std::system((Display + "xwininfo -id " + id + " >/dev/null 2>&1").c_str()) != 0;
+        opened = Shell(Display + "xwininfo -root -children").find("/e.txt]") != std::string::npos;
+    }
+    EXPECT_TRUE(closed) << "the box took no key after the second starts";
+    EXPECT_TRUE(opened) << "the file handed over during the box did not open when it closed";
+    // What cannot be handed over is said: a line on standard error and
+    // status 1.
+    {
+        const std::string name = dir + "/" + std::string(4100, 'n') + ".txt";
+        std::string said = Shell(Display + "VJ_BACKEND=x11 XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjw -P" +
+                                 dir + "/VJW.INI -K" + dir + "/VJWKEY.INI " + name + " 2>&1; echo status=$?");
+        EXPECT_NE(said.find("vjw: " + dir + "/nnn"), std::string::npos) << said.substr(0, 200);
+        EXPECT_NE(said.find("status=1"), std::string::npos) << said.substr(said.size() > 200 ? said.size() - 200 : 0);
+    }
 
     // A peer of another user is refused: the directory keeps it out, and
     // the running editor checks who calls.
@@ -374,10 +396,10 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
     usleep(500000);
     EXPECT_TRUE(CloseEditor(frame, first)) << "the editor did not end when closed";
     EXPECT_NE(access(socket.c_str(), F_OK), 0) << "the socket stayed";
-    // Its history names the files handed over, each at its line; the one
-    // handed over while the editor was busy is not there.
+    // Its history names the files handed over, each at its line, the one
+    // handed over while the editor was busy too.
     std::string ini = ReadAll(dir + "/VJW.INI");
-    for (auto [name, line] : {std::pair<const char*, long>{"/b.txt", 6}, {"/c.txt", 2}, {"/d.txt", 3}}) {
+    for (auto [name, line] : {std::pair<const char*, long>{"/b.txt", 6}, {"/c.txt", 2}, {"/d.txt", 3}, {"/e.txt", 0}}) {
         size_t at = ini.find("\"" + dir + name + "\"");
         ASSERT_NE(at, std::string::npos) << name << "\n" << ini;
         std::string entry = ini.substr(at, ini.find('\n', at) - at);
@@ -389,7 +411,6 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
         EXPECT_EQ(values[6], line) << entry;
     }
     EXPECT_NE(ini.find("\"" + dir + "/a.txt\""), std::string::npos);
-    EXPECT_EQ(ini.find("\"" + dir + "/e.txt\""), std::string::npos);
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 

@@ -38,6 +38,10 @@ bool RemoteListening();
 // Handles the requests waiting; the message loop calls it.  The number
 // handled.
 int PollRemote();
+// While on, PeekMessage handles them too, now and then: a program busy in
+// a long run of its own (a macro and its abort poll) still answers.
+void RemotePollInPeeks(bool on);
+int PollRemoteFromPeek();
 
 // The other side: one request; false when no editor of this user answers
 // (or the answer does not come within a few seconds).
