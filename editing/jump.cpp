@@ -13,6 +13,7 @@
 #include "editing/caret.h"
 #include "editing/gotoline.rh"
 #include "editing/jumplist.rh"
+#include "editing/keymacro.h"
 #include "editing/marks.h"
 #include "editing/commands.h"
 #include "editing/cursor.h"
@@ -142,7 +143,9 @@ int32_t GotoRow(Document* doc, int32_t row, uint16_t flags)
 
     int limit = CommonSettings.JumpScroll;
     if ((flags & 9) == 9 && limit < 10) limit = 10;
-    if ((flags & JUMP_SMOOTH) && std::abs(row - doc->CursorRow) <= limit) return SmoothScroll(doc, row);
+    // Nobody sees a scroll while the view's upkeep waits: the view jumps.
+    if ((flags & JUMP_SMOOTH) && !ViewUpkeepDeferred && std::abs(row - doc->CursorRow) <= limit)
+        return SmoothScroll(doc, row);
 
     int32_t top = row - height / 4;
     doc->TopRow = top > 0 ? top : 0;
@@ -394,6 +397,7 @@ namespace {
 struct GotoLineState {
     HWND Window;       // the document window the dialog moves in
     char FirstChar;    // MoveLineX: the pending second key, 0 none
+    const char* Name;  // the command, as a key macro records it
 };
 GotoLineState GotoLine;
 
@@ -419,7 +423,7 @@ BOOL GotoLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         if (GotoLine.FirstChar) {
             char text[2] = {GotoLine.FirstChar, 0};
             SetWindowText(field, text);
-            SendMessage(field, EM_SETSEL, 1, 1);
+            SendMessage(field, EM_SETSEL, 0, MAKELPARAM(1, 1));
         }
         SetFocus(field);
         return FALSE;
@@ -443,6 +447,8 @@ BOOL GotoLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
                 BeepUnlessMuted();
                 return TRUE;
             }
+            // A key macro replays the jump as typed: relative targets stay relative.
+            RecordKeyMacroLine(0, "%s %c,%s", GotoLine.Name, pages ? 'P' : crLines ? 'C' : 'S', text);
             EndDialog(dialog, 1);
             UpdateWindow(GotoLine.Window);
             GotoRow(doc, row, 0x0001);
@@ -459,16 +465,16 @@ BOOL GotoLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-void RunGotoLine(Document* doc, char firstChar)
+void RunGotoLine(Document* doc, const char* name, char firstChar)
 {
     if (!doc || !HasWindow(doc)) return;
-    GotoLine = GotoLineState{doc->Window, firstChar};
+    GotoLine = GotoLineState{doc->Window, firstChar, name};
     RunDialogParam(GotoLineDlgProc, IDD_GOTO_LINE, FrameWindow, 0);
 }
 
 }  // namespace
 
-void MoveLine(Document* doc) { RunGotoLine(doc, 0); }
+void MoveLine(Document* doc) { RunGotoLine(doc, "MoveLine", 0); }
 
 void MoveLineX(Document* doc)
 {
@@ -476,5 +482,5 @@ void MoveLineX(Document* doc)
     GetPendingPrefix(&first, &second);
     char c = char(second);
     bool starts = (c >= '0' && c <= '9') || c == '+' || c == '-';
-    RunGotoLine(doc, starts ? c : 0);
+    RunGotoLine(doc, "MoveLineX", starts ? c : 0);
 }

@@ -9,12 +9,14 @@
 //
 // Only what can be decided from the code alone is compiled: integer
 // constants, long and integer variables and array elements whose records lie
-// in the used data segment with the kind their token names, operators and
-// parentheses.  An expression with anything else (strings, calls, members,
-// a record the parse would report, a malformed expression) is marked and
-// always read from its tokens.  The records of a compiled context never
-// change kind or bound while it lives, and its code is never written over
-// but for the loop and branch records, which no expression contains.
+// in the used data segment with the kind their token names, comparisons of
+// two string variables or constants, calls of integer functions with
+// integer arguments, operators and parentheses.  An
+// expression with anything else (other strings, calls, members, a record the
+// parse would report, a malformed expression) is marked and always read from
+// its tokens.  The records of a compiled context never change kind or bound
+// while it lives, and its code is never written over but for the loop and
+// branch records, which no expression contains.
 #include <cstdlib>
 #include <cstring>
 
@@ -136,6 +138,28 @@ bool Record(Parse& s, const uint8_t* c, uint32_t size, uint16_t& off) {
 
 bool Subexpression(Parse& s, int prec, int op, bool unary);
 
+// The arguments of a procedure (its record's payload at rec) at the
+// cursor, one integer expression for each parameter (long or integer),
+// none for a procedure without parameters: each a whole expression above
+// the entries pending, bound as soon as it is read.  The cursor is left
+// after the last.
+bool Arguments(Parse& s, const uint8_t* rec) {
+    int saved = s.Depth;
+    for (int n = 0; n < 10; n++) {
+        uint16_t slot = GetU16(rec + PROC_PARAMS + 2 * n);
+        if (!slot) break;
+        if (n > 0 && *s.C++ != ',') return false;  // error 14
+        uint8_t param = slot + 1u <= s.DataUsed ? s.Data[slot] : 0;
+        if ((param != REC_LONG && param != REC_INT) || slot + (param == REC_LONG ? 5u : 3u) > s.DataUsed)
+            return false;
+        if (!Subexpression(s, 0, 0, false)) return false;
+        s.Depth = saved;
+        Emit(s, param == REC_LONG ? COP_BIND_LONG : COP_BIND_INT, 0, (uint16_t)(slot + 1), 0);
+        s.Fused = s.Count;
+    }
+    return s.Ok;
+}
+
 // An operand, as EvalOperand reads it.
 bool Operand(Parse& s) {
     for (;;) {
@@ -189,6 +213,42 @@ bool Operand(Parse& s) {
             if (*s.C != ']' && *s.C != ')') return false;  // error 8
             s.C++;
             Emit(s, t == TK_LONG_ARRAY ? COP_LONG_ELEMENT : COP_INT_ELEMENT, 0, (uint16_t)(off + 3), (int32_t)bound);
+            return true;
+        }
+        case TK_STRING: {
+            // A comparison of two string variables or constants that is
+            // applied as soon as its right operand is read: the entry below
+            // binds less tightly, and so does the token after the right
+            // operand.
+            uint16_t left, right;
+            uint8_t op = c[3];
+            bool comparison = op == '<' || op == '=' || op == '>' || op == TK_NE || op == TK_GE || op == TK_LE;
+            int p = Precedence(op);
+            if (!comparison || s.Prec[s.Depth - 1] >= p || !Record(s, c, 1 + STRING_VALUE_SIZE, left) ||
+                c[4] != TK_STRING || !Record(s, c + 4, 1 + STRING_VALUE_SIZE, right) || Precedence(c[7]) > p)
+                return false;
+            if (!Push(s, p, op)) return false;
+            s.Depth--;
+            Emit(s, COP_STRING_COMPARE, op, (uint16_t)(left + 1), right + 1);
+            s.C = c + 7;
+            return true;
+        }
+        case TK_PROC: {
+            // A call of an integer function whose arguments are integer
+            // expressions, one for each parameter.
+            uint16_t off;
+            if (!Record(s, c, 1 + PROC_RECORD_SIZE, off)) return false;
+            const uint8_t* rec = s.Data + off + 1;
+            uint8_t kind = rec[PROC_KIND];
+            uint16_t result = GetU16(rec + PROC_RESULT);
+            if ((kind != REC_LONG && kind != REC_INT) || c[3] != '(') return false;
+            if (result == 0 || result + (kind == REC_LONG ? 5u : 3u) > s.DataUsed) return false;
+            s.C = c + 4;
+            int saved = s.Depth;
+            if (!Arguments(s, rec) || *s.C != ')') return false;  // error 13, 14 or 2
+            s.C++;
+            Emit(s, COP_CALL, (uint8_t)saved, off, 0);
+            s.Fused = s.Count;
             return true;
         }
         case '+':
@@ -266,13 +326,39 @@ CodeCache* CacheFor(const MacroContext& ctx) {
 
 // An integer assignment statement at c (the variable's token): the
 // variable's record checked as the interpreter checks it, then '=' and an
-// expression that ends the line.
-bool Assignment(Parse& s, uint16_t& target, bool& isLong) {
+// expression that ends the line, and the store.  An element's subscript is
+// an expression of its own, checked against the bound before the value is
+// read, as the interpreter reads them (each from the stack's depth at the
+// statement).
+bool Assignment(Parse& s) {
     const uint8_t* c = s.C;
-    isLong = c[0] == TK_LONG;
-    if ((c[0] != TK_LONG && c[0] != TK_INT) || !Record(s, c, isLong ? 5 : 3, target) || c[3] != '=') return false;
+    uint8_t t = c[0];
+    uint16_t target;
+    if (t == TK_LONG || t == TK_INT) {
+        bool isLong = t == TK_LONG;
+        if (!Record(s, c, isLong ? 5 : 3, target) || c[3] != '=') return false;
+        s.C = c + 4;
+        if (!Subexpression(s, 0, 0, false) || !s.Ok || *s.C != TK_END) return false;
+        Emit(s, isLong ? COP_STORE_LONG : COP_STORE_INT, 0, (uint16_t)(target + 1), 0);
+        return s.Ok;
+    }
+    if (t != TK_LONG_ARRAY && t != TK_INT_ARRAY) return false;
+    if (!Record(s, c, 3, target)) return false;
+    uint32_t bound = GetU16(s.Data + target + 1);
+    uint32_t size = t == TK_LONG_ARRAY ? 4 : 2;
+    if (target + 3u + size * (bound + 1) > s.DataUsed) return false;
+    if (c[3] != '[' && c[3] != '(') return false;  // error 7
     s.C = c + 4;
-    return Subexpression(s, 0, 0, false) && s.Ok && *s.C == TK_END;
+    if (!Subexpression(s, 0, 0, false) || !s.Ok) return false;
+    if (*s.C != ']' && *s.C != ')') return false;  // error 8
+    Emit(s, COP_CHECK_INDEX, 0, 0, (int32_t)bound);
+    s.Fused = s.Count;
+    if (s.C[1] != '=') return false;  // error 20
+    s.C += 2;
+    s.Depth = 0;
+    if (!Subexpression(s, 0, 0, false) || !s.Ok || *s.C != TK_END) return false;
+    Emit(s, t == TK_LONG_ARRAY ? COP_STORE_LONG_ELEMENT : COP_STORE_INT_ELEMENT, 0, (uint16_t)(target + 3), 0);
+    return s.Ok;
 }
 
 const CompiledOp* Compile(CodeCache& c, uint32_t at, uint8_t kind) {
@@ -290,10 +376,16 @@ const CompiledOp* Compile(CodeCache& c, uint32_t at, uint8_t kind) {
     s.Fused = s.Count;
     bool ok;
     if (kind == COMPILED_ASSIGNMENT) {
-        uint16_t target;
-        bool isLong;
-        ok = Assignment(s, target, isLong);
-        Emit(s, isLong ? COP_STORE_LONG : COP_STORE_INT, 0, (uint16_t)(target + 1), 0);
+        ok = Assignment(s);
+    } else if (kind == COMPILED_ARGUMENTS) {
+        // A sub's call: its arguments, one for each of its parameters (a
+        // sub without any reads none), and no further one.
+        uint16_t off = 0;
+        const uint8_t* call = s.C;
+        ok = call[0] == TK_PROC && Record(s, call, 1 + PROC_RECORD_SIZE, off) && s.Data[off + 1 + PROC_KIND] == 0 &&
+             GetU16(s.Data + off + 1 + PROC_PARAMS) != 0;
+        s.C = call + 3;
+        ok = ok && Arguments(s, s.Data + off + 1) && *s.C != ',';
     } else {
         ok = Subexpression(s, 0, 0, false) && s.Ok;
     }

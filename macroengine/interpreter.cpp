@@ -370,15 +370,21 @@ static uint8_t* CallSub(uint8_t* p) {
         RaiseRuntimeError(22);
         return nullptr;
     }
-    uint8_t* saved = EvalCursor();
-    EvalCursor() = p;
-    SetCalcError(0);
-    bool bound = BindArguments(rec);
-    p = EvalCursor();
-    EvalCursor() = saved;
-    if (!bound) {
-        RaiseRuntimeErrorCode(CalcError());
-        return nullptr;
+    uint8_t* bound = RunCompiledArguments(p - 3);
+    if (!bound) return nullptr;
+    if (bound != p - 3) {
+        p = bound;
+    } else {
+        uint8_t* saved = EvalCursor();
+        EvalCursor() = p;
+        SetCalcError(0);
+        bool ok = BindArguments(rec);
+        p = EvalCursor();
+        EvalCursor() = saved;
+        if (!ok) {
+            RaiseRuntimeErrorCode(CalcError());
+            return nullptr;
+        }
     }
     ctx.ReturnLine[ctx.SubDepth] = *currentNextLine;
     ctx.ReturnCode[ctx.SubDepth] = CodeOffset(p);
@@ -765,19 +771,31 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
         *pc = MACRO_PC_DONE;
         return 1;
     }
-    // Integer assignments, loop statements and branches run here one after
-    // another, without the set-up the statements that call, return or end
-    // need; at any other statement the line continues in RunLine, with the
-    // same next line (a jump lands inside another line, whose end then ends
-    // this run of the line, as in RunLine).
+    // Integer assignments (to variables and to elements), loop statements
+    // and branches run here one after another, without the set-up the
+    // statements that call, return or end need; at any other statement the
+    // line continues in RunLine, with the same next line (a jump lands
+    // inside another line, whose end then ends this run of the line, as in
+    // RunLine).
     for (;;) {
         uint8_t* next;
-        if (p[0] == TK_LONG || p[0] == TK_INT) {
+        uint8_t t = p[0];
+        switch (t) {
+        case TK_LONG:
+        case TK_INT:
             next = RunCompiledAssignment(p);
-            if (next == p) next = AssignScalar(p[0], p + 1);
-        } else if (p[0] == TK_WORD && !GeneralEvaluation()) {
-            // The loops and branches, and the end of a function (the end
-            // of its nested run): none of them calls, returns or ends the run.
+            if (next == p) next = AssignScalar(t, p + 1);
+            break;
+        case TK_LONG_ARRAY:
+        case TK_INT_ARRAY:
+            next = RunCompiledAssignment(p);
+            if (next == p) next = AssignArray(t, p + 1);
+            break;
+        case TK_WORD:
+            if (GeneralEvaluation()) return RunLine(pc, nextLine, p);
+            // The loops and branches, the end of a sub (a return, or the
+            // end of the run) and the end of a function (the end of its
+            // nested run): none of them ends the run with `end`.
             switch (p[1]) {
             case W_NEXT: next = ExecNext(p + 2); break;
             case W_IF: next = ExecIf(p + 2); break;
@@ -790,11 +808,32 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
             case W_LOOP: next = JumpTo(GetU16(p + 2)); break;
             case W_LOOP_UNTIL: next = ExecLoopTest(p + 2, false); break;
             case W_LOOP_WHILE: next = ExecLoopTest(p + 2, true); break;
+            case W_END_SUB: {
+                // The line goes on where the call was, to the next line
+                // of the call's line.
+                uint16_t* outerNextLine = currentNextLine;
+                uint16_t line = nextLine;
+                currentNextLine = &line;
+                next = EndSub();
+                currentNextLine = outerNextLine;
+                nextLine = line;
+                break;
+            }
             case W_END_FUNCTION: next = nullptr; break;  // ends the nested run of the function
             default: return RunLine(pc, nextLine, p);
             }
-        } else {
-            return RunLine(pc, nextLine, p);
+            break;
+        case TK_PROC: {
+            if (GeneralEvaluation()) return RunLine(pc, nextLine, p);
+            // A sub's call returns to this line's next line.
+            uint16_t* outerNextLine = currentNextLine;
+            uint16_t line = nextLine;
+            currentNextLine = &line;
+            next = CallSub(p + 1);
+            currentNextLine = outerNextLine;
+            break;
+        }
+        default: return RunLine(pc, nextLine, p);
         }
         if (StopFlag() || !next) {
             *pc = MACRO_PC_DONE;

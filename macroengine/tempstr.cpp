@@ -9,8 +9,8 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)tempstr.cpp version=1";
 
-constexpr int TEMP_SLOTS = 20;
 static MacroString pool[TEMP_SLOTS];
+int tempStringsHeld;  // slots whose text is set
 
 static int AllocTempStringSlot() {
     for (int i = 0; i < TEMP_SLOTS; i++) {
@@ -42,6 +42,7 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
     text[la + lb] = 0;
     pool[slot].LengthWord = (uint16_t)((la + lb) | LW_TEMP);
     pool[slot].Text = text;
+    tempStringsHeld++;
     return &pool[slot];
 }
 
@@ -110,6 +111,7 @@ void DetachTempString(const char* text) {
         return;
     }
     pool[slot].Text = nullptr;
+    tempStringsHeld--;
 }
 
 void FreeTempString(const char* text) {
@@ -120,6 +122,7 @@ void FreeTempString(const char* text) {
     }
     std::free(pool[slot].Text);
     pool[slot].Text = nullptr;
+    tempStringsHeld--;
 }
 
 void FreeAllTempStrings() {
@@ -129,6 +132,7 @@ void FreeAllTempStrings() {
         std::free(pool[i].Text);
         pool[i].Text = nullptr;
     }
+    tempStringsHeld = 0;
 }
 
 bool IsTempString(const MacroString* s) { return s && (s->LengthWord & LW_TEMP) == LW_TEMP; }
@@ -140,6 +144,7 @@ void ReleaseString(MacroString* s) {
     if (s >= pool && s < pool + TEMP_SLOTS && s->Text) {
         std::free(s->Text);
         s->Text = nullptr;
+        tempStringsHeld--;
         return;
     }
     FreeTempString(s->Text);

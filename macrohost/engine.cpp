@@ -264,7 +264,8 @@ static int32_t RunPhase(uint16_t pc)
     int32_t last = 0;
     while (pc != MACRO_PC_DONE) {
         last = Engine.ExecMacro1(&pc, 0);
-        if (!KeepRunning() || !FrameWindow || !IsWindow(FrameWindow)) break;
+        // The frame's end clears FrameWindow: no look at the window table per line.
+        if (!KeepRunning() || !FrameWindow) break;
     }
     return last;
 }

@@ -12,6 +12,7 @@
 
 #include "common/wstr.h"
 #include "display/services.h"
+#include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/insert.h"
 #include "editing/jump.h"
@@ -61,6 +62,15 @@ static int16_t RunMarkStop;
 // Set when a replacement could not be made (a line would grow too long, no
 // room for another block, swap-file trouble): the run ends there.
 static bool RunStopped;
+// The swap file's count of warnings when the run started: one warning (its
+// disk runs low or refused a block) ends the run, instead of a box every
+// few blocks for as long as it goes on.
+static int RunSwapWarnings;
+
+static bool SwapTrouble()
+{
+    return SwapSpaceWarning || SwapErrorPending || SwapWarningsShown() != RunSwapWarnings;
+}
 
 static const OptionCheckBox REPLACE_OPTIONS[] = {
     {IDC_FIND_CASE, &SearchState.Case},         {IDC_FIND_WORD, &SearchState.Word},
@@ -271,48 +281,125 @@ static bool InputWaiting()
            PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE);
 }
 
+// Where replace-all has got to.  Its replacements are made on the line
+// records alone: the cursor, the view, the caret and the status line stay
+// as the run found them, and the cursor goes after the last replacement
+// once, when the run ends (or before the cursor is shown at a match).
+static struct {
+    bool Pending = false;  // replacements made since the cursor was last placed
+    SearchHit Last;        // the last of them
+    int32_t Row = 0;       // the cursor after it
+    int Byte = 0;
+    SearchStart Next;      // where the next search starts
+} RunPlace;
+
+static int32_t RunRow(const Document* doc) { return RunPlace.Pending ? RunPlace.Row : doc->CursorRow; }
+
 static void ShowProgressLine(Document* doc)
 {
+    if (RunPlace.Pending) return ShowSearchProgress(doc, RunPlace.Last.Line);
     RowInfo ri;
     if (GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) && ri.Text) ShowSearchProgress(doc, ri.LineNumber);
+}
+
+// The cursor and the view go where the run has got to (the end of the run
+// repaints the window).
+static void PlaceRunCursor(Document* doc)
+{
+    if (!RunPlace.Pending) return;
+    RunPlace.Pending = false;
+    uint16_t jump = CommonSettings.JumpScroll;
+    CommonSettings.JumpScroll = 0;
+    PlaceCursorAfterHits(doc, RunPlace.Last, RunPlace.Row, RunPlace.Byte);
+    CommonSettings.JumpScroll = jump;
+}
+
+// Replaces a hit on the line records and moves the run's place past the
+// inserted bytes; false when the line edit failed.
+static bool ReplaceHit(Document* doc, const SearchHit& hit)
+{
+    int32_t lineRow = LineToRow(doc, hit.Line);
+    const ReplacementEntry& e = CurrentEntry();
+    if (lineRow < 0 || !ReplaceInLine(doc, lineRow, hit.Offset, hit.Length, e.Text, e.Length, -1)) return false;
+    int rowIndex = 0;
+    int byte = LineOffsetToRowColumn(doc, hit.Offset + e.Length, lineRow, &rowIndex);
+    RunPlace.Pending = true;
+    RunPlace.Last = hit;
+    RunPlace.Row = lineRow + rowIndex;
+    RunPlace.Byte = byte;
+    return true;
+}
+
+// The result of a search of the run as the cursor shows it: at the match
+// or at the marked line the search stopped at (after the replacements
+// made so far), or where the run has got to.
+static SearchResult ShowHit(Document* doc, SearchResult r, const SearchHit& hit)
+{
+    if (r == SEARCH_FOUND || r == SEARCH_MARK_STOP) PlaceRunCursor(doc);
+    uint16_t jump = CommonSettings.JumpScroll;
+    CommonSettings.JumpScroll = 0;
+    SearchState.Replacing = 1;
+    r = GoToHit(doc, r, hit);
+    SearchState.Replacing = 0;
+    CommonSettings.JumpScroll = jump;
+    return r;
 }
 
 int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
 {
     Document* doc = BeginSearchOperation();
     if (!doc) return 0;
-    int32_t yieldRow = doc->CursorRow, stepRow = doc->CursorRow;
+    int32_t yieldRow = RunRow(doc), stepRow = RunRow(doc);
     int32_t yieldCount = ReplaceCount;
     int16_t more = 0;
+    static ForwardSearch search;
+    SearchStart from;
+    bool ready = StartForwardSearch(doc, &search, NextStartOffset, &from);
+    if (RunPlace.Pending) from = RunPlace.Next;
     for (;;) {
-        if (SwapSpaceWarning || SwapErrorPending) {
+        if (SwapTrouble()) {
             RunStopped = true;
             break;
         }
-        SearchResult r = SearchNextMatch(doc);
+        SearchHit hit;
+        SearchState.Replacing = 1;
+        SearchResult r = ready ? FindForwardFrom(doc, search, from, &hit) : SEARCH_ERROR;
+        SearchState.Replacing = 0;
         if (r != SEARCH_FOUND) {
+            r = ShowHit(doc, r, hit);
             SearchState.SearchFound = 0;
             if (r == SEARCH_MARK_STOP && markStop) *markStop = 1;
             // Swap-file trouble stops the search as Esc would.
-            if (SwapSpaceWarning || SwapErrorPending) RunStopped = true;
+            if (SwapTrouble()) RunStopped = true;
             break;
         }
-        if (MatchLength == 0 && CurrentEntry().Length == 0) break;
-        if (!ReplaceMatchAtCursor(doc)) {
-            RunStopped = true;
+        MatchLength = int16_t(hit.Length);
+        MatchIndex = int16_t(hit.Slot);
+        SearchState.SearchFound = 1;
+        SearchState.ProgressLine = hit.Line;
+        bool emptyRun = MatchLength == 0 && CurrentEntry().Length == 0;
+        if (emptyRun || !ReplaceHit(doc, hit)) {
+            // The run ends at this match: the cursor shows it.
+            if (ShowHit(doc, SEARCH_FOUND, hit) != SEARCH_FOUND) SearchState.SearchFound = 0;
+            if (!emptyRun) RunStopped = true;
             break;
         }
         NextStartOffset = EmptyMatchOfDollar() ? 1 : 0;
+        RunPlace.Next = SearchStart{hit.Line, hit.Offset + CurrentEntry().Length + NextStartOffset, false};
+        from = RunPlace.Next;
         doc->UndoContinue = 1;
         ReplaceCount++;
-        if (dialog && (ReplaceCount <= 9 || ReplaceCount % 10 == 0))
+        // The count's repaint is a message waiting that ends the step: it
+        // is shown at its points as often as the progress line.
+        static DWORD countShownAt;
+        if (dialog && (ReplaceCount <= 9 || ReplaceCount % 10 == 0) && ProgressDue(&countShownAt))
             SetDlgItemPrintf(dialog, IDC_PROGRESS_COUNT, "%ld", long(ReplaceCount));
-        if (doc->CursorRow - yieldRow <= 100 && ReplaceCount - yieldCount <= 30) continue;
-        if (doc->CursorRow - stepRow <= 500) {
+        if (RunRow(doc) - yieldRow <= 100 && ReplaceCount - yieldCount <= 30) continue;
+        if (RunRow(doc) - stepRow <= 500) {
             if (doc->Window && doc->Window != BUFFER_WINDOW_HIDDEN) UpdateWindow(doc->Window);
             if (!InputWaiting()) {
                 ShowProgressLine(doc);
-                yieldRow = doc->CursorRow;
+                yieldRow = RunRow(doc);
                 yieldCount = ReplaceCount;
                 continue;
             }
@@ -320,14 +407,22 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
         more = 1;
         break;
     }
+    // A file that changed under the reader ended the text early: the run
+    // did not reach the text's end.
+    if (doc->SourceChanged) RunStopped = true;
     ShowProgressLine(doc);
+    if (!more) PlaceRunCursor(doc);
     SearchState.LastSearchKind = 2;
     doc->SearchHighlight = 0;
     if (doc->ChangeCount > StartChangeCount) doc->ChangeCount = StartChangeCount;
     // The change count no longer tells that the text changed: the outline
     // list must not take itself for current.
     if (ReplaceCount > 0) InvalidateOutline();
+    // The caret, status line, ruler and repaint of a step wait for the end
+    // of the run: between its steps nothing has moved.
+    ViewUpkeepDeferred++;
     EndSearchOperation();
+    ViewUpkeepDeferred--;
     return more;
 }
 
@@ -378,6 +473,7 @@ void RunReplace(Document* doc)
     ReplaceCount = 0;
     NextStartOffset = 0;
     RunStopped = false;
+    RunSwapWarnings = SwapWarningsShown();
     if (!SearchState.MultiPatternMode) {
         int16_t n = DecodeEscapes(Entries[0].Text, SearchState.LastRReplace);
         if (n < 0 || n > REPLACEMENT_SIZE) return;
@@ -408,8 +504,19 @@ void RunReplace(Document* doc)
         if (result == IDC_CONFIRM_ALL && !RunStopped) {
             StartChangeCount = doc->ChangeCount;
             RunMarkStop = 0;
+            RunPlace.Pending = false;
             RunDialog(ReplaceProgressProc, IDD_REPLACE_PROGRESS, FrameWindow);
+            // A run stopped between its steps ends where it had got to.
+            if (RunPlace.Pending) {
+                Document* current = BeginSearchOperation();
+                if (current == doc) PlaceRunCursor(doc);
+                if (current) EndSearchOperation();
+            }
+            RunPlace.Pending = false;
+            // One repaint of both panes, with the caret, status line and ruler.
             SetRepainting(doc, true);
+            InvalidateDocument(doc);
+            FlushViewUpkeep();
             ReportCount();
             if (RunMarkStop) SetStatusMessageF("%lu 個置換しました %s", (unsigned long)ReplaceCount, "マーク行で停止");
         }
@@ -426,6 +533,7 @@ void RunReplace(Document* doc)
         ReportStoppedSearch(doc, r);
         break;
     }
+    if (doc->SourceChanged) RunStopped = true;
     RunDocument = nullptr;
 }
 

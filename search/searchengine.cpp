@@ -61,9 +61,19 @@ int FormatLastReplace(char* out)
     return exists;
 }
 
+bool ProgressDue(DWORD* shownAt)
+{
+    DWORD now = GetTickCount();
+    if (*shownAt && now - *shownAt < PROGRESS_INTERVAL_MS) return false;
+    *shownAt = now ? now : 1;
+    return true;
+}
+
 void ShowSearchProgress(Document* doc, int32_t line)
 {
     SearchState.ProgressLine = line;
+    static DWORD shownAt;
+    if (!ProgressDue(&shownAt)) return;
     char number[16];
     FormatLineNumber(doc, line, number);
     ShowStatusMessageF("%s(%s行)", "検索中", number);
@@ -448,34 +458,62 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
     }
 }
 
-SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOffset, int16_t* patternIndex)
+SearchResult FindForwardFrom(Document* doc, const ForwardSearch& search, const SearchStart& from, SearchHit* hit)
+{
+    BlockScan scan;
+    int32_t line = from.Line;
+    int offset = from.Offset;
+    bool exempt = from.Exempt;
+    return ScanBegin(doc, line, &scan) ? FindForward(doc, search, &scan, offset, exempt, hit) : SEARCH_NOT_FOUND;
+}
+
+SearchResult GoToHit(Document* doc, SearchResult result, const SearchHit& hit)
 {
     SearchStateRecord& s = SearchState;
-    if (matchLength) *matchLength = 0;
-    if (patternIndex) *patternIndex = 0;
-    if (!doc) return EndSearch(SEARCH_ERROR);
-    static ForwardSearch search;
-    if (!PrepareForwardSearch(doc, &search)) return EndSearch(SEARCH_ERROR);
-    s.LastSearchKind = 0;
-    if (FinishedSelection(doc)) CancelSelection(doc);
-
-    bool exempt = false;
-    if (startOffset < 0) {
-        startOffset = 0;
-        exempt = true;
-    }
-    RowInfo ri;
-    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return EndSearch(SEARCH_ERROR);
-    int offset = int(ri.Text - LineText(ri.Line)) + doc->CursorByte + startOffset;
-    SearchHit hit;
-    BlockScan scan;
-    SearchResult r = ScanBegin(doc, ri.LineNumber, &scan) ? FindForward(doc, search, &scan, offset, exempt, &hit)
-                                                          : SEARCH_NOT_FOUND;
-    if (r == SEARCH_MARK_STOP) return EndSearch(StopAtMarkedLine(doc, hit.Line, !s.Replacing));
-    if (r != SEARCH_FOUND) return EndSearch(r);
+    if (result == SEARCH_MARK_STOP) return EndSearch(StopAtMarkedLine(doc, hit.Line, !s.Replacing));
+    if (result != SEARCH_FOUND) return EndSearch(result);
     s.ProgressLine = hit.Line;
     uint16_t flags = uint16_t(MATCH_GOTO_FLAGS | (s.Replacing ? NO_JUMP_RECORD : 0));
     if (!GoToMatch(doc, hit.Line, hit.Offset, int16_t(hit.Length), flags)) return EndSearch(SEARCH_ERROR);
+    return SEARCH_FOUND;
+}
+
+void PlaceCursorAfterHits(Document* doc, const SearchHit& hit, int32_t row, int byte)
+{
+    int32_t lineRow = LineToRow(doc, hit.Line);
+    int rowIndex = 0;
+    LineOffsetToRowColumn(doc, hit.Offset, lineRow, &rowIndex);
+    doc->RememberedColumn = -1;
+    LeaveLineSelection(doc);
+    GotoRow(doc, lineRow + rowIndex, uint16_t(MATCH_GOTO_FLAGS | NO_JUMP_RECORD));
+    doc->CursorRow = row;
+    doc->CursorByte = int16_t(byte);
+    doc->CursorColumn = -1;
+}
+
+int StartForwardSearch(Document* doc, ForwardSearch* search, int16_t startOffset, SearchStart* from)
+{
+    if (!doc || !PrepareForwardSearch(doc, search)) return 0;
+    SearchState.LastSearchKind = 0;
+    if (FinishedSelection(doc)) CancelSelection(doc);
+    RowInfo ri;
+    if (!GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) || !ri.Text) return 0;
+    from->Line = ri.LineNumber;
+    from->Exempt = startOffset < 0;
+    from->Offset = int(ri.Text - LineText(ri.Line)) + doc->CursorByte + (startOffset < 0 ? 0 : startOffset);
+    return 1;
+}
+
+SearchResult SearchForward(Document* doc, int16_t* matchLength, int16_t startOffset, int16_t* patternIndex)
+{
+    if (matchLength) *matchLength = 0;
+    if (patternIndex) *patternIndex = 0;
+    static ForwardSearch search;
+    SearchStart from;
+    if (!StartForwardSearch(doc, &search, startOffset, &from)) return EndSearch(SEARCH_ERROR);
+    SearchHit hit;
+    SearchResult r = GoToHit(doc, FindForwardFrom(doc, search, from, &hit), hit);
+    if (r != SEARCH_FOUND) return r;
     if (matchLength) *matchLength = int16_t(hit.Length);
     if (patternIndex) *patternIndex = int16_t(hit.Slot);
     return SEARCH_FOUND;

@@ -72,6 +72,30 @@ struct SearchHit {
 SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* scan, int offset, bool exempt,
                          SearchHit* hit);
 
+// Where a forward search starts: a line and a byte offset in it, and
+// whether that line is exempt from the marked-line stop.
+struct SearchStart {
+    int32_t Line = 0;
+    int Offset = 0;
+    bool Exempt = false;
+};
+// The patterns prepared and the start of a forward search from the cursor
+// (the start offset as for SearchForward), any finished selection
+// cancelled; 0 when the find string does not compile or the cursor's row
+// cannot be read.
+int StartForwardSearch(Document* doc, ForwardSearch* search, int16_t startOffset, SearchStart* from);
+// FindForward from a start: the cursor stays where it is.
+SearchResult FindForwardFrom(Document* doc, const ForwardSearch& search, const SearchStart& from, SearchHit* hit);
+// What SearchForward makes of a result: the cursor moved to the hit and the
+// match shown, or to the marked line it stopped at; any result but a match
+// stops a key macro being played.  SEARCH_ERROR when the hit's row cannot
+// be read.
+SearchResult GoToHit(Document* doc, SearchResult result, const SearchHit& hit);
+// The end of a walk of hits that moved only the cursor's fields: the view
+// goes to the row of the last hit as GoToHit would take it there, and the
+// cursor to the given row and byte.
+void PlaceCursorAfterHits(Document* doc, const SearchHit& hit, int32_t row, int byte);
+
 // The start offset is added to the cursor's byte column; a negative offset
 // searches from the cursor itself with the cursor's line exempt from the
 // marked-line stop.
@@ -89,7 +113,15 @@ void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t le
 
 // "[%s]" of the last find string, at most 80 bytes; empty without one.
 void FormatLastFind(char* out);
-// Shows "検索中(%s行)" at once; the line becomes ProgressLine.
+// A person reads a few progress lines a second, and each one shown is
+// painted at once (on X a round trip to the server): progress is shown
+// once each interval at most.
+inline constexpr DWORD PROGRESS_INTERVAL_MS = 100;
+// Whether a progress display last shown at *shownAt (0: never) is due
+// again; when it is, now becomes its time.
+bool ProgressDue(DWORD* shownAt);
+// Shows "検索中(%s行)" at once, unless one was shown less than the
+// interval ago; the line becomes ProgressLine.
 void ShowSearchProgress(Document* doc, int32_t line);
 // "%5ld" of a logical line's displayed number (its first row when rows are
 // numbered); at least 6 bytes.

@@ -389,7 +389,8 @@ void OnFrameTimer()
         }
         if (ActiveDocumentHasFocus()) {
             Document* doc = DocumentFromWindow(ActiveDocumentWindow);
-            if (doc && !doc->FullyLoaded && int32_t(CommonSettings.FreeReadSize) * 1024 > doc->LoadedBytes) {
+            if (doc && !doc->FullyLoaded && !SwapSpaceLow() &&
+                int32_t(CommonSettings.FreeReadSize) * 1024 > doc->LoadedBytes) {
                 LoadUpToRow(doc, 1);
                 // The next step follows one second later.
                 LastInputTime = GetTickCount() - 2000;
@@ -723,6 +724,9 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         MenuSelectMessage(frame, wParam, lParam);
         return 0;
     case WM_ENTERIDLE:
+        // A box waits for the person: the document shows what was left to
+        // the end of a macro's run or a replace-all.
+        FlushViewUpkeep();
         ShowMousePointer(1);
         if (wParam == MSGF_DIALOGBOX && lParam && HWND(lParam) != IdlePostedDialog) {
             IdlePostedDialog = HWND(lParam);

@@ -267,11 +267,10 @@ int32_t DocumentByteSize(const Document* doc)
 
 int CheckLostTextBeforeSave(const Document* doc, const char* path)
 {
-    if (!doc || !doc->TextLost || !path || !doc->Pathname) return 1;
+    if (!doc || !(doc->TextLost || doc->SourceChanged) || !path || !doc->Pathname) return 1;
     if (lstrcmpi(path, doc->Pathname) != 0) return 1;
-    MessageBoxPrintf(nullptr, MB_OK | MB_ICONEXCLAMATION,
-                     "一時ファイルエラーのため文書の一部が失われています\n"
-                     "元のファイルに上書き保存できません\n別の名前で保存してください\n%s",
+    MessageBoxPrintf(nullptr, MB_OK | MB_ICONEXCLAMATION, "%s\n元のファイルに上書き保存できません\n別の名前で保存してください\n%s",
+                     doc->TextLost ? "一時ファイルエラーのため文書の一部が失われています" : "ファイルの読み込めない部分を捨てました",
                      doc->Pathname);
     return 0;
 }

@@ -348,6 +348,16 @@ struct Document {
     // never goes back (unlike ChangeCount, which saving, undo and
     // replace-all put back): what a cache of the text is keyed on.
     uint32_t EditStamp;
+    // The file the unread rest is read from as it stood when it was opened
+    // or last saved: a read on demand or a save that finds it otherwise
+    // (another program rewrote it) reads no further from it.
+    uint64_t SourceDevice, SourceInode;
+    int64_t SourceSize, SourceTimeNs;
+    // Set when the file was found changed under the reader and its unread
+    // rest given up (the user was told): the document is never saved over
+    // that file, which keeps what the other program wrote and the text the
+    // document never read.
+    uint8_t SourceChanged;
 };
 
 // The thirteen switches from UseDictionary to PrQuote lie side by side.
@@ -385,7 +395,8 @@ extern uint8_t* FileHistoryBlock;
 // Start-up buffers of every slot (path, title, help names, captions,
 // articles, font name) and the file history block.
 int AllocDocumentBuffers();
-// 1 when the document may be written to path; 0 when its text was lost and
-// path is its own file (the user is told).
+// 1 when the document may be written to path; 0 when its text was lost, or
+// the unread rest of its changed file given up, and path is its own file
+// (the user is told).
 int CheckLostTextBeforeSave(const Document* doc, const char* path);
 void FreeDocumentBuffers();

@@ -12,6 +12,7 @@
 #include "common/wstr.h"
 #include "textstore/errorlog.h"
 #include "textstore/msgbox.h"
+#include "textstore/trace.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)filepath.cpp version=1";
 
@@ -249,6 +250,23 @@ HFILE CreateTempFile(char* directory)
     return HFILE_ERROR;
 }
 
+void DeleteAbandonedTempFiles(const char* directory)
+{
+    char pattern[PATH_SIZE + 16];
+    if (std::snprintf(pattern, sizeof pattern, "%s~~VJW*.$$$", directory) >= PATH_SIZE) return;
+    ExactNames exact;
+    find_t found;
+    if (_dos_findfirst(pattern, _A_NORMAL | _A_HIDDEN | _A_RDONLY | _A_ARCH, &found) != 0) return;
+    do {
+        char path[PATH_SIZE + 256];
+        if (std::snprintf(path, sizeof path, "%s%s", directory, found.name) >= PATH_SIZE) continue;
+        if (plat::IsAbandonedFile(path)) {
+            DebugPrintf("abandoned %s ", path);
+            FileDeleteForce(path);
+        }
+    } while (_dos_findnext(&found) == 0);
+}
+
 int DeleteMadeFile(const char* path)
 {
     ExactNames exact;
@@ -329,6 +347,7 @@ char* GetDosErrorText(unsigned code, char* buffer)
     case 21: text = "ドライブの準備ができていません"; break;
     case 27: text = "フォーマットされていません"; break;
     case 32: text = "共有違反です\n他のアプリがファイルを使用中です"; break;
+    case 123: text = "ファイル名にシフトJISで表せない文字(〓)があります"; break;
     case 2106:
     case 4096: text = "パスまたはファイル名が不正です"; break;
     }

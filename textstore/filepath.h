@@ -32,6 +32,12 @@ int AppendTempFileName(char* directory);
 // new file) moves on to the next.  The buffer becomes the file's name.  The
 // handle, or HFILE_ERROR with the DOS error set (the buffer unchanged).
 HFILE CreateTempFile(char* directory);
+// Deletes the temporary files (swap files, a save's new text) in a
+// directory (ending in '/') that editors which ended without removing them
+// (killed, or the machine went down) left behind: they hold text nobody
+// will read again.  Only the user's own private plain files that no running
+// editor holds and that have not changed for a minute go; never a link.
+void DeleteAbandonedTempFiles(const char* directory);
 
 // Names the program makes itself (temporary files, backups) are taken
 // exactly as spelled while one of these lives, never found without regard

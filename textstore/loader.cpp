@@ -112,7 +112,8 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         doc->LoadedBytes = doc->TopRow = doc->CursorRow = doc->ReadPosition = doc->RowCount = 0;
         doc->XLeft = 0;
         doc->SelectState = doc->FullyLoaded = doc->NewFile = 0;
-        doc->ReadHalted = 0;
+        doc->ReadHalted = doc->SourceChanged = 0;
+        doc->SourceSize = -1;  // taken at the first read
         doc->FileKanjiCode = doc->KanjiCode;
         doc->CommentDirtyFirst = 0;
         doc->CommentDirtyLast = -1;
@@ -166,6 +167,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         doc->FileSize = doc->LoadedBytes = 0;
         doc->FileTime = 0;
         RecordDiskStamp(doc, nullptr);
+        RecordSourceIdentity(doc, HFILE_ERROR);
     } else {
         unsigned attributes = 0;
         // Only a file on disk is text: a device, a FIFO or a socket is not
@@ -178,6 +180,7 @@ int OpenDocumentFile(const char* path, Document* doc, int type) {
         }
         HFILE h = HFILE(doc->FileHandle);
         doc->FileSize = FileLength(h);
+        RecordSourceIdentity(doc, h);
         doc->LoadedBytes = 0;
         unsigned date = 0, time = 0;
         _dos_getftime(h, &date, &time);
@@ -249,8 +252,49 @@ static void SetLastLineEnd(Document* doc, int kind) {
     }
 }
 
+void RecordSourceIdentity(Document* doc, HFILE file) {
+    plat::FileIdentity id{};
+    if (file == HFILE_ERROR || !plat::HandleIdentity(file, &id)) id = plat::FileIdentity{};
+    doc->SourceDevice = id.device;
+    doc->SourceInode = id.inode;
+    doc->SourceSize = id.size;
+    doc->SourceTimeNs = id.modifiedNs;
+}
+
+bool SourceUnchanged(Document* doc, HFILE file) {
+    plat::FileIdentity id{};
+    if (!plat::HandleIdentity(file, &id)) return false;
+    if (doc->SourceSize < 0) {
+        // Read again from the start: the file as it is now is the source.
+        RecordSourceIdentity(doc, file);
+        return true;
+    }
+    return id.device == doc->SourceDevice && id.inode == doc->SourceInode && id.size == doc->SourceSize &&
+           id.modifiedNs == doc->SourceTimeNs;
+}
+
+bool RetryUnreadableRest(Document* doc, bool changed) {
+    const char* name = doc->Pathname ? doc->Pathname : "";
+    if (changed) LOG_ERROR("%s changed", name);
+    SwapMessageShowing = 1;
+    int answer = MessageDialogPrintf("ファイルの読み込み", MD_YES | MD_NO | MD_ICON, 420,
+                                     "%s\nこのファイルを読み込めません\nリトライしますか？", name);
+    if (answer == IDYES) {
+        SwapMessageShowing = 0;
+        CloseDocumentFile(doc);
+        return true;
+    }
+    doc->FullyLoaded = 1;
+    if (changed) doc->SourceChanged = 1;
+    MessageDialogPrintf("ファイルの読み込み", MD_OK | MD_ESCAPE | MD_ICON, 421, "ファイルの読み込めない部分を捨てました");
+    SwapMessageShowing = 0;
+    return false;
+}
+
 // Opens a partly loaded file again and seeks to the read position,
-// asking the user to retry; false when reading is given up.
+// asking the user to retry; false when reading is given up.  A file that
+// is no longer the one opened (another program wrote it) is not read on:
+// its bytes from the read position are not the rest of the text read.
 static bool ReopenSource(Document* doc) {
     const char* name = doc->Pathname ? doc->Pathname : "";
     for (;;) {
@@ -276,30 +320,29 @@ static bool ReopenSource(Document* doc) {
             LOG_ERROR("%s %u", name, unsigned(GetDosError()));
             return false;
         }
-        if (_llseek(HFILE(doc->FileHandle), doc->ReadPosition, FILE_BEGIN) == doc->ReadPosition) return true;
-        SwapMessageShowing = 1;
-        int answer = MessageDialogPrintf("ファイルの読み込み", MD_YES | MD_NO | MD_ICON, 420,
-                                         "%s\nこのファイルを読み込めません\nリトライしますか？", name);
-        if (answer == IDYES) {
-            SwapMessageShowing = 0;
-            CloseDocumentFile(doc);
-            continue;
-        }
-        doc->FullyLoaded = 1;
-        MessageDialogPrintf("ファイルの読み込み", MD_OK | MD_ESCAPE | MD_ICON, 421,
-                            "ファイルの読み込めない部分を捨てました");
-        SwapMessageShowing = 0;
-        return false;
+        HFILE h = HFILE(doc->FileHandle);
+        bool changed = !SourceUnchanged(doc, h);
+        if (!changed && _llseek(h, doc->ReadPosition, FILE_BEGIN) == doc->ReadPosition) return true;
+        if (!RetryUnreadableRest(doc, changed)) return false;
     }
 }
 
+// Whether the reader's end of the file is the end of the text: the file
+// ended at the size it had when opened and is still that file.
+static bool SourceReadWhole(Document* doc) {
+    return SourceUnchanged(doc, HFILE(doc->FileHandle)) && int64_t(doc->ReadPosition) == doc->SourceSize;
+}
+
+// The swap drive low counts too: its warning is cleared again under an
+// open box, and reading on would bring it back every few blocks.
 static bool SwapInTrouble(const Document* doc) {
-    return (SwapErrorPending || SwapSpaceWarning) && doc->RowCount > 0;
+    return (SwapErrorPending || SwapSpaceWarning || SwapSpaceLow()) && doc->RowCount > 0;
 }
 
 static int LoadLines(Document* doc, int32_t target) {
     if (doc->FullyLoaded) return 1;
     if (SwapInTrouble(doc) || doc->ReadHalted) return 0;
+    const int warnings = SwapWarningsShown();
     const uint32_t want = uint32_t(target);
     int source = READ_SOURCE_RESET;  // none
     bool fromFile = false;
@@ -355,6 +398,19 @@ static int LoadLines(Document* doc, int32_t target) {
             result = 0;
             break;
         }
+        if (n == 0 && fromFile && !SourceReadWhole(doc)) {
+            // The file ended early or changed under the reader: another
+            // program wrote it.  What was read stays; the rest is read again
+            // or given up, never taken for the end of the text.
+            if (!RetryUnreadableRest(doc, true) || !ReopenSource(doc)) {
+                result = 0;
+                break;
+            }
+            source = doc->FileHandle;
+            ResetLineReader();
+            jis = jisStored;
+            continue;
+        }
         if (n == 0) {
             doc->FullyLoaded = 1;
             int last = LastStoredLineEnd(doc);
@@ -367,7 +423,9 @@ static int LoadLines(Document* doc, int32_t target) {
             // A piece not stored now is read again by the next call, which
             // seeks to ReadPosition with a fresh reader.
             bool stop = false;
-            if (SwapInTrouble(doc)) stop = true;
+            // A warning of the swap disk shown while this call read (and
+            // cleared again under an open box) ends the read all the same.
+            if (SwapInTrouble(doc) || SwapWarningsShown() != warnings) stop = true;
             if (!stop && doc->FileSize > 0 &&
                 (want > uint32_t(doc->RowCount) + 200 || uint32_t(doc->ReadPosition) + 8192 < readLimit)) {
                 uint32_t pos = uint32_t(doc->ReadPosition);

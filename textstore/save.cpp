@@ -188,17 +188,17 @@ static int JisTailShift(const Document* doc, char* out) {
     return 0;
 }
 
-// Appends the part of the source never read to the temporary file h, which
-// holds size bytes: byte for byte when the document is written in its
-// file's code, else converted piece by piece, so that the file holds one
-// code.  False (logged) when it cannot be read or written whole.
-bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
+// One copy of the unread rest (see CopyUnreadRest): 1 copied, 0 failed
+// (logged), -1 when the source is not, or did not stay, the file the
+// document was read from: it changed or ended before its size.
+static int CopyRestOnce(Document* doc, HFILE h, const char* target, LONG size) {
     const char* source = doc->Pathname ? doc->Pathname : "";
-    if (doc->FileHandle < 0 && !ReopenTarget(doc, source)) return false;
+    if (doc->FileHandle < 0 && !ReopenTarget(doc, source)) return 0;
     HFILE src = HFILE(doc->FileHandle);
+    if (!SourceUnchanged(doc, src)) return -1;
     if (_llseek(src, doc->ReadPosition, FILE_BEGIN) != doc->ReadPosition) {
         LOG_ERROR("%s %ld", source, long(doc->ReadPosition));
-        return false;
+        return 0;
     }
     int fileCode = doc->FileKanjiCode ? doc->FileKanjiCode : doc->KanjiCode;
     bool convert = fileCode != doc->KanjiCode;
@@ -210,9 +210,10 @@ bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
         std::free(buffer);
         std::free(scratch);
         LOG_ERROR0();
-        return false;
+        return 0;
     }
     int64_t total = size;
+    int64_t taken = 0;  // bytes of the source
     int32_t docSize = DocumentByteSize(doc);
     const char* shown = std::strrchr(target, '/') ? std::strrchr(target, '/') + 1 : target;
     auto put = [&](const char* bytes, UINT n) {
@@ -240,6 +241,7 @@ bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
                 LOG_ERROR("read %d %lx %d", int(src), long(total), int(GetDosError()));
                 ok = false;
             } else if (n > 0) {
+                taken += n;
                 ok = put(buffer, n);
             }
             if (n < COPY_BUFFER_SIZE) break;
@@ -253,6 +255,7 @@ bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
         while (ok) {
             int consumed = 0;
             int n = ReadConvertedPiece(src, fileCode, &jis, CommonSettings.Jis1Kana, &consumed);
+            taken += consumed;
             if (n == 0) {
                 if (LineReaderFailed()) {
                     LOG_ERROR("read %d %lx %d", int(src), long(total), int(GetDosError()));
@@ -273,7 +276,28 @@ bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
     }
     std::free(buffer);
     std::free(scratch);
-    return ok;
+    if (!ok) return 0;
+    // Every byte up to the size the file had, from the file it still is.
+    return doc->ReadPosition + taken == doc->SourceSize && SourceUnchanged(doc, src) ? 1 : -1;
+}
+
+// Appends the part of the source never read to the temporary file h, which
+// holds size bytes: byte for byte when the document is written in its
+// file's code, else converted piece by piece, so that the file holds one
+// code.  False (logged) when it cannot be read or written whole, or when
+// the file is no longer the one the document was read from and the user
+// gave up its rest (never a shorter text in its place without a word).
+bool CopyUnreadRest(Document* doc, HFILE h, const char* target, LONG size) {
+    for (;;) {
+        int copied = CopyRestOnce(doc, h, target, size);
+        if (copied >= 0) return copied == 1;
+        if (!RetryUnreadableRest(doc, true)) return false;
+        // Again from the end of the loaded part.
+        if (_chsize(h, size) != 0 || _llseek(h, size, FILE_BEGIN) != size) {
+            LOG_ERROR("chsize %d %d", int(h), int(GetDosError()));
+            return false;
+        }
+    }
 }
 
 int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t* written, int kind,
@@ -287,6 +311,8 @@ int WriteThroughTempFile(Document* doc, const char* target, char* temp, int32_t*
         LOG_ERROR("%s", target);
         return 0;
     }
+    // What interrupted saves into this folder left goes before it gets more.
+    DeleteAbandonedTempFiles(temp);
     DebugPrintf("open %s ", temp);
     HFILE h = CreateTempFile(temp);
     if (h == HFILE_ERROR) {
@@ -553,11 +579,16 @@ int SaveDocumentCore(Document* doc, const char* name) {
     SetCursor(LoadCursor(0, IDC_WAIT));
     if (backedUp && CommonSettings.Backupn == 0 && !IsTheTarget(backup, file)) DeleteMadeFile(backup);
     bool ownFile = doc->Pathname && std::strcmp(target, doc->Pathname) == 0;
+    // The file just written is the source of the rest from now on (taken
+    // at the next read when it cannot be opened here).
+    doc->SourceSize = -1;
+    doc->SourceChanged = 0;
     if (ReopenTarget(doc, target)) {
         unsigned date = 0, time = 0;
         if (_dos_getftime(HFILE(doc->FileHandle), &date, &time) == 0)
             doc->FileTime = (uint32_t(date) << 16) | (time & 0xFFFF);
         RecordDiskStamp(doc, target);
+        RecordSourceIdentity(doc, HFILE(doc->FileHandle));
         WriteMirrorCopy(HFILE(doc->FileHandle), target);
         CloseDocumentFileIfNotKept(doc);
     }

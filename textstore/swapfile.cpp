@@ -58,27 +58,6 @@ static bool IsOnFixedDisk(const char* path)
     return GetDriveType(DriveLetterOf(path) - 'A') == DRIVE_FIXED;
 }
 
-// Deletes the swap files in a directory that editors which ended without
-// closing them (killed, or the machine went down) left behind: they hold
-// text nobody will read again, and it should not lie about.  A file some
-// running editor holds, another user's, or one just made, is left alone.
-static void DeleteAbandonedSwapFiles(const char* directory)
-{
-    char pattern[PATH_SIZE + 16];
-    if (std::snprintf(pattern, sizeof pattern, "%s~~VJW*.$$$", directory) >= PATH_SIZE) return;
-    ExactNames exact;
-    find_t found;
-    if (_dos_findfirst(pattern, _A_NORMAL | _A_HIDDEN | _A_RDONLY | _A_ARCH, &found) != 0) return;
-    do {
-        char path[PATH_SIZE + 256];
-        if (std::snprintf(path, sizeof path, "%s%s", directory, found.name) >= PATH_SIZE) continue;
-        if (plat::IsAbandonedFile(path)) {
-            DebugPrintf("abandoned %s ", path);
-            FileDeleteForce(path);
-        }
-    } while (_dos_findnext(&found) == 0);
-}
-
 // Makes the swap file in a directory; false when it cannot be made there
 // (logged).  It is created new and private to its owner, never through a
 // link planted under its name; a name another instance took moves on to
@@ -100,7 +79,7 @@ static bool MakeSwapFileIn(const char* directory)
     if (!ResolvePath(path) || !IsOnFixedDisk(path)) return false;
     // The folder as resolved, with its '/'.
     *(std::strrchr(path, '/') + 1) = 0;
-    DeleteAbandonedSwapFiles(path);
+    DeleteAbandonedTempFiles(path);
     SwapHandle = CreateTempFile(path);
     if (SwapHandle == HFILE_ERROR) {
         LOG_ERROR("%s %d", SwapPath, int(GetDosError()));
@@ -242,6 +221,33 @@ static bool AskRetry()
 // Block n's place in the file.
 static int64_t BlockOffset(int n) { return int64_t(n) * SWAP_BLOCK_SIZE; }
 
+static int WarningsShown = 0;
+
+int SwapWarningsShown() { return WarningsShown; }
+
+static void ShowLowSpaceBox();
+
+// A block that could not be written stays with its caller: asking for a
+// retry would offer only a refusal that drops the block's text, and a full
+// disk answers a retry at once with the same error.
+static int WriteFailed(int n, int64_t offset)
+{
+    LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
+    int64_t free = SwapFreeBytes();
+    LOG_ERROR("%ld bytes free", long(free));
+    FreeSwapBlock(n);
+    ResetSwapSpaceCheck();
+    if (free <= SPACE_LOW) {
+        ShowLowSpaceBox();
+    } else {
+        SwapMessageShowing = 1;
+        MessageBoxPrintf(nullptr, MB_OK | MB_ICONEXCLAMATION, "一時ファイルエラー");
+        SwapMessageShowing = 0;
+        WarningsShown++;
+    }
+    return SWAP_NOT_WRITTEN;
+}
+
 int WriteSwapBlock(const TextBlock* block)
 {
     int n = AllocSwapBlock();
@@ -254,19 +260,8 @@ int WriteSwapBlock(const TextBlock* block)
         return SWAP_NO_NUMBER;
     }
     int64_t offset = BlockOffset(n);
-    for (;;) {
-        if (plat::SeekFile(SwapHandle, offset) != offset) {
-            LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
-            if (!AskRetry()) return -1;
-            continue;
-        }
-        UINT written = _lwrite(SwapHandle, block, SWAP_BLOCK_SIZE);
-        if (written == SWAP_BLOCK_SIZE) break;
-        LOG_ERROR("%d %lx %d", int(SwapHandle), long(offset), int(GetDosError()));
-        LOG_ERROR("%ld bytes free", long(SwapFreeBytes()));
-        ResetSwapSpaceCheck();
-        if (!AskRetry()) return -1;
-    }
+    if (plat::SeekFile(SwapHandle, offset) != offset) return WriteFailed(n, offset);
+    if (_lwrite(SwapHandle, block, SWAP_BLOCK_SIZE) != SWAP_BLOCK_SIZE) return WriteFailed(n, offset);
     UseSwapBlock(n);
     return n;
 }
@@ -338,6 +333,7 @@ int64_t SwapFreeBytes()
 
 static void ShowLowSpaceBox()
 {
+    WarningsShown++;
     SwapMessageShowing = 1;
     MessageBoxPrintf(nullptr, MB_OK | MB_ICONINFORMATION,
                      "一時ファイル用のディスクがいっぱいです\n\n編集を続行するのは危険です !!\n"
@@ -382,3 +378,5 @@ void CheckSwapSpace()
 }
 
 void ResetSwapSpaceCheck() { CheckCountdown = 0; }
+
+bool SwapSpaceLow() { return SwapOpen && LastFreeBytes >= 0 && LastFreeBytes <= SPACE_LOW; }

@@ -1,8 +1,9 @@
 // The swap file: one hidden temporary file that holds evicted text blocks
 // in 8,192-byte blocks, block n at n x 8,192.  Numbers are handed out
 // lowest-free-first and freed when a block is read back; the file never
-// shrinks and is deleted at exit.  Every transfer error is offered for
-// retry; the free space of its drive is watched.
+// shrinks and is deleted at exit.  A block that cannot be written stays in
+// memory; a read error is offered for retry; the free space of its drive is
+// watched.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,12 @@
 // used numbers starts at SWAP_BITMAP_BYTES and grows with the file.
 inline constexpr int SWAP_BITMAP_BYTES = 4000;
 inline constexpr int SWAP_BLOCK_LIMIT = int(BLOCK_NUMBER_NONE);
-// WriteSwapBlock's answer when no number could be had (the map could not
-// grow): nothing was written, no question asked, and the block is still
-// the caller's.
+// WriteSwapBlock's answers when no number could be had (the map could not
+// grow) or the block could not be written (its disk is full): nothing was
+// stored, the user was told, no question asked, and the block is still the
+// caller's.
 inline constexpr int SWAP_NO_NUMBER = -2;
+inline constexpr int SWAP_NOT_WRITTEN = -3;
 
 // Set by the swap file when a block cannot be written or read back
 // (SwapErrorPending) or its disk runs low (SwapSpaceWarning); the frame
@@ -34,8 +37,8 @@ void CloseSwapFile();
 int AllocSwapBlock();       // -1 when no number can be had
 void FreeSwapBlock(int n);
 void UseSwapBlock(int n);
-// The number written to; -1 when the transfer failed and the user did not
-// retry; SWAP_NO_NUMBER (with a message) when there was no number for it.
+// The number written to; SWAP_NO_NUMBER or SWAP_NOT_WRITTEN (with a
+// message) when the block could not be stored.
 int WriteSwapBlock(const TextBlock* block);
 int ReadSwapBlock(TextBlock* block, int n);
 // Reads block n as ReadSwapBlock does but leaves it in the file, its
@@ -53,6 +56,13 @@ int CopySwapBlocks(TextBlock* blocks, int n, int count);
 inline constexpr int SWAP_RUN_BLOCKS = 8;
 int WriteSwapRun(const TextBlock* const* blocks, int count);
 void CheckSwapSpace();
+// Whether the swap drive had 1 MB or less free at the last reading: what
+// only reads ahead in idle time waits, rather than fill it and bring the
+// warning every few blocks.
+bool SwapSpaceLow();
+// How many low-space warnings and write failures the user has been shown:
+// a long run that sees it grow stops, rather than bring the next one.
+int SwapWarningsShown();
 void ResetSwapSpaceCheck();
 int64_t SwapFreeBytes();
 

@@ -228,18 +228,12 @@ int EvictBlock()
     }
     uint32_t pending = entry->Location & BLOCK_CLEAR_PENDING;
     int n = WriteSwapBlock(block);
-    if (n == SWAP_NO_NUMBER) {
-        // No number for it (no memory for the swap file's map): the block
+    if (n < 0) {
+        // Not stored (no number, a full disk; the user was told): the block
         // stays where it is, and what needed its slot fails.
         return -1;
     }
-    if (n >= 0) {
-        entry->Location = uint32_t(n) | BLOCK_SWAPPED | pending;
-    } else {
-        entry->Location = BLOCK_NUMBER_NONE | BLOCK_SWAPPED | pending;
-        doc->TextLost = 1;
-        LOG_ERROR("%d", int(doc - DocumentTable.data()));
-    }
+    entry->Location = uint32_t(n) | BLOCK_SWAPPED | pending;
     return oldest;
 }
 

@@ -129,6 +129,8 @@ static int PutLineEnd(uint8_t* out, int kind) {
     }
 }
 
+// The line end SaveLineEnd 1 to 3 puts on every line (CR LF is kind 0, so
+// whether an end is forced is told by the mode, never by the kind).
 static const uint8_t ForcedEnd[4] = {0, LINE_END_CRLF, LINE_END_LF, LINE_END_CR};
 
 int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* marks) {
@@ -161,7 +163,8 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
     bool trim = !doc->SkipSaveConversion && (doc->DelLastSp || doc->DelLastZsp || doc->DelLastTab);
     int tabMode = doc->SkipSaveConversion || !doc->FixedPitch ? 0 : doc->TabToSpace;
     int tabStop = doc->TabStop ? doc->TabStop : 8;
-    int forced = doc->SaveLineEnd <= 3 ? ForcedEnd[doc->SaveLineEnd] : 0;
+    bool forcing = doc->SaveLineEnd >= 1 && doc->SaveLineEnd <= 3;
+    int forced = forcing ? ForcedEnd[doc->SaveLineEnd] : 0;
     bool ok = true;
     int waiting = 0;
     int64_t written = 0;
@@ -232,7 +235,7 @@ int WriteDocumentText(Document* doc, HFILE file, const char* name, int32_t* mark
             n = ConvertToFileCode(doc->KanjiCode, dst, conv, n);
             int own = LineEndKind(r);
             int end = own;
-            if (forced) {
+            if (forcing) {
                 // A line without an end of its own is a piece of a longer
                 // line (it stays joined to the next) or the text's last line,
                 // which gets the forced end unless it is the empty final one.

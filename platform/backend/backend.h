@@ -70,6 +70,9 @@ struct Backend {
     // answers (the virtual key, 0x100 when Shift is needed); 0xFFFF when no
     // key types it.  Null: the Japanese 106-key board of the platform.
     unsigned (*keyScan)(unsigned char ch);
+    // The character of ASCII the layout's key of a virtual key types, with
+    // or without Shift; -1 when it has no such key.  Null: the 106-key board.
+    int (*keyChar)(unsigned virtualKey, bool shift);
 };
 
 // The active backend (headless unless the program chose X11).

@@ -373,6 +373,45 @@ static std::vector<uint8_t> InkOf(const std::vector<uint8_t>& coverage, int widt
     return ink;
 }
 
+// The ink of a monochrome target as the font itself gives it: the face's
+// hinting for one-bit pixels (or its embedded bitmap), which keeps every
+// stroke a pixel at least, where a threshold of the grey rendering loses
+// the thin ones.  The glyph's box becomes the union of both pictures'.
+// Without such a picture (or an empty one of a glyph with ink) the glyph
+// keeps the ink taken from its grey rendering.
+static void MonoInk(FT_Face ft, FT_UInt index, int extra, Glyph* g) {
+    if (FT_Load_Glyph(ft, index, FT_LOAD_TARGET_MONO) != 0) return;
+    if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO) != 0) return;
+    const FT_Bitmap& b = ft->glyph->bitmap;
+    if (b.rows == 0 || b.width == 0) return;
+    const int mLeft = ft->glyph->bitmap_left, mTop = ft->glyph->bitmap_top;
+    const int mWidth = (int)b.width + extra, mHeight = (int)b.rows;
+    auto inked = [&](int x, int y) {
+        if (b.pixel_mode == FT_PIXEL_MODE_MONO) return (b.buffer[y * b.pitch + x / 8] & (0x80 >> (x & 7))) != 0;
+        return b.pixel_mode == FT_PIXEL_MODE_GRAY && b.buffer[y * b.pitch + x] >= 128;
+    };
+    const bool grey = g->width > 0 && g->height > 0;
+    const int left = grey ? std::min(g->left, mLeft) : mLeft, top = grey ? std::max(g->top, mTop) : mTop;
+    const int right = grey ? std::max(g->left + g->width, mLeft + mWidth) : mLeft + mWidth;
+    const int bottom = grey ? std::min(g->top - g->height, mTop - mHeight) : mTop - mHeight;
+    const int width = right - left, height = top - bottom;
+    std::vector<uint8_t> coverage((size_t)width * height, 0), ink((size_t)width * height, 0);
+    for (int y = 0; y < g->height; ++y)
+        for (int x = 0; x < g->width; ++x)
+            coverage[(size_t)(y + top - g->top) * width + x + g->left - left] = g->coverage[(size_t)y * g->width + x];
+    for (int y = 0; y < mHeight; ++y)
+        for (int x = 0; x < (int)b.width; ++x)
+            if (inked(x, y))
+                for (int k = 0; k <= extra; ++k)   // emboldened: one pixel more to the right
+                    ink[(size_t)(y + top - mTop) * width + x + k + mLeft - left] = 255;
+    g->left = left;
+    g->top = top;
+    g->width = width;
+    g->height = height;
+    g->coverage = std::move(coverage);
+    g->ink = std::move(ink);
+}
+
 // Glyphs are cached by code point; vertical forms, which have none, by
 // their glyph index with this bit set.
 constexpr uint32_t verticalKey = 0x80000000u;
@@ -421,12 +460,13 @@ static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
             if (g.height <= 2 && g.width > 2 * g.height && strongest > 0 && strongest < 255)
                 for (uint8_t& v : g.coverage) v = uint8_t(v * 255 / strongest);
             g.width += extra;
+            g.ink = InkOf(g.coverage, g.width, g.height);
+            MonoInk(ft, index, extra, &g);
             // A mark wholly below the baseline (a low line) that would pass
             // the cell's descent is raised into the cell, where the clip of
             // the text's box cannot take it away.
             if (!f->vertical && g.height > 0 && g.top <= 0 && g.height - g.top > f->descent)
                 g.top = g.height - f->descent;
-            g.ink = InkOf(g.coverage, g.width, g.height);
         }
     }
     // Fixed-pitch text advances by its bytes (text.cpp); this is the

@@ -81,6 +81,7 @@ LPCSTR GetDosErrorString(UINT code) {
     case DOSERR_LOCK_VIOLATION: return "Lock violation";
     case DOSERR_FILE_EXISTS: return "File exists";
     case DOSERR_INVALID_PARAMETER: return "Invalid parameter";
+    case DOSERR_INVALID_NAME: return "Invalid name";
     case DOSERR_DISK_FULL: return "Disk full";
     case DOSERR_NEGATIVE_SEEK: return "Seek before the start of the file";
     default: return "Disk error";

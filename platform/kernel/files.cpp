@@ -259,6 +259,17 @@ void ClearFileFaults() {
 
 int PendingFileFaults() { return (int)faults.size(); }
 
+bool HandleIdentity(HFILE file, FileIdentity* out) {
+    OpenEntry* e = Entry(file);
+    struct stat st;
+    if (!e || fstat(e->fd, &st) != 0) return false;
+    out->device = uint64_t(st.st_dev);
+    out->inode = uint64_t(st.st_ino);
+    out->size = int64_t(st.st_size);
+    out->modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool IsDiskFile(HFILE file) {
     OpenEntry* e = Entry(file);
     struct stat st;

@@ -29,12 +29,17 @@ struct Resolved {
 // current directory, "." and "..", then each component without regard to
 // case where the exact one is missing.  0, or a DOS error code: 3 when the
 // result does not fit the path buffer or a directory part is a file, 15 for a
-// drive other than C:, 2 for an empty name.
+// drive other than C:, 2 for an empty name, 123 for a component with 〓.
 unsigned Resolve(const char* name, Resolved* out);
 
-// One component between the program's Shift-JIS and the disk's UTF-8.  A
-// name that does not convert is taken byte for byte.
+// Text between the program's Shift-JIS and the disk's UTF-8; text that is
+// not Shift-JIS is taken byte for byte.
 std::string ProgramToDisk(std::string_view component);
+// The disk name a program name stands for; false for a name with 〓, which
+// stands for a character that has no program form.
+bool DiskName(std::string_view component, std::string* disk);
+// The program name of a disk name: one that DiskName takes back to exactly
+// this name, or else the name with 〓 for each character that has none.
 std::string DiskToProgram(std::string_view component);
 
 // Compares two program names as the original file system did: ASCII letters

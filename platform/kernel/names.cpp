@@ -104,11 +104,39 @@ std::string ProgramToDisk(std::string_view component) {
     return std::string(component);
 }
 
+// The geta mark, in Shift-JIS and in UTF-8.
+constexpr std::string_view kGeta = "\x81\xAC", kGetaUtf8 = "\xE3\x80\x93";
+
+bool DiskName(std::string_view component, std::string* disk) {
+    std::string utf8 = ProgramToDisk(component);
+    if (utf8 != component && utf8.find(kGetaUtf8) != std::string::npos) return false;
+    *disk = std::move(utf8);
+    return true;
+}
+
 std::string DiskToProgram(std::string_view component) {
     if (IsAscii(component)) return std::string(component);
-    std::string sjis;
-    if (plat::Utf8ToSjis(component, &sjis)) return sjis;
-    return std::string(component);
+    // The Shift-JIS form, or else the bytes themselves, where that program
+    // name leads back to exactly this disk name.
+    std::string sjis, back;
+    if (!plat::Utf8ToSjis(component, &sjis)) sjis = component;
+    if (DiskName(sjis, &back) && back == component) return sjis;
+    // Every character that no program name leads back to becomes 〓, and a
+    // name with 〓 names no file: such a name is refused wherever it is used,
+    // never taken for another file.
+    std::string marked;
+    for (size_t i = 0; i < component.size();) {
+        size_t n = 1;
+        if ((unsigned char)component[i] >= 0xC0)
+            while (i + n < component.size() && ((unsigned char)component[i + n] & 0xC0) == 0x80) n++;
+        std::string_view piece = component.substr(i, n);
+        std::string one, again;
+        bool faithful = plat::Utf8ToSjis(piece, &one) && one != kGeta && plat::SjisToUtf8(one, &again) && again == piece;
+        marked += faithful ? one : std::string(kGeta);
+        i += n;
+    }
+    if (DiskName(marked, &back)) marked.insert(0, kGeta);
+    return marked;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -155,7 +183,8 @@ unsigned Resolve(const char* name, Resolved* out) {
     unsigned missing = 0;
     struct stat st {};
     for (size_t i = 0; i < parts.size(); i++) {
-        std::string component = ProgramToDisk(parts[i]);
+        std::string component;
+        if (!DiskName(parts[i], &component)) return Fail(DOSERR_INVALID_NAME);
         if (component.size() > 255) return Fail(DOSERR_PATH_NOT_FOUND);
         if (exists) {
             std::string exact = disk + "/" + component;
@@ -242,6 +271,18 @@ unsigned CanonicalName(const char* name, char* out, size_t size) {
     if (r.canonical.size() + 1 > size) return kern::Fail(DOSERR_PATH_NOT_FOUND);
     std::memcpy(out, r.canonical.c_str(), r.canonical.size() + 1);
     return 0;
+}
+
+std::string ProgramNameOfDiskPath(const std::string& path) {
+    std::string program;
+    for (size_t i = 0; i <= path.size();) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        program += kern::DiskToProgram(std::string_view(path).substr(i, j - i));
+        if (j < path.size()) program += '/';
+        i = j + 1;
+    }
+    return program;
 }
 
 bool SetExactNames(bool on) {

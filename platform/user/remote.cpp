@@ -361,4 +361,17 @@ bool RemoteRunning()
     return RemoteRequest(REMOTE_IS_ENABLED, 0, nullptr, &answer);
 }
 
+size_t RemoteWaitFds(int* fds, size_t max)
+{
+    size_t n = 0;
+    if (listenFd < 0) return 0;
+    bool free = false;
+    for (const Client& c : clients) {
+        if (c.fd < 0) free = true;
+        else if (!c.busy && n < max) fds[n++] = c.fd;
+    }
+    if (free && n < max) fds[n++] = listenFd;
+    return n;
+}
+
 }  // namespace plat

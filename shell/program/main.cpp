@@ -7,7 +7,6 @@
 #include "platform/backend/backend.h"
 #include "plat/kernel.h"
 #include "plat/remote.h"
-#include "plat/unicode.h"
 #include "shell/cmdline.h"
 #include "shell/startup.h"
 #include "win.h"
@@ -15,18 +14,15 @@
 [[maybe_unused]] static const char Version[] = "@(#)main.cpp version=1";
 
 // The desktop passes names in UTF-8; the editor's names are in Shift-JIS,
-// as its file routines take them.  An argument that is not UTF-8, or holds
-// a character Shift-JIS lacks, is kept as it came.
+// as its file routines take them back to the same names on disk.  A
+// character no name of the editor's leads back to becomes 〓, and the
+// name is refused when it is opened.
 static std::vector<std::string> ArgumentTexts;
 static std::vector<char*> ArgumentPointers;
 
 static void TakeArguments(int argc, char** argv)
 {
-    for (int i = 0; i < argc; i++) {
-        std::string text = argv[i], sjis;
-        if (plat::Utf8ToSjis(text, &sjis)) text = sjis;
-        ArgumentTexts.push_back(text);
-    }
+    for (int i = 0; i < argc; i++) ArgumentTexts.push_back(plat::ProgramNameOfDiskPath(argv[i]));
     for (std::string& text : ArgumentTexts) ArgumentPointers.push_back(text.data());
     ArgumentPointers.push_back(nullptr);
     SetProgramArguments(argc, ArgumentPointers.data());

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "plat/remote.h"
-#include "plat/unicode.h"
+#include "plat/kernel.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)vjwsend.cpp version=1";
 
@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (int i = first; i < argc; i++) {
-        std::string text = argv[i], sjis;
-        if (plat::Utf8ToSjis(text, &sjis)) text = sjis;
+        // In the editor's spelling, which leads back to the same names.
+        std::string text = plat::ProgramNameOfDiskPath(argv[i]);
         if (text.size() > plat::REMOTE_TEXT_MAX) {
             std::fprintf(stderr, "vjwsend: longer than %zu bytes\n", plat::REMOTE_TEXT_MAX);
             return 2;

@@ -9,6 +9,7 @@
 // once the command ended.
 #include "shell/tools/extcmds.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,13 +180,15 @@ static bool PlaceHolderValue(const Document* doc, char which, std::string* value
 
 // The quoting the shell is in at a point of a line, followed through the
 // line's characters as far as quotes nest: single and double quotes, "$( )"
-// and "( )", back-quotes and "${ }".  A value never enters the line itself,
-// only a reference to its environment entry, written so that the shell
-// expands it as one word in the quoting it stands in.
+// and "( )", back-quotes, "${ }" and comments.  A value never enters the
+// line itself, only a reference to its environment entry, written so that
+// the shell expands it as one word in the quoting it stands in.
 struct ShellQuoting {
     std::string open;      // the quotes and groups open, innermost last
     bool escaped = false;  // the next character follows a backslash
     bool dollar = false;   // the last character was an unescaped '$'
+    bool comment = false;  // in a comment, up to the end of the line
+    bool wordStart = true; // the next character would begin a word
 
     char Innermost() const { return open.empty() ? ' ' : open.back(); }
     // The quoting that decides how a word is read: a "${ }" takes that of
@@ -200,6 +203,13 @@ struct ShellQuoting {
 
     void Follow(char c)
     {
+        const bool started = wordStart;
+        wordStart = false;
+        if (comment) {
+            comment = c != '\n';
+            wordStart = !comment;
+            return;
+        }
         const char in = Innermost();
         if (in == '\'') {
             if (c == '\'') Close();
@@ -213,9 +223,13 @@ struct ShellQuoting {
         const bool afterDollar = dollar;
         dollar = false;
         const bool doubled = Quoting() == '"';
+        if (!doubled && std::strchr(" \t\n;&|()", c)) wordStart = true;
         switch (c) {
         case '\\': escaped = true; break;
         case '$': dollar = true; break;
+        case '#':
+            if (started && !doubled && in != '{') comment = true;
+            break;
         case '`':
             if (in == '`') Close();
             else open += '`';
@@ -252,12 +266,131 @@ struct ShellQuoting {
         const char q = Quoting();
         // "$" just before: closing and reopening keeps it a '$' of its own.
         if (dollar && q == '"') out += "\"\"";
-        escaped = dollar = false;
+        escaped = dollar = comment = wordStart = false;
         if (q == '"') return out + ref;
         if (q == '\'') return out + "'\"" + ref + "\"'";
         return out + '"' + ref + '"';
     }
+
+    // What a character leaves in the word after the shell took its quotes
+    // off, followed first: false when it expands into what cannot be known
+    // here (a "$" or a back-quote).
+    bool FollowLiteral(char c, std::string* literal)
+    {
+        const char in = Innermost();
+        bool known = true;
+        if (in == '\'') {
+            if (c != '\'') *literal += c;
+        } else if (escaped) {
+            if (in != '"') {
+                if (c != '\n') *literal += c;
+            } else {
+                if (!std::strchr("$`\"\\\n", c)) *literal += '\\';
+                *literal += c;
+            }
+        } else if (c == '$' || c == '`') {
+            known = false;
+        } else if (c != '\\' && c != '"' && !(c == '\'' && in != '"')) {
+            *literal += c;
+        }
+        Follow(c);
+        return known;
+    }
 };
+
+// Text written where the shell stands in the quoting q, which the shell
+// hands on as it is.
+static std::string QuotedFor(char q, const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (q == '"' && std::strchr("$`\"\\", c)) out += '\\';
+        if (q != '"' && c == '\'') out += "'\\'";
+        out += c;
+    }
+    return q == '"' || q == '\'' ? out : "'" + out + "'";
+}
+
+// The shells that run a text of their own as a program ("sh -c text"),
+// besides the shell's "eval".
+static bool IsShellProgram(const std::string& word)
+{
+    const size_t slash = word.rfind('/');
+    const std::string name = slash == std::string::npos ? word : word.substr(slash + 1);
+    for (const char* shell : {"sh", "bash", "dash", "ksh", "zsh"})
+        if (name == shell) return true;
+    return false;
+}
+
+// How many words of a line name a second shell, wherever they stand.
+static int SecondShellMarks(const std::string& line)
+{
+    int marks = 0;
+    std::string token;
+    for (size_t i = 0; i <= line.size(); i++) {
+        const uint8_t c = i < line.size() ? uint8_t(line[i]) : ' ';
+        if (std::isalnum(c) || c >= 0x80 || std::strchr("_./-", char(c))) {
+            token += char(c);
+            if (IsDBCSLeadByte(c) && i + 1 < line.size()) token += line[++i];
+            continue;
+        }
+        if (IsShellProgram(token) || token == "eval") marks++;
+        token.clear();
+    }
+    return marks;
+}
+
+// Where a place-holder stands in a line that may hand text to a second
+// shell.
+enum PlaceRole {
+    PLACE_PLAIN,    // an argument that no shell reads again
+    PLACE_PROGRAM,  // in the program text of "sh -c" or of "eval"
+    PLACE_CHECKED,  // no telling: a value a shell acts on is refused
+};
+
+// The words of the simple command read so far, each as the program gets it.
+struct SimpleCommand {
+    std::vector<std::string> words;
+
+    // The role of the next word, which begins with `first`, in a line with
+    // `marks` names of a second shell.  Only one "sh -c" or "eval" can be
+    // followed; more, or one the command does not start with, leave it
+    // untold.
+    PlaceRole RoleOfNext(char first, int marks) const
+    {
+        if (marks == 0) return PLACE_PLAIN;
+        size_t k = 0;
+        while (k < words.size() && (words[k] == "exec" || words[k].find('=') != std::string::npos)) k++;
+        if (marks > 1 || k == words.size()) return PLACE_CHECKED;
+        if (words[k] == "eval") return PLACE_PROGRAM;
+        if (!IsShellProgram(words[k])) return PLACE_CHECKED;
+        bool text = false, optionsDone = false, optionArgument = false;
+        int operands = 0;
+        for (size_t i = k + 1; i < words.size(); i++) {
+            const std::string& w = words[i];
+            if (optionArgument) {
+                optionArgument = false;
+            } else if (!optionsDone && w == "--") {
+                optionsDone = true;
+            } else if (!optionsDone && w.size() > 1 && (w[0] == '-' || w[0] == '+')) {
+                // A long option may take the next word: no telling then.
+                if (w[1] == '-') return PLACE_CHECKED;
+                text |= w[0] == '-' && w.find('c') != std::string::npos;
+                optionArgument = w.back() == 'o';
+            } else {
+                optionsDone = true;
+                operands++;
+            }
+        }
+        if (optionArgument || (!optionsDone && (first == '-' || first == '+'))) return PLACE_CHECKED;
+        if (text && operands == 0) return PLACE_PROGRAM;
+        // A script's name, or an argument that the text reads as "$1".
+        return PLACE_PLAIN;
+    }
+};
+
+// Characters on which a shell acts.
+static bool ShellActsOn(const std::string& value) { return value.find_first_of("$`;|&<>\n") != std::string::npos; }
 
 CommandLineResult ExpandCommandLine(const char* command, bool shell, const Document* doc, CommandLine* line)
 {
@@ -270,31 +403,93 @@ CommandLineResult ExpandCommandLine(const char* command, bool shell, const Docum
     }
     // Without the shell the template is taken apart first and each value
     // becomes part of one word, passed whole; with it, the line refers to
-    // the values, which the program gets in its environment.
+    // the values, which the program gets in its environment.  In the
+    // program text of a second shell the reference is written for that
+    // shell to expand.
     line->shell = shell;
     line->words.clear();
     line->environment.clear();
     std::vector<std::string> pieces;
     if (shell) pieces.push_back(text);
     else pieces = plat::CommandLineWords(text);
+    const int marks = SecondShellMarks(text);
     size_t expanded = pieces.empty() ? 0 : pieces.size() - 1;
-    ShellQuoting quoting;
+    ShellQuoting quoting;  // of the line, with the shell
+    ShellQuoting inner;    // of the program text of the second shell
+    SimpleCommand simple;
+    std::string current;   // the word being read, as the program gets it
+    bool inWord = false, known = true;
+    PlaceRole role = PLACE_PLAIN;
+    // A word begins: its role comes from the words before it.
+    auto begin = [&](char first) {
+        const bool eval = role == PLACE_PROGRAM && !simple.words.empty() && simple.words[0] == "eval";
+        inWord = true;
+        current.clear();
+        known = true;
+        role = simple.RoleOfNext(first, marks);
+        if (role != PLACE_PROGRAM) return;
+        if (eval) inner.Follow(' ');
+        else inner = ShellQuoting{};
+    };
+    // A word ends; false when the program text it was leaves a quote open.
+    auto end = [&]() {
+        if (!inWord) return true;
+        inWord = false;
+        simple.words.push_back(current);
+        return role != PLACE_PROGRAM || !known || inner.open.empty() || simple.words[0] == "eval";
+    };
     for (const std::string& piece : pieces) {
         std::string word;
+        if (!shell) {
+            simple.words.resize(&piece - pieces.data());
+            begin(piece.empty() ? ' ' : piece[0]);
+        }
         for (size_t i = 0; i < piece.size(); i++) {
-            if (piece[i] != '%' || i + 1 >= piece.size()) {
-                word += piece[i];
-                quoting.Follow(piece[i]);
-                expanded++;
+            const char c = piece[i];
+            const bool top = quoting.open.empty() || (quoting.open.size() == 1 && quoting.Innermost() == '"') ||
+                             (quoting.open.size() == 1 && quoting.Innermost() == '\'');
+            if (c != '%' || i + 1 >= piece.size() || piece[i + 1] == '%') {
+                const bool dbcs = IsDBCSLeadByte(uint8_t(c)) && i + 1 < piece.size();
+                const std::string bytes = piece.substr(i, dbcs ? 2 : 1);
+                if (c == '%') i++;
+                if (dbcs) i++;
+                word += bytes;
+                expanded += bytes.size();
+                // A double-byte character is text, whatever its bytes.
+                const char as = dbcs ? 'a' : c;
+                if (!shell) {
+                    current += bytes;
+                    if (role == PLACE_PROGRAM)
+                        for (char b : bytes) inner.Follow(dbcs ? 'a' : b);
+                    continue;
+                }
+                if (quoting.open.empty() && !quoting.escaped && !quoting.comment && std::strchr(" \t\n;&|()<>", as)) {
+                    if (!end()) return LINE_UNBALANCED;
+                    if (std::strchr(";&|()\n", as)) simple.words.clear();
+                    quoting.Follow(as);
+                    continue;
+                }
+                if (quoting.comment) {
+                    quoting.Follow(as);
+                    if (as == '\n' && !end()) return LINE_UNBALANCED;
+                    if (as == '\n') simple.words.clear();
+                    continue;
+                }
+                if (!inWord) begin(c);
+                std::string literal;
+                if (!top) {
+                    known = false;
+                    quoting.Follow(as);
+                } else {
+                    known &= quoting.FollowLiteral(as, &literal);
+                }
+                if (dbcs) literal = bytes;
+                current += literal;
+                if (role == PLACE_PROGRAM)
+                    for (char b : literal) inner.Follow(dbcs ? 'a' : b);
                 continue;
             }
             const char which = piece[++i];
-            if (which == '%') {
-                word += '%';
-                quoting.Follow('%');
-                expanded++;
-                continue;
-            }
             if (!doc) return LINE_STOPPED;
             if (!doc->Pathname || std::strcmp(doc->Pathname, "(無題)") == 0) return LINE_UNTITLED;
             std::string value;
@@ -302,18 +497,29 @@ CommandLineResult ExpandCommandLine(const char* command, bool shell, const Docum
             if (!PlaceHolderValue(doc, which, &value, &entry)) continue;
             expanded += value.size();
             if (expanded > MAX_EXPANDED_LINE) return LINE_STOPPED;
-            if (!shell) {
+            if (shell && !inWord && !quoting.comment) begin('%');
+            PlaceRole here = role;
+            if (shell && (!top || !known || quoting.escaped || quoting.dollar)) here = marks ? PLACE_CHECKED : PLACE_PLAIN;
+            if (here == PLACE_CHECKED && ShellActsOn(value)) return LINE_UNSAFE_VALUE;
+            current += 'x';
+            if (here == PLACE_PROGRAM) {
+                const std::string reference = inner.Reference(entry);
+                word += shell ? QuotedFor(quoting.Quoting(), reference) : reference;
+            } else if (!shell) {
                 word += value;
                 continue;
+            } else {
+                word += quoting.Reference(entry);
             }
-            word += quoting.Reference(entry);
             const std::string setting = std::string(entry) + "=" + value;
-            bool known = false;
-            for (const std::string& e : line->environment) known |= e == setting;
-            if (!known) line->environment.push_back(setting);
+            bool seen = false;
+            for (const std::string& e : line->environment) seen |= e == setting;
+            if (!seen) line->environment.push_back(setting);
         }
+        if (!end()) return LINE_UNBALANCED;
         line->words.push_back(word);
     }
+    if (shell && !quoting.open.empty()) return LINE_UNBALANCED;
     if (line->words.empty()) return LINE_TOO_LONG;
     if (expanded > MAX_EXPANDED_LINE) return LINE_TOO_LONG;
     return LINE_OK;
@@ -462,6 +668,14 @@ int RunExternalCommand(int n)
         return 1;
     case LINE_STOPPED: return 2;
     case LINE_TOO_LONG: return 1;
+    case LINE_UNBALANCED:
+        MessageDialogPrintf(RUN_TITLE, MD_OK, 0, "%s\n引用符か括弧が閉じていません\nコマンドを実行できません", command.c_str());
+        return 1;
+    case LINE_UNSAFE_VALUE:
+        MessageDialogPrintf(RUN_TITLE, MD_OK, 0,
+                            "%s\n%s\nファイル名にシェルが解釈する文字があるためコマンドを実行できません",
+                            command.c_str(), doc && doc->Pathname ? doc->Pathname : "");
+        return 1;
     }
     const std::string shown = ProgramLine(line);
     DebugPrintf("exec %s ", shown.c_str());

@@ -48,12 +48,17 @@ enum CommandLineResult {
     LINE_UNTITLED,  // a place-holder on an untitled document
     LINE_STOPPED,   // no current document, or a value made the line too long
     LINE_TOO_LONG,  // the finished line is too long
+    LINE_UNBALANCED,    // a quote or group of a shell line is left open
+    LINE_UNSAFE_VALUE,  // a value a second shell might read as commands
 };
 // What a command runs: without the shell its words, each passed whole (the
 // program first); with it the one line for the shell, which refers to each
 // inserted value as ${VJ_PATH}, ${VJ_DIR}, ${VJ_FILE}, ${VJ_NAME} or
 // ${VJ_EXT} quoted for the place it stands in, and the environment entries
-// that hold the values.
+// that hold the values.  In the program text of "sh -c" or "eval" the
+// reference is written for that second shell to expand; where it cannot be
+// told what reads a value again, a value holding a character a shell acts
+// on is refused.
 struct CommandLine {
     bool shell;
     std::vector<std::string> words;

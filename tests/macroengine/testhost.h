@@ -165,9 +165,9 @@ inline void Start() {
     SetMacroBoxHook(BoxHook);
 }
 
-// Compiles a file and runs it from the procedure "main"; returns the output.
-inline std::string RunFile(const std::string& path, const char* proc = "main") {
-    Start();
+// Compiles a file and runs it from the procedure "main" on the host as it
+// stands (after Start); returns the output.
+inline std::string RunStarted(const std::string& path, const char* proc = "main") {
     BoxDirectory() = std::filesystem::path(path).parent_path().string() + "/";
     MacroCompile(2);
     MacroContext ctx{};
@@ -178,6 +178,11 @@ inline std::string RunFile(const std::string& path, const char* proc = "main") {
     }
     MacroExec(4, &ctx);
     return Host().output;
+}
+
+inline std::string RunFile(const std::string& path, const char* proc = "main") {
+    Start();
+    return RunStarted(path, proc);
 }
 
 // An editor frame for the engine on the headless backend: a visible

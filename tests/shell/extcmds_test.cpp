@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/tools/extcmds.h"
 #include "shell/tools/extcmds.rh"
+#include "textstore/msgdialog.rh"
 #include "textstore/opendoc.h"
 #include "plat/unicode.h"
 #include "win/toolhelp.h"
@@ -68,6 +69,15 @@ TEST(ExternalCommandLine, ShellLinesReferToEveryValue)
         {"echo \"it's %f\"", true, "echo \"it's ${VJ_FILE}\""},
         {"COMMAND.COM /c cat '%f'", false, "cat ''\"${VJ_FILE}\"''"},
         {"c:\\dos\\command /C type %f", false, "type \"${VJ_FILE}\""},
+        // A second shell's program text gets a reference that shell expands.
+        {"sh -c \"argv.sh %f\"", true, "sh -c \"argv.sh \\\"\\${VJ_FILE}\\\"\""},
+        {"sh -c 'argv.sh %f'", true, "sh -c 'argv.sh \"${VJ_FILE}\"'"},
+        {"sh -c \"echo '%f'\"", true, "sh -c \"echo ''\\\"\\${VJ_FILE}\\\"''\""},
+        {"/bin/bash -e -c argv.sh\\ %f", true, "/bin/bash -e -c argv.sh\\ '\"${VJ_FILE}\"'"},
+        {"eval argv.sh %f", true, "eval argv.sh '\"${VJ_FILE}\"'"},
+        {"X=1 eval \"argv.sh '%f'\"", true, "X=1 eval \"argv.sh ''\\\"\\${VJ_FILE}\\\"''\""},
+        {"sh -c 'argv.sh \"$1\"' x %f", true, "sh -c 'argv.sh \"$1\"' x \"${VJ_FILE}\""},
+        {"echo %f # it's a comment", true, "echo \"${VJ_FILE}\" # it's a comment"},
     };
     Document doc = DocumentNamed(path);
     for (const Case& c : cases) {
@@ -83,6 +93,51 @@ TEST(ExternalCommandLine, ShellLinesReferToEveryValue)
     ASSERT_EQ(ExpandCommandLine("cat %f %f %n", true, &doc, &line), LINE_OK);
     EXPECT_EQ(line.environment,
               (std::vector<std::string>{"VJ_FILE=it's $(rm -rf x) `id`;\"q\".txt", "VJ_NAME=it's $(rm -rf x) `id`;\"q\""}));
+}
+
+// Without the shell, a word that is a second shell's program text gets the
+// reference too, and the value travels in the environment.
+TEST(ExternalCommandLine, SecondShellWordsReferToTheValue)
+{
+    Document doc = DocumentNamed("/w/$(touch X).txt");
+    CommandLine line;
+    ASSERT_EQ(ExpandCommandLine("sh -c \"argv.sh %f\" %f", false, &doc, &line), LINE_OK);
+    EXPECT_EQ(line.words, (std::vector<std::string>{"sh", "-c", "argv.sh \"${VJ_FILE}\"", "$(touch X).txt"}));
+    EXPECT_EQ(line.environment, (std::vector<std::string>{"VJ_FILE=$(touch X).txt"}));
+}
+
+// Where it cannot be told whether a shell reads a value again, a value with
+// a character a shell acts on is refused, and only such a value; a shell
+// line whose quotes or groups stay open is refused whatever it holds.
+TEST(ExternalCommandLine, UntoldSecondShellsAndOpenQuotesAreRefused)
+{
+    struct Case {
+        const char* command;
+        bool shell;
+        CommandLineResult hostile;  // for a name with ";"
+        CommandLineResult plain;    // for "a b.txt"
+    } cases[] = {
+        {"echo %f | sh", true, LINE_UNSAFE_VALUE, LINE_OK},
+        {"sh -c \"$(cat %f)\"", true, LINE_UNSAFE_VALUE, LINE_OK},
+        {"sh -c \"sh -c 'cat %f'\"", true, LINE_UNSAFE_VALUE, LINE_OK},
+        {"env sh -c \"cat %f\"", true, LINE_UNSAFE_VALUE, LINE_OK},
+        {"xargs sh -c %f", false, LINE_UNSAFE_VALUE, LINE_OK},
+        {"sh -c%f", false, LINE_UNSAFE_VALUE, LINE_OK},
+        {"bash --rcfile f -c \"cat %f\"", true, LINE_UNSAFE_VALUE, LINE_OK},
+        {"argv.sh \"%f", true, LINE_UNBALANCED, LINE_UNBALANCED},
+        {"COMMAND.COM /c argv.sh '%f", false, LINE_UNBALANCED, LINE_UNBALANCED},
+        {"echo $(cat %f", true, LINE_UNBALANCED, LINE_UNBALANCED},
+        {"echo `cat", true, LINE_UNBALANCED, LINE_UNBALANCED},
+        {"sh -c \"argv.sh '%f\"", true, LINE_UNBALANCED, LINE_UNBALANCED},
+        {"sh -c \"argv.sh '%f\"", false, LINE_UNBALANCED, LINE_UNBALANCED},
+    };
+    Document hostile = DocumentNamed("/w/a;touch X;.txt");
+    Document plain = DocumentNamed("/w/a b.txt");
+    for (const Case& c : cases) {
+        CommandLine line;
+        EXPECT_EQ(ExpandCommandLine(c.command, c.shell, &hostile, &line), c.hostile) << c.command;
+        EXPECT_EQ(ExpandCommandLine(c.command, c.shell, &plain, &line), c.plain) << c.command;
+    }
 }
 
 TEST(ExternalCommandLine, Limits)
@@ -214,6 +269,62 @@ TEST_F(ExternalCommandTest, EveryFileNameArrivesLiterallyUnderEveryTemplate)
     }
     for (const char* planted : {"pwned1", "pwned2", "pwned3", "pwned4", "pwned5", "pwned6", "pwned7"})
         EXPECT_FALSE(shelltest::Exists(Path(planted))) << planted;
+}
+
+// Templates that hand the line to a second shell ("sh -c", with and without
+// the shell switch, and "eval"): the second shell expands the reference
+// itself, so that a name that spells commands runs none and arrives whole.
+// A template that cannot be told is refused with a message naming it, and
+// so is one whose quote stays open; neither runs anything.
+TEST_F(ExternalCommandTest, SecondShellsRunNothingThatANameSpells)
+{
+    Script("argv.sh", "for a; do printf '[%s]\\n' \"$a\"; done > args.txt\n");
+    const std::string program = Path("argv.sh");
+    const std::string forms[] = {
+        "sh -c \"" + program + " %f\"\r\nShell1=FALSE",
+        "sh -c \"" + program + " %f\"\r\nShell2=TRUE",
+        "eval " + program + " %f\r\nShell3=TRUE",
+        "bash -c '" + program + " \"%f\"'\r\nShell4=TRUE",
+        "echo %f | sh\r\nShell5=TRUE",
+        program + " \"%f\r\nShell6=TRUE",
+    };
+    std::string section;
+    for (int n = 1; n <= 6; n++)
+        section += "Command" + std::to_string(n) + "=" + forms[n - 1] + "\r\nComment" + std::to_string(n) + "=c\r\nDir" +
+                   std::to_string(n) + "=" + dir + "\r\n";
+    StartWith(section, "memo.txt");
+    std::string shown;
+    answer = [&](const std::string&) {
+        char text[600] = "";
+        GetDlgItemText(GetActiveWindow(), IDC_MESSAGE_TEXT, text, sizeof text);
+        shown = text;
+        plat::HeadlessKey(VK_RETURN);
+    };
+    const char* const names[] = {"`touch X1`.txt", "$(touch X2).txt", "a;touch X3;.txt", "a\ntouch X4\n.txt",
+                                 "it's \"q\".txt"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        WriteFile(dir + "/" + name, "text\r\n");
+        ASSERT_EQ(OpenDocument((dir + "/" + name).c_str(), OPEN_FILE, -1), OPENDOC_DONE);
+        Pump();
+        const bool acts = std::strpbrk(name, "$`;|&<>\n") != nullptr;
+        for (int i = 0; i < 6; i++) {
+            SCOPED_TRACE(i + 1);
+            std::remove(Path("args.txt").c_str());
+            shown.clear();
+            const bool refused = i == 5 || (i == 4 && acts);
+            ASSERT_EQ(ExecExternalCommand(i), refused ? 1 : 0);
+            if (refused) {
+                EXPECT_EQ(shown.find(std::string(GetExternalCommand(i)->Command) + "\r\n"), 0u) << shown;
+                EXPECT_NE(shown.find("コマンドを実行できません"), std::string::npos) << shown;
+                EXPECT_FALSE(shelltest::Exists(Path("args.txt")));
+                continue;
+            }
+            ASSERT_TRUE(WaitForEnd(i));
+            EXPECT_EQ(ReadFile(Path("args.txt")), i == 4 ? "" : "[" + std::string(name) + "]\n");
+        }
+    }
+    for (const char* planted : {"X1", "X2", "X3", "X4"}) EXPECT_FALSE(shelltest::Exists(Path(planted))) << planted;
 }
 
 // The output of a capturing command, written in UTF-8, opens as a

@@ -15,9 +15,11 @@
 
 #include "platform/user/wm.h"
 #include "plat/drawlog.h"
+#include "plat/kernel.h"
 #include "plat/unicode.h"
 #include "display/services.h"
 #include "shell/frame.h"
+#include "textstore/opendoc.h"
 #include "textstore/profile.h"
 #include "textstore/rows.h"
 
@@ -231,6 +233,41 @@ TEST_F(ShellTest, FifoAndDeviceArgumentsAreRefusedWithoutWaiting)
     EXPECT_LT(FindDocumentByName(fifo.c_str()), 0);
     EXPECT_GE(FindDocumentByName(Path("memo.txt").c_str()), 0);
     Shutdown();
+}
+
+// A file whose name has no Shift-JIS form (ä), beside a file planted under
+// the name its bytes spell in Shift-JIS (ﾃ､): the name from the command
+// line, converted as the program converts it, and the name the folder's
+// listing gives are refused with a box naming it; the planted file is
+// neither shown nor written, and the file beside them opens.
+TEST_F(ShellTest, NamesWithoutAShiftJisFormOpenNoOtherFile)
+{
+    DefaultFiles();
+    WriteFile(Path("memo.txt"), Memo);
+    const std::string umlaut = dir + "/\xC3\xA4.txt", planted = dir + "/\xEF\xBE\x83\xEF\xBD\xA4.txt";
+    WriteFile(umlaut, "mine\r\n");
+    WriteFile(planted, "planted\r\n");
+    const std::string name = plat::ProgramNameOfDiskPath(umlaut);
+    ASSERT_EQ(Start({name, Path("memo.txt")}), INIT_RUN);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("[" + dir + "/\x81\xAC.txt]\nファイル名にシフトJISで表せない文字(〓)があります"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_GE(FindDocumentByName(Path("memo.txt").c_str()), 0);
+    find_t found;
+    ASSERT_EQ(_dos_findfirst((dir + "/*.txt").c_str(), _A_NORMAL, &found), 0u);
+    std::vector<std::string> listed;
+    do listed.push_back(found.name);
+    while (_dos_findnext(&found) == 0);
+    _dos_findclose(&found);
+    ASSERT_NE(std::find(listed.begin(), listed.end(), "\x81\xAC.txt"), listed.end());
+    texts.clear();
+    EXPECT_NE(OpenDocument((dir + "/\x81\xAC.txt").c_str(), OPEN_FILE, -1), OPENDOC_DONE);
+    EXPECT_EQ(texts.size(), 1u);
+    EXPECT_LT(FindDocumentByName((dir + "/\xC3\xA4.txt").c_str()), 0);
+    Shutdown();
+    EXPECT_EQ(ReadFile(planted), "planted\r\n");
+    EXPECT_EQ(ReadFile(umlaut), "mine\r\n");
 }
 
 // The program in a directory named in Japanese, and -O naming it: the

@@ -1,12 +1,13 @@
 // What the tests of the real program on the X display share: a shell
 // command's output, a private X server, waiting for a window a person would
-// see, a file's bytes and waiting for the program to end.
+// see, a file's bytes, a screenshot and waiting for the program to end.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -97,20 +98,29 @@ struct PrivateDisplay {
 
 inline std::string Display;   // "DISPLAY=:n " before every X command of the test
 
+// The top-level windows as xwininfo lists them: each one's id and its line
+// ("0x2000f5 "name": ()  768x576+0+0  +0+0").
+inline std::vector<std::pair<unsigned long, std::string>> TopLevelWindows()
+{
+    std::vector<std::pair<unsigned long, std::string>> out;
+    std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
+    size_t at = 0;
+    while ((at = list.find("\n     0x", at)) != std::string::npos) {
+        at += 6;
+        size_t end = list.find('\n', at);
+        std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        out.emplace_back(std::strtoul(line.c_str(), nullptr, 16), line);
+    }
+    return out;
+}
+
 // The first visible top-level window other than the given one that a person
 // would see, as xdotool finds it; 0 when none shows within 30 seconds (a
 // busy machine starts the program slowly).
 inline unsigned long VisibleWindowOtherThan(unsigned long other)
 {
     for (int i = 0; i < 300; i++) {
-        // One line a window: "     0x2000f5 "name": ()  768x576+0+0  +0+0".
-        std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-        size_t at = 0;
-        while ((at = list.find("\n     0x", at)) != std::string::npos) {
-            at += 6;
-            unsigned long id = std::strtoul(list.c_str() + at, nullptr, 16);
-            size_t end = list.find('\n', at);
-            std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (const auto& [id, line] : TopLevelWindows()) {
             size_t size = line.find(")  ");
             int width = size == std::string::npos ? 0 : std::atoi(line.c_str() + size + 3);
             // The layer keeps a 1x1 window of its own (the clipboard's); a
@@ -120,6 +130,14 @@ inline unsigned long VisibleWindowOtherThan(unsigned long other)
         usleep(100000);
     }
     return 0;
+}
+
+inline void WriteAll(const std::string& path, const std::string& bytes)
+{
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }
 
 inline std::string ReadAll(const std::string& path)
@@ -132,6 +150,39 @@ inline std::string ReadAll(const std::string& path)
         std::fclose(f);
     }
     return out;
+}
+
+// A screenshot of the whole screen.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+    }
+};
+
+inline Picture Screenshot()
+{
+    Picture p;
+    char tmpl[] = "/tmp/vjscreenXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return p;
+    close(fd);
+    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
+    std::string data = ReadAll(tmpl);
+    unlink(tmpl);
+    // P6, width, height, 255, one blank, the pixels.
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
+    used++;
+    if (data.size() < size_t(used) + size_t(w) * h * 3) return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.assign(data.begin() + used, data.begin() + used + size_t(w) * h * 3);
+    return p;
 }
 
 // Whether the process ends within the given seconds (its status then in

@@ -30,15 +30,10 @@ struct Window {
 std::vector<Window> NamedWindows()
 {
     std::vector<Window> out;
-    std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-    size_t at = 0;
-    while ((at = list.find("\n     0x", at)) != std::string::npos) {
-        at += 6;
-        size_t end = list.find('\n', at);
-        std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (const auto& [id, line] : TopLevelWindows()) {
         size_t open = line.find(" \""), close = line.rfind("\": (");
         if (open == std::string::npos || close == std::string::npos || close <= open) continue;
-        out.push_back({std::strtoul(line.c_str(), nullptr, 16), line.substr(open + 2, close - open - 2)});
+        out.push_back({id, line.substr(open + 2, close - open - 2)});
     }
     return out;
 }

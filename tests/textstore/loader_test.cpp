@@ -123,11 +123,19 @@ TEST_F(LoaderTest, LargeFileInSmallPoolReadsOnDemand) {
 
 TEST_F(LoaderTest, ForcedLineEndKeepsLongLinesJoined) {
     std::string longLine(5000, 'a');
-    Load("x\r\n" + longLine + "\r\nend");
-    EXPECT_EQ(DocumentLines(doc).size(), 5u);  // x, three pieces, end
-    doc->SaveLineEnd = 2;
-    EXPECT_EQ(Write(), "x\n" + longLine + "\nend\n");
-    FreeDocumentBlocks(doc);
+    // Every forced mode, CR LF (1) among them, replaces each line's own end.
+    static const struct {
+        uint8_t mode;
+        const char* end;
+    } Cases[] = {{1, "\r\n"}, {2, "\n"}, {3, "\r"}};
+    for (const auto& c : Cases) {
+        Load("x\n" + longLine + "\rmid\r\nend");
+        EXPECT_EQ(DocumentLines(doc).size(), 6u);  // x, three pieces, mid, end
+        doc->SaveLineEnd = c.mode;
+        std::string e = c.end;
+        EXPECT_EQ(Write(), "x" + e + longLine + e + "mid" + e + "end" + e) << "mode " << int(c.mode);
+        FreeDocumentBlocks(doc);
+    }
     // The empty final line after a last line end gets no line end of its own.
     Load("a\r\nb\r\n");
     doc->SaveLineEnd = 3;

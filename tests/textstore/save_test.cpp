@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <ctime>
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -72,6 +74,49 @@ TEST_F(SaveTest, UnchangedSaveWritesTheSameBytesAndKeepsABackup) {
     FileHistoryEntry* first = FileHistoryAt(0);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->Path, doc->Pathname);
+}
+
+// The temporaries that interrupted saves left in the folder go with the
+// next save into it.  A link of that name, a file another user owns or
+// others may read, one an editor holds open (as a running save holds its
+// own) and one just made all stay, and so does the swap file (000).
+TEST_F(SaveTest, SaveRemovesTheTemporariesInterruptedSavesLeft) {
+    Open("text\r\n");
+    auto made = [&](const std::string& name, mode_t mode, bool old) {
+        std::string p = dir + "/" + name;
+        WriteFile(p, std::string(5000, 'x'));
+        chmod(p.c_str(), mode);
+        if (old) SetTime(p, std::time(nullptr) - 3600);
+        return p;
+    };
+    std::string stale[] = {made("~~VJW010.$$$", 0600, true), made("~~VJW01F.$$$", 0600, true)};
+    std::string young = made("~~VJW012.$$$", 0600, false);
+    std::string held = made("~~VJW013.$$$", 0600, true);
+    std::string readable = made("~~VJW015.$$$", 0644, true);
+    std::string victim = made("victim.txt", 0600, true);
+    std::string link = dir + "/~~VJW014.$$$";
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    std::string foreign;
+    if (geteuid() == 0) {
+        foreign = made("~~VJW016.$$$", 0600, true);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    OFSTRUCT of;
+    HFILE h = OpenFile(held.c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
+    ASSERT_NE(h, HFILE_ERROR);
+    SetTime(SwapFilePath(), std::time(nullptr) - 3600);
+    doc->Modified = 1;
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    _lclose(h);
+    for (const std::string& p : stale) EXPECT_FALSE(FileExists(p)) << p;
+    for (const std::string& p : {young, held, readable, victim}) EXPECT_TRUE(FileExists(p)) << p;
+    struct stat st;
+    EXPECT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(victim), std::string(5000, 'x'));
+    if (!foreign.empty()) EXPECT_TRUE(FileExists(foreign));
+    EXPECT_TRUE(FileExists(SwapFilePath()));
+    EXPECT_EQ(ReadFile(path), "text\r\n");
 }
 
 TEST_F(SaveTest, NoBackupWhenGenerationsAreZero) {
@@ -369,7 +414,7 @@ TEST_F(SaveTest, PermissionsSurviveTheSave) {
 TEST_F(SaveTest, PlantedLinksUnderTemporaryNamesArePassedOver) {
     WriteFile(dir + "/outside", "other user's");
     ASSERT_EQ(symlink((dir + "/outside").c_str(), (dir + "/~~VJW001.$$$").c_str()), 0);
-    ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/~~VJW002.$$$").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/~~VJW012.$$$").c_str()), 0);
     Open("secret\r\n");
     chmod(path.c_str(), 0600);
     Edit(doc, 'S');
@@ -379,7 +424,7 @@ TEST_F(SaveTest, PlantedLinksUnderTemporaryNamesArePassedOver) {
     EXPECT_EQ(ReadFile(dir + "/outside"), "other user's");
     EXPECT_FALSE(FileExists(dir + "/victim"));
     EXPECT_TRUE(IsLink(dir + "/~~VJW001.$$$"));
-    EXPECT_TRUE(IsLink(dir + "/~~VJW002.$$$"));
+    EXPECT_TRUE(IsLink(dir + "/~~VJW012.$$$"));
 }
 
 // Saving through a symbolic link writes the file it names, keeps the backup
@@ -597,6 +642,89 @@ TEST_F(SaveTest, FailedRenameKeepsEveryBackup) {
     }
     EXPECT_EQ(ReadFile(dir + "/DOC.BK3"), "previous");
     EXPECT_EQ(ReadFile(dir + "/DOC.BK2"), "second");
+}
+
+// Another program writes over a file the document has read only in part,
+// in place as cp does (truncated, then written: the same file): the next
+// read on demand, or a save before it copies the unread rest, finds it no
+// longer the file opened.  What was read stays, the user is asked and told
+// that the rest is dropped, and the document never goes over that file,
+// which keeps what the other program wrote; under another name it saves.
+TEST_F(SaveTest, FileRewrittenUnderAPartReadDocumentIsNeverCutShort) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    static const struct {
+        const char* name;
+        bool byTheSave;   // the save finds the change, not a read on demand
+        size_t newSize;   // 0: the same bytes again
+    } Cases[] = {{"same bytes, read", false, 0}, {"cut short, read", false, 150000},
+                 {"same bytes, save", true, 0}, {"cut short, save", true, 150000}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+        doc->FileHandle = -1;
+        FreeDocumentBlocks(doc);
+        Open(bytes, 1);
+        ASSERT_FALSE(doc->FullyLoaded);
+        int32_t read = doc->ReadPosition;
+        ASSERT_LT(size_t(read), c.newSize ? c.newSize : bytes.size());
+        std::string now = c.newSize ? bytes.substr(0, c.newSize) : bytes;
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << now;
+        }
+        SetTime(path, std::time(nullptr) + 5);  // written after the open
+        answers.shown.clear();
+        answers.fallback = IDNO;
+        doc->Modified = 1;
+        if (c.byTheSave) {
+            EXPECT_EQ(SaveDocument(doc, nullptr), 0);
+            EXPECT_TRUE(ToldSaveFailed());
+        } else {
+            EXPECT_EQ(LoadUpToRow(doc, -1), 0);
+        }
+        answers.fallback = IDOK;
+        EXPECT_TRUE(Told(answers, "このファイルを読み込めません"));
+        EXPECT_TRUE(Told(answers, "ファイルの読み込めない部分を捨てました"));
+        EXPECT_TRUE(doc->FullyLoaded);
+        std::string text;
+        for (auto& l : DocumentLines(doc)) text += l.text + (l.end == LINE_END_CRLF ? "\r\n" : "");
+        EXPECT_TRUE(SameBytes(text, bytes.substr(0, size_t(read))));
+        EXPECT_TRUE(SameBytes(ReadFile(path), now));
+        // Saved again, over the file: refused, with a word.
+        answers.shown.clear();
+        EXPECT_EQ(SaveDocument(doc, nullptr), 0);
+        EXPECT_TRUE(Told(answers, "元のファイルに上書き保存できません"));
+        EXPECT_TRUE(SameBytes(ReadFile(path), now));
+        EXPECT_EQ(StrayFiles(), 0);
+        std::string other = dir + "/OTHER.TXT";
+        EXPECT_EQ(SaveDocumentCore(doc, other.c_str()), SAVE_DONE);
+        EXPECT_TRUE(SameBytes(ReadFile(other), bytes.substr(0, size_t(read))));
+        _unlink(other.c_str());
+        _unlink(backup.c_str());
+    }
+}
+
+// A file nobody else wrote reads on as ever: opened again by name between
+// reads, and after a save, when the saved file is the source.
+TEST_F(SaveTest, UnchangedFileReadsOnAndSavesWhole) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    Open(bytes, 1);
+    ASSERT_FALSE(doc->FullyLoaded);
+    // Closed between reads: opened again by name, it is still the same file.
+    CloseDocumentFile(doc);
+    ASSERT_EQ(LoadUpToRow(doc, 1), 1);
+    EXPECT_EQ(doc->SourceChanged, 0);
+    Edit(doc, 'L');
+    std::string edited = bytes;
+    edited[0] = 'L';
+    ASSERT_EQ(SaveDocument(doc, nullptr), 1);
+    EXPECT_TRUE(SameBytes(ReadFile(path), edited));
+    EXPECT_TRUE(answers.shown.empty());
+    // The saved file is the source now: it reads on to its end.
+    ASSERT_EQ(LoadUpToRow(doc, -1), 1);
+    EXPECT_TRUE(answers.shown.empty());
 }
 
 // The seek that measures what was written fails: the save fails, and the

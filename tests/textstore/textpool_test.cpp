@@ -58,7 +58,7 @@ TEST_F(TextPoolTest, RepeatedTouchDoesNotAdvanceTheClock)
     EXPECT_EQ(GetTextPool().AccessClock, clock);
 }
 
-TEST_F(TextPoolTest, RefusedSwapWriteComesBackAsQuestionMarksWithTheRowCount)
+TEST_F(TextPoolTest, RefusedSwapReadComesBackAsQuestionMarksWithTheRowCount)
 {
     Document* d = OpenEmpty(0);
     for (int i = 0; i < 10; i++) {
@@ -67,17 +67,17 @@ TEST_F(TextPoolTest, RefusedSwapWriteComesBackAsQuestionMarksWithTheRowCount)
         ASSERT_TRUE(AppendLine(d, i, "two, wrapped", LINE_END_CRLF, 3));
     }
     int32_t rows = d->RowCount;
-    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112});
-    answers.Queue(IDNO);
     ASSERT_EQ(InsertBlockEntry(d, 10), 1);
-    EXPECT_EQ(d->BlockTable[0].Location & (BLOCK_SWAPPED | BLOCK_NUMBER_MASK), BLOCK_SWAPPED | BLOCK_NUMBER_NONE);
+    ASSERT_TRUE(EntrySwapped(d->BlockTable[0]));
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30});
+    answers.Queue(IDNO);
+    std::vector<uint16_t> flags;
+    auto lines = BlockLines(d, 0, &flags);
     EXPECT_EQ(SwapErrorPending, 1);
     EXPECT_EQ(IsEscapePressed(), 1);
     ASSERT_FALSE(answers.shown.empty());
     EXPECT_EQ(answers.shown.back().text, "一時ファイルエラー\nリトライしますか?\n[いいえ]を選ぶとデータが破壊されます");
     SwapErrorPending = 0;
-    std::vector<uint16_t> flags;
-    auto lines = BlockLines(d, 0, &flags);
     ASSERT_EQ(lines.size(), 4u);  // one line per former row
     for (size_t i = 0; i < lines.size(); i++) {
         EXPECT_EQ(lines[i], "?");
@@ -92,19 +92,35 @@ TEST_F(TextPoolTest, RefusedSwapWriteComesBackAsQuestionMarksWithTheRowCount)
     EXPECT_EQ(CheckLostTextBeforeSave(d, "/TMP/OTHER.TXT"), 1);
 }
 
-TEST_F(TextPoolTest, RetriedSwapWriteKeepsTheText)
+// A block the swap file cannot take (its disk is full) stays in memory: no
+// question that only a loss would answer, one message, and the insertion
+// that needed its slot fails; once the disk takes blocks again, it goes on.
+TEST_F(TextPoolTest, RefusedSwapWriteKeepsTheBlockInMemory)
 {
     Document* d = OpenEmpty(0);
     for (int i = 0; i < 10; i++) {
         ASSERT_EQ(InsertBlockEntry(d, i), 1);
         ASSERT_TRUE(AppendLine(d, i, "line " + std::to_string(i)));
     }
-    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112});
-    answers.Queue(IDYES);
+    for (uint64_t freeBytes : {uint64_t(1) << 30, uint64_t(100000)}) {
+        answers.shown.clear();
+        plat::SetDiskFreeOverride(freeBytes);
+        plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112, 2});
+        EXPECT_EQ(InsertBlockEntry(d, 10), 0);
+        EXPECT_EQ(d->BlockCount, 10);
+        EXPECT_FALSE(EntrySwapped(d->BlockTable[0]));
+        ASSERT_EQ(answers.shown.size(), 1u);
+        EXPECT_EQ(answers.shown[0].text.find("リトライ"), std::string::npos);
+        EXPECT_EQ(SwapErrorPending, 0);
+        EXPECT_EQ(d->TextLost, 0);
+        for (int i = 0; i < 10; i++) EXPECT_EQ(BlockLines(d, i), std::vector<std::string>{"line " + std::to_string(i)});
+        plat::ClearFileFaults();
+    }
     ASSERT_EQ(InsertBlockEntry(d, 10), 1);
-    EXPECT_EQ(SwapErrorPending, 0);
+    EXPECT_TRUE(EntrySwapped(d->BlockTable[0]));
     EXPECT_EQ(BlockLines(d, 0), std::vector<std::string>{"line 0"});
-    EXPECT_EQ(d->TextLost, 0);
+    SetDebugLevel(1);
+    EXPECT_EQ(CheckDocument(d, 4), 1);
 }
 
 TEST_F(TextPoolTest, LostBlockOfManyEmptyRowsDoesNotOverrunTheBlock)
@@ -114,11 +130,12 @@ TEST_F(TextPoolTest, LostBlockOfManyEmptyRowsDoesNotOverrunTheBlock)
     // 1,300 empty lines: 7,800 bytes, but 9,100 bytes as "?" lines.
     for (int i = 0; i < 1300; i++) ASSERT_TRUE(AppendLine(d, 0, ""));
     for (int i = 1; i < 10; i++) ASSERT_EQ(InsertBlockEntry(d, i), 1);
-    plat::InjectFileFault({plat::FaultOp::Write, "", 1, 112});
-    answers.Queue(IDNO);
     ASSERT_EQ(InsertBlockEntry(d, 10), 1);
-    SwapErrorPending = 0;
+    ASSERT_TRUE(EntrySwapped(d->BlockTable[0]));
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30});
+    answers.Queue(IDNO);
     TextBlock* b = TouchBlock(d, &d->BlockTable[0]);
+    SwapErrorPending = 0;
     ASSERT_NE(b, nullptr);
     EXPECT_LE(b->Used, BLOCK_RECORD_BYTES);
     EXPECT_EQ(EntryLines(d->BlockTable[0]), 1300);

@@ -93,7 +93,7 @@ bool SendForeignKey(unsigned vk, bool down) {
 Backend headless = {
     "headless", Open, Close, CreateTopLevel, DestroyTopLevel, PlaceTopLevel, ShowTopLevel, SetTitle, Present,
     WaitEvents, Now, SetClipboard, GetClipboard, SetCursorShape, Beep, ForeignList, ActivateForeign, SendForeignKey,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClipboardReplaced, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClipboardReplaced, nullptr, nullptr,
 };
 
 void Post(const InputEvent& e) {

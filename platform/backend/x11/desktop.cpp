@@ -87,8 +87,11 @@ bool SendForeignKeyEvent(unsigned virtualKey, bool down) {
     if (!d) return false;
     int event, error, major, minor;
     if (!XTestQueryExtension(d, &event, &error, &major, &minor)) return false;
-    KeySym k = KeysymOfVirtualKey(virtualKey);
-    KeyCode code = k ? XKeysymToKeycode(d, k) : 0;
+    KeyCode code = (KeyCode)KeycodeOfVirtualKey(virtualKey);
+    if (!code) {
+        KeySym k = KeysymOfVirtualKey(virtualKey);
+        code = k ? XKeysymToKeycode(d, k) : 0;
+    }
     if (!code) return false;
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
     XFlush(d);

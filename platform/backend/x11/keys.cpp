@@ -101,20 +101,99 @@ static KeySym KeyIdentity(::Display* d, unsigned keycode) {
     return base;
 }
 
+// The virtual key of every key code as the keyboard is mapped now, one
+// virtual key a punctuation key, so that a virtual key always names the key
+// that types its characters.  A US board has both '=' and ';' where the
+// 106-key board has its ';' key: the key whose keysym comes first in the
+// table keeps the virtual key, the other takes the first spare one.
+struct LayoutKeys {
+    unsigned vk[256];
+    bool extended[256];
+};
+
+static bool IsPunctuationKey(unsigned vk) { return vk >= 0xBA && vk <= 0xE2; }
+
+static size_t TablePlace(KeySym k) {
+    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++)
+        if (keys[i].keysym == k) return i;
+    return sizeof keys / sizeof keys[0];
+}
+
+// Read at each use: the server changes the map (setxkbmap, or its reset
+// when the last client leaves) without the program asking.
+static const LayoutKeys& Layout(::Display* d) {
+    static LayoutKeys layout;
+    static KeySym identity[256];
+    int low = 8, high = 255;
+    XDisplayKeycodes(d, &low, &high);
+    for (int code = 0; code < 256; code++) {
+        layout.vk[code] = 0;
+        layout.extended[code] = false;
+        identity[code] = code >= low && code <= high ? KeyIdentity(d, (unsigned)code) : NoSymbol;
+        if (identity[code] != NoSymbol) layout.vk[code] = VirtualKeyOf(identity[code], &layout.extended[code]);
+    }
+    static const unsigned spare[] = {VK_OEM_1, VK_OEM_7, VK_OEM_3, VK_OEM_4, VK_OEM_6, VK_OEM_102};
+    for (int code = 0; code < 256; code++) {
+        if (!IsPunctuationKey(layout.vk[code])) continue;
+        for (int other = 0; other < 256; other++) {
+            if (other == code || layout.vk[other] != layout.vk[code]) continue;
+            // Two keys share the virtual key: the later one in the table moves.
+            size_t mine = TablePlace(identity[code]), theirs = TablePlace(identity[other]);
+            if (mine < theirs || (mine == theirs && code < other)) continue;
+            unsigned to = 0;
+            for (unsigned s : spare) {
+                bool taken = false;
+                for (int k = 0; k < 256 && !taken; k++) taken = layout.vk[k] == s;
+                if (!taken) {
+                    to = s;
+                    break;
+                }
+            }
+            layout.vk[code] = to;
+            break;
+        }
+    }
+    return layout;
+}
+
+static unsigned KeycodeOfVirtualKey(::Display* d, unsigned vk) {
+    const LayoutKeys& layout = Layout(d);
+    for (unsigned code = 0; code < 256; code++)
+        if (layout.vk[code] == vk && !layout.extended[code]) return code;
+    for (unsigned code = 0; code < 256; code++)
+        if (layout.vk[code] == vk) return code;
+    return 0;
+}
+
 unsigned KeyScanOfLayout(unsigned char ch) {
     ::Display* d = X().display;
     if (!d || ch < 0x21 || ch > 0x7E) return 0xFFFF;
     KeySym wanted = (KeySym)ch;
-    KeyCode code = XKeysymToKeycode(d, wanted);
-    if (!code) return 0xFFFF;
-    unsigned shift = 0;
-    if (XkbKeycodeToKeysym(d, code, 0, 0) != wanted) {
-        if (XkbKeycodeToKeysym(d, code, 0, 1) != wanted) return 0xFFFF;
-        shift = 0x100;
-    }
-    bool extended = false;
-    unsigned vk = VirtualKeyOf(KeyIdentity(d, code), &extended);
-    return vk ? shift | vk : 0xFFFF;
+    const LayoutKeys& layout = Layout(d);
+    // Without Shift where any key types it so, the main keys before the keypad.
+    for (int level = 0; level < 2; level++)
+        for (int pass = 0; pass < 2; pass++)
+            for (unsigned code = 0; code < 256; code++) {
+                unsigned vk = layout.vk[code];
+                bool keypad = vk >= VK_NUMPAD0 && vk <= VK_DIVIDE;
+                if (!vk || keypad != (pass == 1)) continue;
+                if (XkbKeycodeToKeysym(d, (KeyCode)code, 0, level) == wanted) return (level ? 0x100 : 0) | vk;
+            }
+    return 0xFFFF;
+}
+
+int KeyCharOfLayout(unsigned vk, bool shift) {
+    ::Display* d = X().display;
+    if (!d) return -1;
+    unsigned code = KeycodeOfVirtualKey(d, vk);
+    if (!code) return -1;
+    KeySym k = XkbKeycodeToKeysym(d, (KeyCode)code, 0, shift ? 1 : 0);
+    return k >= 0x20 && k <= 0x7E ? int(k) : -1;
+}
+
+unsigned KeycodeOfVirtualKey(unsigned vk) {
+    ::Display* d = X().display;
+    return d ? KeycodeOfVirtualKey(d, vk) : 0;
 }
 
 KeySym KeysymOfVirtualKey(unsigned vk) {
@@ -167,7 +246,13 @@ void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::s
         if (asBreak) which = XK_Break;
         if (event->type == KeyRelease) asBreak = false;
     }
-    *virtualKey = VirtualKeyOf(which, extended);
+    if (which == base && event->keycode < 256) {
+        const LayoutKeys& layout = Layout(event->display);
+        *virtualKey = layout.vk[event->keycode];
+        *extended = layout.extended[event->keycode];
+    } else {
+        *virtualKey = VirtualKeyOf(which, extended);
+    }
     if (!*virtualKey && typed != NoSymbol) *virtualKey = VirtualKeyOf(typed, extended);
     if (!*virtualKey) *virtualKey = FunctionKeyOfKeycode(event->display, event->keycode);
     sjis->clear();

@@ -63,8 +63,12 @@ void TranslateKey(XKeyEvent* event, unsigned* virtualKey, bool* extended, std::s
 
 // keys.cpp: the keysym of a virtual key (0 when none).
 KeySym KeysymOfVirtualKey(unsigned virtualKey);
-// keys.cpp: VkKeyScan by the server's keyboard layout.
+// keys.cpp: VkKeyScan by the server's keyboard layout; the character a
+// virtual key types with or without Shift (-1: none of ASCII); the key code
+// of a virtual key (0 when none).
 unsigned KeyScanOfLayout(unsigned char ch);
+int KeyCharOfLayout(unsigned virtualKey, bool shift);
+unsigned KeycodeOfVirtualKey(unsigned virtualKey);
 
 // desktop.cpp: other programs' windows and keys for them.
 void ForeignWindowsOf(std::vector<ForeignWindow>* out);

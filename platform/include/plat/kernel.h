@@ -36,6 +36,13 @@ bool TasksRunning();
 // 0, or a DOS error code (3 for a path that does not fit in size bytes).
 unsigned CanonicalName(const char* name, char* out, size_t size);
 
+// The program's name for a path spelled as on disk (UTF-8), as it comes from
+// the command line or another program: each component one that the file
+// routines take back to exactly that name, or with 〓 for each character that
+// has none (such a name is refused wherever it is used, never taken for
+// another file).
+std::string ProgramNameOfDiskPath(const std::string& path);
+
 // Names the program makes itself (temporary files, backups) are taken as
 // spelled: while this is on, the last component of a name is never looked
 // up without regard to case, and _dos_findfirst matches it exactly.  The
@@ -81,6 +88,15 @@ bool IsDiskFile(HFILE file);
 // The full modification time (nanoseconds since 1970) and the size of the
 // file a name stands for, links followed.  False when there is none.
 bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size);
+
+// Which file an open handle reads and how it stands: its device and inode,
+// its size and full modification time (nanoseconds since 1970).  False
+// when the handle is not open.
+struct FileIdentity {
+    uint64_t device, inode;
+    int64_t size, modifiedNs;
+};
+bool HandleIdentity(HFILE file, FileIdentity* out);
 
 // Moves an open file's position to offset bytes from its start, beyond
 // what _llseek's 32-bit position can say (an armed seek fault fires here

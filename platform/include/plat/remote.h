@@ -45,4 +45,9 @@ bool RemoteRequest(RemoteOp op, unsigned message, const char* text, int64_t* ans
 // Whether an editor of this user runs on this display.
 bool RemoteRunning();
 
+// The sockets a wait of the message loop wakes for: the listening one while
+// a connection can be taken, and each connection not being answered.  How
+// many were put in fds.
+size_t RemoteWaitFds(int* fds, size_t max);
+
 }  // namespace plat

@@ -484,3 +484,94 @@ TEST_F(FileTree, AbandonedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names on disk that have no Shift-JIS form of their own, beside the names
+// their bytes would spell as Shift-JIS (planted by someone else): each name
+// the folder's listing gives, and each name from outside converted as the
+// command line converts it, opens the very file it came from, or is refused
+// as a name (code 123) and touches nothing.  Each file holds its own name
+// on disk.
+TEST_F(FileTree, EveryNameLeadsBackToItsOwnFileOrIsRefused) {
+    const std::string folder = root + "/names";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    struct Case {
+        const char* disk;
+        bool refused;
+    } cases[] = {
+        {"\xC3\xA4.txt", true},                         // ä: no Shift-JIS form
+        {"\xEF\xBE\x83\xEF\xBD\xA4.txt", false},        // ﾃ､, what the bytes of ä spell
+        {"\x93\xFA.txt", true},                         // Shift-JIS bytes on disk
+        {"\xE6\x97\xA5.txt", false},                    // 日, what those bytes spell
+        {"\xE3\x80\x93.txt", true},                     // 〓 itself
+        {"\xE4.txt", false},                            // Latin-1: not Shift-JIS, kept as it is
+        {"\xE8\xA1\xA8\xE7\xA4\xBA.txt", false},        // 表示
+        {"a\xC3\xA4\xE6\x97\xA5", true},                // a, ä, 日
+    };
+    for (const Case& c : cases) std::ofstream(folder + "/" + c.disk, std::ios::binary) << c.disk;
+    auto readThrough = [](const std::string& name, unsigned* error) {
+        OFSTRUCT of;
+        HFILE f = OpenFile(name.c_str(), &of, OF_READ);
+        *error = f == HFILE_ERROR ? of.nErrCode : 0;
+        if (f == HFILE_ERROR) return std::string();
+        char buffer[64];
+        UINT n = _lread(f, buffer, sizeof buffer);
+        _lclose(f);
+        return std::string(buffer, n == UINT(HFILE_ERROR) ? 0 : n);
+    };
+    char canonical[256];
+    ASSERT_EQ(plat::CanonicalName(folder.c_str(), canonical, sizeof canonical), 0u);
+    const std::string programFolder = canonical;
+
+    // The listing: every name opens its own file or is refused.
+    find_t found;
+    int listed = 0, refused = 0;
+    for (unsigned e = _dos_findfirst((programFolder + "/*.*").c_str(), _A_NORMAL, &found); e == 0;
+         e = _dos_findnext(&found)) {
+        SCOPED_TRACE(found.name);
+        listed++;
+        unsigned error = 0;
+        const std::string text = readThrough(programFolder + "/" + found.name, &error);
+        if (error) {
+            EXPECT_EQ(error, unsigned(DOSERR_INVALID_NAME));
+            EXPECT_NE(std::string(found.name).find("\x81\xAC"), std::string::npos);
+            refused++;
+            continue;
+        }
+        EXPECT_EQ(plat::ProgramNameOfDiskPath(text), found.name);
+    }
+    _dos_findclose(&found);
+    EXPECT_EQ(listed, int(std::size(cases)));
+
+    // Names from outside, converted as the command line converts them.
+    int expectRefused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        expectRefused += c.refused;
+        const std::string name = plat::ProgramNameOfDiskPath(folder + "/" + c.disk);
+        unsigned error = 0;
+        const std::string text = readThrough(name, &error);
+        if (c.refused) {
+            EXPECT_EQ(error, unsigned(DOSERR_INVALID_NAME));
+            OFSTRUCT of;
+            EXPECT_EQ(OpenFile(name.c_str(), &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+        } else {
+            EXPECT_EQ(error, 0u);
+            EXPECT_EQ(text, c.disk);
+        }
+    }
+    EXPECT_EQ(refused, expectRefused);
+    // Nothing was made or changed under any spelling.
+    for (const Case& c : cases) {
+        std::ifstream in(folder + "/" + c.disk, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.disk);
+    }
+    int entries = 0;
+    for (unsigned e = _dos_findfirst((programFolder + "/*.*").c_str(), _A_NORMAL, &found); e == 0; e = _dos_findnext(&found))
+        entries++;
+    _dos_findclose(&found);
+    EXPECT_EQ(entries, int(std::size(cases)));
+}
+
+}  // namespace
