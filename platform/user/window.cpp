@@ -230,8 +230,21 @@ static ATOM AddClass(const WNDCLASS* wc, bool system) {
         if (NameIs(c->name, name) && c->system == system &&
             (system || c->instance == wc->hInstance || (c->style & CS_GLOBALCLASS)))
             return 0;
+    // Class atoms come from 0xC000-0xFFFF. A process that registers and
+    // drops classes again and again (a program started many times over)
+    // passes the top, so the count wraps round and skips the atoms still in
+    // use; only when every one is taken does the registration fail.
+    ATOM fresh = 0;
+    for (unsigned tries = 0; tries < 0x4000 && !fresh; ++tries) {
+        ATOM a = t.nextAtom;
+        t.nextAtom = a == 0xFFFF ? ATOM(0xC000) : ATOM(a + 1);
+        if (!ClassByAtom(a))
+            fresh = a;
+    }
+    if (!fresh)
+        return 0;
     auto c = std::make_unique<WindowClass>();
-    c->atom = t.nextAtom++;
+    c->atom = fresh;
     c->name = name;
     c->style = wc->style;
     c->proc = wc->lpfnWndProc;

@@ -103,6 +103,11 @@ protected:
         savedCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
         setenv("TMPDIR", dir.c_str(), 1);
         plat::HeadlessUse();
+        // The windows an earlier test left are gone now, but the classes
+        // its shutdown could not drop while they lived are not: each test
+        // starts as a new process does, without them.
+        for (const char* name : {"VJWclassframe", "VJWclasschild", "ExStatic", "VJDlgStatusBar", "VJExEdit", "VJExListBox"})
+            UnregisterClass(name, plat::ProgramInstance());
         ResetCommandLineOptions();
         ResetCommonSettings();
         CharClassRestore();

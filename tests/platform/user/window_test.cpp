@@ -105,6 +105,31 @@ TEST_F(WindowTest, WindowWordsExtraBytesAndSubclassing) {
     EXPECT_EQ(Messages(h), std::vector<UINT>{WM_USER});
 }
 
+// A class registered and dropped more times than there are class atoms
+// still registers, with an atom that names it and no other.
+TEST_F(WindowTest, ClassesRegisterAfterTheAtomsWrapRound) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = LogProc;
+    wc.lpszClassName = "Kept";
+    UnregisterClass("Kept", 0);   // a repeated run finds it registered
+    ATOM kept = RegisterClass(&wc);
+    ASSERT_TRUE(kept);
+    wc.lpszClassName = "Cycled";
+    for (int i = 0; i < 0x4000 + 10; ++i) {
+        ATOM a = RegisterClass(&wc);
+        ASSERT_TRUE(a) << "registration " << i;
+        ASSERT_NE(a, kept);
+        ASSERT_TRUE(UnregisterClass("Cycled", 0));
+    }
+    HWND h = CreateWindow(MAKEINTRESOURCE(kept), "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_TRUE(h);
+    char name[16];
+    GetClassName(h, name, sizeof name);
+    EXPECT_STREQ(name, "Kept");
+    DestroyWindow(h);
+    EXPECT_TRUE(UnregisterClass("Kept", 0));
+}
+
 TEST_F(WindowTest, PropertiesByNameAndAtom) {
     HWND h = Overlapped();
     EXPECT_TRUE(SetProp(h, "Owner", 5));
