@@ -372,6 +372,11 @@ static int FuzzyHeadMatch(Document* doc, const ForwardSearch& search, const char
     int boundary = from;
     for (int place = NextHeadPlace(search, b, from, length); place >= 0;
          place = NextHeadPlace(search, b, place + 1, length)) {
+        // A byte that begins no two-byte character ends a character: the
+        // walk to the place starts after the last such byte before it.
+        int back = place;
+        while (back > boundary && search.CharBytes[b[back - 1]] == 2) back--;
+        if (back > boundary) boundary = back;
         while (boundary < place) boundary += charAt(boundary);
         if (boundary != place) continue;
         int end = length;
@@ -507,10 +512,15 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
         }
         // The byte search has passed over lines that hold none of the
         // needles; the matcher confirms a candidate.
-        bool candidate = !search.FormSets || (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
-        if (candidate && search.HeadForms && offset <= length) {
+        bool candidate = !search.FormSets || search.HeadForms ||
+                         (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
+        if (search.HeadForms && offset <= length && scanAt <= length) {
+            // A match holds a form of every set after its first place.
+            int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text), scanAt, length);
             int len = 0;
-            int at = FuzzyHeadMatch(doc, search, text, length, scanAt, &len);
+            int at = first >= 0 && (!search.FormSets || HoldsForms(search, text + first, length - first))
+                         ? FuzzyHeadMatch(doc, search, text, length, scanAt, &len)
+                         : -1;
             if (at >= 0 && !(marked && (at != 0 || s.Replacing))) {
                 *hit = SearchHit{line, at, len, 0};
                 return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
