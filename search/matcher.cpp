@@ -436,7 +436,9 @@ bool Matcher::MatchUnit(int t, int p, int* tn, int* pn) const
     default:
         if (t >= Length) return false;
         if (c == u) return true;
-        return Fuzzy && FuzzyPairMatch(Text + t, Pattern + p, tn, pn);
+        // Every fuzzy rule pairs two katakana or two dashes.
+        if (!Fuzzy || !((IsKatakana(c) && IsKatakana(u)) || (IsDash(c) && IsDash(u)))) return false;
+        return FuzzyPairMatch(Text + t, Pattern + p, tn, pn);
     }
 }
 

@@ -318,6 +318,9 @@ static void FuzzyHeadForms(const SearchUnit* pattern, uint16_t flags, ForwardSea
         search->HeadFirst[k] = uint8_t(forms[k][0]);
         search->HeadSecond[k] = uint8_t(forms[k][1]);
         search->HeadLength[k] = lengths[k];
+        std::memset(search->HeadFirst16[k], forms[k][0], 16);
+        std::memset(search->HeadSecond16[k], forms[k][1], 16);
+        std::memset(search->HeadAnyNext16[k], lengths[k] == 1 ? 0xFF : 0, 16);
     }
     int n = 0;
     while (pattern[n]) n++;
@@ -338,14 +341,11 @@ static int NextHeadPlace(const ForwardSearch& search, const uint8_t* b, int from
         std::memcpy(&here, b + i, 16);
         std::memcpy(&next, b + i + 1, 16);
         for (int k = 0; k < search.HeadForms; k++) {
-            Bytes16 first, second;
-            std::memset(&first, search.HeadFirst[k], 16);
-            if (search.HeadLength[k] == 1) {
-                any |= here == first;
-            } else {
-                std::memset(&second, search.HeadSecond[k], 16);
-                any |= (here == first) & (next == second);
-            }
+            Bytes16 first, second, anyNext;
+            std::memcpy(&first, search.HeadFirst16[k], 16);
+            std::memcpy(&second, search.HeadSecond16[k], 16);
+            std::memcpy(&anyNext, search.HeadAnyNext16[k], 16);
+            any |= (here == first) & ((next == second) | anyNext);
         }
         uint64_t lanes[2];
         std::memcpy(lanes, &any, 16);

@@ -57,6 +57,11 @@ struct ForwardSearch {
     // converted and matched; none: the whole line is.
     int HeadForms = 0;
     uint8_t HeadFirst[SCAN_NEEDLES], HeadSecond[SCAN_NEEDLES], HeadLength[SCAN_NEEDLES];
+    // The same sixteen times over, for the scan (all ones in HeadAnyNext
+    // for a one-byte form: whatever follows it).
+    alignas(16) uint8_t HeadFirst16[SCAN_NEEDLES][16];
+    alignas(16) uint8_t HeadSecond16[SCAN_NEEDLES][16];
+    alignas(16) uint8_t HeadAnyNext16[SCAN_NEEDLES][16];
     // Characters converted from a place (0: to the line's end, for a
     // pattern with a star or an end anchor).
     int HeadWindow = 0;
