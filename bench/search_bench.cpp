@@ -294,7 +294,7 @@ int main(int argc, char** argv)
         benchtext::TableTimes("search", "literal, rare word" + size + " / grep -F -c", r.ours, r.theirs, r.ratio, 2.0);
         const Paired& f = Results["fuzzy/" + m];
         benchtext::TableTimes("search", "fuzzy, frequent word" + size + " / grep -F literal", f.ours, f.theirs, f.ratio,
-                              4.0);
+                              3.0);
         const Paired& i = Results["fuzzy-i/" + m];
         benchtext::TableTimes("search", "fuzzy wildcard" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
     }
