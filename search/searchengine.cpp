@@ -361,16 +361,17 @@ static int NextHeadPlace(const ForwardSearch& search, const uint8_t* b, int from
 }
 
 // The leftmost fuzzy match from a boundary of a line that the whole-word
-// test takes, tried only at the places that begin with a head form, each
-// converted over the window a match can look at; -1 when none.
+// test takes, tried only at the places that begin with a head form (the
+// first at or after from given), each converted over the window a match
+// can look at; -1 when none.
 static int FuzzyHeadMatch(Document* doc, const ForwardSearch& search, const char* text, int length, int from,
-                          int* matchLength)
+                          int first, int* matchLength)
 {
     SearchStateRecord& s = SearchState;
     const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
     auto charAt = [&](int i) { return i + 1 < length ? int(search.CharBytes[b[i]]) : 1; };
     int boundary = from;
-    for (int place = NextHeadPlace(search, b, from, length); place >= 0;
+    for (int place = first; place >= 0;
          place = NextHeadPlace(search, b, place + 1, length)) {
         // A byte that begins no two-byte character ends a character: the
         // walk to the place starts after the last such byte before it.
@@ -519,7 +520,7 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
             int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text), scanAt, length);
             int len = 0;
             int at = first >= 0 && (!search.FormSets || HoldsForms(search, text + first, length - first))
-                         ? FuzzyHeadMatch(doc, search, text, length, scanAt, &len)
+                         ? FuzzyHeadMatch(doc, search, text, length, scanAt, first, &len)
                          : -1;
             if (at >= 0 && !(marked && (at != 0 || s.Replacing))) {
                 *hit = SearchHit{line, at, len, 0};
