@@ -5,6 +5,12 @@
 // start to its exit, the two in turn.  Each side prints its result, and the
 // two must agree.  Prints the medians and their ratios.  `--write DIR`
 // writes the loops' files for a profiler.
+//
+// Beside the host, each loop runs in the real program on a private X
+// display (bench/benchx.h): `vjw -M` of the loop ending the editor, and the
+// loop sent with vjwsend to a running editor, each in turn with the host.
+// The start rows take an empty macro: the host against Lua, and `vjw -M`
+// ending the editor.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +21,7 @@
 #include <unistd.h>
 
 #include "benchtext.h"
+#include "benchx.h"
 #include "tests/macroengine/testhost.h"
 
 namespace {
@@ -94,6 +101,8 @@ const Loop Loops[] = {
 
 std::string Dir, Self;
 
+benchx::Display X;   // the real program; its name is empty without Xvfb
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -108,7 +117,7 @@ std::string Squeezed(std::string s)
 {
     std::string out;
     for (char c : s)
-        if (c != ' ' && c != '\n') out += c;
+        if (c != ' ' && c != '\n' && c != '\r') out += c;
     return out;
 }
 
@@ -150,6 +159,55 @@ bool SameResult(const Loop& loop, const std::string& mac, const std::string& lua
     return true;
 }
 
+// The loop in the real program beside the host, in turn with it: started
+// with -M and ending the editor, and sent to the running editor.  Each
+// writes its answer to a file, which must be the host's.
+void RunInEditor(const char* name, const std::string& want, const std::string& macro, const std::string& mac, int n)
+{
+    if (X.name.empty()) return;
+    const std::string result = X.dir + "/result.txt";
+    const std::string ends = X.dir + "/m" + std::to_string(n) + ".mac", sent = X.dir + "/s" + std::to_string(n) + ".mac";
+    std::ofstream(ends, std::ios::binary) << benchx::WritingResult(macro, result, true);
+    std::ofstream(sent, std::ios::binary) << benchx::WritingResult(macro, result, false);
+    auto host = [&] { return benchtext::ProcessSeconds({Self, "--run", mac}); };
+    auto answered = [&](double seconds) {
+        if (seconds < 0 || Squeezed(benchx::ReadFile(result)) == want) return seconds;
+        std::printf("%s: the editor wrote %s\n", name, benchx::ReadFile(result).c_str());
+        return -1.0;
+    };
+    benchtext::Paired m = benchtext::RunPaired(7, [&] { unlink(result.c_str()); return answered(X.RunToEnd(ends)); }, host);
+    benchtext::Paired v = benchtext::RunPaired(7, [&] { return answered(X.SendAndWait(sent, result)); }, host);
+    std::printf("%-22s vjw -M %9.3f %8.2f   vjwsend %9.3f %8.2f  (each over the engine on the host)\n", "", m.ours,
+                m.ratio, v.ours, v.ratio);
+    std::fflush(stdout);
+    benchtext::TableTimes("macro X", std::string(name) + " loop, vjw -M / engine", m.ours, m.theirs, m.ratio, 1.15);
+    benchtext::TableTimes("macro X", std::string(name) + " loop, vjwsend / engine", v.ours, v.theirs, v.ratio, 1.15);
+}
+
+// The start of a run: an empty macro on the host against Lua's empty
+// program, and `vjw -M` of an empty macro that ends the editor (against the
+// 72 ms it took before the layer loaded its printer driver on first use and
+// its poll was made cheap).
+void StartRows()
+{
+    const std::string mac = Dir + "/empty.mac", lua = Dir + "/empty.lua";
+    std::ofstream(mac, std::ios::binary) << "sub main\nprint \"0\"\nend sub\n";
+    std::ofstream(lua, std::ios::binary) << "print(0)\n";
+    benchtext::Paired p = benchtext::RunPaired(
+        21, [&] { return benchtext::ProcessSeconds({Self, "--run", mac}); },
+        [&] { return benchtext::ProcessSeconds({"lua5.4", lua}); });
+    std::printf("%-22s %10.4f %10.4f %8.2f\n", "empty macro", p.ours, p.theirs, p.ratio);
+    benchtext::TableTimes("macro", "empty macro, engine / Lua 5.4", p.ours, p.theirs, p.ratio, 2.0);
+    if (X.name.empty()) return;
+    const std::string ends = X.dir + "/empty.mac";
+    std::ofstream(ends, std::ios::binary) << "sub main\n@FileVJEnd\nend sub\n";
+    const double before = 0.072;
+    const double seconds = benchtext::MedianSeconds(7, [&] { return X.RunToEnd(ends); });
+    std::printf("%-22s vjw -M %9.4f, %.2f of the 72 ms before\n", "", seconds, seconds / before);
+    std::fflush(stdout);
+    benchtext::TableTimes("macro X", "empty macro, vjw -M ending / 72 ms before", seconds, before, seconds / before, 0.5);
+}
+
 // The macro's process and Lua's in turn, seven times each after a warm-up.
 void Run(const Loop& loop, int n)
 {
@@ -165,6 +223,8 @@ void Run(const Loop& loop, int n)
     std::printf("%-22s %10.3f %10.3f %8.2f\n", loop.name, p.ours, p.theirs, p.ratio);
     std::fflush(stdout);
     benchtext::TableTimes("macro", std::string(loop.name) + " loop, engine / Lua 5.4", p.ours, p.theirs, p.ratio, 1.5);
+    if (p.ours > 0) RunInEditor(loop.name, loop.macroResult ? loop.macroResult : Squeezed(ReadAll(Dir + "/b.txt")),
+                                loop.macro, mac, n);
 }
 
 }  // namespace
@@ -193,13 +253,20 @@ int main(int argc, char** argv)
     char tmpl[] = "/tmp/vjmacrobenchXXXXXX";
     Dir = mkdtemp(tmpl);
     const char* only = argc == 2 ? argv[1] : nullptr;
+    std::string bin = Self.substr(0, Self.rfind('/'));
+    if (!X.Start(bin) || !X.StartEditor({})) {
+        std::printf("no real program on X (Xvfb missing or vjw did not answer): the host alone\n");
+        X.name.clear();
+    }
     std::printf("whole processes, medians of seven runs in turn\n%-22s %10s %10s %8s\n", "loop", "engine s", "lua5.4 s",
                 "ratio");
+    if (!only) StartRows();
     int i = 0;
     for (const Loop& loop : Loops) {
         if (!only || std::strstr(loop.name, only)) Run(loop, i);
         i++;
     }
+    X.Stop();
     std::string cmd = "rm -rf '" + Dir + "'";
     return std::system(cmd.c_str()) == 0 ? 0 : 1;
 }

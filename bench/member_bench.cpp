@@ -5,7 +5,9 @@
 // with @Text$, one changing every row with @Change.  In turn with each, the
 // same work from C++ through GetRowInfo and ReplaceInLine.  Prints the
 // medians, the macro's time over the direct path's and its time per row at
-// 16 MB over 1 MB.
+// 16 MB over 1 MB.  The same macros also run in the real program on a
+// private X display (bench/benchx.h), sent with vjwsend to an editor that
+// holds the document, in turn with the direct path.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "benchtext.h"
+#include "benchx.h"
 #include "common/wstr.h"
 #include "editing/commands.h"
 #include "macrohost/engine.h"
@@ -40,6 +43,8 @@ std::vector<char*> Argv;
 int Boxes = 0;  // error boxes shown by the macros
 
 std::string PathOf(const std::string& name) { return Dir + "/" + name; }
+
+std::string ReadAllBytes(const std::string& path) { return benchx::ReadFile(path); }
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -143,7 +148,35 @@ double DirectChange(Document* doc)
 struct Result {
     benchtext::Paired read, change;
     int32_t rows = 0;
+    benchtext::Paired xRead, xChange;   // in the real program
 };
+
+// The two macros sent to the real program holding a copy of the document:
+// each writes its answer to a file, which ends the wait.
+void MeasureInEditor(Document* doc, const std::string& file, int pairs, Result* r)
+{
+    benchx::Display x;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    self[n] = 0;
+    const std::string bin = std::string(self).substr(0, std::string(self).rfind('/'));
+    if (!x.Start(bin)) return;
+    const std::string copy = x.dir + "/" + file, result = x.dir + "/result.txt";
+    WriteFile(copy, ReadAllBytes(PathOf(file)));
+    WriteFile(x.dir + "/read.mac", benchx::WritingResult(READ_MACRO, result, false));
+    WriteFile(x.dir + "/change.mac", benchx::WritingResult(CHANGE_MACRO, result, false));
+    // The editor loads a large file as far as it shows it: the caret is
+    // sent to its end first, so that the whole document is there.
+    if (!x.StartEditor({copy}) || !x.Send("IDM_MoveFileBottom") || !x.Send("IDM_WindowCascade")) {
+        std::printf("%s: the editor on X did not answer\n", file.c_str());
+        return;
+    }
+    r->xRead = benchtext::RunPaired(pairs < 9 ? 9 : pairs, [&] { return x.SendAndWait("read.mac", result); },
+                                    [&] { return DirectRead(doc); });
+    r->xChange = benchtext::RunPaired(pairs, [&] { return x.SendAndWait("change.mac", result); },
+                                      [&] { return DirectChange(doc); });
+}
 
 // Pairs: more for the small document and for reading, whose runs are short.
 Result Measure(Document* doc, int pairs)
@@ -184,6 +217,7 @@ int main()
             return 1;
         }
         results[i] = Measure(doc, i == 0 ? 15 : 5);
+        MeasureInEditor(doc, files[i], i == 0 ? 15 : 5, &results[i]);
         const Result& r = results[i];
         std::printf("%-6s %8ld rows  @Text$ %10s %10s %6.2f   @Change %10s %10s %6.2f\n", names[i], long(r.rows),
                     benchtext::Seconds(r.read.ours).c_str(), benchtext::Seconds(r.read.theirs).c_str(), r.read.ratio,
@@ -194,6 +228,14 @@ int main()
                               r.read.theirs, r.read.ratio, 5.0);
         benchtext::TableTimes("members", std::string("@Change every row ") + names[i] + " / direct", r.change.ours,
                               r.change.theirs, r.change.ratio, 5.0);
+        std::printf("%-6s in vjw on X: @Text$ %10s %6.2f   @Change %10s %6.2f\n", names[i],
+                    benchtext::Seconds(r.xRead.ours).c_str(), r.xRead.ratio, benchtext::Seconds(r.xChange.ours).c_str(),
+                    r.xChange.ratio);
+        std::fflush(stdout);
+        benchtext::TableTimes("members X", std::string("@Text$ every row ") + names[i] + ", vjw / direct", r.xRead.ours,
+                              r.xRead.theirs, r.xRead.ratio, 5.0);
+        benchtext::TableTimes("members X", std::string("@Change every row ") + names[i] + ", vjw / direct",
+                              r.xChange.ours, r.xChange.theirs, r.xChange.ratio, 5.0);
     }
     const Result &a = results[0], &b = results[1];
     const double readRow1 = a.read.ours / a.rows, readRow16 = b.read.ours / b.rows;
@@ -203,6 +245,13 @@ int main()
     benchtext::TableTimes("members", "@Text$ per row 16 MB / 1 MB", readRow16, readRow1, readRow16 / readRow1, 1.2);
     benchtext::TableTimes("members", "@Change per row 16 MB / 1 MB", changeRow16, changeRow1,
                           changeRow16 / changeRow1, 1.2);
+    const double xRead1 = a.xRead.ours / a.rows, xRead16 = b.xRead.ours / b.rows;
+    const double xChange1 = a.xChange.ours / a.rows, xChange16 = b.xChange.ours / b.rows;
+    if (a.xRead.ours > 0 && b.xRead.ours > 0)
+        benchtext::TableTimes("members X", "@Text$ per row 16 MB / 1 MB, vjw", xRead16, xRead1, xRead16 / xRead1, 1.2);
+    if (a.xChange.ours > 0 && b.xChange.ours > 0)
+        benchtext::TableTimes("members X", "@Change per row 16 MB / 1 MB, vjw", xChange16, xChange1,
+                              xChange16 / xChange1, 1.2);
     std::fflush(stdout);
     std::string cmd = "rm -rf '" + Dir + "'";
     std::_Exit(std::system(cmd.c_str()) == 0 ? 0 : 1);

@@ -93,10 +93,12 @@ template <typename F> void BothPanes(Document* doc, F request)
 
 }  // namespace
 
+static bool HoldInvalidation(Document* doc);
+
 // The visible band of rows [top, bottom) of one pane, in client pixels.
 void InvalidateBand(Document* doc, int top, int bottom)
 {
-    if (!HasWindow(doc) || bottom <= top) return;
+    if (!HasWindow(doc) || bottom <= top || HoldInvalidation(doc)) return;
     RECT rc;
     GetClientRect(doc->Window, &rc);
     RECT band = rc;
@@ -117,7 +119,7 @@ void InvalidateBand(Document* doc, int top, int bottom)
 
 void InvalidateDocument(Document* doc)
 {
-    if (!doc) return;
+    if (!doc || HoldInvalidation(doc)) return;
     if (HasWindow(doc)) InvalidateRect(doc->Window, nullptr, FALSE);
     if (doc->SecondWindow && IsWindow(doc->SecondWindow)) InvalidateRect(doc->SecondWindow, nullptr, FALSE);
 }
@@ -234,8 +236,24 @@ struct PendingView {
     Document* Caret;  // its caret, status line, ruler and scroll bars
     int PositionPane;
     HWND Repaint;
+    Document* Invalid;  // its windows to be repainted whole
 };
 static PendingView pendingView;
+
+// While the view's upkeep waits, a part of a document to be repainted is
+// kept as the whole document, invalidated by the flush: a poll that
+// dispatches paints meanwhile finds none, and the windows are painted once.
+static bool HoldInvalidation(Document* doc)
+{
+    if (!ViewUpkeepDeferred) return false;
+    Document* other = pendingView.Invalid;
+    if (other && other != doc) {
+        pendingView.Invalid = nullptr;
+        InvalidateDocument(other);
+    }
+    pendingView.Invalid = doc;
+    return true;
+}
 
 static void ShowCaretState(Document* doc, const RowInfo* row);
 
@@ -261,6 +279,11 @@ void DeferRepaint(HWND window)
 void FlushViewUpkeep(HWND painting)
 {
     if (ViewUpkeepDeferred) return;
+    if (Document* invalid = pendingView.Invalid) {
+        pendingView.Invalid = nullptr;
+        InvalidateDocument(invalid);
+        if (!pendingView.Repaint && HasWindow(invalid)) pendingView.Repaint = invalid->Window;
+    }
     FlushPendingCaret();
     if (pendingView.PositionPane) {
         pendingView.PositionPane = 0;

@@ -143,7 +143,9 @@ int32_t GotoRow(Document* doc, int32_t row, uint16_t flags)
 
     int limit = CommonSettings.JumpScroll;
     if ((flags & 9) == 9 && limit < 10) limit = 10;
-    if ((flags & JUMP_SMOOTH) && std::abs(row - doc->CursorRow) <= limit) return SmoothScroll(doc, row);
+    // Nobody sees a scroll while the view's upkeep waits: the view jumps.
+    if ((flags & JUMP_SMOOTH) && !ViewUpkeepDeferred && std::abs(row - doc->CursorRow) <= limit)
+        return SmoothScroll(doc, row);
 
     int32_t top = row - height / 4;
     doc->TopRow = top > 0 ? top : 0;

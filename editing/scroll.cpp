@@ -106,7 +106,10 @@ int ScrollUpRows(Document* doc, int n, int repaintAll)
         n = int(doc->TopRow);
     }
     if (n == 0) return left;
-    if (HasWindow(doc)) UpdateWindow(doc->Window);
+    // What is still to be painted is painted before its pixels move; while
+    // the view's upkeep waits, the whole window is repainted once instead.
+    if (ViewUpkeepDeferred) repaintAll = 1;
+    else if (HasWindow(doc)) UpdateWindow(doc->Window);
     doc->TopRow -= n;
     doc->CursorRow -= n;
     if (doc->CursorRow < 0) doc->CursorRow = 0;
@@ -136,7 +139,8 @@ int ScrollDownRows(Document* doc, int n, int repaintAll)
         n = int(room);
     }
     if (n == 0) return left;
-    if (HasWindow(doc)) UpdateWindow(doc->Window);
+    if (ViewUpkeepDeferred) repaintAll = 1;
+    else if (HasWindow(doc)) UpdateWindow(doc->Window);
     int32_t last = doc->RowCount > 0 ? doc->RowCount - 1 : 0;
     doc->TopRow = doc->TopRow + n < last ? doc->TopRow + n : last;
     doc->CursorRow = doc->CursorRow + n < last ? doc->CursorRow + n : last;

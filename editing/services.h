@@ -52,8 +52,9 @@ extern int CommandErrorFlag;
 // While set, a view upkeep follows the running command; handlers that close
 // their document clear it.
 extern int ViewUpkeepPending;
-// Set by a command that ends the editor while a macro runs: the dispatcher
-// closes the frame once the macro's input is done.
+// Set by a command that ends the editor while a macro runs: the end of a
+// macro file's run closes the frame (the macro host), the dispatcher once
+// the input that ran an event macro is done.
 extern int CloseRequested;
 int16_t ExecuteInput(HWND window, unsigned code, int kind);
 // Makes the active document window's document current and answers it

@@ -177,7 +177,10 @@ void RepaintSelectionChange(const Document* snapshot, Document* doc)
         doc->DeferPaint = 1;
         return;
     }
-    if (!doc->DeferPaint && HasWindow(doc)) UpdateWindow(doc->Window);
+    if (!doc->DeferPaint && HasWindow(doc)) {
+        if (ViewUpkeepDeferred) DeferRepaint(doc->Window);
+        else UpdateWindow(doc->Window);
+    }
     int32_t moved = doc->CursorRow - snapshot->CursorRow;
     if (moved < 0) moved = -moved;
     int k = moved > 4 ? 4 : int(moved);

@@ -10,7 +10,8 @@
 // Only what can be decided from the code alone is compiled: integer
 // constants, long and integer variables and array elements whose records lie
 // in the used data segment with the kind their token names, comparisons of
-// two string variables or constants, operators and parentheses.  An
+// two string variables or constants, calls of integer functions with
+// integer arguments, operators and parentheses.  An
 // expression with anything else (other strings, calls, members, a record the
 // parse would report, a malformed expression) is marked and always read from
 // its tokens.  The records of a compiled context never change kind or bound
@@ -137,6 +138,28 @@ bool Record(Parse& s, const uint8_t* c, uint32_t size, uint16_t& off) {
 
 bool Subexpression(Parse& s, int prec, int op, bool unary);
 
+// The arguments of a procedure (its record's payload at rec) at the
+// cursor, one integer expression for each parameter (long or integer),
+// none for a procedure without parameters: each a whole expression above
+// the entries pending, bound as soon as it is read.  The cursor is left
+// after the last.
+bool Arguments(Parse& s, const uint8_t* rec) {
+    int saved = s.Depth;
+    for (int n = 0; n < 10; n++) {
+        uint16_t slot = GetU16(rec + PROC_PARAMS + 2 * n);
+        if (!slot) break;
+        if (n > 0 && *s.C++ != ',') return false;  // error 14
+        uint8_t param = slot + 1u <= s.DataUsed ? s.Data[slot] : 0;
+        if ((param != REC_LONG && param != REC_INT) || slot + (param == REC_LONG ? 5u : 3u) > s.DataUsed)
+            return false;
+        if (!Subexpression(s, 0, 0, false)) return false;
+        s.Depth = saved;
+        Emit(s, param == REC_LONG ? COP_BIND_LONG : COP_BIND_INT, 0, (uint16_t)(slot + 1), 0);
+        s.Fused = s.Count;
+    }
+    return s.Ok;
+}
+
 // An operand, as EvalOperand reads it.
 bool Operand(Parse& s) {
     for (;;) {
@@ -208,6 +231,24 @@ bool Operand(Parse& s) {
             s.Depth--;
             Emit(s, COP_STRING_COMPARE, op, (uint16_t)(left + 1), right + 1);
             s.C = c + 7;
+            return true;
+        }
+        case TK_PROC: {
+            // A call of an integer function whose arguments are integer
+            // expressions, one for each parameter.
+            uint16_t off;
+            if (!Record(s, c, 1 + PROC_RECORD_SIZE, off)) return false;
+            const uint8_t* rec = s.Data + off + 1;
+            uint8_t kind = rec[PROC_KIND];
+            uint16_t result = GetU16(rec + PROC_RESULT);
+            if ((kind != REC_LONG && kind != REC_INT) || c[3] != '(') return false;
+            if (result == 0 || result + (kind == REC_LONG ? 5u : 3u) > s.DataUsed) return false;
+            s.C = c + 4;
+            int saved = s.Depth;
+            if (!Arguments(s, rec) || *s.C != ')') return false;  // error 13, 14 or 2
+            s.C++;
+            Emit(s, COP_CALL, (uint8_t)saved, off, 0);
+            s.Fused = s.Count;
             return true;
         }
         case '+':
@@ -336,6 +377,15 @@ const CompiledOp* Compile(CodeCache& c, uint32_t at, uint8_t kind) {
     bool ok;
     if (kind == COMPILED_ASSIGNMENT) {
         ok = Assignment(s);
+    } else if (kind == COMPILED_ARGUMENTS) {
+        // A sub's call: its arguments, one for each of its parameters (a
+        // sub without any reads none), and no further one.
+        uint16_t off = 0;
+        const uint8_t* call = s.C;
+        ok = call[0] == TK_PROC && Record(s, call, 1 + PROC_RECORD_SIZE, off) && s.Data[off + 1 + PROC_KIND] == 0 &&
+             GetU16(s.Data + off + 1 + PROC_PARAMS) != 0;
+        s.C = call + 3;
+        ok = ok && Arguments(s, s.Data + off + 1) && *s.C != ',';
     } else {
         ok = Subexpression(s, 0, 0, false) && s.Ok;
     }

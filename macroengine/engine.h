@@ -83,6 +83,10 @@ bool EvalStackRoom(int entries);
 // a compiled form: where the line ends, or null after an error (raised);
 // p itself when it has none and nothing was done.
 uint8_t* RunCompiledAssignment(uint8_t* p);
+// The arguments of the sub call whose token is at p bound through their
+// compiled form: where they end, null after an error (raised), or p itself
+// when they have none and nothing was done.
+uint8_t* RunCompiledArguments(uint8_t* p);
 intptr_t EvalSubexpression(int prec, intptr_t left, int op, int16_t* type);
 // One argument at the cursor: a sub-expression with its stack entry removed.
 intptr_t EvalArgument(int16_t* type);
@@ -120,8 +124,9 @@ inline constexpr PrecedenceTable precedenceTable = MakePrecedence();
 // One operation of a compiled expression.  A list starts with its head
 // (Step: what it is, Offset: the code offset where it ends, Value: the
 // entries it takes on the evaluator's stack at most) and ends with COP_END.
-// An assignment's list is its expression's followed by the store.
-enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT };
+// An assignment's list is its expression's followed by the store; a sub
+// call's (at its token) binds its arguments.
+enum : uint8_t { COMPILED_EXPRESSION, COMPILED_ASSIGNMENT, COMPILED_ARGUMENTS };
 enum : uint8_t {
     COP_HEAD, COP_END, COP_CONST, COP_LONG, COP_INT, COP_LONG_ELEMENT, COP_INT_ELEMENT,
     COP_STORE_LONG, COP_STORE_INT,  // the running value into the variable at Offset
@@ -132,6 +137,11 @@ enum : uint8_t {
     // against the bound (Value), then the value into the element of that
     // subscript (waiting under it) of the array whose element 0 is at Offset.
     COP_CHECK_INDEX, COP_STORE_LONG_ELEMENT, COP_STORE_INT_ELEMENT,
+    // A function's call: each argument (the running value) into its
+    // parameter at Offset, the running value before it back; then the
+    // function whose record is at Offset run with Step entries pending
+    // above the stack's depth, and its result read.
+    COP_BIND_LONG, COP_BIND_INT, COP_CALL,
     // The operators from here on: COP_OPERATORS + the form of the right
     // operand * OPERATOR_COUNT + the operator's index in OperatorBytes.
     COP_OPERATORS = 16,
@@ -171,9 +181,9 @@ struct CompiledCode {
 extern CompiledCode* activeCompiledCode ENGINE_STATE;  // that of the running context, or null
 const CompiledOp* CompileAt(const uint8_t* cursor, uint8_t kind);
 // The compiled form of what begins at cursor in the running context's
-// code (an expression, or an integer assignment statement that is the
-// whole rest of its line), made on the first call; null when it has none
-// (it is read from its tokens).
+// code (an expression, an integer assignment statement that is the whole
+// rest of its line, or a sub call's arguments), made on the first call;
+// null when it has none (it is read from its tokens).
 inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
     const CompiledCode* c = activeCompiledCode;
     const MacroContext& ctx = runningContext;
@@ -190,31 +200,6 @@ inline const CompiledOp* CompiledAt(const uint8_t* cursor, uint8_t kind) {
 inline const CompiledOp* CompiledExpressionAt(const uint8_t* cursor) {
     return CompiledAt(cursor, COMPILED_EXPRESSION);
 }
-// The compiled code of the running context when it is already made (null:
-// it is not, or every expression goes through the general loop): a line
-// checks it once and looks its statements up with CompiledIn.
-inline const CompiledCode* RunningCompiledCode() {
-    const CompiledCode* c = activeCompiledCode;
-    const MacroContext& ctx = runningContext;
-    if (c && !generalOnly && c->CodeSeg == ctx.CodeSeg && c->DataSeg == ctx.DataSeg && c->CodeUsed == ctx.CodeUsed &&
-        c->DataUsed == ctx.DataUsed)
-        return c;
-    return nullptr;
-}
-// CompiledAt in the code that RunningCompiledCode answered, for a cursor
-// inside its used code.
-inline const CompiledOp* CompiledIn(const CompiledCode* c, const uint8_t* cursor, uint8_t kind) {
-    uintptr_t at = (uintptr_t)(cursor - c->CodeSeg);
-    if (at >= c->CodeUsed) return nullptr;
-    uint16_t slot = c->Slot[at];
-    if (slot >= 2) return c->Ops[slot - 2].Step == kind ? c->Ops + (slot - 2) : nullptr;
-    if (slot == 1) return nullptr;
-    return CompileAt(cursor, kind);
-}
-// RunCompiledAssignment and EvalCompiledInt for a compiled form already
-// looked up (ops: its head, or null).
-uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops);
-bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value);
 // Drops what was compiled for a code segment (it is freed or made anew).
 void ForgetCompiledCode(const uint8_t* codeSeg);
 uint8_t*& EvalCursor();
@@ -233,12 +218,34 @@ MacroString* MakeTempString(const uint8_t* a, const uint8_t* b);  // string valu
 // then the result and must not be released).
 MacroString* JoinStrings(MacroString* a, const MacroString* b);
 bool TempSlotFree();  // whether a new temporary could be had now
+constexpr int TEMP_SLOTS = 20;
+extern int tempStringsHeld ENGINE_STATE;  // the pool's slots in use
 // The error that making temporaries of the string values a and then b
 // (held together) would raise: 10 (no slot), 18 (too long), or 0.
-int TempPairError(const uint8_t* a, const uint8_t* b);
+inline int TempPairError(const uint8_t* a, const uint8_t* b) {
+    int free = TEMP_SLOTS - tempStringsHeld;
+    if (free < 1) return 10;
+    if (ValueLength(a) > MAX_STRING_LENGTH) return 18;
+    if (free < 2) return 10;
+    if (ValueLength(b) > MAX_STRING_LENGTH) return 18;
+    return 0;
+}
 // A string comparison's result (-1 true, 0 false) for the operator byte op,
 // of texts of la and lb bytes.
-int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb);
+inline int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb) {
+    int n = la < lb ? la : lb;
+    int c = n ? std::memcmp(a, b, (size_t)n) : 0;
+    if (!c) c = la - lb;
+    switch (op) {
+    case '<': return c < 0 ? -1 : 0;
+    case '>': return c > 0 ? -1 : 0;
+    case TK_GE: return c >= 0 ? -1 : 0;
+    case TK_LE: return c <= 0 ? -1 : 0;
+    case '=': return c == 0 ? -1 : 0;
+    case TK_NE: return c != 0 ? -1 : 0;
+    }
+    return 0;
+}
 uint8_t* MakeTempStringFromText(const char* text, int length);
 MacroString* TempStringFromText(const char* text, int length);
 MacroString* TempStringFromCstr(const char* text);

@@ -550,7 +550,8 @@ static int32_t RunCompiled(const CompiledOp* ops) {
     // (labels as values), which the processor predicts apart.
     static const void* const dispatch[] = {
         &&done, &&done, &&opConst, &&opLong, &&opInt, &&opLongElement, &&opIntElement, &&opStoreLong, &&opStoreInt,
-        &&opStringCompare, &&opCheckIndex, &&opStoreLongElement, &&opStoreIntElement, &&done, &&done, &&done,
+        &&opStringCompare, &&opCheckIndex, &&opStoreLongElement, &&opStoreIntElement, &&opBindLong, &&opBindInt,
+        &&opCall,
 #define OPERATOR_LABELS(f)                                                                                     \
     &&op##f##_0, &&op##f##_1, &&op##f##_2, &&op##f##_3, &&op##f##_4, &&op##f##_5, &&op##f##_6, &&op##f##_7,    \
         &&op##f##_8, &&op##f##_9, &&op##f##_10, &&op##f##_11, &&op##f##_12, &&op##f##_13, &&op##f##_14,        \
@@ -559,7 +560,7 @@ static int32_t RunCompiled(const CompiledOp* ops) {
 #undef OPERATOR_LABELS
     };
     static_assert(sizeof dispatch / sizeof dispatch[0] == COP_OPERATORS + FORM_COUNT * OPERATOR_COUNT);
-    static_assert(COP_STORE_INT == 8 && COP_STRING_COMPARE == 9 && COP_STORE_INT_ELEMENT == 12 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
+    static_assert(COP_STORE_INT == 8 && COP_STRING_COMPARE == 9 && COP_STORE_INT_ELEMENT == 12 && COP_CALL == 15 && COP_OPERATORS == 16 && OPERATOR_COUNT == 22 && FORM_STACK == 0 &&
                   FORM_CONST == 1 && FORM_LONG == 2 && FORM_INT == 3);
     uint8_t* data = runningContext.DataSeg;
     int32_t waiting[STACK_DEPTH + 4];  // an element store's subscript waits under its value
@@ -618,6 +619,40 @@ opStoreLongElement:
 opStoreIntElement:
     PutU16(data + o->Offset + 2u * (uint16_t)waiting[--n], (uint16_t)v);
     NEXT;
+opBindLong:
+    PutI32(data + o->Offset, v);
+    v = waiting[--n];
+    NEXT;
+opBindInt:
+    PutU16(data + o->Offset, (uint16_t)v);
+    v = waiting[--n];
+    NEXT;
+opCall: {
+    // The function runs as from the general path: the entries pending on
+    // the stack, its own lines compiled on their first run (the list of
+    // operations may move: the position in it is kept as an index).
+    const uint8_t* rec = data + o->Offset + 1;
+    const CompiledCode* code = activeCompiledCode;
+    size_t at = (size_t)(o - code->Ops);
+    int base = depth;
+    depth = base + o->Step;
+    int ran = RunNestedFunction(GetU16(rec + PROC_ENTRY));
+    depth = base;
+    if (errorCode) return 0;
+    if (!ran) {
+        SetCalcError(33);
+        return 0;
+    }
+    if (activeCompiledCode != code) {
+        SetCalcError(15);
+        return 0;
+    }
+    o = code->Ops + at;
+    const uint8_t* result = data + GetU16(rec + PROC_RESULT) + 1;
+    waiting[n++] = v;
+    v = rec[PROC_KIND] == REC_LONG ? GetI32(result) : (int16_t)GetU16(result);
+    NEXT;
+}
 opLongElement:
 opIntElement: {
     uint16_t index = (uint16_t)v;
@@ -675,9 +710,11 @@ void SetGeneralEvaluation(bool on) { generalOnly = on; }
     if (generalOnly) return EvalSubexpression(0, 0, 0, type);
     if (const CompiledOp* ops = CompiledExpressionAt(cursor)) {
         if (depth + ops->Value < STACK_DEPTH) {
+            // A function it calls may compile more and move the list.
+            uint16_t end = ops->Offset;
             int32_t v = RunCompiled(ops);
             if (errorCode) return 0;
-            cursor = runningContext.CodeSeg + ops->Offset;
+            cursor = runningContext.CodeSeg + end;
             *type = TYPE_INT;
             return v;
         }
@@ -831,13 +868,11 @@ void SetGeneralEvaluation(bool on) { generalOnly = on; }
 
 bool EvalStackRoom(int entries) { return depth + entries < STACK_DEPTH; }
 
-bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
-    if (generalOnly) return false;
-    return RunCompiledInt(p, CompiledExpressionAt(p), value);
-}
-
-bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
+// A compiled form already looked up (ops: its head, or null) run as
+// EvalCompiledInt and RunCompiledAssignment run theirs.
+[[gnu::always_inline]] static inline bool CompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return false;
+    uint16_t end = ops->Offset;  // the list may move while it runs
     errorCode = 0;
     value = RunCompiled(ops);
     if (errorCode) {
@@ -845,24 +880,35 @@ bool RunCompiledInt(uint8_t*& p, const CompiledOp* ops, int32_t& value) {
         p = nullptr;
         return true;
     }
-    p = runningContext.CodeSeg + ops->Offset;
+    p = runningContext.CodeSeg + end;
     return true;
 }
 
-uint8_t* RunCompiledAssignment(uint8_t* p) {
-    if (generalOnly) return p;
-    return RunCompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
-}
-
-uint8_t* RunCompiledStatement(uint8_t* p, const CompiledOp* ops) {
+[[gnu::always_inline]] static inline uint8_t* CompiledStatement(uint8_t* p, const CompiledOp* ops) {
     if (!ops || depth + ops->Value >= STACK_DEPTH) return p;
+    uint16_t end = ops->Offset;  // the list may move while it runs
     errorCode = 0;
     RunCompiled(ops);
     if (errorCode) {
         RaiseRuntimeErrorCode(errorCode);
         return nullptr;
     }
-    return runningContext.CodeSeg + ops->Offset;
+    return runningContext.CodeSeg + end;
+}
+
+bool EvalCompiledInt(uint8_t*& p, int32_t& value) {
+    if (generalOnly) return false;
+    return CompiledInt(p, CompiledExpressionAt(p), value);
+}
+
+uint8_t* RunCompiledAssignment(uint8_t* p) {
+    if (generalOnly) return p;
+    return CompiledStatement(p, CompiledAt(p, COMPILED_ASSIGNMENT));
+}
+
+uint8_t* RunCompiledArguments(uint8_t* p) {
+    if (generalOnly) return p;
+    return CompiledStatement(p, CompiledAt(p, COMPILED_ARGUMENTS));
 }
 
 intptr_t EvalArgument(int16_t* type) {

@@ -370,15 +370,21 @@ static uint8_t* CallSub(uint8_t* p) {
         RaiseRuntimeError(22);
         return nullptr;
     }
-    uint8_t* saved = EvalCursor();
-    EvalCursor() = p;
-    SetCalcError(0);
-    bool bound = BindArguments(rec);
-    p = EvalCursor();
-    EvalCursor() = saved;
-    if (!bound) {
-        RaiseRuntimeErrorCode(CalcError());
-        return nullptr;
+    uint8_t* bound = RunCompiledArguments(p - 3);
+    if (!bound) return nullptr;
+    if (bound != p - 3) {
+        p = bound;
+    } else {
+        uint8_t* saved = EvalCursor();
+        EvalCursor() = p;
+        SetCalcError(0);
+        bool ok = BindArguments(rec);
+        p = EvalCursor();
+        EvalCursor() = saved;
+        if (!ok) {
+            RaiseRuntimeErrorCode(CalcError());
+            return nullptr;
+        }
     }
     ctx.ReturnLine[ctx.SubDepth] = *currentNextLine;
     ctx.ReturnCode[ctx.SubDepth] = CodeOffset(p);
@@ -774,13 +780,19 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     for (;;) {
         uint8_t* next;
         uint8_t t = p[0];
-        if (t == TK_LONG || t == TK_INT) {
+        switch (t) {
+        case TK_LONG:
+        case TK_INT:
             next = RunCompiledAssignment(p);
             if (next == p) next = AssignScalar(t, p + 1);
-        } else if (t == TK_LONG_ARRAY || t == TK_INT_ARRAY) {
+            break;
+        case TK_LONG_ARRAY:
+        case TK_INT_ARRAY:
             next = RunCompiledAssignment(p);
             if (next == p) next = AssignArray(t, p + 1);
-        } else if (t == TK_WORD && !GeneralEvaluation()) {
+            break;
+        case TK_WORD:
+            if (GeneralEvaluation()) return RunLine(pc, nextLine, p);
             // The loops and branches, the end of a sub (a return, or the
             // end of the run) and the end of a function (the end of its
             // nested run): none of them ends the run with `end`.
@@ -810,15 +822,18 @@ extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
             case W_END_FUNCTION: next = nullptr; break;  // ends the nested run of the function
             default: return RunLine(pc, nextLine, p);
             }
-        } else if (t == TK_PROC && !GeneralEvaluation()) {
+            break;
+        case TK_PROC: {
+            if (GeneralEvaluation()) return RunLine(pc, nextLine, p);
             // A sub's call returns to this line's next line.
             uint16_t* outerNextLine = currentNextLine;
             uint16_t line = nextLine;
             currentNextLine = &line;
             next = CallSub(p + 1);
             currentNextLine = outerNextLine;
-        } else {
-            return RunLine(pc, nextLine, p);
+            break;
+        }
+        default: return RunLine(pc, nextLine, p);
         }
         if (StopFlag() || !next) {
             *pc = MACRO_PC_DONE;

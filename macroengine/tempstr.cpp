@@ -9,8 +9,8 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)tempstr.cpp version=1";
 
-constexpr int TEMP_SLOTS = 20;
 static MacroString pool[TEMP_SLOTS];
+int tempStringsHeld;  // slots whose text is set
 
 static int AllocTempStringSlot() {
     for (int i = 0; i < TEMP_SLOTS; i++) {
@@ -42,6 +42,7 @@ static MacroString* MakeTemp(const char* a, int la, const char* b, int lb, int l
     text[la + lb] = 0;
     pool[slot].LengthWord = (uint16_t)((la + lb) | LW_TEMP);
     pool[slot].Text = text;
+    tempStringsHeld++;
     return &pool[slot];
 }
 
@@ -49,31 +50,6 @@ bool TempSlotFree() {
     for (const MacroString& slot : pool)
         if (!slot.Text) return true;
     return false;
-}
-
-int TempPairError(const uint8_t* a, const uint8_t* b) {
-    int free = 0;
-    for (int i = 0; i < TEMP_SLOTS && free < 2; i++) free += !pool[i].Text;
-    if (free < 1) return 10;
-    if (ValueLength(a) > MAX_STRING_LENGTH) return 18;
-    if (free < 2) return 10;
-    if (ValueLength(b) > MAX_STRING_LENGTH) return 18;
-    return 0;
-}
-
-int32_t CompareTexts(uint8_t op, const char* a, int la, const char* b, int lb) {
-    int n = la < lb ? la : lb;
-    int c = n ? std::memcmp(a, b, (size_t)n) : 0;
-    if (!c) c = la - lb;
-    switch (op) {
-    case '<': return c < 0 ? -1 : 0;
-    case '>': return c > 0 ? -1 : 0;
-    case TK_GE: return c >= 0 ? -1 : 0;
-    case TK_LE: return c <= 0 ? -1 : 0;
-    case '=': return c == 0 ? -1 : 0;
-    case TK_NE: return c != 0 ? -1 : 0;
-    }
-    return 0;
 }
 
 MacroString* JoinStrings(MacroString* a, const MacroString* b) {
@@ -135,6 +111,7 @@ void DetachTempString(const char* text) {
         return;
     }
     pool[slot].Text = nullptr;
+    tempStringsHeld--;
 }
 
 void FreeTempString(const char* text) {
@@ -145,6 +122,7 @@ void FreeTempString(const char* text) {
     }
     std::free(pool[slot].Text);
     pool[slot].Text = nullptr;
+    tempStringsHeld--;
 }
 
 void FreeAllTempStrings() {
@@ -154,6 +132,7 @@ void FreeAllTempStrings() {
         std::free(pool[i].Text);
         pool[i].Text = nullptr;
     }
+    tempStringsHeld = 0;
 }
 
 bool IsTempString(const MacroString* s) { return s && (s->LengthWord & LW_TEMP) == LW_TEMP; }
@@ -165,6 +144,7 @@ void ReleaseString(MacroString* s) {
     if (s >= pool && s < pool + TEMP_SLOTS && s->Text) {
         std::free(s->Text);
         s->Text = nullptr;
+        tempStringsHeld--;
         return;
     }
     FreeTempString(s->Text);

@@ -7,6 +7,7 @@
 
 #include "common/wstr.h"
 #include "display/services.h"
+#include "editing/caret.h"
 #include "editing/cmdids.h"
 #include "editing/cursor.h"
 #include "editing/insert.h"
@@ -419,7 +420,12 @@ static intptr_t MemberFindString(int16_t)
     char text[MAX_LINE_LENGTH + 1];
     if (!TakeText(args, text, sizeof text)) return 0;
     args.Finish();
+    // The match is shown (caret, status line, ruler, repaint) when the run
+    // ends or the document is next shown, as after the other members: a
+    // loop of finds shows only the last.
+    ViewUpkeepDeferred++;
     if (text[0]) SearchStringForMacro(text, MacroMemberData ? 1 : 0);
+    ViewUpkeepDeferred--;
     return 0;
 }
 

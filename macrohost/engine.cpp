@@ -18,6 +18,7 @@
 #include "macrohost/toolbars.h"
 #include "macrohost/host.h"
 #include "macrohost/macrofile.h"
+#include "plat/remote.h"
 #include "search/completion.h"
 #include "search/matcher.h"
 #include "search/searchset.h"
@@ -264,7 +265,8 @@ static int32_t RunPhase(uint16_t pc)
     int32_t last = 0;
     while (pc != MACRO_PC_DONE) {
         last = Engine.ExecMacro1(&pc, 0);
-        if (!KeepRunning() || !FrameWindow || !IsWindow(FrameWindow)) break;
+        // The frame's end clears FrameWindow: no look at the window table per line.
+        if (!KeepRunning() || !FrameWindow) break;
     }
     return last;
 }
@@ -311,6 +313,34 @@ static void RunCompiledMacro(const char* file, char* procSpec)
     if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);
 }
 
+// While a macro runs the program's loop takes no message: the abort poll's
+// peeks answer other programs meanwhile (what they hand over waits for the
+// end of the run).
+static void BeginRun()
+{
+    MacroRunning = 1;
+    plat::RemotePollInPeeks(true);
+}
+
+static void EndRun()
+{
+    MacroRunning = 0;
+    plat::RemotePollInPeeks(false);
+}
+
+// The end of a macro file's run, whichever road started it (a key, a menu,
+// the macro list, another program, -M): the caret, the window's status
+// line and the position pane show what the members changed, and a close
+// the macro asked for takes effect once the run is done.
+static void AfterMacroFileRun()
+{
+    if (!FrameWindow || !IsWindow(FrameWindow)) return;
+    const int close = CloseRequested;
+    CloseRequested = 0;
+    if (ActiveDocumentWindow) ExecuteInput(ActiveDocumentWindow, 0, INPUT_AFTER_CHANGE);
+    if (close) PostMessage(FrameWindow, WM_CLOSE, 0, 0);
+}
+
 int RunMacroFile(const char* file, const char* procSpec)
 {
     if (!MacroEngineLoaded()) {
@@ -320,7 +350,7 @@ int RunMacroFile(const char* file, const char* procSpec)
     if (!file || MacroRunning) return 0;
     if (QuietMacroRun && !MacroFileReadable(file)) return 0;
     if (!MacroEvent && !SeriesMacroRun) RecordKeyMacroLine(0, "MACRO %s,%s", file, procSpec ? procSpec : "main");
-    MacroRunning = 1;
+    BeginRun();
     ResetMacroRunState();
     char path[MACRO_PATH_SIZE];
     char spec[MACRO_SPEC_SIZE];
@@ -339,7 +369,8 @@ int RunMacroFile(const char* file, const char* procSpec)
     }
     free(PendingJumpMacro);
     PendingJumpMacro = nullptr;
-    MacroRunning = 0;
+    EndRun();
+    if (!MacroEvent && !SeriesMacroRun) AfterMacroFileRun();
     return 0;
 }
 
@@ -362,7 +393,7 @@ static bool CtrlBreakPressed()
 int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
 {
     if (!entry || MacroRunning) return 0;
-    MacroRunning = 1;
+    BeginRun();
     ResetMacroRunState();
     PrepareMacroRun();
     Engine.MacroExec(1, context);
@@ -388,7 +419,7 @@ int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
     Engine.MacroExec(2, context);
     for (int i = 0; i < keptCount; i++) PostMessage(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
     FinishMacroRun();
-    MacroRunning = 0;
+    EndRun();
     if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);
     return 1;
 }

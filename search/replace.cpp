@@ -12,6 +12,7 @@
 
 #include "common/wstr.h"
 #include "display/services.h"
+#include "editing/caret.h"
 #include "editing/commands.h"
 #include "editing/insert.h"
 #include "editing/jump.h"
@@ -301,8 +302,8 @@ static void ShowProgressLine(Document* doc)
     if (GetRowInfo(doc, doc->CursorRow, 1, &ri, nullptr) && ri.Text) ShowSearchProgress(doc, ri.LineNumber);
 }
 
-// The cursor and the view go where the run has got to; the replaced rows
-// are repainted once.
+// The cursor and the view go where the run has got to (the end of the run
+// repaints the window).
 static void PlaceRunCursor(Document* doc)
 {
     if (!RunPlace.Pending) return;
@@ -311,7 +312,6 @@ static void PlaceRunCursor(Document* doc)
     CommonSettings.JumpScroll = 0;
     PlaceCursorAfterHits(doc, RunPlace.Last, RunPlace.Row, RunPlace.Byte);
     CommonSettings.JumpScroll = jump;
-    InvalidateDocument(doc);
 }
 
 // Replaces a hit on the line records and moves the run's place past the
@@ -389,7 +389,10 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
         from = RunPlace.Next;
         doc->UndoContinue = 1;
         ReplaceCount++;
-        if (dialog && (ReplaceCount <= 9 || ReplaceCount % 10 == 0))
+        // The count's repaint is a message waiting that ends the step: it
+        // is shown at its points as often as the progress line.
+        static DWORD countShownAt;
+        if (dialog && (ReplaceCount <= 9 || ReplaceCount % 10 == 0) && ProgressDue(&countShownAt))
             SetDlgItemPrintf(dialog, IDC_PROGRESS_COUNT, "%ld", long(ReplaceCount));
         if (RunRow(doc) - yieldRow <= 100 && ReplaceCount - yieldCount <= 30) continue;
         if (RunRow(doc) - stepRow <= 500) {
@@ -415,7 +418,11 @@ int16_t ReplaceAllStep(HWND dialog, int16_t* markStop)
     // The change count no longer tells that the text changed: the outline
     // list must not take itself for current.
     if (ReplaceCount > 0) InvalidateOutline();
+    // The caret, status line, ruler and repaint of a step wait for the end
+    // of the run: between its steps nothing has moved.
+    ViewUpkeepDeferred++;
     EndSearchOperation();
+    ViewUpkeepDeferred--;
     return more;
 }
 
@@ -506,7 +513,10 @@ void RunReplace(Document* doc)
                 if (current) EndSearchOperation();
             }
             RunPlace.Pending = false;
+            // One repaint of both panes, with the caret, status line and ruler.
             SetRepainting(doc, true);
+            InvalidateDocument(doc);
+            FlushViewUpkeep();
             ReportCount();
             if (RunMarkStop) SetStatusMessageF("%lu 個置換しました %s", (unsigned long)ReplaceCount, "マーク行で停止");
         }

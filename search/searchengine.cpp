@@ -61,9 +61,19 @@ int FormatLastReplace(char* out)
     return exists;
 }
 
+bool ProgressDue(DWORD* shownAt)
+{
+    DWORD now = GetTickCount();
+    if (*shownAt && now - *shownAt < PROGRESS_INTERVAL_MS) return false;
+    *shownAt = now ? now : 1;
+    return true;
+}
+
 void ShowSearchProgress(Document* doc, int32_t line)
 {
     SearchState.ProgressLine = line;
+    static DWORD shownAt;
+    if (!ProgressDue(&shownAt)) return;
     char number[16];
     FormatLineNumber(doc, line, number);
     ShowStatusMessageF("%s(%s行)", "検索中", number);

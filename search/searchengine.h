@@ -113,7 +113,15 @@ void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t le
 
 // "[%s]" of the last find string, at most 80 bytes; empty without one.
 void FormatLastFind(char* out);
-// Shows "検索中(%s行)" at once; the line becomes ProgressLine.
+// A person reads a few progress lines a second, and each one shown is
+// painted at once (on X a round trip to the server): progress is shown
+// once each interval at most.
+inline constexpr DWORD PROGRESS_INTERVAL_MS = 100;
+// Whether a progress display last shown at *shownAt (0: never) is due
+// again; when it is, now becomes its time.
+bool ProgressDue(DWORD* shownAt);
+// Shows "検索中(%s行)" at once, unless one was shown less than the
+// interval ago; the line becomes ProgressLine.
 void ShowSearchProgress(Document* doc, int32_t line);
 // "%5ld" of a logical line's displayed number (its first row when rows are
 // numbered); at least 6 bytes.

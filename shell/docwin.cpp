@@ -28,6 +28,7 @@
 #include "shell/prefilter.h"
 #include "shell/startup.h"
 #include "shell/wincmds.h"
+#include "shell/docwin.rh"
 #include "textstore/errorlog.h"
 #include "textstore/history.h"
 #include "textstore/loader.h"
@@ -44,8 +45,6 @@
 
 [[maybe_unused]] static const char Version[] = "@(#)docwin.cpp version=1";
 
-inline constexpr int DOCUMENT_ICON = 8;
-
 uint16_t ActivationCounter;
 // Painting waits while the text store shows a swap-file or read failure:
 // a paint would read the text again and ask again, box upon box.
@@ -58,7 +57,7 @@ int RegisterDocumentClass()
     wc.lpfnWndProc = DocumentWndProc;
     wc.cbWndExtra = 2;
     wc.hInstance = hInstance;
-    wc.hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(DOCUMENT_ICON));
+    wc.hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(IDI_DOCUMENT));
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = "VJWclasschild";

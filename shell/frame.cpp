@@ -606,15 +606,9 @@ static LRESULT OnPrivateMessage(HWND frame, UINT message, WPARAM wParam, LPARAM 
         if (IsWindow(HWND(wParam))) DestroyWindow(HWND(wParam));
         return 0;
     case WM_OPEN_FILE:
-        if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
-        if (!lParam) NewDocumentFromClipboard();
-        else OpenFileSpec(FrameWindow, reinterpret_cast<const char*>(lParam));
-        return 0;
     case WM_RUN_MACRO:
-        if (lParam) RunMacroSpec(reinterpret_cast<const char*>(lParam));
-        return 0;
+    case WM_OPEN_DEFAULT: return OnHandOver(message, lParam);
     case WM_REMOTE_COMMAND: return OnRemoteCommand(lParam);
-    case WM_OPEN_DEFAULT: OnOpenDefault(); return 0;
     case WM_EXECUTE_COMMAND_STRING: OnExecuteCommandString(lParam); return 0;
     default: return DefFrameProc(frame, MdiClientWindow, message, wParam, lParam);
     }
@@ -724,6 +718,9 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         MenuSelectMessage(frame, wParam, lParam);
         return 0;
     case WM_ENTERIDLE:
+        // A box waits for the person: the document shows what was left to
+        // the end of a macro's run or a replace-all.
+        FlushViewUpkeep();
         ShowMousePointer(1);
         if (wParam == MSGF_DIALOGBOX && lParam && HWND(lParam) != IdlePostedDialog) {
             IdlePostedDialog = HWND(lParam);

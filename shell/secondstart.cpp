@@ -1,19 +1,23 @@
 // Second start and remote control.  A second start hands its files (with
 // their lines and columns), -C and -M to the running editor over the
 // remote channel of the platform (a socket only this user can reach) and
-// ends; other programs send command strings that run a command, a macro or
-// a settings page.  Every spec is bounded: a longer one is refused with a
-// log line, never cut.
+// ends, its exit status and standard error saying what was refused; a busy
+// running editor (a box up, a macro running) keeps what it is handed until
+// it is free.  Other programs send command strings that run a command, a
+// macro or a settings page.  Every spec is bounded: a longer one is refused
+// with a log line, never cut.
 #include "shell/secondstart.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "editing/commands.h"
 #include "editing/keylist.h"
 #include "macrohost/services.h"
 #include "plat/remote.h"
+#include "plat/unicode.h"
 #include "shell/cmdfiles.h"
 #include "shell/cmdline.h"
 #include "shell/messages.h"
@@ -35,24 +39,74 @@ namespace {
 
 constexpr size_t HAND_OVER_SIZE = plat::REMOTE_TEXT_MAX;
 
-bool FrameEnabled(HWND frame)
+// The running frame's answer to a hand-over; HANDOVER_REFUSED also when
+// it could not be reached.
+LRESULT SendToFrame(HWND frame, UINT message, const char* text)
 {
-    if (frame != REMOTE_FRAME) return IsWindowEnabled(frame) != 0;
+    if (frame != REMOTE_FRAME) return SendMessage(frame, message, 0, LPARAM(text));
     int64_t answer = 0;
-    return plat::RemoteRequest(plat::REMOTE_IS_ENABLED, 0, nullptr, &answer) && answer != 0;
+    return plat::RemoteRequest(plat::REMOTE_SEND, message, text, &answer) ? LRESULT(answer) : HANDOVER_REFUSED;
 }
 
-bool SendToFrame(HWND frame, UINT message, const char* text)
+// A line on standard error for what the running editor did not take.
+void SayRefused(const char* what, const char* why)
 {
-    if (frame != REMOTE_FRAME) {
-        SendMessage(frame, message, 0, LPARAM(text));
-        return true;
-    }
-    int64_t answer = 0;
-    return plat::RemoteRequest(plat::REMOTE_SEND, message, text, &answer);
+    std::string shown;
+    if (!plat::SjisToUtf8(what, &shown)) shown = what;
+    std::fprintf(stderr, "vjw: %s: %s\n", shown.c_str(), why);
 }
+
+constexpr const char REFUSED[] = "the running editor did not take it";
 
 bool IsOptionStart(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
+
+// What second starts handed over while the editor was busy (a box up, a
+// macro running), in the order they came; taken once it is free.
+struct WaitingHandOver {
+    UINT Message;
+    char* Text;  // the spec or command string; null for none
+};
+constexpr int WAITING_HANDOVERS = 64;
+WaitingHandOver Waiting[WAITING_HANDOVERS];
+int WaitingCount;
+
+bool EditorBusy() { return !FrameWindow || !IsWindowEnabled(FrameWindow) || MacroRunning; }
+
+// Keeps a hand-over for later; the text is the table's own from then on.
+bool KeepHandOver(UINT message, char* text)
+{
+    if (WaitingCount == WAITING_HANDOVERS) {
+        LOG_ERROR("%.60s", text ? text : "");
+        std::free(text);
+        return false;
+    }
+    Waiting[WaitingCount++] = WaitingHandOver{message, text};
+    return true;
+}
+
+char* CopyOf(const char* text)
+{
+    if (!text) return nullptr;
+    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    if (copy) std::strcpy(copy, text);
+    return copy;
+}
+
+void TakeHandOver(UINT message, const char* text)
+{
+    switch (message) {
+    case WM_OPEN_FILE:
+        if (IsIconic(FrameWindow)) ShowWindow(FrameWindow, SW_RESTORE);
+        if (!text) NewDocumentFromClipboard();
+        else OpenFileSpec(FrameWindow, text);
+        break;
+    case WM_RUN_MACRO:
+        if (text) RunMacroSpec(text);
+        break;
+    case WM_OPEN_DEFAULT: OnOpenDefault(); break;
+    default: break;
+    }
+}
 
 }  // namespace
 
@@ -66,14 +120,15 @@ int HandOverToRunningInstance(HWND frame)
 {
     if (!frame) {
         SaveAtExit = 0;
-        return 0;
+        return HANDOVER_RUN_OWN;
     }
     char* block = static_cast<char*>(std::malloc(HAND_OVER_SIZE + 1));
     if (!block) {
         SaveAtExit = 0;
-        return 0;
+        return HANDOVER_RUN_OWN;
     }
     bool handedOver = false;
+    int refused = 0;
     int32_t jumpLine = -1;
     const int count = ProgramArgumentCount();
     for (int i = 1; i < count; i++) {
@@ -87,11 +142,12 @@ int HandOverToRunningInstance(HWND frame)
             switch (arg[1]) {
             case 'C':
             case 'c':
-                if (FrameEnabled(frame)) {
-                    if (SendToFrame(frame, WM_OPEN_FILE, nullptr)) handedOver = true;
+                if (SendToFrame(frame, WM_OPEN_FILE, nullptr) != HANDOVER_REFUSED) {
+                    handedOver = true;
                 } else {
                     DebugPrintf("err2");
-                    MessageBeep(0);
+                    SayRefused(arg, REFUSED);
+                    refused++;
                 }
                 break;
             case 'D':
@@ -100,27 +156,28 @@ int HandOverToRunningInstance(HWND frame)
             case 'j': jumpLine = LineNumberOf(arg + 2); break;
             case 'M':
             case 'm':
-                if (arg[2] && std::strlen(arg + 2) <= HAND_OVER_SIZE && FrameEnabled(frame)) {
-                    std::strcpy(block, arg + 2);
-                    SendToFrame(frame, WM_RUN_MACRO, block);
-                } else if (arg[2]) {
-                    if (std::strlen(arg + 2) > HAND_OVER_SIZE) LOG_ERROR("%.60s", arg);
-                    MessageBeep(0);
+                if (!arg[2]) break;
+                if (std::strlen(arg + 2) > HAND_OVER_SIZE) {
+                    LOG_ERROR("%.60s", arg);
+                    SayRefused(arg, "too long to hand over");
+                    refused++;
+                    break;
+                }
+                std::strcpy(block, arg + 2);
+                if (SendToFrame(frame, WM_RUN_MACRO, block) == HANDOVER_REFUSED) {
+                    SayRefused(arg, REFUSED);
+                    refused++;
                 }
                 break;
             case 'Q':
-            case 'q': std::free(block); return 0;
+            case 'q': std::free(block); return HANDOVER_RUN_OWN;
             default: break;
             }
             continue;
         }
         // A file: its name made a full path, its own line and column, or
-        // the line and column arguments after it, or the -J line.
-        if (!FrameEnabled(frame)) {
-            MessageBeep(0);
-            while (i + 1 < count && ProgramArgument(i + 1)[0] == ',') i++;
-            continue;
-        }
+        // the line and column arguments after it, or the -J line.  A busy
+        // editor keeps it until it is free.
         char name[PATH_SIZE];
         const char* comma = std::strchr(arg, ',');
         const size_t nameLength = comma ? size_t(comma - arg) : std::strlen(arg);
@@ -147,10 +204,17 @@ int HandOverToRunningInstance(HWND frame)
         if (!fits || spec.size() > HAND_OVER_SIZE) {
             LOG_ERROR("%.60s", arg);
             MessageBeep(0);
+            SayRefused(arg, "too long to hand over");
+            refused++;
             continue;
         }
         std::strcpy(block, spec.c_str());
-        if (SendToFrame(frame, WM_OPEN_FILE, block)) handedOver = true;
+        if (SendToFrame(frame, WM_OPEN_FILE, block) != HANDOVER_REFUSED) {
+            handedOver = true;
+        } else {
+            SayRefused(arg, REFUSED);
+            refused++;
+        }
     }
     std::free(block);
     if (!handedOver) {
@@ -163,7 +227,7 @@ int HandOverToRunningInstance(HWND frame)
             PostMessage(frame, WM_OPEN_DEFAULT, 0, 0);
         }
     }
-    return 1;
+    return refused ? HANDOVER_PART_REFUSED : HANDOVER_ALL_TAKEN;
 }
 
 int StartRemoteControl() { return FrameWindow && plat::RemoteListen(FrameWindow) ? 1 : 0; }
@@ -249,10 +313,44 @@ static bool StartsNoCase(const char* text, const char* prefix)
     return true;
 }
 
+LRESULT OnHandOver(UINT message, LPARAM lParam)
+{
+    const char* text = reinterpret_cast<const char*>(lParam);
+    // A busy editor keeps it, and so does one that still has older ones
+    // waiting: they are taken in the order they came.
+    if (!EditorBusy() && WaitingCount == 0) {
+        TakeHandOver(message, text);
+        return HANDOVER_TAKEN;
+    }
+    char* copy = CopyOf(text);
+    if (text && !copy) return HANDOVER_REFUSED;
+    return KeepHandOver(message, copy) ? HANDOVER_KEPT : HANDOVER_REFUSED;
+}
+
+void TakeWaitingHandOvers()
+{
+    while (WaitingCount > 0 && !EditorBusy()) {
+        const WaitingHandOver next = Waiting[0];
+        WaitingCount--;
+        std::memmove(&Waiting[0], &Waiting[1], size_t(WaitingCount) * sizeof Waiting[0]);
+        if (next.Message == WM_EXECUTE_COMMAND_STRING) {
+            OnExecuteCommandString(LPARAM(next.Text));
+            continue;
+        }
+        TakeHandOver(next.Message, next.Text);
+        std::free(next.Text);
+    }
+}
+
 void OnExecuteCommandString(LPARAM command)
 {
     char* text = reinterpret_cast<char*>(command);
     if (!text) return;
+    // A macro that runs takes no command of another program until it ends.
+    if (MacroRunning) {
+        KeepHandOver(WM_EXECUTE_COMMAND_STRING, text);
+        return;
+    }
     if (IsWindowEnabled(FrameWindow)) {
         if (std::strncmp(text, "IDM_", 4) == 0) {
             if (uint16_t id = CommandIdFromName(text + 4)) ExecuteCommandIfEnabled(id);

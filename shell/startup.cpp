@@ -78,6 +78,9 @@ HINSTANCE hInstance;
 int SaveAtExit;
 int UseCtl3d;
 int MainLoopRunning;
+// The exit status of a second start that handed its command line over: 1
+// when the running editor refused part of it.
+static int SecondStartStatus;
 uint32_t LastInputTime;
 static int ActivateClickPending;
 static HINSTANCE IconLibrary;
@@ -133,7 +136,13 @@ int InitApplication(HINSTANCE previous, int showCommand)
     SetupProfilePaths();
 
     Progress(7);
-    if (previous && HandOverToRunningInstance(FindRunningFrame()) == 1) return INIT_FAILED;
+    if (previous) {
+        const int handOver = HandOverToRunningInstance(FindRunningFrame());
+        if (handOver != HANDOVER_RUN_OWN) {
+            SecondStartStatus = handOver == HANDOVER_PART_REFUSED ? 1 : 0;
+            return INIT_FAILED;
+        }
+    }
 
     Progress(8);
     if (!RegisterDlgStatusBar(hInstance, CS_GLOBALCLASS) || !RegisterExEdit(hInstance, 0) ||
@@ -266,6 +275,7 @@ static void KeyMacroIdleStep()
 void HandleLoopMessage(MSG* msg)
 {
     DispatchLoopMessage(msg);
+    TakeWaitingHandOvers();
     KeyMacroIdleStep();
 }
 
@@ -396,7 +406,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand)
     hInstance = instance;
     InstallStackCheck();
     int result = InitApplication(previous, showCommand);
-    if (result == INIT_FAILED) return 0;
+    if (result == INIT_FAILED) return SecondStartStatus;
     if (result == INIT_RUN) {
         RunMainLoop();
         EndMainLoop();

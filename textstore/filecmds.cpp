@@ -113,7 +113,8 @@ void FileAllSaveEnd(Document*)
 void FileVJEnd(Document*)
 {
     if (MacroRunning) {
-        // The dispatcher closes the frame once the macro's input is done.
+        // The frame closes when the run ends (or, for an event macro, after
+        // the input that ran it).
         CloseRequested = 1;
         return;
     }

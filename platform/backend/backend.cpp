@@ -1,12 +1,38 @@
 // The registry of backends: which one carries the layer now.
 #include "backend/backend.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace plat {
 
 Backend* X11Backend() __attribute__((weak));
+
+// The X11 backend's library (libvjx11.so beside the layer's own), loaded
+// the first time the X display is asked for; a program that links it (the
+// backend's tests) has it already.
+static Backend* LoadX11() {
+    if (X11Backend)
+        return X11Backend();
+    static Backend* loaded = nullptr;
+    static bool tried = false;
+    if (tried)
+        return loaded;
+    tried = true;
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void*>(&LoadX11), &self) || !self.dli_fname)
+        return nullptr;
+    std::string path = self.dli_fname;
+    size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libvjx11.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto entry = library ? reinterpret_cast<Backend* (*)()>(dlsym(library, "VjX11Backend")) : nullptr;
+    loaded = entry ? entry() : nullptr;
+    return loaded;
+}
 
 static Backend* current = nullptr;
 
@@ -24,7 +50,7 @@ Backend* BackendFromEnvironment() {
         return HeadlessBackend();
     if (name && *name && std::strcmp(name, "x11") != 0)
         return nullptr;
-    return X11Backend ? X11Backend() : nullptr;
+    return LoadX11();
 }
 
 }  // namespace plat

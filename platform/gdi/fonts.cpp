@@ -11,6 +11,11 @@
 //   MS Sans Serif, Helv, Arial                  -> IPAPGothic  (proportional)
 //   ＭＳ Ｐ明朝, MS PMincho, MS Serif, Tms Rmn,
 //   Times New Roman                             -> IPAPMincho  (proportional)
+//   明朝, ゴシック (a printer's own faces)         -> IPAMincho, IPAGothic
+//
+// A printer DC offers 明朝 and ゴシック (and their vertical forms) as device
+// fonts, as the printers of the era did: the editor's print settings name
+// them by default.
 //
 // A leading '@' asks for the same face laid out for vertical writing.  Any
 // other name goes to fontconfig as it stands; when fontconfig has no such
@@ -131,6 +136,8 @@ static const FaceAlias aliases[] = {
     {"MS Serif", "IPAPMincho", false, FF_ROMAN, 0, ANSI_CHARSET},
     {"Tms Rmn", "IPAPMincho", false, FF_ROMAN, 0, ANSI_CHARSET},
     {"Times New Roman", "IPAPMincho", false, FF_ROMAN, 0, ANSI_CHARSET},
+    {"明朝", "IPAMincho", true, FF_ROMAN, DEVICE_FONTTYPE, SHIFTJIS_CHARSET},
+    {"ゴシック", "IPAGothic", true, FF_MODERN, DEVICE_FONTTYPE, SHIFTJIS_CHARSET},
 };
 
 static const FaceAlias* AliasOf(const std::string& name) {
@@ -373,6 +380,45 @@ static std::vector<uint8_t> InkOf(const std::vector<uint8_t>& coverage, int widt
     return ink;
 }
 
+// The ink of a monochrome target as the font itself gives it: the face's
+// hinting for one-bit pixels (or its embedded bitmap), which keeps every
+// stroke a pixel at least, where a threshold of the grey rendering loses
+// the thin ones.  The glyph's box becomes the union of both pictures'.
+// Without such a picture (or an empty one of a glyph with ink) the glyph
+// keeps the ink taken from its grey rendering.
+static void MonoInk(FT_Face ft, FT_UInt index, int extra, Glyph* g) {
+    if (FT_Load_Glyph(ft, index, FT_LOAD_TARGET_MONO) != 0) return;
+    if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO) != 0) return;
+    const FT_Bitmap& b = ft->glyph->bitmap;
+    if (b.rows == 0 || b.width == 0) return;
+    const int mLeft = ft->glyph->bitmap_left, mTop = ft->glyph->bitmap_top;
+    const int mWidth = (int)b.width + extra, mHeight = (int)b.rows;
+    auto inked = [&](int x, int y) {
+        if (b.pixel_mode == FT_PIXEL_MODE_MONO) return (b.buffer[y * b.pitch + x / 8] & (0x80 >> (x & 7))) != 0;
+        return b.pixel_mode == FT_PIXEL_MODE_GRAY && b.buffer[y * b.pitch + x] >= 128;
+    };
+    const bool grey = g->width > 0 && g->height > 0;
+    const int left = grey ? std::min(g->left, mLeft) : mLeft, top = grey ? std::max(g->top, mTop) : mTop;
+    const int right = grey ? std::max(g->left + g->width, mLeft + mWidth) : mLeft + mWidth;
+    const int bottom = grey ? std::min(g->top - g->height, mTop - mHeight) : mTop - mHeight;
+    const int width = right - left, height = top - bottom;
+    std::vector<uint8_t> coverage((size_t)width * height, 0), ink((size_t)width * height, 0);
+    for (int y = 0; y < g->height; ++y)
+        for (int x = 0; x < g->width; ++x)
+            coverage[(size_t)(y + top - g->top) * width + x + g->left - left] = g->coverage[(size_t)y * g->width + x];
+    for (int y = 0; y < mHeight; ++y)
+        for (int x = 0; x < (int)b.width; ++x)
+            if (inked(x, y))
+                for (int k = 0; k <= extra; ++k)   // emboldened: one pixel more to the right
+                    ink[(size_t)(y + top - mTop) * width + x + k + mLeft - left] = 255;
+    g->left = left;
+    g->top = top;
+    g->width = width;
+    g->height = height;
+    g->coverage = std::move(coverage);
+    g->ink = std::move(ink);
+}
+
 // Glyphs are cached by code point; vertical forms, which have none, by
 // their glyph index with this bit set.
 constexpr uint32_t verticalKey = 0x80000000u;
@@ -421,12 +467,13 @@ static const Glyph& Render(FontFace* f, uint32_t key, FT_UInt index) {
             if (g.height <= 2 && g.width > 2 * g.height && strongest > 0 && strongest < 255)
                 for (uint8_t& v : g.coverage) v = uint8_t(v * 255 / strongest);
             g.width += extra;
+            g.ink = InkOf(g.coverage, g.width, g.height);
+            MonoInk(ft, index, extra, &g);
             // A mark wholly below the baseline (a low line) that would pass
             // the cell's descent is raised into the cell, where the clip of
             // the text's box cannot take it away.
             if (!f->vertical && g.height > 0 && g.top <= 0 && g.height - g.top > f->descent)
                 g.top = g.height - f->descent;
-            g.ink = InkOf(g.coverage, g.width, g.height);
         }
     }
     // Fixed-pitch text advances by its bytes (text.cpp); this is the
@@ -513,12 +560,14 @@ struct EnumEntry {
 
 // The families enumeration shows: the Windows names first (with their
 // vertical forms), then every installed family fontconfig knows.
-static std::vector<EnumEntry> Families() {
+static std::vector<EnumEntry> Families(HDC dc) {
     std::vector<EnumEntry> list;
+    DC* d = DCOf(dc);
+    bool printer = d && d->kind == DCKind::Printer;
     for (const FaceAlias& a : aliases) {
-        if (!a.fontType) continue;
+        if (!a.fontType || (a.fontType == DEVICE_FONTTYPE && !printer)) continue;
         list.push_back({a.name, a.fontType, a.charSet, a.fixed, a.family_bits});
-        if (a.fontType == TRUETYPE_FONTTYPE)
+        if (a.fontType == TRUETYPE_FONTTYPE || a.fontType == DEVICE_FONTTYPE)
             list.push_back({std::string("@") + a.name, a.fontType, a.charSet, a.fixed, a.family_bits});
     }
     if (!Ready()) return list;
@@ -564,7 +613,8 @@ static int Report(HDC, const EnumEntry& e, int height, FONTENUMPROC proc, LPARAM
         MetricsOf(f, (TEXTMETRIC*)&ntm);
         ntm.tmCharSet = e.charSet;
         ntm.tmPitchAndFamily = (BYTE)(e.family | (e.fixed ? 0 : TMPF_FIXED_PITCH) |
-                                      (e.fontType == TRUETYPE_FONTTYPE ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
+                                      (e.fontType == TRUETYPE_FONTTYPE ? TMPF_VECTOR | TMPF_TRUETYPE : 0) |
+                                      (e.fontType == DEVICE_FONTTYPE ? TMPF_DEVICE : 0));
         lf.lfWidth = (int16_t)f->aveWidth;
     }
     ntm.ntmSizeEM = 2048;
@@ -590,7 +640,7 @@ static int EnumerateFamily(HDC dc, const EnumEntry& e, FONTENUMPROC proc, LPARAM
 static int Enumerate(HDC dc, LPCSTR face, FONTENUMPROC proc, LPARAM data, bool families) {
     if (!proc) return 0;
     int result = 1;
-    std::vector<EnumEntry> list = Families();
+    std::vector<EnumEntry> list = Families(dc);
     for (const EnumEntry& e : list) {
         if (face && *face) {
             if (strcasecmp(e.name.c_str(), face) != 0) continue;

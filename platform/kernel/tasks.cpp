@@ -35,6 +35,7 @@ struct Task {
     bool used;
 };
 std::array<Task, kTasks> tasks;   // task kOwnTask + (slot + 1) * 16, instance kFirstInstance + (slot + 1) * 16
+size_t liveTasks = 0;             // slots in use, so that a look for ended ones costs nothing when none runs
 
 struct Notify {
     HTASK task;
@@ -173,6 +174,7 @@ UINT Spawn(std::vector<std::string> argv, const std::string& base, const plat::P
 
     std::string module = Upper(base.substr(0, base.find('.')));
     tasks[slot] = Task{pid, module.substr(0, MAX_MODULE_NAME), true};
+    liveTasks++;
     return InstanceOf(slot);
 }
 
@@ -302,6 +304,7 @@ UINT StartProgram(const ProgramStart& start) {
 
 int PollTaskExits() {
     int delivered = 0;
+    if (!liveTasks) return 0;
     for (size_t s = 0; s < kTasks; s++) {
         if (!tasks[s].used) continue;
         int status;
@@ -315,15 +318,12 @@ int PollTaskExits() {
             if (copy[i].callback(NFY_EXITTASK, code)) break;
         currentTask = kOwnTask;
         tasks[s] = Task{};
+        liveTasks--;
         delivered++;
     }
     return delivered;
 }
 
-bool TasksRunning() {
-    for (const Task& t : tasks)
-        if (t.used) return true;
-    return false;
-}
+bool TasksRunning() { return liveTasks > 0; }
 
 }  // namespace plat

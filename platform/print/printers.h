@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/surface.h"
 #include "win.h"
 
 namespace plat::print {
@@ -28,6 +29,31 @@ DWORD DriverDeviceCapabilities(LPSTR device, LPSTR port, UINT capability, LPSTR 
 // A driver name as the layer knows it ("vjpdf" or "vjcups", with or
 // without ".drv", any case); false for any other.
 bool IsLayerDriver(const char* name);
+enum class DriverKind { None, Pdf, Cups };
+DriverKind KindOfDriver(const char* name);
+
+// What the printer driver library (libvjprint.so, beside the layer's own
+// library, with cairo and CUPS behind it) gives: its function
+// VjPrintDriver answers this table.  The layer loads it when a printer is
+// first asked for, so that a run that prints nothing loads neither.
+struct PrintDriver {
+    std::vector<PrinterName> (*printers)();
+    PrinterName (*defaultPrinter)();
+    int (*extDeviceMode)(HWND owner, HINSTANCE driver, LPDEVMODE out, LPSTR device, LPSTR port, LPDEVMODE in,
+                         LPSTR profile, UINT mode);
+    DWORD (*deviceCapabilities)(LPSTR device, LPSTR port, UINT capability, LPSTR out, LPDEVMODE devmode);
+    HDC (*createDC)(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* devmode);
+    void (*dcDeleted)(void* record);
+    bool (*textRun)(void* record);
+    void (*glyph)(void* record, const plat::PrintedGlyph& glyph);
+    int (*setAbortProc)(HDC dc, ABORTPROC proc);
+    int (*startDoc)(HDC dc, const DOCINFO* info);
+    int (*startPage)(HDC dc);
+    int (*endPage)(HDC dc);
+    int (*endDoc)(HDC dc);
+    int (*abortDoc)(HDC dc);
+    int (*escape)(HDC dc, int escape, int count, LPCSTR in, void* out);
+};
 
 }  // namespace plat::print
 

@@ -194,6 +194,63 @@ LRESULT HitTest(Window* w, POINT screen) {
     return HTBORDER;
 }
 
+// The title of a minimised window in the lines under its icon: as much of
+// its end as the lines hold (a document's name ends its path), led by "..."
+// when the start is left out.  The active one's lines stand on the caption
+// colour.
+static void DrawIconTitle(Window* w, HDC dc, RECT area) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const int lineHeight = std::max<int>(1, tm.tmHeight), room = area.right - area.left - 2;
+    const int lines = std::max(1, (int)(area.bottom - area.top - 2) / lineHeight);
+    const std::string& text = w->text;
+    std::vector<size_t> starts;   // where each character begins
+    for (size_t i = 0; i < text.size(); i += IsDBCSLeadByte((BYTE)text[i]) && i + 1 < text.size() ? 2 : 1)
+        starts.push_back(i);
+    auto widthOf = [&](const std::string& piece) {
+        SIZE size{};
+        GetTextExtentPoint(dc, piece.c_str(), (int)piece.size(), &size);
+        return (int)size.cx;
+    };
+    // Lines taken from the end, each the longest tail that fits.
+    std::vector<std::string> shown;
+    size_t end = starts.size();
+    while (end > 0 && (int)shown.size() < lines) {
+        size_t begin = end;
+        while (begin > 0 && widthOf(text.substr(starts[begin - 1], (end == starts.size() ? text.size() : starts[end]) -
+                                                                     starts[begin - 1])) <= room)
+            --begin;
+        if (begin == end) break;   // not one character fits
+        size_t endByte = end == starts.size() ? text.size() : starts[end];
+        std::string line = text.substr(starts[begin], endByte - starts[begin]);
+        if ((int)shown.size() == lines - 1 && begin > 0) {
+            // The first line shown: room for the mark that the start is left out.
+            while (begin < end && widthOf("..." + line) > room) {
+                ++begin;
+                line = text.substr(starts[begin], endByte - starts[begin]);
+            }
+            line = "..." + line;
+            begin = 0;
+        }
+        shown.insert(shown.begin(), line);
+        end = begin;
+    }
+    bool active = w->active;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
+    int y = area.top + 1;
+    for (const std::string& line : shown) {
+        int lineWidth = widthOf(line);
+        RECT band{(area.left + area.right - lineWidth) / 2 - 1, y, (area.left + area.right + lineWidth) / 2 + 1,
+                  y + lineHeight};
+        if (active) FillSys(dc, band, COLOR_ACTIVECAPTION);
+        TextOut(dc, band.left + 1, y, line.c_str(), (int)line.size());
+        y += lineHeight;
+    }
+    SelectObject(dc, old);
+}
+
 void DrawFrame(Window* w) {
     if (!IsVisibleChain(w))
         return;
@@ -202,12 +259,13 @@ void DrawFrame(Window* w) {
         return;
     int width = w->window.right - w->window.left, height = w->window.bottom - w->window.top;
     if (w->style & WS_MINIMIZE) {
+        // The icon, then the title under it.
+        RECT icon = IconicFrame(w);
         RECT r = {0, 0, width, height};
         FillSys(dc, r, COLOR_APPWORKSPACE);
         if (w->cls->icon)
-            DrawIcon(dc, 0, 0, w->cls->icon);
-        else
-            FrameRect(dc, &r, SysColorBrush(COLOR_WINDOWFRAME));
+            DrawIcon(dc, icon.left, icon.top, w->cls->icon);
+        DrawIconTitle(w, dc, RECT{0, icon.bottom, width, height});
         ReleaseDC(w->hwnd, dc);
         return;
     }

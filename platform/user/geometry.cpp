@@ -121,8 +121,9 @@ Frame LayoutFrame(const Window* w) {
     int width = w->window.right - w->window.left;
     int height = w->window.bottom - w->window.top;
     if (w->style & WS_MINIMIZE) {
+        // The client is the icon; the title under it belongs to the frame.
         f = Frame{};
-        f.client = RECT{0, 0, width, height};
+        f.client = IconicFrame(w);
         return f;
     }
     DWORD style = w->style;
@@ -455,6 +456,36 @@ static MINMAXINFO MinMaxOf(Window* w) {
     return mmi;
 }
 
+namespace plat::wm {
+// A minimised window: its icon with two lines of its title under it, in a
+// cell of the icon spacing.
+SIZE IconicSize() {
+    static int line = 0;
+    if (!line) {
+        HDC dc = GetDC(0);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(0, dc);
+        line = std::max<int>(8, tm.tmHeight);
+    }
+    return SIZE{GetSystemMetrics(SM_CXICONSPACING) - 4, GetSystemMetrics(SM_CYICON) + 4 + 2 * line};
+}
+
+RECT IconicFrame(const Window* w) {
+    int width = w->window.right - w->window.left, icon = GetSystemMetrics(SM_CXICON);
+    return RECT{(width - icon) / 2, 0, (width - icon) / 2 + icon, GetSystemMetrics(SM_CYICON)};
+}
+}  // namespace plat::wm
+
+// Where the slot's minimised window stands in its cell.
+static POINT SlotPlace(int slot, int perRow, int areaH) {
+    int sx = GetSystemMetrics(SM_CXICONSPACING), sy = GetSystemMetrics(SM_CYICONSPACING);
+    SIZE size = IconicSize();
+    return POINT{(slot % perRow) * sx + (sx - size.cx) / 2, areaH - (slot / perRow + 1) * sy + (sy - size.cy) / 2};
+}
+
 static POINT IconSlot(Window* w) {
     Window* p = Get(w->parent);
     int areaW = ScreenWidth(), areaH = ScreenHeight();
@@ -462,11 +493,9 @@ static POINT IconSlot(Window* w) {
         areaW = p->client.right - p->client.left;
         areaH = p->client.bottom - p->client.top;
     }
-    int sx = GetSystemMetrics(SM_CXICONSPACING), sy = GetSystemMetrics(SM_CYICONSPACING);
-    int perRow = std::max(1, areaW / sx);
+    int perRow = std::max(1, areaW / GetSystemMetrics(SM_CXICONSPACING));
     for (int slot = 0; slot < 256; ++slot) {
-        POINT pt = {(slot % perRow) * sx + (sx - GetSystemMetrics(SM_CXICON)) / 2,
-                    areaH - (slot / perRow + 1) * sy + (sy - GetSystemMetrics(SM_CYICON)) / 2};
+        POINT pt = SlotPlace(slot, perRow, areaH);
         bool used = false;
         if (p)
             for (HWND c : p->children) {
@@ -487,16 +516,14 @@ void ArrangeIcons(Window* p) {
         areaW = ScreenWidth();
         areaH = ScreenHeight();
     }
-    int sx = GetSystemMetrics(SM_CXICONSPACING), sy = GetSystemMetrics(SM_CYICONSPACING);
-    int perRow = std::max(1, areaW / sx);
+    int perRow = std::max(1, areaW / GetSystemMetrics(SM_CXICONSPACING));
     int slot = 0;
     std::vector<HWND> kids(p->children.rbegin(), p->children.rend());
     for (HWND c : kids) {
         Window* o = Get(c);
         if (!o || !(o->style & WS_MINIMIZE) || !(o->style & WS_VISIBLE))
             continue;
-        POINT pt = {(slot % perRow) * sx + (sx - GetSystemMetrics(SM_CXICON)) / 2,
-                    areaH - (slot / perRow + 1) * sy + (sy - GetSystemMetrics(SM_CYICON)) / 2};
+        POINT pt = SlotPlace(slot, perRow, areaH);
         ++slot;
         o->iconPos = pt;
         o->hasIconPos = true;
@@ -541,7 +568,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             POINT pt = w->hasIconPos ? w->iconPos : IconSlot(w);
             w->iconPos = pt;
             w->hasIconPos = true;
-            target = RECT{pt.x, pt.y, pt.x + GetSystemMetrics(SM_CXICON), pt.y + GetSystemMetrics(SM_CYICON)};
+            SIZE size = IconicSize();
+            target = RECT{pt.x, pt.y, pt.x + size.cx, pt.y + size.cy};
             place = true;
             sizeCode = SIZE_MINIMIZED;
         }

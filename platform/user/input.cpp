@@ -272,19 +272,28 @@ void MouseEvent(const InputEvent& e, uint32_t time) {
     }
     bool client = s.capture || ht == HTCLIENT;
     if (e.kind == InputEvent::Wheel) {
-        // The original platform knew no wheel: it scrolls as the scroll bar would.
+        // The original platform knew no wheel: it scrolls as the scroll bar
+        // would, the vertical one, or the horizontal one of a window that
+        // shows only that.  Such a window is one of vertical writing, whose
+        // columns run from the right: a turn down brings the next ones in
+        // from the left, as the bar's left arrow does.
         HWND v = target;
+        UINT bar = WM_VSCROLL;
         while (Window* vw = Get(v)) {
             if (vw->style & WS_VSCROLL)
                 break;
+            if (vw->style & WS_HSCROLL) {
+                bar = WM_HSCROLL;
+                break;
+            }
             v = (vw->style & WS_CHILD) ? vw->parent : 0;
         }
         if (!v)
             return;
-        UINT code = e.button == 4 ? SB_LINEUP : SB_LINEDOWN;
+        UINT code = (e.button == 4) == (bar == WM_VSCROLL) ? SB_LINEUP : SB_LINEDOWN;
         for (int i = 0; i < 3; ++i)
-            PushMessage(v, WM_VSCROLL, code, 0, time);
-        PushMessage(v, WM_VSCROLL, SB_ENDSCROLL, 0, time);
+            PushMessage(v, bar, code, 0, time);
+        PushMessage(v, bar, SB_ENDSCROLL, 0, time);
         return;
     }
     UINT msg;
@@ -473,6 +482,8 @@ bool RawInputPending() { return !S().raw.empty() || HasHook(WH_JOURNALPLAYBACK);
 
 bool TakeInputMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     InputState& s = S();
+    if (s.messages.empty() && s.raw.empty() && !HasHook(WH_JOURNALPLAYBACK))
+        return false;
     size_t looked = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         for (; looked < s.messages.size(); ++looked) {

@@ -218,6 +218,21 @@ int CaretHideCount(HWND* owner, bool* drawn, RECT* rect) {
 
 // ---------------------------------------------------------------- update areas
 
+// The windows that may wait for WM_PAINT: every window whose update area or
+// internal paint is pending is in it (it may also hold windows painted or
+// destroyed since, dropped when next looked at), so that finding none costs
+// nothing when none waits.
+static std::vector<HWND>& PaintWaiting() {
+    static std::vector<HWND> waiting;
+    return waiting;
+}
+
+static void NotePaintWaiting(Window* w) {
+    auto& s = PaintWaiting();
+    if (std::find(s.begin(), s.end(), w->hwnd) == s.end())
+        s.push_back(w->hwnd);
+}
+
 void InvalidateArea(Window* w, const RECT* rect, bool erase, bool children) {
     if (!w || w->hwnd == Desktop() || !IsVisibleChain(w))
         return;
@@ -227,6 +242,7 @@ void InvalidateArea(Window* w, const RECT* rect, bool erase, bool children) {
         return;
     w->update = w->updatePending ? Union(w->update, r) : r;
     w->updatePending = true;
+    NotePaintWaiting(w);
     if (erase)
         w->eraseNeeded = true;
     if (!children)
@@ -241,8 +257,10 @@ void InvalidateArea(Window* w, const RECT* rect, bool erase, bool children) {
         cw->frameNeeded = true;
         RECT inChild = Offset(part, -cw->client.left, -cw->client.top);
         InvalidateArea(cw, &inChild, erase, true);
-        if (!cw->updatePending)
+        if (!cw->updatePending) {
             cw->updatePending = true;   // the frame alone still needs WM_PAINT to draw it
+            NotePaintWaiting(cw);
+        }
     }
 }
 
@@ -253,6 +271,7 @@ void InvalidateFrame(Window* w) {
     if (!w->updatePending) {
         w->updatePending = true;
         w->update = RECT{0, 0, 0, 0};
+        NotePaintWaiting(w);
     }
 }
 
@@ -261,17 +280,38 @@ void ExposeWindow(Window* w) {
     InvalidateArea(w, nullptr, true, true);
 }
 
+static bool Paintable(HWND h, const Window* w, HWND filter) {
+    if (w->painting || !IsVisibleChain(w) || RedrawOffInChain(w))
+        return false;
+    return !filter || h == filter || IsChild(filter, h);
+}
+
+// The first window in the order of the window tree (parents first) that
+// waits for WM_PAINT and can take it.
 bool FindPaintWindow(HWND filter, HWND* found) {
+    auto& s = PaintWaiting();
+    int ready = 0;
+    HWND first = 0;
+    for (size_t i = 0; i < s.size();) {
+        Window* w = Get(s[i]);
+        if (!w || !(w->updatePending || w->internalPaint)) {
+            s.erase(s.begin() + long(i));
+            continue;
+        }
+        if (Paintable(s[i], w, filter) && !ready++)
+            first = s[i];
+        ++i;
+    }
+    if (ready <= 1) {
+        *found = first;
+        return ready == 1;
+    }
     for (HWND h : AllWindows()) {
         Window* w = Get(h);
-        if (!w || !(w->updatePending || w->internalPaint) || w->painting)
-            continue;
-        if (!IsVisibleChain(w) || RedrawOffInChain(w))
-            continue;
-        if (filter && h != filter && !IsChild(filter, h))
-            continue;
-        *found = h;
-        return true;
+        if (w && (w->updatePending || w->internalPaint) && Paintable(h, w, filter)) {
+            *found = h;
+            return true;
+        }
     }
     return false;
 }
@@ -289,7 +329,7 @@ void PresentAll() {
     Backend* b = CurrentBackend();
     for (HWND h : DesktopWindow()->children) {
         Window* w = Get(h);
-        if (!w || !w->surface)
+        if (!w || !w->surface || (Empty(w->dirty) && Empty(w->surface->changed)))
             continue;
         RECT d = Union(w->dirty, plat::SurfaceTakeChanged(w->surface));
         w->dirty = RECT{0, 0, 0, 0};
@@ -512,9 +552,27 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     return !Empty(r);
 }
 
+namespace plat::wm {
+// A minimised window whose class has an icon gets no WM_PAINT: the system
+// draws its icon and title, as the original platform does.
+bool PaintedAsIcon(Window* w) {
+    if (!(w->style & WS_MINIMIZE) || !w->cls->icon)
+        return false;
+    w->updatePending = false;
+    w->update = RECT{0, 0, 0, 0};
+    w->eraseNeeded = false;
+    w->internalPaint = false;
+    w->frameNeeded = false;
+    DrawFrame(w);
+    return true;
+}
+}  // namespace plat::wm
+
 static void UpdateTree(HWND hwnd, bool children) {
     Window* w = Get(hwnd);
     if (!w || !IsVisibleChain(w) || RedrawOffInChain(w))
+        return;
+    if ((w->updatePending || w->internalPaint) && !w->painting && PaintedAsIcon(w))
         return;
     if ((w->updatePending || w->internalPaint) && !w->painting) {
         if (w->frameNeeded) {
@@ -564,8 +622,10 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN rgn, UINT flags) {
             }, 0);
         }
     }
-    if (flags & RDW_INTERNALPAINT)
+    if (flags & RDW_INTERNALPAINT) {
         w->internalPaint = true;
+        NotePaintWaiting(w);
+    }
     if (flags & RDW_NOINTERNALPAINT)
         w->internalPaint = false;
     if (flags & RDW_VALIDATE) {

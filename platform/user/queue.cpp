@@ -48,6 +48,8 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     std::vector<Timer> timers;
+    uint32_t firstDue = 0;         // the earliest due time of the timers, when known
+    bool firstDueKnown = false;
     UINT nextSystemTimer = 0x7000;
     std::vector<Hook> hooks;
     HHOOK nextHook = 0x6000;
@@ -87,10 +89,23 @@ bool TakePosted(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
+void TimersChanged() { Q().firstDueKnown = false; }
+
 bool TakeTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
-    if (!InRange(WM_TIMER, first, last))
+    Queue& q = Q();
+    if (q.timers.empty() || !InRange(WM_TIMER, first, last))
         return false;
     uint32_t now = Now();
+    // None due: nothing to look through.
+    if (!q.firstDueKnown) {
+        q.firstDue = q.timers[0].due;
+        for (const Timer& t : q.timers)
+            if (int32_t(t.due - q.firstDue) < 0)
+                q.firstDue = t.due;
+        q.firstDueKnown = true;
+    }
+    if (int32_t(now - q.firstDue) < 0)
+        return false;
     Timer* best = nullptr;
     for (Timer& t : Q().timers) {
         if (int32_t(now - t.due) < 0)
@@ -109,6 +124,7 @@ bool TakeTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
         // One message however many periods passed, as timers do not pile up.
         while (int32_t(now - best->due) >= 0)
             best->due += std::max<UINT>(best->elapse, 1);
+        TimersChanged();
     }
     return true;
 }
@@ -147,6 +163,7 @@ void RemoveMessagesFor(HWND hwnd) {
 void KillTimersOf(HWND hwnd) {
     auto& t = Q().timers;
     t.erase(std::remove_if(t.begin(), t.end(), [hwnd](const Timer& x) { return x.hwnd == hwnd; }), t.end());
+    TimersChanged();
 }
 
 void ResetQueue() {
@@ -154,6 +171,7 @@ void ResetQueue() {
     q.posted.clear();
     q.quit = false;
     q.timers.clear();
+    TimersChanged();
     q.hooks.clear();
     q.modalDepth = 0;
 }
@@ -359,14 +377,21 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+    // Input turned into messages during a look may have posted more.
+    const bool hadInput = RawInputPending();
     if (!msg)
         return FALSE;
+    // A long run that only peeks (a macro's abort poll) still answers
+    // other programs, when it asked to.
+    plat::PollRemoteFromPeek();
     if (Peek(msg, hwnd, first, last, flags & PM_REMOVE))
         return TRUE;
-    // Nothing waiting: let the backend hand over what it has, then look again.
+    // Nothing waiting: let the backend hand over what it has, then look
+    // again if anything may have come.
     PresentAll();
-    plat::PollTaskExits();
-    plat::CurrentBackend()->waitEvents(0);
+    const bool ended = plat::PollTaskExits() > 0;
+    if (!plat::CurrentBackend()->waitEvents(0) && !ended && !hadInput)
+        return FALSE;
     return Peek(msg, hwnd, first, last, flags & PM_REMOVE) ? TRUE : FALSE;
 }
 
@@ -405,6 +430,8 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!w)
         return 0;
     if (msg->message == WM_PAINT) {
+        if (PaintedAsIcon(w))
+            return 0;
         // The frame is drawn first, whether or not the window calls BeginPaint.
         if (w->frameNeeded) {
             w->frameNeeded = false;
@@ -490,6 +517,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
             q.nextSystemTimer = 0x7000;
     }
     uint32_t due = Now() + elapse;
+    TimersChanged();
     for (Timer& t : q.timers)
         if (t.hwnd == hwnd && t.id == id && hwnd) {
             t.elapse = elapse;
@@ -509,6 +537,7 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     if (it == t.end())
         return FALSE;
     t.erase(it);
+    TimersChanged();
     return TRUE;
 }
 

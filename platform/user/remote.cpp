@@ -54,6 +54,11 @@ std::string listenPath;
 bool exitHooked = false;
 std::array<Client, MAX_CLIENTS> clients;
 uint32_t nextSerial = 0;
+// While set (a macro runs and the program waits for nothing), peeks take
+// the requests too, at most once every PEEK_POLL_MS.
+constexpr int64_t PEEK_POLL_MS = 50;
+bool pollInPeeks = false;
+int64_t lastPollMs = 0;
 
 int64_t NowMs()
 {
@@ -128,11 +133,17 @@ int64_t Handle(uint8_t op, unsigned message, char* text)
         return int64_t(SendMessage(frame, message, 0, LPARAM(text)));
     case REMOTE_POST: return Allowed(message) && PostMessage(frame, message, 0, 0) ? 1 : 0;
     case REMOTE_ACTIVATE: {
-        HWND popup = GetLastActivePopup(frame);
-        SetActiveWindow(popup ? popup : frame);
+        // The frame comes up with its boxes; the keyboard goes to the box
+        // that holds the frame, never to a frame it keeps disabled.
         ShowWindow(frame, SW_RESTORE);
         BringWindowToTop(frame);
-        if (CurrentBackend()->raiseTopLevel) CurrentBackend()->raiseTopLevel(frame);
+        Backend* b = CurrentBackend();
+        if (b->raiseTopLevel) b->raiseTopLevel(frame);
+        HWND popup = GetLastActivePopup(frame);
+        if (popup && popup != frame) {
+            SetActiveWindow(popup);
+            if (b->raiseTopLevel) b->raiseTopLevel(popup);
+        }
         return 1;
     }
     }
@@ -307,9 +318,18 @@ void RemoteStop()
 
 bool RemoteListening() { return listenFd >= 0; }
 
+void RemotePollInPeeks(bool on) { pollInPeeks = on; }
+
+int PollRemoteFromPeek()
+{
+    if (!pollInPeeks || listenFd < 0 || NowMs() - lastPollMs < PEEK_POLL_MS) return 0;
+    return PollRemote();
+}
+
 int PollRemote()
 {
     if (listenFd < 0) return 0;
+    lastPollMs = NowMs();
     if (!IsWindow(listenFrame)) {
         RemoteStop();
         return 0;
@@ -359,6 +379,19 @@ bool RemoteRunning()
 {
     int64_t answer = 0;
     return RemoteRequest(REMOTE_IS_ENABLED, 0, nullptr, &answer);
+}
+
+size_t RemoteWaitFds(int* fds, size_t max)
+{
+    size_t n = 0;
+    if (listenFd < 0) return 0;
+    bool free = false;
+    for (const Client& c : clients) {
+        if (c.fd < 0) free = true;
+        else if (!c.busy && n < max) fds[n++] = c.fd;
+    }
+    if (free && n < max) fds[n++] = listenFd;
+    return n;
 }
 
 }  // namespace plat

@@ -23,8 +23,12 @@ namespace {
 constexpr HWND FirstHandle = 0x0100;
 constexpr HWND LastHandle = 0xFF00;
 
+// The live windows by handle.  A plain array in zeroed static storage: a
+// program that makes few windows touches few of its pages, and nothing is
+// cleared or torn down at the start or the end of a run.
+Window* windowTable[65536];
+
 struct Tables {
-    std::vector<std::unique_ptr<Window>> windows = std::vector<std::unique_ptr<Window>>(65536);
     HWND next = FirstHandle;
     std::vector<std::unique_ptr<WindowClass>> classes;
     std::vector<ClassRegistrar> registrars;
@@ -43,7 +47,7 @@ HWND NewHandle() {
     for (int n = 0; n < LastHandle - FirstHandle; ++n) {
         HWND h = t.next;
         t.next = (h + 1 >= LastHandle) ? FirstHandle : HWND(h + 1);
-        if (!t.windows[h])
+        if (!windowTable[h])
             return h;
     }
     return 0;
@@ -78,8 +82,7 @@ WindowClass* ClassByAtom(ATOM atom) {
 Window* Get(HWND hwnd) {
     if (!hwnd)
         return nullptr;
-    Window* w = T().windows[hwnd].get();
-    return w;
+    return windowTable[hwnd];
 }
 
 Window* DesktopWindow() {
@@ -99,9 +102,9 @@ Window* DesktopWindow() {
         w->client = w->window;
         w->createDone = true;
         t.desktop = w->hwnd;
-        t.windows[t.desktop] = std::move(w);
+        windowTable[t.desktop] = w.release();
     }
-    return t.windows[t.desktop].get();
+    return windowTable[t.desktop];
 }
 
 HWND Desktop() { return DesktopWindow()->hwnd; }
@@ -418,9 +421,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     HWND h = NewHandle();
     if (!h)
         return 0;
-    auto owned = std::make_unique<Window>();
-    Window* w = owned.get();
-    T().windows[h] = std::move(owned);
+    Window* w = new Window();
+    windowTable[h] = w;
     w->hwnd = h;
     w->cls = c;
     w->proc = c->proc;
@@ -571,7 +573,8 @@ static void FreeTree(HWND h) {
         plat::CurrentBackend()->destroyTopLevel(h);
         DropSurface(w);
     }
-    T().windows[h].reset();
+    windowTable[h] = nullptr;
+    delete w;
 }
 
 BOOL DestroyWindow(HWND hwnd) {

@@ -181,6 +181,9 @@ void ResetPaint();
 
 // ---- defproc.cpp
 void DrawFrame(Window* w);                     // non-client parts
+SIZE IconicSize();                             // a minimised window, its title included
+RECT IconicFrame(const Window* w);             // its icon, in the window's own pixels
+bool PaintedAsIcon(Window* w);                 // a minimised window with a class icon, drawn
 LRESULT HitTest(Window* w, POINT screen);
 HBRUSH SysColorBrush(int index);
 

@@ -31,7 +31,7 @@ struct Generator {
 
     std::string Atom(int depth) {
         int kind = Pick(depth > 3 ? 9 : pure ? 11 : 17);
-        if (pure && kind == 10) kind = 16;
+        if (pure && kind == 10) kind = Pick(2) ? 11 : 16;
         switch (kind) {
         case 0: return std::to_string(Pick(11));
         case 1: return std::to_string(11 + Pick(240));
@@ -162,6 +162,19 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         "k = 7 : w[k - 5] = 70000 + k\nn = w[2]",
         "v[2] = \"s\"",
         "v[2] = 5\nv = 0\nn = v[2]",
+        // Function calls: arguments bound as they are read, wrong counts
+        // and kinds, calls in arguments, recursion to the depth limit, and
+        // the entries pending that the function's own expressions meet.
+        "n = q(a++, a++) + a",
+        "n = q(1) + 1",
+        "n = q(1, 2, 3)",
+        "n = q() + 1",
+        "n = q(\"s\", 1)",
+        "n = q(q(1, 2), q(a, q(3, a++)))",
+        "n = 1 + q(1, 1 / 0) * 2",
+        "n = e(4) : a = e(9)",
+        "n = e(12)",
+        "n = 1 + (2 * (3 + (4 - (5 + (6 * (7 + (8 - (9 + (1 * (2 + (3 - (4 + (5 * (6 + (7 - (8 + (9 * d(1)))))))))))))))))",
         // Sub calls from the start of a line and after a branch, returns
         // into the middle of a line, and the depth limit.
         "r 5",
@@ -169,6 +182,10 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         "r 12",
         "r a++, 1",
         "r",
+        "r 1 / 0",
+        "r (a++) + v[a++] : n = n + a",
+        "r 1 +",
+        "r v[12]",
     };
     // The stack of 50 entries: nesting up to it and past it, from a
     // statement and inside subscripts, where the entries pending count.
@@ -183,6 +200,10 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         bodies.push_back("v[" + open + "1" + close + "] = " + open.substr(3) + "a++" + close.substr(3) + "\nn = v[1]");
         bodies.push_back("w[" + open.substr(5) + "1" + close.substr(5) + "] = " + open + "2" + close + "\nn = w[1]");
     }
+    // A function's own expressions start above the entries pending where
+    // it is called (error 5 inside it).
+    for (int d = 34; d <= 44; d += 2)
+        bodies.push_back("n = " + std::string(d, '(') + "d(1)" + std::string(d, ')') + " + a");
     // String comparisons in a function called while the expression
     // around it holds up to all 20 temporaries (error 10 at either
     // operand) and the entries pending count against the stack.
@@ -191,15 +212,23 @@ TEST(CompiledExpressions, EdgesAnswerAsTheGeneralEvaluator) {
         for (int i = 0; i < held; i++) open += "t$ + (", close += ")";
         bodies.push_back("n = len(" + open + "str$(h(1))" + close + ")");
     }
+    bool first = true;
     for (const std::string& body : bodies) {
         std::string source =
             "dim a, b, n, k as integer, v[9], w[5] as integer, t$, u$\nfunction h(x)\nh = (t$ < u$) + x - (t$ <> \"abc\")\n"
-            "end function\nsub r(x)\nn = n + x\nif x > 0 then r x - 1 : n = n + 100\nend sub\n"
+            "end function\nfunction q(x, y)\nq = x * 10 + y\nend function\n"
+            "function e(x)\ne = 0\nif x > 0 then e = e(x - 1) + x\nend function\n"
+            "function d(x)\nd = ((((((x + 1) * 2) - 3) * 4) + 5)) + (((((x)))))\nend function\nsub r(x)\nn = n + x\nif x > 0 then r x - 1 : n = n + 100\nend sub\n"
             "sub main\na = 2 : b = 3 : t$ = \"abc\" : u$ = \"abd\"\n" +
             body + "\nprint str$(n) + \",\" + str$(a) + \",\" + str$(k)\nend sub\n";
         std::string general;
         std::string ours = RunBothWays(source, &general);
         EXPECT_EQ(ours, general) << body;
+        // The procedures around the bodies compile.
+        if (first) {
+            EXPECT_EQ(ours.find("解析"), std::string::npos) << ours;
+        }
+        first = false;
     }
 }
 
@@ -221,6 +250,21 @@ TEST(CompiledExpressions, LongStringOperandsFailAsInTheGeneralEvaluator) {
     SetGeneralEvaluation(false);
     EXPECT_EQ(answers[0], answers[1]);
     EXPECT_NE(answers[0].find(" 1\n["), std::string::npos) << answers[0];
+}
+
+// A function called from a compiled expression compiles its own lines on
+// its first run, which may move the list of operations the caller is
+// running: the caller goes on where it was.
+TEST(CompiledExpressions, CallsThatCompileMoreGoOnWhereTheyWere) {
+    std::string body, sum = "0";
+    for (int i = 1; i <= 20; i++) sum += " + x * " + std::to_string(i);
+    for (int line = 0; line < 24; line++) body += "big = big + " + sum + "\n";
+    std::string source = "dim a, n\nfunction big(x)\nbig = 0\n" + body +
+                         "end function\nsub main\na = 3\nn = big(1) + a * 2 + big(2)\nprint str$(n)\nend sub\n";
+    std::string general;
+    std::string ours = RunBothWays(source, &general);
+    EXPECT_EQ(ours, general);
+    EXPECT_EQ(ours, " " + std::to_string(24 * 210 * 3 + 6) + "\n");
 }
 
 // A loop's expressions are compiled once and serve every pass: the same

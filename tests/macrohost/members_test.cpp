@@ -268,6 +268,83 @@ TEST_F(MembersTest, MemberUpdatesShowTheFinalStateAtTheEnd)
     EXPECT_EQ(RowText(1), "xytwo");
 }
 
+int FindPaints;
+WNDPROC FindPaintProc;
+LRESULT CALLBACK CountFindPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) FindPaints++;
+    return CallWindowProc(FindPaintProc, hwnd, msg, wParam, lParam);
+}
+
+// A macro that finds match after match down a long document shows only
+// the last: the window is not painted for each find, and after the run
+// the caret, the position pane and the window are what a full upkeep of
+// the last match shows.
+TEST_F(MembersTest, FindLoopShowsTheLastMatchOnce)
+{
+    WriteFile(Path("VJW.INI"), "[Mode]\r\nPrLineStatus=TRUE\r\n");
+    std::string text;
+    for (int i = 0; i < 300; i++) text += "line with a word\r\n";
+    StartOn(text);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    UpdateWindow(doc->Window);
+    FindPaints = 0;
+    FindPaintProc = WNDPROC(SetWindowLong(doc->Window, GWL_WNDPROC, LONG_PTR(CountFindPaint)));
+    EXPECT_EQ(Run("dim n\r\n@FindStringBottom \"word\"\r\ndo while @@SearchFound\r\nn = n + 1\r\n"
+                  "@FindStringBottom \"word\"\r\nloop\r\nprint str$(n) + str$(@Line)"),
+              " 300 300");
+    SetWindowLong(doc->Window, GWL_WNDPROC, LONG_PTR(FindPaintProc));
+    EXPECT_LE(FindPaints, 2);
+    HWND owner = 0;
+    RECT caret{};
+    int hide = 0;
+    bool drawn = false;
+    EXPECT_TRUE(plat::HeadlessCaret(&owner, &caret, &hide, &drawn));
+    const std::string pane = GetPositionPaneText() ? GetPositionPaneText() : "";
+    const std::string pngAfterRun = Path("run.png"), pngAfterUpkeep = Path("upkeep.png");
+    EXPECT_TRUE(plat::HeadlessWritePng(doc->Window, pngAfterRun.c_str()));
+    UpdateCaret(doc, nullptr);
+    RefreshPositionPane();
+    InvalidateDocument(doc);
+    UpdateWindow(doc->Window);
+    Pump();
+    RECT after{};
+    EXPECT_TRUE(plat::HeadlessCaret(&owner, &after, &hide, &drawn));
+    EXPECT_EQ(caret.left, after.left);
+    EXPECT_EQ(caret.top, after.top);
+    EXPECT_EQ(pane, GetPositionPaneText() ? GetPositionPaneText() : "");
+    EXPECT_TRUE(plat::HeadlessWritePng(doc->Window, pngAfterUpkeep.c_str()));
+    EXPECT_EQ(ReadFile(pngAfterRun), ReadFile(pngAfterUpkeep));
+    Shutdown();
+}
+
+// A box that a macro shows after moving the cursor far shows over the
+// document at its new place: the upkeep left to the end of the run is
+// made when the box waits.
+TEST_F(MembersTest, ABoxShowsTheDocumentAsTheRunLeftIt)
+{
+    std::string text;
+    for (int i = 0; i < 300; i++) text += i == 250 ? "line with a word\r\n" : "line\r\n";
+    StartOn(text);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    UpdateWindow(doc->Window);
+    FindPaints = 0;
+    FindPaintProc = WNDPROC(SetWindowLong(doc->Window, GWL_WNDPROC, LONG_PTR(CountFindPaint)));
+    int paintsWhileAsked = -1;
+    plat::HeadlessSetModalCallback([&] {
+        if (paintsWhileAsked < 0) paintsWhileAsked = FindPaints;
+        plat::HeadlessKey(VK_RETURN);
+    });
+    Run("@FindStringBottom \"word\"\r\nmsgbox \"here\"");
+    plat::HeadlessSetModalCallback(nullptr);
+    SetWindowLong(doc->Window, GWL_WNDPROC, LONG_PTR(FindPaintProc));
+    EXPECT_GT(paintsWhileAsked, 0);
+    EXPECT_GT(doc->TopRow, 200);
+    Shutdown();
+}
+
 TEST_F(MembersTest, UndoBlockUndoesTheEditsAtOnce)
 {
     StartOn("one\r\ntwo\r\n");

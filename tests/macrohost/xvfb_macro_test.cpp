@@ -2,12 +2,16 @@
 // copies: the event macro runs as the file opens, the key bound to a macro
 // inserts the date and saves, and the saved file holds it.  Endless macros
 // stop at Ctrl+Break.  A macro's replace-all over a file another program
-// rewrites, and with the swap folder on a disk that fills, loses nothing.
+// rewrites, and with the swap folder on a disk that fills, loses nothing.  What a run changes is shown and done
+// when it ends, whichever road started it, and a second start during a long
+// run hands its file over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -189,6 +193,40 @@ void EndEditor(pid_t pid)
     }
 }
 
+// The rows of the window status line (its blue band) in a screenshot of
+// the display, as bytes; empty when none shows.
+std::string StatusBandRows()
+{
+    char tmpl[] = "/tmp/vjbandXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return "";
+    close(fd);
+    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
+    const std::string data = ReadAll(tmpl);
+    unlink(tmpl);
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return "";
+    used++;
+    if (data.size() < size_t(used) + size_t(w) * h * 3) return "";
+    std::string rows;
+    for (int y = 0; y < h; y++) {
+        const char* row = data.data() + used + size_t(y) * w * 3;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(row) + 100 * 3;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 0xFF) rows.append(row, size_t(w) * 3);
+    }
+    return rows;
+}
+
+// The editor's frame once its remote channel answers (a name that is no
+// command: the editor takes it and does nothing); 0 when it does not.
+unsigned long AnsweringFrame(const std::string& send)
+{
+    const unsigned long frame = VisibleWindowOtherThan(0);
+    for (int i = 0; frame && i < 100 && std::system((send + " NoSuchCommand 2>/dev/null").c_str()) != 0; i++)
+        usleep(100000);
+    return frame;
+}
+
 // A small file system mounted for a test, and gone again with it.
 struct SmallDisk {
     std::string at;
@@ -335,5 +373,135 @@ TEST(XvfbMacros, FullSwapDiskStopsAReplaceAllAtTheFirstBox)
     EXPECT_TRUE(back == text) << "the saved text is not the file's with the first lines replaced";
     EndEditor(pid);
     disk.Unmount();
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// A member a macro changes is shown once the run ends, whichever road
+// started it: the code letter of the window status line follows @KanjiCode
+// after a run from a key, the menu, the macro list, another program
+// (vjwsend) and a second start's -M, with no key pressed after it.
+TEST(XvfbMacros, MemberChangeIsShownAfterARunFromEachRoad)
+{
+    PrivateDisplay x;
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjxroads") || std::system("command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no X display, Xvfb, xdotool or import";
+    const std::string runtime = dir + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+    WriteAll(dir + "/memo.txt", "first line\r\n");
+    WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n");
+    WriteAll(dir + "/VJWKEY.INI", "[MenuBar]\r\nmenubar \"M(&M)\"\r\n\"C(&C)\" $tocode.mac\r\n"
+             "\"L(&L)\" MacroList\r\n[Key]\r\nF11 = $tocode.mac\r\n");
+    WriteAll(dir + "/tocode.mac", "sub main\r\n  if @KanjiCode = 3 then\r\n    @KanjiCode = 1\r\n"
+             "  else\r\n    @KanjiCode = 3\r\n  end if\r\nend sub\r\n");
+    pid_t pid = StartEditor(x, dir, runtime, {dir + "/memo.txt"});
+    const unsigned long frame = AnsweringFrame(send);
+    ASSERT_NE(frame, 0ul) << "no frame window";
+    const std::string focus = Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; ";
+    std::string shown;
+    for (int i = 0; i < 100 && (shown = StatusBandRows()).empty(); i++) usleep(100000);
+    ASSERT_FALSE(shown.empty()) << "no window status line";
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"key", [&] { Shell(focus + Display + "xdotool key F11 2>/dev/null"); }},
+        {"menu", [&] { Shell(focus + Display + "xdotool key alt+m c 2>/dev/null"); }},
+        {"macro list",
+         [&] {
+             Shell(focus + Display + "xdotool key alt+m l 2>/dev/null");
+             const unsigned long list = VisibleWindowOtherThan(frame);
+             Shell(Display + "xdotool windowfocus --sync " + std::to_string(list) + " 2>/dev/null; " + Display +
+                   "xdotool key alt+m 2>/dev/null");
+         }},
+        {"vjwsend", [&] { EXPECT_EQ(std::system((send + " '$tocode.mac'").c_str()), 0); }},
+        {"-M",
+         [&] {
+             pid_t second = StartEditor(x, dir, runtime, {"-Mtocode.mac"});
+             int status = -1;
+             EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end";
+         }},
+    };
+    for (const Road& road : roads) {
+        road.run();
+        std::string now = shown;
+        for (int i = 0; i < 100 && now == shown; i++) {
+            usleep(100000);
+            now = StatusBandRows();
+        }
+        EXPECT_NE(now, shown) << "after a run from the " << road.name << " the status line shows the old code";
+        // Whatever it shows now, the next road starts from it.
+        usleep(300000);
+        shown = StatusBandRows();
+    }
+    EndEditor(pid);
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// A start-up macro whose last line ends the editor ends it: `vjw -Mjob.mac,main`
+// runs the job and the process ends by itself.
+TEST(XvfbMacros, StartUpMacroThatEndsTheEditorEndsIt)
+{
+    PrivateDisplay x;
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjxjob")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    const std::string runtime = dir + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n");
+    WriteAll(dir + "/job.mac", "sub main\r\n  mkdir \"" + dir + "/done\"\r\n  @FileVJEnd\r\nend sub\r\n");
+    pid_t pid = StartEditor(x, dir, runtime, {"-Mjob.mac,main"});
+    int status = -1;
+    const bool ended = EndsWithin(pid, 60, &status);
+    if (!ended) EndEditor(pid);
+    EXPECT_TRUE(ended) << "the editor stayed open after its start-up macro ended it";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat st{};
+    EXPECT_EQ(stat((dir + "/done").c_str(), &st), 0) << "the job did not run";
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// A second start while a long macro runs hands its file over at the
+// macro's abort poll and ends at once, instead of starting an editor of its
+// own; the file opens when the macro ends.
+TEST(XvfbMacros, SecondStartDuringALongMacroHandsItsFileOver)
+{
+    PrivateDisplay x;
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjxlong")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    const std::string runtime = dir + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+    WriteAll(dir + "/memo.txt", "first line\r\n");
+    WriteAll(dir + "/z.txt", "zzz\r\n");
+    WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n");
+    // It says it runs (a folder), then loops until the test lets it end.
+    WriteAll(dir + "/long.mac", "sub main\r\n  mkdir \"" + dir + "/running\"\r\n  do while dir$(\"" + dir +
+             "/stop\") = \"\"\r\n  loop\r\nend sub\r\n");
+    pid_t pid = StartEditor(x, dir, runtime, {dir + "/memo.txt"});
+    const unsigned long frame = AnsweringFrame(send);
+    ASSERT_NE(frame, 0ul) << "no frame window";
+    ASSERT_EQ(std::system((send + " '$long.mac'").c_str()), 0);
+    struct stat st{};
+    for (int i = 0; i < 300 && stat((dir + "/running").c_str(), &st) != 0; i++) usleep(100000);
+    ASSERT_EQ(stat((dir + "/running").c_str(), &st), 0) << "the macro did not start";
+
+    pid_t second = StartEditor(x, dir, runtime, {dir + "/z.txt"});
+    int status = -1;
+    const bool ended = EndsWithin(second, 30, &status);
+    if (!ended) EndEditor(second);
+    EXPECT_TRUE(ended) << "the second start did not end while the macro ran";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Shell(Display + "xwininfo -root -children").find("z.txt]"), std::string::npos)
+        << "the file opened in the middle of the macro";
+    WriteAll(dir + "/stop", "");
+    bool opened = false;
+    for (int i = 0; i < 300 && !opened; i++) {
+        opened = Shell(Display + "xwininfo -root -children").find("/z.txt]") != std::string::npos;
+        if (!opened) usleep(100000);
+    }
+    EXPECT_TRUE(opened) << "the file handed over during the macro did not open when it ended";
+    EndEditor(pid);
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

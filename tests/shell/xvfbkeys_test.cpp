@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ struct Editor {
     bool Start(const std::string& keyFile, const std::string& text)
     {
         if (!PrepareDisplay(&x, &dir, "vjxkeys")) return false;
+        // Its own folder for the remote channel's socket.
+        const std::string runtime = dir + "/run";
+        if (mkdir(runtime.c_str(), 0700) != 0) return false;
         if (!WriteFile(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n") ||
             !WriteFile(dir + "/VJWKEY.INI", keyFile) || !WriteFile(dir + "/memo.txt", text))
             return false;
@@ -65,6 +69,7 @@ struct Editor {
         if (pid == 0) {
             setenv("VJ_BACKEND", "x11", 1);
             setenv("DISPLAY", x.name.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             execl(program.c_str(), named.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
             _exit(127);
         }
@@ -76,6 +81,13 @@ struct Editor {
              i++)
             usleep(100000);
         return true;
+    }
+    // A command through the remote channel, as vjwsend sends it.
+    bool Send(const std::string& command)
+    {
+        return std::system(("DISPLAY=" + x.name + " XDG_RUNTIME_DIR='" + dir + "/run' " + VJ_BIN_DIR +
+                            "/vjwsend '" + command + "' >/dev/null 2>&1")
+                               .c_str()) == 0;
     }
     void Keys(const std::string& keys, unsigned long to = 0)
     {
@@ -121,13 +133,18 @@ TEST(XvfbKeys, SendkeyTypesEachSymbolOnAUsAndAJapaneseLayout)
     for (char c : symbols) quoted += c == '"' ? std::string("\" + chr$(34) + \"") : std::string(1, c);
     ASSERT_TRUE(WriteFile(e.dir + "/t.mac", "sub main\r\n  sendkey \"" + quoted + "\"\r\nend sub\r\n"));
     std::string wanted = "end\r\n";
+    // From a key, and sent to the running editor.
     for (const char* layout : {"us", "jp"}) {
         ASSERT_TRUE(e.Layout(layout)) << layout;
-        e.Keys("F12");
-        usleep(1500000);
-        e.Keys("F3");
-        wanted = symbols + wanted;
-        EXPECT_EQ(WaitFile(e.dir + "/memo.txt", wanted), wanted) << "on the " << layout << " layout";
+        for (bool sent : {false, true}) {
+            if (sent) EXPECT_TRUE(e.Send("$t.mac")) << "vjwsend was not answered";
+            else e.Keys("F12");
+            usleep(1500000);
+            e.Keys("F3");
+            wanted = symbols + wanted;
+            EXPECT_EQ(WaitFile(e.dir + "/memo.txt", wanted), wanted)
+                << (sent ? "sent" : "from a key") << " on the " << layout << " layout";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // What the tests of the real program on the X display share: a shell
 // command's output, a private X server, waiting for a window a person would
-// see, a file's bytes and waiting for the program to end.
+// see, a file's bytes, a screenshot and waiting for the program to end.
 #pragma once
 
 #include <csignal>
@@ -150,6 +150,39 @@ inline std::string ReadAll(const std::string& path)
         std::fclose(f);
     }
     return out;
+}
+
+// A screenshot of the whole screen.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+    }
+};
+
+inline Picture Screenshot()
+{
+    Picture p;
+    char tmpl[] = "/tmp/vjscreenXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return p;
+    close(fd);
+    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
+    std::string data = ReadAll(tmpl);
+    unlink(tmpl);
+    // P6, width, height, 255, one blank, the pixels.
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
+    used++;
+    if (data.size() < size_t(used) + size_t(w) * h * 3) return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.assign(data.begin() + used, data.begin() + used + size_t(w) * h * 3);
+    return p;
 }
 
 // Whether the process ends within the given seconds (its status then in

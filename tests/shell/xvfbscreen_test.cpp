@@ -18,42 +18,9 @@
 
 namespace {
 
-// A screenshot of the whole screen.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    unsigned At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-        return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
-    }
-};
-
 constexpr unsigned WHITE = 0xFFFFFF;      // the text colour
 constexpr unsigned BLUE = 0x0000FF;       // the window status line
 constexpr unsigned INVERTED = 0x3F3F3F;   // the ruler's cell (its grey inverted)
-
-Picture Screenshot()
-{
-    Picture p;
-    char tmpl[] = "/tmp/vjscreenXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return p;
-    close(fd);
-    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
-    std::string data = ReadAll(tmpl);
-    unlink(tmpl);
-    // P6, width, height, 255, one blank, the pixels.
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return p;
-    used++;
-    if (data.size() < size_t(used) + size_t(w) * h * 3) return p;
-    p.width = w;
-    p.height = h;
-    p.rgb.assign(data.begin() + used, data.begin() + used + size_t(w) * h * 3);
-    return p;
-}
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
@@ -368,4 +335,99 @@ TEST(XvfbScreen, KeysTheMenusShowReachTheirCommands)
     std::string saved;
     for (int i = 0; i < 100 && (saved = ReadAll(e.docs + "/keys.c")) != wanted; i++) usleep(100000);
     EXPECT_EQ(saved, wanted);
+}
+
+// The mouse wheel in vertical writing moves the columns as the window's
+// horizontal scroll bar does: a notch down brings later columns to the
+// right edge (as clicks on the bar's left arrow), a notch up takes them
+// back.
+TEST(XvfbScreen, WheelMovesTheColumnsOfVerticalWriting)
+{
+    if (!HaveTools()) GTEST_SKIP() << "Xvfb, xdotool, import or setxkbmap missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    Editor e;
+    // Columns of different lengths, more than the window shows.
+    std::string text;
+    for (int i = 0; i < 80; i++) text += std::string(size_t(3 + i % 7), char('a' + i % 26)) + "\r\n";
+    ASSERT_TRUE(e.Start("wheel", "[MODE1]\r\nFile=*.txt\r\nFontname=@ＭＳ 明朝\r\nFontsize=20\r\n", "wheel.txt", text))
+        << "no frame";
+    auto bandOnRight = [](const Picture& p) {
+        Box b = StatusBand(p);
+        return !b.Empty() && b.bottom - b.top > 3 * (b.right - b.left);
+    };
+    Picture before = e.Until(bandOnRight);
+    ASSERT_TRUE(bandOnRight(before)) << "no status line down the right edge";
+    const Box band = StatusBand(before);
+    // Column 0 ends at the white line down the band's left side; a column
+    // is a row's height wide (the band's width and its line).
+    int first = band.left - 1;
+    while (first > band.left - 8 && Count(before, WHITE, Box{first, band.top, first + 1, band.bottom}) <
+                                         (band.bottom - band.top) * 9 / 10)
+        first--;
+    const int pitch = band.right - band.left + 1;
+    // The ink down column k (0 at the right edge).
+    auto column = [&](const Picture& p, int k) {
+        return Profile(p, Box{first - (k + 1) * pitch, band.top, first - k * pitch, band.bottom}, true, band.top,
+                       band.bottom - band.top);
+    };
+    ASSERT_NE(column(before, 0), column(before, 3));
+    const std::string middle = std::to_string((band.top + band.bottom) / 2);
+    auto wheel = [&](int button) {
+        Shell(Display + "xdotool mousemove " + std::to_string(first - 5 * pitch) + " " + middle + " click " +
+              std::to_string(button) + " 2>/dev/null");
+    };
+    // How many columns the picture moved: the first k with the next four
+    // columns where the k-th and after were; 0 for none.
+    auto moved = [&](const Picture& p) {
+        for (int k = 1; k <= 12; k++) {
+            bool same = true;
+            for (int j = 0; j < 4 && same; j++) same = column(p, j) == column(before, k + j);
+            if (same) return k;
+        }
+        return 0;
+    };
+    wheel(5);
+    Picture down = e.Until([&](const Picture& p) { return moved(p) > 0; });
+    EXPECT_GT(moved(down), 0) << "a notch down did not bring later columns to the right edge";
+    wheel(4);
+    Picture up = e.Until([&](const Picture& p) { return column(p, 0) == column(before, 0); });
+    EXPECT_EQ(column(up, 0), column(before, 0)) << "a notch up did not take them back";
+}
+
+// A minimised document window shows its icon and, under it, its title: the
+// active one's on the caption colour, with the name's letters in it.
+TEST(XvfbScreen, MinimisedDocumentShowsItsIconAndTitle)
+{
+    if (!HaveTools()) GTEST_SKIP() << "Xvfb, xdotool, import or setxkbmap missing";
+    PrivateDisplay x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    Display = "DISPLAY=" + x.name + " ";
+    Editor e;
+    ASSERT_TRUE(e.Start("icon", "", "memo.txt", "some text\r\n", "SHIFT\t\tF12\t= WindowMinimize\r\n")) << "no frame";
+    const unsigned NAVY = 0x000080, BLACK = 0x000000;   // the active caption; the old black square
+    std::string geometry = Shell(Display + "xdotool getwindowgeometry " + std::to_string(e.frame) + " 2>/dev/null");
+    size_t at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    const int width = std::atoi(geometry.c_str() + at + 10), height = std::atoi(geometry.c_str() + geometry.find('x', at) + 1);
+    // The lower part of the frame's workspace, above its status bar, where icons stand.
+    const Box workspace{0, height / 2, width, height - 30};
+    e.Keys("shift+F12");
+    auto titleBand = [&](const Picture& p) { return BoundsOf(p, NAVY, workspace); };
+    Picture p = e.Until([&](const Picture& q) {
+        Box b = titleBand(q);
+        return !b.Empty() && b.right - b.left > 20;
+    });
+    Box band = titleBand(p);
+    ASSERT_FALSE(band.Empty()) << "no title under the icon";
+    EXPECT_GT(Count(p, WHITE, band), 20) << "the title band holds no letters";
+    EXPECT_LT(band.bottom - band.top, 40) << "the title is more than two lines";
+    // The icon stands over the title, centred: ink, but not a black square.
+    const int middle = (band.left + band.right) / 2;
+    const Box icon{middle - 16, band.top - 36, middle + 16, band.top - 2};
+    const int black = Count(p, BLACK, icon), white = Count(p, WHITE, icon);
+    EXPECT_GT(black, 20) << "no icon over the title";
+    EXPECT_LT(black, 32 * 34 / 2) << "the icon is a black square";
+    EXPECT_GT(white, 100) << "the icon shows no sheet";
 }

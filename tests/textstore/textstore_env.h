@@ -82,6 +82,7 @@ class FileStoreTest : public TextStoreTest {
         CommonSettings.QueryOpenNew = 0;
         CommonSettings.FileUsedOtherApp = 0;
         doc = &DocumentTable[0];
+        doc->KanjiCode = 0;   // the slot is reused: a code an earlier test chose must not steer the detection
     }
     void TearDown() override {
         if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));

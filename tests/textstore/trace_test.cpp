@@ -24,6 +24,7 @@ struct DebuggerOutput {
 TEST(Trace, LevelTwoBreaksLongRunsWithoutLineFeeds)
 {
     SetDebugLevel(2);
+    DebugPrintf("\n");   // ends a run an earlier test left open
     DebuggerOutput out;
     std::string thirty(30, 'x');
     DebugPrintf("%s", thirty.c_str());

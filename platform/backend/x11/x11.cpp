@@ -27,6 +27,7 @@
 #include "win.h"
 #include "gdi/fonts.h"
 #include "gdi/surface.h"
+#include "plat/remote.h"
 #include "user/resources.h"
 
 namespace plat {
@@ -481,13 +482,30 @@ static bool Handle(XEvent& e) {
     }
 }
 
+static uint32_t Now();
+
+// A look that must not wait (PeekMessage, which a running macro calls every
+// few dozen lines) asks the connection only when events were read already or
+// a little time has passed since it last asked: asking costs a read of the
+// socket, more than the lines between two looks.
+constexpr uint32_t kLookEveryMs = 2;
+static uint32_t lastLook;
+
 static bool WaitEvents(int timeoutMs) {
     if (!state.display) return false;
     ::Display* d = state.display;
+    const uint32_t now = Now();
+    if (timeoutMs == 0 && now - lastLook < kLookEveryMs && !XQLength(d)) return false;
+    lastLook = now;
     XFlush(d);
     if (!XPending(d)) {
-        pollfd p{ConnectionNumber(d), POLLIN, 0};
-        if (poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs) <= 0) return false;
+        // A request of another program wakes the wait as an event does.
+        pollfd p[1 + 17];
+        int fds[17];
+        const size_t others = timeoutMs == 0 ? 0 : plat::RemoteWaitFds(fds, 17);
+        p[0] = pollfd{ConnectionNumber(d), POLLIN, 0};
+        for (size_t i = 0; i < others; i++) p[1 + i] = pollfd{fds[i], POLLIN, 0};
+        if (poll(p, nfds_t(1 + others), timeoutMs < 0 ? -1 : timeoutMs) <= 0 || !p[0].revents) return false;
     }
     bool any = false;
     while (XPending(d)) {
@@ -614,6 +632,9 @@ using namespace x11;
 Backend* X11Backend() {
     return &backend;
 }
+
+// The name the layer looks up when it loads this library.
+extern "C" Backend* VjX11Backend() { return X11Backend(); }
 
 bool X11SharedMemory() {
     return state.shm;

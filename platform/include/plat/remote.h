@@ -38,11 +38,20 @@ bool RemoteListening();
 // Handles the requests waiting; the message loop calls it.  The number
 // handled.
 int PollRemote();
+// While on, PeekMessage handles them too, now and then: a program busy in
+// a long run of its own (a macro and its abort poll) still answers.
+void RemotePollInPeeks(bool on);
+int PollRemoteFromPeek();
 
 // The other side: one request; false when no editor of this user answers
 // (or the answer does not come within a few seconds).
 bool RemoteRequest(RemoteOp op, unsigned message, const char* text, int64_t* answer);
 // Whether an editor of this user runs on this display.
 bool RemoteRunning();
+
+// The sockets a wait of the message loop wakes for: the listening one while
+// a connection can be taken, and each connection not being answered.  How
+// many were put in fds.
+size_t RemoteWaitFds(int* fds, size_t max);
 
 }  // namespace plat

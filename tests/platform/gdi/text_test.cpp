@@ -2,11 +2,15 @@
 // log of ExtTextOut, vertical writing, DrawText, enumeration, and a PNG of
 // a window-like surface for people.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "win.h"
+#include "platform/gdi/fonts.h"
 #include "platform/gdi/surface.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include "plat/drawlog.h"
 
 namespace {
@@ -184,8 +188,10 @@ static int Pieces(const std::vector<bool>& ink, int w, int h) {
 TEST(Text, ThinStrokesOfMinchoStayInMonochrome) {
     // The editor draws its rows into a monochrome bitmap: a Mincho hairline
     // spread over two half-covered pixels must not vanish there (the stems
-    // of "[EOF]", the bars of B, the middle of the long-vowel mark).  Each
-    // character keeps as many pieces as its grey rendering shows.
+    // of "[EOF]", the bars of B, the middle of the long-vowel mark).  No
+    // character falls into more pieces than its grey rendering shows (the
+    // face's hinting may join what the faint grey picture keeps apart, as
+    // the hook of the long-vowel mark at 12 and 20 pixels).
     const char* const texts[] = {"[", "]", "K", "B", "E", "F", "\x81\x5B", "\x83\x8B"};   // ー ル
     for (int height : {12, 16, 20, 24}) {
         for (const char* text : texts) {
@@ -213,13 +219,106 @@ TEST(Text, ThinStrokesOfMinchoStayInMonochrome) {
                     ink[y * W + x] = GetPixel(mono, x, y) == RGB(0, 0, 0);
                 }
             EXPECT_GT(Pieces(faint, W, H), 0);
-            EXPECT_EQ(Pieces(ink, W, H), Pieces(faint, W, H));
+            EXPECT_GT(Pieces(ink, W, H), 0);
+            EXPECT_LE(Pieces(ink, W, H), Pieces(faint, W, H));
             SelectObject(mono, oldBits);
             DeleteObject(bits);
             DeleteDC(mono);
             DeleteObject(font);
         }
     }
+}
+
+// The code points of UTF-8 text.
+static std::vector<char32_t> CodePoints(const std::string& utf8) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = (unsigned char)utf8[i];
+        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n; ++k) cp = cp << 6 | ((unsigned char)utf8[i + k] & 0x3F);
+        out.push_back(cp);
+        i += size_t(n);
+    }
+    return out;
+}
+
+TEST(Text, MonochromeTextIsTheFontsOwnMonochromeRendering) {
+    // The editor draws its rows into a monochrome bitmap: there every glyph
+    // of a line of mixed text is the picture the font's own hinting gives a
+    // one-bit target (FreeType's monochrome rendering of the same file at
+    // the same size, placed at the pen and the baseline), so that no stroke
+    // goes (the bars of B and D, the long-vowel mark, the stems of [ and ]).
+    const std::string utf8 = reinterpret_cast<const char*>(u8"シーク KB ABCD [EOF] 漢字かなｶﾅ 明朝体 0123 (x)=+?!");
+    const std::string sjis = "シーク KB ABCD [EOF] 漢字かなｶﾅ 明朝体 0123 (x)=+?!";
+    const std::vector<char32_t> cps = CodePoints(utf8);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const char* faceName : {"ＭＳ 明朝", "ＭＳ ゴシック"}) {
+        for (int px = 10; px <= 24; ++px) {
+            SCOPED_TRACE(std::string(faceName) + " " + std::to_string(px));
+            LOGFONT lf{};
+            lf.lfHeight = (int16_t)-px;
+            lf.lfCharSet = SHIFTJIS_CHARSET;
+            lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+            strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+            gdi::FontFace* realised = gdi::FaceFor(lf, -px, 0);
+            ASSERT_TRUE(realised);
+            FT_Face ft = nullptr;
+            ASSERT_EQ(FT_New_Face(library, realised->path.c_str(), realised->index, &ft), 0);
+            FT_Set_Char_Size(ft, FT_F26Dot6(std::lround(realised->emX * 64)), FT_F26Dot6(std::lround(realised->emY * 64)),
+                             72, 72);
+            HFONT font = CreateFontIndirect(&lf);
+            const int W = 40 * px, H = 2 * px + 8, x0 = 4, y0 = 4;
+            Window screen(W, H);
+            HDC mono = CreateCompatibleDC(screen.dc);
+            HBITMAP bits = CreateBitmap(W, H, 1, 1, nullptr);
+            HGDIOBJ oldBits = SelectObject(mono, bits);
+            HGDIOBJ oldFont = SelectObject(mono, font);
+            SetBkColor(mono, RGB(255, 255, 255));
+            SetTextColor(mono, RGB(0, 0, 0));
+            RECT all{0, 0, W, H};
+            ExtTextOut(mono, x0, y0, ETO_OPAQUE, &all, sjis.c_str(), int(sjis.size()), nullptr);
+            TEXTMETRIC tm{};
+            GetTextMetrics(mono, &tm);
+            // FreeType's own picture of the line: each glyph at its pen.
+            std::vector<bool> wanted(size_t(W) * H, false);
+            size_t byte = 0;
+            for (char32_t cp : cps) {
+                SIZE pen{};
+                GetTextExtentPoint(mono, sjis.c_str(), int(byte), &pen);
+                byte += IsDBCSLeadByte(BYTE(sjis[byte])) ? 2 : 1;
+                ASSERT_EQ(FT_Load_Glyph(ft, FT_Get_Char_Index(ft, cp), FT_LOAD_TARGET_MONO), 0);
+                ASSERT_EQ(FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO), 0);
+                const FT_Bitmap& b = ft->glyph->bitmap;
+                for (unsigned y = 0; y < b.rows; ++y)
+                    for (unsigned x = 0; x < b.width; ++x) {
+                        if (!(b.buffer[y * b.pitch + x / 8] & (0x80 >> (x & 7)))) continue;
+                        int sx = x0 + pen.cx + ft->glyph->bitmap_left + int(x);
+                        int sy = y0 + tm.tmAscent - ft->glyph->bitmap_top + int(y);
+                        if (sx >= 0 && sy >= 0 && sx < W && sy < H) wanted[size_t(sy) * W + sx] = true;
+                    }
+            }
+            int wrong = 0, inked = 0;
+            std::string firstWrong;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    bool drawn = GetPixel(mono, x, y) == RGB(0, 0, 0);
+                    inked += drawn;
+                    if (drawn != wanted[size_t(y) * W + x] && wrong++ == 0)
+                        firstWrong = std::to_string(x) + "," + std::to_string(y);
+                }
+            EXPECT_GT(inked, 20 * px);
+            EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+            SelectObject(mono, oldFont);
+            SelectObject(mono, oldBits);
+            DeleteObject(bits);
+            DeleteDC(mono);
+            DeleteObject(font);
+            FT_Done_Face(ft);
+        }
+    }
+    FT_Done_FreeType(library);
 }
 
 TEST(Text, AlignmentAndCurrentPosition) {

@@ -304,3 +304,30 @@ TEST_F(PrinterTest, PrintDialogReturnsADeviceModeAndAPrinterDC)
 }
 
 }  // namespace
+
+// A program of the layer that prints nothing, uses no X display and plays
+// no sound starts without cairo, CUPS, the X libraries and ALSA: the printer
+// driver, the X11 backend and the sound library load when first asked for.
+TEST_F(PrinterTest, CairoCupsAndXLoadOnlyWhenAskedFor)
+{
+    char tmpl[] = "/tmp/vjprintloadXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    // vjwsend finds no editor in an empty runtime folder and ends.
+    const std::string loaded = Shell(std::string("LD_DEBUG=files XDG_RUNTIME_DIR=") + tmpl + " '" VJ_BIN_DIR
+                                     "/vjwsend' IDM_FileSave 2>&1");
+    rmdir(tmpl);
+    ASSERT_NE(loaded.find("libvjplatform.so"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("libcups"), std::string::npos);
+    EXPECT_EQ(loaded.find("libcairo"), std::string::npos);
+    EXPECT_EQ(loaded.find("libX11"), std::string::npos);
+    EXPECT_EQ(loaded.find("libasound"), std::string::npos);
+    // Asked for, the driver is there.
+    HINSTANCE lib = LoadLibrary("VJPDF.DRV");
+    ASSERT_GT(lib, 32);
+    auto devMode = (LPFNDEVMODE)(void*)GetProcAddress(lib, MAKEINTRESOURCE(90));
+    ASSERT_NE(devMode, nullptr);
+    char device[] = "PDF", port[] = "FILE:";
+    EXPECT_EQ(devMode(0, lib, nullptr, device, port, nullptr, nullptr, 0), (int)sizeof(DEVMODE));
+    EXPECT_NE(Shell("cat /proc/" + std::to_string(getpid()) + "/maps").find("libvjprint.so"), std::string::npos);
+    FreeLibrary(lib);
+}

@@ -76,6 +76,7 @@ TEST_F(WindowTest, WindowWordsExtraBytesAndSubclassing) {
     wc.cbWndExtra = 10;
     wc.cbClsExtra = 4;
     wc.lpszClassName = "Extra";
+    UnregisterClass("Extra", 0);   // a repeated run finds it registered
     ASSERT_TRUE(RegisterClass(&wc));
     EXPECT_FALSE(RegisterClass(&wc));   // the same name twice
     HWND h = CreateWindow("Extra", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
@@ -91,6 +92,7 @@ TEST_F(WindowTest, WindowWordsExtraBytesAndSubclassing) {
 
     static int subclassed = 0;
     static WNDPROC old = nullptr;
+    subclassed = 0;
     old = WNDPROC(SetWindowLong(h, GWL_WNDPROC, LONG_PTR(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == WM_USER)
             ++subclassed;
@@ -273,6 +275,8 @@ TEST_F(WindowTest, SuperclassFromGetClassInfo) {
     wc.lpfnWndProc = SuperProc;
     wc.lpszClassName = "MyBar";
     wc.hInstance = 1;
+    UnregisterClass("MyBar", 1);   // a repeated run finds it registered
+    superSeen = 0;
     ASSERT_TRUE(RegisterClass(&wc));
     HWND p = CreateWindow("LogWindow", "", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
     HWND b = CreateWindow("MyBar", "", WS_CHILD | SBS_VERT, 0, 0, 17, 80, p, 0, 1, nullptr);

@@ -239,6 +239,7 @@ TEST(X11Open, NoUsableDisplaySaysSoInOneLine) {
     const char* old = getenv("DISPLAY");
     std::string keep = old ? old : "";
     setenv("DISPLAY", ":9876", 1);   // no server there
+    plat::X11Backend()->close();      // an earlier test may have left it open
     testing::internal::CaptureStderr();
     bool opened = plat::X11Backend()->open();
     std::string said = testing::internal::GetCapturedStderr();

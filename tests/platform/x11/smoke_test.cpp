@@ -78,6 +78,8 @@ TEST(X11Smoke, FrameWithChildTakesInputAndShowsText) {
     frameClass.lpfnWndProc = DefWindowProc;
     frameClass.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     frameClass.lpszClassName = "SmokeFrame";
+    UnregisterClass("SmokeFrame", 0);   // a repeated run finds them registered
+    UnregisterClass("SmokeChild", 0);
     ASSERT_TRUE(RegisterClass(&frameClass));
     WNDCLASS childClass{};
     childClass.lpfnWndProc = ChildProc;

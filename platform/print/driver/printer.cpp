@@ -5,6 +5,10 @@
 // files, so the PDF can be searched and its text extracted.  The "PDF"
 // printer writes the file; a CUPS printer writes it to a temporary file
 // and hands it to its queue at EndDoc.
+//
+// This is the layer's printer driver, a library of its own (libvjprint.so)
+// that the layer loads when a printer is first asked for: only the table
+// VjPrintDriver gives is seen from outside.
 #include "print/printers.h"
 
 #include <cairo-ft.h>
@@ -200,24 +204,7 @@ const QueuePaper* PaperOfMedia(const PaperList& list, const char* media) {
     return nullptr;
 }
 
-std::string Base(const char* name) {
-    std::string s = name ? name : "";
-    if (s.size() > 4 && strcasecmp(s.c_str() + s.size() - 4, ".drv") == 0) s.resize(s.size() - 4);
-    size_t slash = s.find_last_of("/\\");
-    if (slash != std::string::npos) s.erase(0, slash + 1);
-    for (char& c : s) c = (char)tolower((unsigned char)c);
-    return s;
-}
-
-enum class Kind { Pdf, Cups };
-
-bool KindOfDriver(const char* driver, Kind* kind) {
-    std::string b = Base(driver);
-    if (b == "vjpdf") *kind = Kind::Pdf;
-    else if (b == "vjcups") *kind = Kind::Cups;
-    else return false;
-    return true;
-}
+using Kind = DriverKind;
 
 bool CupsHasQueue(const char* name) {
     if (!name || !*name) return false;
@@ -568,12 +555,7 @@ bool CallAbort(Record* r) {
 
 }  // namespace
 
-bool IsLayerDriver(const char* name) {
-    Kind k;
-    return KindOfDriver(name, &k);
-}
-
-std::vector<PrinterName> Printers() {
+std::vector<PrinterName> ListPrinters() {
     std::vector<PrinterName> list{PrinterName{"PDF", "vjpdf", "FILE:"}};
     cups_dest_t* dests = nullptr;
     int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
@@ -583,7 +565,7 @@ std::vector<PrinterName> Printers() {
     return list;
 }
 
-PrinterName DefaultPrinter() {
+PrinterName FindDefaultPrinter() {
     PrinterName p{"PDF", "vjpdf", "FILE:"};
     if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
         p = PrinterName{d->name, "vjcups", "CUPS:"};
@@ -592,9 +574,7 @@ PrinterName DefaultPrinter() {
     return p;
 }
 
-std::string DeviceEntry(const PrinterName& p) { return p.device + "," + p.driver + "," + p.port; }
-
-int DriverExtDeviceMode(HWND owner, HINSTANCE, LPDEVMODE out, LPSTR device, LPSTR, LPDEVMODE in, LPSTR,
+int ExtDeviceMode(HWND owner, HINSTANCE, LPDEVMODE out, LPSTR device, LPSTR, LPDEVMODE in, LPSTR,
                         UINT mode) {
     if (mode == 0) return (int)sizeof(DEVMODE);
     DEVMODE& current = SettingsOf(device);
@@ -608,7 +588,7 @@ int DriverExtDeviceMode(HWND owner, HINSTANCE, LPDEVMODE out, LPSTR device, LPST
     return IDOK;
 }
 
-DWORD DriverDeviceCapabilities(LPSTR device, LPSTR, UINT capability, LPSTR out, LPDEVMODE) {
+DWORD DeviceCapabilities(LPSTR device, LPSTR, UINT capability, LPSTR out, LPDEVMODE) {
     const std::vector<QueuePaper>& papers = PapersOf(device).papers;
     const int count = (int)papers.size();
     switch (capability) {
@@ -644,11 +624,11 @@ DWORD DriverDeviceCapabilities(LPSTR device, LPSTR, UINT capability, LPSTR out, 
 
 using namespace plat::print;
 
-namespace plat {
+namespace {
 
-HDC PrinterCreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* devmode) {
-    Kind kind;
-    if (!KindOfDriver(driver, &kind) || !device || !*device) return 0;
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* devmode) {
+    const Kind kind = KindOfDriver(driver);
+    if (kind == Kind::None || !device || !*device) return 0;
     if (kind == Kind::Cups && !CupsHasQueue(device)) return 0;
     auto r = std::make_unique<Record>();
     r->kind = kind;
@@ -696,7 +676,7 @@ HDC PrinterCreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* de
     return dc;
 }
 
-void PrinterDCDeleted(void* record) {
+void DCDeleted(void* record) {
     Record* r = Own(record);
     if (!r) return;
     if (r->inDoc) CloseDocument(r, false);
@@ -704,37 +684,26 @@ void PrinterDCDeleted(void* record) {
     delete r;
 }
 
-std::string DefaultDeviceEntry() { return DeviceEntry(DefaultPrinter()); }
-
-FARPROC DriverEntry(const char* library, unsigned ordinal) {
-    if (!IsLayerDriver(library)) return nullptr;
-    if (ordinal == 90) return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&DriverExtDeviceMode));
-    if (ordinal == 91) return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&DriverDeviceCapabilities));
-    return nullptr;
-}
-
-bool PrinterTextRun(void* record) {
+bool TextRun(void* record) {
     Record* r = Own(record);
     if (!r) return false;
     if (r->inPage) CallAbort(r);
     return true;
 }
 
-void PrinterGlyph(void* record, const PrintedGlyph& glyph) {
+void Glyph(void* record, const plat::PrintedGlyph& glyph) {
     Record* r = Own(record);
     if (r && r->inPage) r->glyphs.push_back(glyph);
 }
 
-}  // namespace plat
-
-int SetAbortProc(HDC dc, ABORTPROC proc) {
+int DocSetAbortProc(HDC dc, ABORTPROC proc) {
     Record* r = RecordOf(dc);
     if (!r) return SP_ERROR;
     r->abort = proc;
     return 1;
 }
 
-int StartDoc(HDC dc, const DOCINFO* info) {
+int DocStartDoc(HDC dc, const DOCINFO* info) {
     Record* r = RecordOf(dc);
     if (!r || r->inDoc) return SP_ERROR;
     r->docName = info && info->lpszDocName ? info->lpszDocName : "";
@@ -768,7 +737,7 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     return ++job;
 }
 
-int StartPage(HDC dc) {
+int DocStartPage(HDC dc) {
     Record* r = RecordOf(dc);
     if (!r || !r->inDoc) return SP_ERROR;
     if (r->inPage) return 1;
@@ -783,7 +752,7 @@ int StartPage(HDC dc) {
     return 1;
 }
 
-int EndPage(HDC dc) {
+int DocEndPage(HDC dc) {
     Record* r = RecordOf(dc);
     if (!r || !r->inDoc || !r->inPage) return SP_ERROR;
     if (!CallAbort(r)) {
@@ -795,7 +764,7 @@ int EndPage(HDC dc) {
     return cairo_surface_status(r->pdf) == CAIRO_STATUS_SUCCESS ? 1 : SP_ERROR;
 }
 
-int EndDoc(HDC dc) {
+int DocEndDoc(HDC dc) {
     Record* r = RecordOf(dc);
     if (!r || !r->inDoc) return SP_ERROR;
     if (r->inPage) {
@@ -835,14 +804,14 @@ int EndDoc(HDC dc) {
     return ok ? 1 : SP_ERROR;
 }
 
-int AbortDoc(HDC dc) {
+int DocAbortDoc(HDC dc) {
     Record* r = RecordOf(dc);
     if (!r || !r->inDoc) return SP_ERROR;
     CloseDocument(r, false);
     return 1;
 }
 
-int Escape(HDC dc, int escape, int count, LPCSTR in, void* out) {
+int DocEscape(HDC dc, int escape, int count, LPCSTR in, void* out) {
     Record* r = RecordOf(dc);
     switch (escape) {
     case QUERYESCSUPPORT: {
@@ -852,27 +821,38 @@ int Escape(HDC dc, int escape, int count, LPCSTR in, void* out) {
         return asked == NEWFRAME || asked == ABORTDOC || asked == SETABORTPROC || asked == STARTDOC ||
                asked == ENDDOC || asked == QUERYESCSUPPORT;
     }
-    case SETABORTPROC: return SetAbortProc(dc, (ABORTPROC)(void*)in);
+    case SETABORTPROC: return DocSetAbortProc(dc, (ABORTPROC)(void*)in);
     case STARTDOC: {
         std::string name = in ? std::string(in, count > 0 ? strnlen(in, (size_t)count) : strlen(in)) : "";
         DOCINFO info{sizeof(DOCINFO), name.c_str(), nullptr};
         (void)out;
-        int job = StartDoc(dc, &info);
+        int job = DocStartDoc(dc, &info);
         if (job <= 0) return job;
-        int page = StartPage(dc);
+        int page = DocStartPage(dc);
         if (page <= 0) return page;
         r->implicitPage = true;
         return job;
     }
     case NEWFRAME: {
-        int done = EndPage(dc);
+        int done = DocEndPage(dc);
         if (done <= 0) return done;
-        int page = StartPage(dc);
+        int page = DocStartPage(dc);
         if (page > 0 && r) r->implicitPage = true;
         return page;
     }
-    case ENDDOC: return EndDoc(dc);
-    case ABORTDOC: return AbortDoc(dc);
+    case ENDDOC: return DocEndDoc(dc);
+    case ABORTDOC: return DocAbortDoc(dc);
     default: return 0;
     }
+}
+
+}  // namespace
+
+// The driver's table, the one name the library gives.
+extern "C" __attribute__((visibility("default"))) const PrintDriver* VjPrintDriver() {
+    static const PrintDriver driver = {ListPrinters, FindDefaultPrinter, ExtDeviceMode, DeviceCapabilities,
+                                       CreateDC,     DCDeleted,          TextRun,       Glyph,
+                                       DocSetAbortProc, DocStartDoc,     DocStartPage,  DocEndPage,
+                                       DocEndDoc,    DocAbortDoc,        DocEscape};
+    return &driver;
 }
