@@ -208,12 +208,44 @@ static SearchResult StopAtMarkedLine(Document* doc, int32_t line, bool record)
     return SEARCH_MARK_STOP;
 }
 
-// Moves the cursor to a match at a line offset and shows it.
+// Where a line offset falls among the rows of a line: the row's index in
+// the line and the byte in it, an offset at or past the line's end at the
+// end of its last row; the rows from the line's first, as GetRowInfo gives
+// them.  False when the given rows end before the answer.
+static bool OffsetInRows(const RowInfo* rows, int count, int lineOffset, int* rowIndex, int* byte)
+{
+    int start = 0;
+    for (int i = 0; i < count && rows[i].Text; i++) {
+        const RowInfo& ri = rows[i];
+        if (lineOffset < start + ri.Length || ri.EndType != LINE_END_WRAPPED) {
+            *rowIndex = ri.RowInLine;
+            int b = lineOffset - start;
+            *byte = b > ri.Length ? ri.Length : b;
+            return true;
+        }
+        start += ri.Length;
+    }
+    return false;
+}
+
+static void ShowMatchEnd(Document* doc, const RowInfo* row, int32_t endRow, int endByte, const RowInfo* endInfo,
+                         int16_t length);
+
+// Moves the cursor to a match at a line offset and shows it.  The rows of
+// the match's line are read once, for both of its ends; a line of more rows
+// than that takes the row-by-row road.
 static bool GoToMatch(Document* doc, int32_t line, int offset, int16_t length, uint16_t flags)
 {
     int32_t lineRow = LineToRow(doc, line);
-    int rowIndex = 0;
-    int byte = LineOffsetToRowColumn(doc, offset, lineRow, &rowIndex);
+    constexpr int ROWS = 16;
+    RowInfo rows[ROWS];
+    int rowIndex = 0, byte = 0, endIndex = 0, endByte = 0;
+    bool known = lineRow >= 0 && GetRowInfo(doc, lineRow, ROWS, rows, nullptr) && rows[0].RowInLine == 0 &&
+                 OffsetInRows(rows, ROWS, offset, &rowIndex, &byte);
+    int start = 0;
+    for (int i = 0; known && i < rowIndex; i++) start += rows[i].Length;
+    known = known && OffsetInRows(rows, ROWS, start + byte + length, &endIndex, &endByte);
+    if (!known) byte = LineOffsetToRowColumn(doc, offset, lineRow, &rowIndex);
     int32_t row = lineRow + rowIndex;
     doc->CursorColumn = -1;
     doc->RememberedColumn = -1;
@@ -221,9 +253,18 @@ static bool GoToMatch(Document* doc, int32_t line, int offset, int16_t length, u
     GotoRow(doc, row, flags);
     doc->CursorRow = row;
     doc->CursorByte = int16_t(byte);
-    RowInfo ri;
-    if (!GetRowInfo(doc, row, 1, &ri, nullptr) || !ri.Text) return false;
-    ShowMatch(doc, &ri, row, length);
+    if (!known) {
+        RowInfo ri;
+        if (!GetRowInfo(doc, row, 1, &ri, nullptr) || !ri.Text) return false;
+        ShowMatch(doc, &ri, row, length);
+        return true;
+    }
+    int32_t endRow = lineRow + endIndex;
+    if (endRow > row + 100) endRow = row + 100;
+    // The rows again, from the match's: moving the view may have read text.
+    int count = int(endRow - row) + 1;
+    if (!GetRowInfo(doc, row, count, rows, nullptr) || !rows[0].Text) return false;
+    ShowMatchEnd(doc, &rows[0], endRow, endByte, &rows[count - 1], length);
     return true;
 }
 
@@ -713,11 +754,21 @@ void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t le
     if (endRow > displayRow + 100) endRow = displayRow + 100;
     if (doc->SelectState) return;
     RowInfo endInfo;
+    if (!GetRowInfo(doc, endRow, 1, &endInfo, nullptr)) endInfo.Text = nullptr;
+    ShowMatchEnd(doc, row, endRow, endByte, &endInfo, length);
+}
+
+// The match shown from the cursor to its end (a row, the byte in it and
+// that row's record, without text when it could not be read).
+static void ShowMatchEnd(Document* doc, const RowInfo* row, int32_t endRow, int endByte, const RowInfo* endInfo,
+                         int16_t length)
+{
+    if (doc->SelectState) return;
     int endColumn = 0;
-    if (GetRowInfo(doc, endRow, 1, &endInfo, nullptr) && endInfo.Text) {
+    if (endInfo->Text) {
         int16_t savedByte = doc->CursorByte;
         doc->CursorByte = int16_t(endByte);
-        endColumn = CursorByteToColumn(doc, &endInfo);
+        endColumn = CursorByteToColumn(doc, endInfo);
         doc->CursorByte = savedByte;
     }
     doc->SelectAnchor = SelectionAnchor{endRow, int16_t(endByte), int16_t(endColumn)};
