@@ -106,6 +106,40 @@ std::string DirOf(const std::string& path)
 
 bool MultiSelect(const FileDialog& f) { return !f.save && (f.ofn->Flags & OFN_ALLOWMULTISELECT); }
 
+// The folder as its one-line label can show it: whole when it fits,
+// otherwise "..." and as many of its last components as fit, so that the
+// folder's own name is seen.  ('/' is never the second byte of a Shift-JIS
+// character.)
+std::string FittedFolder(HWND label, const std::string& dir)
+{
+    RECT r{};
+    GetClientRect(label, &r);
+    HDC dc = GetDC(label);
+    if (!dc) return dir;
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(label, WM_GETFONT, 0, 0));
+    auto width = [&](const std::string& s) {
+        SIZE z{};
+        GetTextExtentPoint(dc, s.data(), (int)s.size(), &z);
+        return (int)z.cx;
+    };
+    std::string shown = dir;
+    size_t cut = dir.rfind('/');
+    if (width(dir) > r.right && cut != std::string::npos && cut > 0) {
+        shown = "..." + dir.substr(cut);
+        while (cut > 0) {
+            size_t before = dir.rfind('/', cut - 1);
+            if (before == std::string::npos || before == 0) break;
+            std::string wider = "..." + dir.substr(before);
+            if (width(wider) > r.right) break;
+            shown = wider;
+            cut = before;
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return shown;
+}
+
 void Fill(HWND dialog, FileDialog& f)
 {
     SendDlgItemMessage(dialog, lst1, LB_RESETCONTENT, 0, 0);
@@ -129,7 +163,7 @@ void Fill(HWND dialog, FileDialog& f)
         LRESULT i = SendDlgItemMessage(dialog, lst2, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "[..]");
         if (i >= 0) SendDlgItemMessage(dialog, lst2, LB_DELETESTRING, (WPARAM)i, 0);
     }
-    SetDlgItemText(dialog, stc1, f.dir.c_str());
+    SetDlgItemText(dialog, stc1, FittedFolder(GetDlgItem(dialog, stc1), f.dir).c_str());
 }
 
 void ShowError(HWND dialog, const char* format, const std::string& name)
@@ -437,7 +471,7 @@ std::vector<BYTE> FileTemplate(bool save, bool multi)
     t.Item(0x81, nullptr, "", edt1, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 90, 12);
     t.Item(0x83, nullptr, "", lst1, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY | (multi ? LBS_EXTENDEDSEL : 0), 6, 32, 90, 68);
     t.Item(0x82, nullptr, "ディレクトリ(&D):", -1 & 0xFFFF, child | SS_LEFT, 110, 6, 92, 9);
-    t.Item(0x82, nullptr, "", stc1, child | SS_LEFT | SS_NOPREFIX, 110, 18, 92, 9);
+    t.Item(0x82, nullptr, "", stc1, child | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 110, 18, 92, 9);
     t.Item(0x83, nullptr, "", lst2, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY, 110, 32, 92, 68);
     t.Item(0x82, nullptr, "ファイルの種類(&T):", stc2, child | SS_LEFT, 6, 104, 90, 9);
     t.Item(0x85, nullptr, "", cmb1, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 6, 114, 90, 60);

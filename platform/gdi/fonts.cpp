@@ -11,6 +11,11 @@
 //   MS Sans Serif, Helv, Arial                  -> IPAPGothic  (proportional)
 //   ＭＳ Ｐ明朝, MS PMincho, MS Serif, Tms Rmn,
 //   Times New Roman                             -> IPAPMincho  (proportional)
+//   明朝, ゴシック (a printer's own faces)         -> IPAMincho, IPAGothic
+//
+// A printer DC offers 明朝 and ゴシック (and their vertical forms) as device
+// fonts, as the printers of the era did: the editor's print settings name
+// them by default.
 //
 // A leading '@' asks for the same face laid out for vertical writing.  Any
 // other name goes to fontconfig as it stands; when fontconfig has no such
@@ -131,6 +136,8 @@ static const FaceAlias aliases[] = {
     {"MS Serif", "IPAPMincho", false, FF_ROMAN, 0, ANSI_CHARSET},
     {"Tms Rmn", "IPAPMincho", false, FF_ROMAN, 0, ANSI_CHARSET},
     {"Times New Roman", "IPAPMincho", false, FF_ROMAN, 0, ANSI_CHARSET},
+    {"明朝", "IPAMincho", true, FF_ROMAN, DEVICE_FONTTYPE, SHIFTJIS_CHARSET},
+    {"ゴシック", "IPAGothic", true, FF_MODERN, DEVICE_FONTTYPE, SHIFTJIS_CHARSET},
 };
 
 static const FaceAlias* AliasOf(const std::string& name) {
@@ -553,12 +560,14 @@ struct EnumEntry {
 
 // The families enumeration shows: the Windows names first (with their
 // vertical forms), then every installed family fontconfig knows.
-static std::vector<EnumEntry> Families() {
+static std::vector<EnumEntry> Families(HDC dc) {
     std::vector<EnumEntry> list;
+    DC* d = DCOf(dc);
+    bool printer = d && d->kind == DCKind::Printer;
     for (const FaceAlias& a : aliases) {
-        if (!a.fontType) continue;
+        if (!a.fontType || (a.fontType == DEVICE_FONTTYPE && !printer)) continue;
         list.push_back({a.name, a.fontType, a.charSet, a.fixed, a.family_bits});
-        if (a.fontType == TRUETYPE_FONTTYPE)
+        if (a.fontType == TRUETYPE_FONTTYPE || a.fontType == DEVICE_FONTTYPE)
             list.push_back({std::string("@") + a.name, a.fontType, a.charSet, a.fixed, a.family_bits});
     }
     if (!Ready()) return list;
@@ -604,7 +613,8 @@ static int Report(HDC, const EnumEntry& e, int height, FONTENUMPROC proc, LPARAM
         MetricsOf(f, (TEXTMETRIC*)&ntm);
         ntm.tmCharSet = e.charSet;
         ntm.tmPitchAndFamily = (BYTE)(e.family | (e.fixed ? 0 : TMPF_FIXED_PITCH) |
-                                      (e.fontType == TRUETYPE_FONTTYPE ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
+                                      (e.fontType == TRUETYPE_FONTTYPE ? TMPF_VECTOR | TMPF_TRUETYPE : 0) |
+                                      (e.fontType == DEVICE_FONTTYPE ? TMPF_DEVICE : 0));
         lf.lfWidth = (int16_t)f->aveWidth;
     }
     ntm.ntmSizeEM = 2048;
@@ -630,7 +640,7 @@ static int EnumerateFamily(HDC dc, const EnumEntry& e, FONTENUMPROC proc, LPARAM
 static int Enumerate(HDC dc, LPCSTR face, FONTENUMPROC proc, LPARAM data, bool families) {
     if (!proc) return 0;
     int result = 1;
-    std::vector<EnumEntry> list = Families();
+    std::vector<EnumEntry> list = Families(dc);
     for (const EnumEntry& e : list) {
         if (face && *face) {
             if (strcasecmp(e.name.c_str(), face) != 0) continue;

@@ -52,6 +52,8 @@ int TakeEndSignal() {
     return sig;
 }
 
+bool EndSignalTaken() { return ending != 0; }
+
 void EndBySignal(int sig) {
     signal(sig, SIG_DFL);
     sigset_t set;

@@ -16,6 +16,6 @@ set_source_files_properties(${cp932_table} PROPERTIES HEADER_FILE_ONLY TRUE)
 find_library(VJ_FFI_LIB ffi REQUIRED)
 target_link_libraries(vjplatform PRIVATE ${VJ_FFI_LIB})
 
-# Sounds go to the default ALSA device.
-find_library(VJ_ASOUND_LIB asound REQUIRED)
-target_link_libraries(vjplatform PRIVATE ${VJ_ASOUND_LIB})
+# Sounds go to the default ALSA device; sound.cpp loads libasound when the
+# first sound plays (its headers are needed here, not the library).
+find_path(VJ_ASOUND_INCLUDE alsa/asoundlib.h REQUIRED)

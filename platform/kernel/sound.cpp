@@ -6,11 +6,13 @@
 #include "plat/headless.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -65,19 +67,49 @@ bool ReadWave(const char* file, Wave* w) {
 
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
-void Play(snd_pcm_t* pcm, Wave w) {
+// ALSA, loaded when the first sound is played: a run that plays none does
+// not load it.  Null when the library or one of its calls is missing.
+struct Alsa {
+    decltype(&snd_lib_error_set_handler) setErrorHandler;
+    decltype(&snd_pcm_open) open;
+    decltype(&snd_pcm_set_params) setParams;
+    decltype(&snd_pcm_writei) write;
+    decltype(&snd_pcm_recover) recover;
+    decltype(&snd_pcm_drain) drain;
+    decltype(&snd_pcm_close) close;
+};
+
+const Alsa* LoadAlsa() {
+    static Alsa alsa;
+    static bool tried = false, loaded = false;
+    if (tried) return loaded ? &alsa : nullptr;
+    tried = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    auto bind = [&](auto& to, const char* name) {
+        to = reinterpret_cast<std::remove_reference_t<decltype(to)>>(dlsym(lib, name));
+        return to != nullptr;
+    };
+    loaded = bind(alsa.setErrorHandler, "snd_lib_error_set_handler") && bind(alsa.open, "snd_pcm_open") &&
+             bind(alsa.setParams, "snd_pcm_set_params") && bind(alsa.write, "snd_pcm_writei") &&
+             bind(alsa.recover, "snd_pcm_recover") && bind(alsa.drain, "snd_pcm_drain") &&
+             bind(alsa.close, "snd_pcm_close");
+    return loaded ? &alsa : nullptr;
+}
+
+void Play(const Alsa* a, snd_pcm_t* pcm, Wave w) {
     size_t frameBytes = w.channels * (w.bits / 8);
     snd_pcm_sframes_t frames = (snd_pcm_sframes_t)(w.data.size() / frameBytes);
     const unsigned char* p = w.data.data();
     while (frames > 0) {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm, p, (snd_pcm_uframes_t)frames);
-        if (n < 0) n = snd_pcm_recover(pcm, (int)n, 1) < 0 ? -1 : 0;
+        snd_pcm_sframes_t n = a->write(pcm, p, (snd_pcm_uframes_t)frames);
+        if (n < 0) n = a->recover(pcm, (int)n, 1) < 0 ? -1 : 0;
         if (n < 0) break;
         p += (size_t)n * frameBytes;
         frames -= n;
     }
-    snd_pcm_drain(pcm);
-    snd_pcm_close(pcm);
+    a->drain(pcm);
+    a->close(pcm);
 }
 
 }  // namespace
@@ -107,15 +139,17 @@ BOOL sndPlaySound(LPCSTR sound, UINT flags) {
         sounds.push_back({file, flags});
         return TRUE;
     }
-    snd_lib_error_set_handler(Quiet);
+    const Alsa* a = LoadAlsa();
+    if (!a) return FALSE;
+    a->setErrorHandler(Quiet);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return FALSE;
+    if (a->open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return FALSE;
     snd_pcm_format_t format = w.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, w.channels, w.rate, 1, 500000) < 0) {
-        snd_pcm_close(pcm);
+    if (a->setParams(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, w.channels, w.rate, 1, 500000) < 0) {
+        a->close(pcm);
         return FALSE;
     }
-    if (flags & SND_ASYNC) std::thread(Play, pcm, std::move(w)).detach();
-    else Play(pcm, std::move(w));
+    if (flags & SND_ASYNC) std::thread(Play, a, pcm, std::move(w)).detach();
+    else Play(a, pcm, std::move(w));
     return TRUE;
 }

@@ -36,6 +36,7 @@ struct ComboState {
     int fieldHeight = 0;
     int listHeight = 100;
     int selectionBeforeDrop = -1;
+    bool showing = false;   // the field is being given the selected item's text
 };
 
 std::map<HWND, ComboState>& States()
@@ -67,7 +68,9 @@ void ShowSelection(HWND hwnd, ComboState& s)
             ToList(s, LB_GETTEXT, (WPARAM)i, (LPARAM)text.data());
             text.resize(std::strlen(text.c_str()));
         }
+        s.showing = true;
         SetWindowText(s.edit, text.c_str());
+        s.showing = false;
         SendMessage(s.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
     }
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -409,7 +412,13 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         int code = (int16_t)HIWORD(lParam);
         if (from == s.edit) {
             switch (code) {
-            case EN_CHANGE: Notify(hwnd, CBN_EDITCHANGE); break;
+            case EN_CHANGE:
+                // Typed text stays as typed: the field no longer shows an
+                // item, so the selection goes and the field's text is the
+                // combo box's text.
+                if (!s.showing) ToList(s, LB_SETCURSEL, (WPARAM)-1, 0);
+                Notify(hwnd, CBN_EDITCHANGE);
+                break;
             case EN_UPDATE: Notify(hwnd, CBN_EDITUPDATE); break;
             case EN_SETFOCUS: Notify(hwnd, CBN_SETFOCUS); break;
             case EN_KILLFOCUS:

@@ -105,17 +105,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     std::string body = text ? text : "";
     if (!caption) caption = "エラー";
 
-    // Measure in pixels with the system font, then lay out in dialog units.
+    // Measure in pixels with the system font, then lay out in dialog units
+    // (rounded up).  The text is wrapped again at the width the text control
+    // will have in pixels, and its height taken from that: lines broken at
+    // the first measure's width can break differently at the control's
+    // (a blank at a line's end does not count in its width), and a line
+    // more than measured would be cut off.
     DWORD base = GetDialogBaseUnits();
     int bx = std::max(1, (int)LOWORD(base)), by = std::max(1, (int)HIWORD(base));
     HDC dc = GetDC(0);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     int screenW = GetSystemMetrics(SM_CXSCREEN);
+    const UINT measure = DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
     RECT tr{0, 0, std::max(200, screenW / 2), 0};
-    DrawText(dc, body.c_str(), (int)body.size(), &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawText(dc, body.c_str(), (int)body.size(), &tr, measure);
+    int textW = ((tr.right - tr.left) * 4 + bx - 1) / bx + 2;
+    RECT shown{0, 0, textW * bx / 4, 0};
+    DrawText(dc, body.c_str(), (int)body.size(), &shown, measure);
     SelectObject(dc, old);
     ReleaseDC(0, dc);
-    int textW = (tr.right - tr.left) * 4 / bx + 2, textH = std::max(8, (int)((tr.bottom - tr.top) * 8 / by) + 1);
+    int textH = std::max(8, (int)(((shown.bottom - shown.top) * 8 + by - 1) / by) + 1);
     const int margin = 8, buttonW = 44, buttonH = 14, gap = 6, iconSize = 32 * 4 / bx, iconH = 32 * 8 / by;
     int textX = margin + (iconResource ? iconSize + margin : 0);
     int contentH = std::max(textH, iconResource ? iconH : 0);

@@ -3,8 +3,10 @@
 // STM_SETICON), black, grey and white rectangles and frames.  With SS_NOTIFY
 // a click and a double click are reported to the parent; without it the
 // control is transparent to the mouse, as labels are.
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "user/dialogctl.h"
 #include "user/wm.h"
@@ -68,8 +70,10 @@ void Paint(HWND hwnd, HDC dc)
     default: {
         HBRUSH back = ControlColor(hwnd, dc, CTLCOLOR_STATIC);
         if (kind != SS_SIMPLE) FillRect(dc, &r, back);
-        char text[1024];
-        int n = GetWindowText(hwnd, text, sizeof text);
+        // The whole text, however long (a message box's may pass 1 KB).
+        std::string buffer((size_t)std::max(0, GetWindowTextLength(hwnd)) + 1, '\0');
+        int n = GetWindowText(hwnd, buffer.data(), (int)buffer.size());
+        const char* text = buffer.c_str();
         UINT format = DT_EXPANDTABS;
         if (kind == SS_CENTER) format |= DT_CENTER | DT_WORDBREAK;
         else if (kind == SS_RIGHT) format |= DT_RIGHT | DT_WORDBREAK;

@@ -509,7 +509,17 @@ bool ParseControl(Lexer& lx, const Token& word, Control& c)
         } else {
             ReadRect(lx, c);
         }
-        if (lx.Accept(",")) style = ParseStyle(lx, style);
+        if (lx.Accept(",")) {
+            // A combo box's kind (simple, drop-down, drop-down list) given
+            // with the style takes the place of the default one: or-ed
+            // together, CBS_SIMPLE and CBS_DROPDOWN would make a list.
+            if (c.predefined == 0x85) {
+                style = ParseStyle(lx, style & ~Sym("CBS_DROPDOWNLIST"));
+                if (!(style & Sym("CBS_DROPDOWNLIST"))) style |= Sym("CBS_SIMPLE");
+            } else {
+                style = ParseStyle(lx, style);
+            }
+        }
         c.style = style;
         return true;
     }

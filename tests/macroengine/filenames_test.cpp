@@ -3,6 +3,9 @@
 // Japanese folder is entered, and the name handed back opens again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/macroengine/testhost.h"
 
 namespace {
@@ -60,7 +63,14 @@ TEST(MacroFileNames, JapaneseFoldersAndFilesInTheOpenDialog) {
     });
     EXPECT_EQ(run(dir.string() + "/資料"), want + "\n 4\n");
     EXPECT_EQ(Contains(files, "メモ.txt"), "メモ.txt");
-    EXPECT_EQ(shown, dir.string() + "/資料");
+    // The folder's label: the path, or "..." and the end of it that fits,
+    // ending with the Japanese folder's name.
+    const std::string path = dir.string() + "/資料";
+    const std::string tail = shown.compare(0, 3, "...") == 0 ? shown.substr(3) : shown;
+    EXPECT_TRUE(tail == path || (tail.size() < path.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+                                 tail.compare(0, 1, "/") == 0))
+        << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), std::string("/資料").size())), "/資料");
     // Started above it: the folder is listed and entered, and its file chosen.
     std::vector<std::string> dirs;
     step = 0;

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "display/colors.h"
+#include "display/services.h"
 #include "shell/messages.h"
 #include "shell/print/formats.h"
 #include "shell/print/headers.h"
@@ -315,6 +316,86 @@ TEST_F(PrintDialogsTest, PrintDialogFontButtonChangesTheBodyFontAndForgetsThePag
     EXPECT_NE(chosen.find(label), std::string::npos) << chosen << " / " << label;
     EXPECT_EQ(pagesBefore, 1);
     EXPECT_EQ(pagesAfter, -1);
+}
+
+// The font dialog opened from the print dialog and from the header dialog
+// on the default face and size: the face "明朝" is the printer's own and is
+// selected, the size box shows "10", and OK without a change keeps both;
+// a size typed into the box (10.5) is the one taken.
+TEST_F(PrintDialogsTest, PrintFontDialogOpensOnTheCurrentFaceAndSizeAndTakesATypedSize)
+{
+    Document* doc = StartWith("本文\r\n");
+    ASSERT_NE(doc, nullptr);
+    EscapeDocument = doc;
+    struct Case {
+        bool header;        // from the header dialog, else from the print dialog
+        const char* typed;  // typed into the size box; null: OK without a change
+        const char* size;   // the size label afterwards begins so
+    } cases[] = {{false, nullptr, "10.0"}, {false, "10.5", "10.5"}, {true, nullptr, "10.0"}, {true, "12", "12.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.header ? "header " : "body ") + (c.typed ? c.typed : "unchanged"));
+        w.Point = 10;
+        w.Point2 = 0;
+        w.PointH = 10;
+        w.PointH2 = 0;
+        std::string selected, sizeBox, face, size;
+        auto font = [&](HWND f) {
+            HWND faces = GetDlgItem(f, IDC_FONT_FACES);
+            int i = int(SendMessage(faces, LB_GETCURSEL, 0, 0));
+            char item[100] = "";
+            if (i >= 0) SendMessage(faces, LB_GETTEXT, WPARAM(i), LPARAM(item));
+            selected = item;
+            sizeBox = Text(f, 21301);
+            if (c.typed) {
+                plat::HeadlessKey('S', plat::ModAlt);
+                plat::HeadlessType(c.typed);
+            }
+            plat::HeadlessKey(VK_RETURN);
+        };
+        if (c.header) {
+            Then("印刷", [](HWND d) { Press(d, 26800); });
+            Then("ヘッダ・フッタ設定", [](HWND d) { Press(d, 26935); });
+            Then("印刷　フォント設定", font);
+            Then("ヘッダ・フッタ設定", [&](HWND d) {
+                face = Text(d, 26936);
+                size = Text(d, 26937);
+                Cancel(d);
+            });
+            Then("印刷", Cancel);
+        } else {
+            Then("印刷", [](HWND d) { Press(d, 26819); });
+            Then("印刷　フォント設定", font);
+            Then("印刷", [&](HWND d) {
+                face = Text(d, 26825);
+                size = Text(d, 26826);
+                Cancel(d);
+            });
+        }
+        FilePrint(doc);
+        Pump();
+        ExpectAllStepsTaken();
+        EXPECT_EQ(selected, "◆明朝");
+        EXPECT_EQ(sizeBox, "10");
+        EXPECT_EQ(face, "明朝");
+        EXPECT_EQ(size.substr(0, 4), c.size) << size;
+    }
+}
+
+// The same dialog for the document's font: the size box takes typed digits
+// as they are (not as jumps to the list's entries: "2" then "4" is 24).
+TEST_F(PrintDialogsTest, ScreenFontDialogTakesATypedSize)
+{
+    Document* doc = StartWith("本文\r\n");
+    ASSERT_NE(doc, nullptr);
+    Then("フォント設定", [](HWND) {
+        plat::HeadlessKey('S', plat::ModAlt);
+        plat::HeadlessType("24");
+        plat::HeadlessKey(VK_RETURN);
+    });
+    Font(doc);
+    Pump();
+    ExpectAllStepsTaken();
+    EXPECT_EQ(doc->Fontsize, 24);
 }
 
 // ---- Print kinsoku (272) -------------------------------------------------------------

@@ -98,6 +98,51 @@ TEST_F(SettingsTest, CommonHostShowsItsPagesAndOkAppliesTheShownPage)
     EXPECT_EQ(LastDialogCloseId, IDCANCEL);
 }
 
+// Each host shows every row of its page list whole (no scroll bar takes
+// the room of the names), and the format host's mode line lies clear of the
+// page, above the status line.
+TEST_F(SettingsTest, HostsShowTheirPageNamesAndModeLineWhole)
+{
+    for (unsigned command : {unsigned(IDM_ModeSetAllWindow), unsigned(IDM_ModeSetFormat)}) {
+        SCOPED_TRACE(command);
+        Run(command);
+        ASSERT_NE(Host(), 0);
+        ASSERT_NE(Page(), 0);
+        HWND list = GetDlgItem(Host(), IDC_PAGE_LIST);
+        RECT client;
+        GetClientRect(list, &client);
+        RECT outer;
+        GetWindowRect(list, &outer);
+        EXPECT_GE(client.right, outer.right - outer.left - 2) << "a scroll bar takes the list's room";
+        HDC dc = GetDC(list);
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(list, WM_GETFONT, 0, 0)));
+        int count = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+            RECT item{};
+            SendMessage(list, LB_GETITEMRECT, WPARAM(i), LPARAM(&item));
+            SIZE extent{};
+            GetTextExtentPoint(dc, text, int(std::strlen(text)), &extent);
+            EXPECT_LE(item.bottom, client.bottom) << text;
+            EXPECT_LE(extent.cx + 2, client.right) << text;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(list, dc);
+        if (command == IDM_ModeSetFormat) {
+            RECT line, page, status, overlap;
+            GetWindowRect(GetDlgItem(Host(), IDC_FORMAT_MODE_LINE), &line);
+            GetWindowRect(Page(), &page);
+            GetWindowRect(GetDlgItem(Host(), IDC_STATUS_LINE), &status);
+            EXPECT_FALSE(IntersectRect(&overlap, &line, &page)) << "the page covers the mode line";
+            EXPECT_LE(line.bottom, status.top);
+        }
+        PostMessage(Host(), WM_COMMAND, IDCANCEL, 0);
+        Pump();
+        ASSERT_EQ(Host(), 0);
+    }
+}
+
 TEST_F(SettingsTest, ARefusingPageStaysShownForSwitchAndOk)
 {
     SelectFormatPage(197);

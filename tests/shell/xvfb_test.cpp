@@ -639,6 +639,32 @@ TEST(XvfbProgram, ClicksDragsTextAndPlaysAKeyMacro)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
+// uim-xim with Anthy on the display, its settings in the folder; -1 when it
+// has not put itself in the root window's list of servers within 10 s.  The
+// list is emptied first: a server that has ended leaves its entry there.
+static pid_t StartInputMethodServer(const PrivateDisplay& x, const std::string& dir)
+{
+    Shell(Display + "xprop -root -remove XIM_SERVERS 2>/dev/null");
+    Shell("echo \"(define default-im-name 'anthy-utf8)\" > '" + dir + "/.uim'");
+    pid_t server = fork();
+    if (server == 0) {
+        setenv("HOME", dir.c_str(), 1);
+        setenv("DISPLAY", x.name.c_str(), 1);
+        execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 100 && server > 0; i++) {
+        if (Shell(Display + "xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos)
+            return server;
+        usleep(100000);
+    }
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    return -1;
+}
+
 // A person types Japanese through the X input method (uim-xim with Anthy on
 // the editor's display, named by XMODIFIERS): the method turned on, romaji
 // typed and committed with Return, the method off again, and the file saved
@@ -658,19 +684,8 @@ TEST(XvfbProgram, JapaneseTypedThroughTheInputMethodIsSaved)
                            dir + "/memo.txt' && echo \"(define default-im-name 'anthy-utf8)\" > '" + dir + "/.uim'")
                               .c_str()),
               0);
-    pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        setenv("HOME", dir.c_str(), 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
-        _exit(127);
-    }
-    bool registered = false;
-    for (int i = 0; i < 100 && !registered; i++) {
-        registered = Shell(Display + "xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos;
-        if (!registered) usleep(100000);
-    }
+    pid_t server = StartInputMethodServer(x, dir);
+    bool registered = server > 0;
     EXPECT_TRUE(registered) << "uim-xim did not start";
     std::string program = std::string(VJ_BIN_DIR) + "/vjw";
     std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
@@ -709,7 +724,106 @@ TEST(XvfbProgram, JapaneseTypedThroughTheInputMethodIsSaved)
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
+// The input method's server goes away under the editor (ends, is killed,
+// the desktop restarts it): the editor goes on with plain keys, takes the
+// method again when a server comes back, and every later end runs the end
+// of the session whole: ended by a signal, it ends as that signal ends a
+// program, its swap file is deleted and its settings are written; closed,
+// it saves the text typed.  Also a signal in the middle of a conversion,
+// to the editor alone and to the editor and the server at the same moment.
+TEST(XvfbProgram, InputMethodServerGoingAwayLeavesEveryEndWhole)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
+    enum class Server { Killed, KilledAndBack, Running, KilledWithTheEditor };
+    struct Case {
+        const char* name;
+        Server server;
+        const char* typed;   // xdotool input while the server is gone or running
+        int end;             // the signal, or 0: closed and saved
+        std::string saved;   // the file after a close
+    } cases[] = {
+        {"server killed, SIGTERM", Server::Killed, "type abc", SIGTERM, ""},
+        {"server killed, SIGHUP", Server::Killed, "type abc", SIGHUP, ""},
+        {"server killed and back, closed", Server::KilledAndBack, "type abc", 0, std::string("abcかなline\r\n")},
+        {"SIGTERM during a conversion", Server::Running, "key shift+space type kana", SIGTERM, ""},
+        {"SIGTERM to both during a conversion", Server::KilledWithTheEditor, "key shift+space type kana", SIGTERM, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateDisplay x;
+        ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+        Display = "DISPLAY=" + x.name + " ";
+        char tmpl[] = "/tmp/vjimegoneXXXXXX";
+        const std::string dir = mkdtemp(tmpl), temp = dir + "/tmp";
+        ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+        ASSERT_EQ(std::system((": > '" + dir + "/VJW.INI' && : > '" + dir + "/VJWKEY.INI' && printf 'line\\r\\n' > '" +
+                               dir + "/memo.txt'").c_str()),
+                  0);
+        pid_t server = StartInputMethodServer(x, dir);
+        ASSERT_GT(server, 0) << "uim-xim did not start";
+        std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+        std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("VJ_BACKEND", "x11", 1);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            setenv("XMODIFIERS", "@im=uim", 1);
+            setenv("TMPDIR", temp.c_str(), 1);
+            execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        unsigned long frame = VisibleWindowOtherThan(0);
+        EXPECT_NE(frame, 0ul) << "no frame window";
+        for (int i = 0; i < 300 && SwapFilesIn(temp).empty(); i++) usleep(100000);
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null");
+        auto endServer = [&] {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = -1;
+        };
+        if (c.server == Server::Killed || c.server == Server::KilledAndBack) endServer();
+        Shell(Display + "xdotool " + c.typed + " 2>/dev/null");
+        if (c.server == Server::KilledAndBack) {
+            server = StartInputMethodServer(x, dir);
+            EXPECT_GT(server, 0) << "uim-xim did not start again";
+            for (const char* input : {"key shift+space", "type --delay 50 kana", "key Return", "key shift+space"})
+                Shell(Display + "xdotool " + input + " 2>/dev/null");
+        }
+        // A round trip to the editor: it has read every key before the end.
+        Shell(Display + "xdotool getwindowname " + std::to_string(frame) + " >/dev/null 2>&1");
+        usleep(300000);
+        int status = 0;
+        bool ended = false;
+        if (c.end) {
+            if (c.server == Server::KilledWithTheEditor) kill(server, SIGTERM);
+            kill(pid, c.end);
+            ended = EndsWithin(pid, 10, &status);
+            EXPECT_TRUE(ended) << "the editor did not end";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end) << "status " << status;
+            EXPECT_TRUE(SwapFilesIn(temp).empty()) << "the swap file is left";
+            EXPECT_NE(ReadAll(dir + "/VJW.INI").find("[OpenDialog]"), std::string::npos) << "the settings were not written";
+            EXPECT_EQ(ReadAll(dir + "/memo.txt"), "line\r\n");
+        } else {
+            ended = CloseSavingWithEnter(pid, frame);
+            EXPECT_TRUE(ended) << "the editor did not end when closed";
+            EXPECT_EQ(ReadAll(dir + "/memo.txt"), c.saved);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (server > 0) endServer();
+        if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+    }
 }

@@ -25,8 +25,9 @@ protected:
     std::string dir;
     pid_t pid = -1;
     unsigned long frame = 0;
+    std::string macro;   // run at the start (box.mac, sub main) when not empty
 
-    bool Start(const std::string& keyFile)
+    bool Start(const std::string& keyFile, const std::vector<std::string>& options = {})
     {
         if (!std::getenv("DISPLAY") ||
             std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1 && "
@@ -39,13 +40,25 @@ protected:
         Write(dir + "/VJW.INI", "");
         Write(dir + "/VJWKEY.INI", keyFile);
         Write(dir + "/memo.txt", "abc\r\n");
+        // The PDF printer writes out.pdf.
+        Write(dir + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf," + dir + "/out.pdf\r\n");
         const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
+        std::vector<std::string> arguments = {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        if (!macro.empty()) {
+            Write(dir + "/box.mac", macro);
+            arguments.push_back("-M" + dir + "/box.mac,main");
+        }
+        arguments.push_back(dir + "/memo.txt");
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
             setenv("VJ_BACKEND", "x11", 1);
             setenv("DISPLAY", x.name.c_str(), 1);
-            execl(program.c_str(), program.c_str(), ("-P" + dir + "/VJW.INI").c_str(),
-                  ("-K" + dir + "/VJWKEY.INI").c_str(), (dir + "/memo.txt").c_str(), nullptr);
+            setenv("VJ_WININI", (dir + "/win.ini").c_str(), 1);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         frame = VisibleWindowOtherThan(0);
@@ -117,6 +130,26 @@ protected:
         };
         const int border = 4, caption = 19;
         ClickAt(value("X=") + border + 2 * x + cx, value("Y=") + border + caption + 2 * y + cy);
+    }
+    // The window's picture as 8-bit RGB, with its width and height.
+    std::string Picture(unsigned long window, int* width, int* height)
+    {
+        std::string g = Shell(Display + "xdotool getwindowgeometry --shell " + std::to_string(window) + " 2>/dev/null");
+        auto value = [&](const char* key) {
+            size_t k = g.find(key);
+            return k == std::string::npos ? 0 : std::atoi(g.c_str() + k + std::strlen(key));
+        };
+        *width = value("WIDTH=");
+        *height = value("HEIGHT=");
+        const std::string file = dir + "/window.rgb";
+        std::remove(file.c_str());
+        Shell(Display + "import -window " + std::to_string(window) + " -depth 8 'rgb:" + file + "' 2>/dev/null");
+        return ReadAll(file);
+    }
+    // A picture for a person to look at, in the build tree.
+    void Shot(unsigned long window, const std::string& name)
+    {
+        Shell(Display + "import -window " + std::to_string(window) + " '" + VJ_BIN_DIR + "/" + name + ".png' 2>/dev/null");
     }
 };
 
@@ -209,4 +242,100 @@ TEST_F(XvfbDialogs, TheToolBarKeepsTheUsersButtonsWhenTheFunctionKeyBarIsToggled
     }
     EXPECT_EQ(saved, "xabc\r\n") << "the second button did not save";
     EXPECT_EQ(Shown("\xEF\xBC\xB6\xEF\xBC\xAA").size(), 1u) << "another window opened";   // "ＶＪ"
+}
+
+namespace {
+
+// The height in points of the first word of out.pdf once it is printed
+// (within 60 seconds); 0 when none is read.
+double PrintedHeight(const std::string& pdf)
+{
+    for (int i = 0; i < 600; i++) {
+        std::string html = Shell("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+        size_t at = html.find("<word ");
+        double x0, y0, x1, y1;
+        if (at != std::string::npos &&
+            std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1,
+                        &y1) == 4)
+            return y1 - y0;
+        usleep(100000);
+    }
+    return 0;
+}
+
+// The dark pixels (text and lines) of a picture in 8-bit RGB.
+long Ink(const std::string& rgb)
+{
+    long n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        n += (unsigned char)rgb[i] < 100 && (unsigned char)rgb[i + 1] < 100 && (unsigned char)rgb[i + 2] < 100;
+    return n;
+}
+
+}  // namespace
+
+// The print font dialog of a fresh start (an empty VJW.INI) opened from the
+// print dialog: OK without a change prints in the size the dialog opened on
+// (10 points), and a size typed into its box ("1", "2") prints 1.2 times
+// as high.  The printed PDF's words tell the size.
+TEST_F(XvfbDialogs, PrintFontDialogKeepsItsSizeAndTakesATypedOne)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+    if (!Start("")) GTEST_SKIP() << "no X display, Xvfb, xdotool or ImageMagick";
+    const std::string pdf = dir + "/out.pdf";
+    auto print = [&](const std::string& typed, const std::string& shot) {
+        std::remove(pdf.c_str());
+        Keys("alt+f p", frame);
+        unsigned long dialog = WaitShown(PrintTitle);
+        if (!dialog) return 0.0;
+        if (typed != "-") {
+            Keys("alt+f", dialog);
+            unsigned long font = WaitShown(FontTitle);
+            if (!font) return 0.0;
+            if (!typed.empty()) Keys("alt+s " + typed, font);
+            usleep(300000);
+            Shot(font, shot);
+            Keys("Return", font);
+            for (int i = 0; i < 100 && !Shown(FontTitle).empty(); i++) usleep(100000);
+            if (WaitShown(PrintTitle) != dialog) return 0.0;
+        }
+        // Return from a field: the focus may be on the font button.
+        Keys("alt+w Return", dialog);
+        return PrintedHeight(pdf);
+    };
+    const double plain = print("-", "");
+    ASSERT_GT(plain, 0) << "nothing printed";
+    const double unchanged = print("", "print-font-dialog");
+    EXPECT_NEAR(unchanged / plain, 1.0, 0.1) << unchanged << " against " << plain;
+    const double typed = print("1 2", "print-font-dialog-typed");
+    EXPECT_NEAR(typed / plain, 1.2, 0.06) << typed << " against " << plain;
+}
+
+// A message box whose long line wraps shows every line whole: with the
+// missing help file's text the box holds more ink than with the same text
+// less its last two characters ("ん。"), which were cut off.
+TEST_F(XvfbDialogs, AMessageBoxShowsTheEndOfAWrappedLine)
+{
+    // Half the private display's width (512 pixels) wraps the first line
+    // just before its path's end; the line's blank counts at the first
+    // measure.
+    const std::string text = "ヘルプ ファイル /home/user/documents/manual/vj/hlp/VJWHELP2.HLP が見つかりません。";
+    const std::string shorter = text.substr(0, text.size() - 4);
+    macro = "sub main\r\n  dim a\r\n  a = msgbox(\"" + text + "\", 0, \"Box1\")\r\n  a = msgbox(\"" + shorter +
+            "\", 0, \"Box2\")\r\nend sub\r\n";
+    if (!Start("")) GTEST_SKIP() << "no X display, Xvfb, xdotool or ImageMagick";
+    long ink[2] = {0, 0};
+    for (int i = 0; i < 2; i++) {
+        unsigned long box = WaitShown(i ? "Box2" : "Box1");
+        ASSERT_NE(box, 0ul) << "no box " << i + 1;
+        usleep(500000);
+        int width = 0, height = 0;
+        std::string picture = Picture(box, &width, &height);
+        ASSERT_EQ(picture.size(), size_t(width) * size_t(height) * 3u);
+        ink[i] = Ink(picture);
+        Shot(box, i ? "message-box-shorter" : "message-box-wrapped");
+        Keys("Return", box);
+        for (int k = 0; k < 100 && !Shown(i ? "Box2" : "Box1").empty(); k++) usleep(100000);
+    }
+    EXPECT_GT(ink[0], ink[1]) << "the last characters of the wrapped line are not shown";
 }

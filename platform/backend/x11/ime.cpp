@@ -1,13 +1,23 @@
 // The X input method: the program's end of an input method server (uim,
-// kinput2, fcitx, ibus through XIM).  The method is opened once in a UTF-8
+// kinput2, fcitx, ibus through XIM).  The method is opened in a UTF-8
 // locale that Xlib supports, with the modifiers of XMODIFIERS; every
 // top-level window gets one input context, over-the-spot where the server
 // offers it (the conversion text drawn at the caret) and root otherwise.
 // Keys go through XFilterEvent first, so the keys the method takes never
 // reach the program; what it commits comes back as a key event without a
 // key code, read with Xutf8LookupString and handed on as one ImeString.
-// Without a method named in XMODIFIERS, or without its server, all of this
-// stays off and keys arrive as before.
+// Without a method named in XMODIFIERS all of this stays off and keys
+// arrive as before.
+//
+// A server that goes away (ends, crashes, is restarted by the desktop) is
+// an ordinary event: Xlib frees the method and its contexts and tells us
+// through the destroy callback, so they are forgotten without another word
+// to the server, keys arrive plainly, and the method is taken again when a
+// server comes back (the instantiate callback).  Every request that waits
+// for the server's answer is sent only while the server still holds its
+// selection, and none is sent once the program is ending by a signal: a
+// request to a server that has died is never answered and would hold the
+// program for good.
 #include "backend/x11/x11int.h"
 #include <clocale>
 #include <cstdio>
@@ -15,13 +25,15 @@
 #include <cstring>
 #include <string>
 #include "gdi/fonts.h"
+#include "plat/kernel.h"
 
 namespace plat::x11 {
 
 namespace {
 
 struct Context {
-    XIC ic = nullptr;
+    Window window = 0;
+    XIC ic = nullptr;        // none while there is no method
     XPoint spot = {0, 0};
     bool spotSet = false;
     XPoint taken = {0, 0};   // the last spot the context took (window pixels, caret top)
@@ -34,7 +46,9 @@ struct InputMethod {
     int ascent = 0;
     bool enabled = true;
     bool tried = false;
-    std::map<HWND, Context> contexts;
+    bool watching = false;    // waiting for a server to appear
+    Atom server = None;       // the selection the named server holds while it runs
+    std::map<HWND, Context> contexts;   // every framed window, with or without a context
     HWND focus = 0;
 };
 
@@ -79,17 +93,81 @@ XFontSet MakeFontSet()
     return nullptr;
 }
 
+// The program is ending by a signal: the server hears nothing more (closing
+// the display tells it all it needs).
+bool Ending() { return plat::EndSignalTaken(); }
+
+// Forgets the method without a word to the server: Xlib has freed it, or
+// its server is gone and would not answer.
+void Forget()
+{
+    for (auto& [hwnd, c] : method.contexts) c.ic = nullptr;
+    method.im = nullptr;
+    method.style = 0;
+}
+
+void OnServerCame(Display*, XPointer, XPointer);
+
+void Watch()
+{
+    if (method.watching || Ending()) return;
+    method.watching = XRegisterIMInstantiateCallback(X().display, nullptr, nullptr, nullptr, OnServerCame, nullptr);
+}
+
+// Xlib has freed the method and its contexts: its server went away.
+void OnServerGone(XIM im, XPointer, XPointer)
+{
+    if (im != method.im) return;
+    Forget();
+    Watch();
+}
+
+// Whether the server of the method still runs; one that has gone is
+// forgotten and waited for.
+bool ServerAlive()
+{
+    if (!method.im) return false;
+    if (!Ending() && XGetSelectionOwner(X().display, method.server) != None) return true;
+    Forget();
+    Watch();
+    return false;
+}
+
+bool MoveSpot(Context& c);
+
+void MakeContext(HWND hwnd, Context& c)
+{
+    if (method.style & XIMPreeditPosition) {
+        XPoint spot = {0, 0};
+        XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, method.fontSet, nullptr);
+        c.ic = XCreateIC(method.im, XNInputStyle, method.style, XNClientWindow, c.window, XNFocusWindow, c.window,
+                         XNPreeditAttributes, list, nullptr);
+        XFree(list);
+    } else {
+        c.ic = XCreateIC(method.im, XNInputStyle, method.style, XNClientWindow, c.window, XNFocusWindow, c.window,
+                         nullptr);
+    }
+    if (!c.ic) return;
+    // The server may want events of its own on the window.
+    long mask = 0;
+    if (!XGetICValues(c.ic, XNFilterEvents, &mask, nullptr) && mask) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(X().display, c.window, &a);
+        XSelectInput(X().display, c.window, a.your_event_mask | mask);
+    }
+    if (c.spotSet && MoveSpot(c)) c.taken = c.spot;
+    if (hwnd == method.focus && method.enabled) XSetICFocus(c.ic);
+}
+
 // Opens the input method in a UTF-8 character type that both Xlib and the
 // server take: the user's own when it is one, else a Japanese, the C or an
 // English UTF-8 locale (servers for Japanese often serve only Japanese
-// locales).  Without one the character type goes back to what it was.
-void Open()
+// locales), and gives every window its context.  Only while the server
+// holds its selection: an entry that a server which has ended left in the
+// list of servers is not asked.
+bool Take()
 {
-    if (method.tried) return;
-    method.tried = true;
-    // Only a method the user named: without one keys arrive as they always did.
-    const char* modifiers = getenv("XMODIFIERS");
-    if (!modifiers || !strstr(modifiers, "@im=") || strstr(modifiers, "@im=none")) return;
+    if (method.im || Ending() || XGetSelectionOwner(X().display, method.server) == None) return false;
     std::string before = setlocale(LC_CTYPE, nullptr) ? setlocale(LC_CTYPE, nullptr) : "C";
     const char* wanted[] = {"", "ja_JP.UTF-8", "C.UTF-8", "en_US.UTF-8"};
     for (const char* name : wanted) {
@@ -101,21 +179,51 @@ void Open()
     }
     if (!method.im) {
         setlocale(LC_CTYPE, before.c_str());
-        return;
+        return false;
     }
     method.style = ChooseStyle(method.im);
-    if (method.style & XIMPreeditPosition) {
+    if ((method.style & XIMPreeditPosition) && !method.fontSet) {
         method.fontSet = MakeFontSet();
-        if (method.fontSet) {
-            XFontSetExtents* e = XExtentsOfFontSet(method.fontSet);
-            method.ascent = e ? -e->max_logical_extent.y : 0;
-        } else {
-            method.style = XIMPreeditNothing | XIMStatusNothing;
-        }
+        XFontSetExtents* e = method.fontSet ? XExtentsOfFontSet(method.fontSet) : nullptr;
+        method.ascent = e ? -e->max_logical_extent.y : 0;
     }
+    if ((method.style & XIMPreeditPosition) && !method.fontSet) method.style = XIMPreeditNothing | XIMStatusNothing;
     if (!method.style) {
         XCloseIM(method.im);
         method.im = nullptr;
+        return false;
+    }
+    XIMCallback gone{nullptr, OnServerGone};
+    XSetIMValues(method.im, XNDestroyCallback, &gone, nullptr);
+    for (auto& [hwnd, c] : method.contexts) MakeContext(hwnd, c);
+    return true;
+}
+
+// A server has put itself in the list of servers: the method is taken
+// again if it is the one named.
+void OnServerCame(Display*, XPointer, XPointer) { Take(); }
+
+// The first window: the method named in XMODIFIERS is taken, or waited for
+// while its server is not running.
+void Open()
+{
+    if (method.tried) return;
+    method.tried = true;
+    // Only a method the user named: without one keys arrive as they always did.
+    const char* modifiers = getenv("XMODIFIERS");
+    const char* at = modifiers ? strstr(modifiers, "@im=") : nullptr;
+    if (!at || strstr(modifiers, "@im=none")) return;
+    std::string name = at + 4;
+    name = name.substr(0, name.find('@'));
+    if (name.empty()) return;
+    method.server = XInternAtom(X().display, ("@server=" + name).c_str(), False);
+    if (!Take()) {
+        // Xlib's character type for the wait: the first UTF-8 one it takes.
+        for (const char* locale : {"", "ja_JP.UTF-8", "C.UTF-8", "en_US.UTF-8"}) {
+            const char* got = setlocale(LC_CTYPE, locale);
+            if (got && IsUtf8Locale(got) && XSupportsLocale() && XSetLocaleModifiers("")) break;
+        }
+        Watch();
     }
 }
 
@@ -128,7 +236,7 @@ Context* ContextOf(HWND hwnd)
 // Tells the input context the spot; whether it took it.
 bool MoveSpot(Context& c)
 {
-    if (!c.ic || !(method.style & XIMPreeditPosition)) return false;
+    if (!c.ic || !(method.style & XIMPreeditPosition) || !ServerAlive()) return false;
     XPoint p = c.spot;
     p.y = short(p.y + method.ascent);   // the spot is the baseline of the text
     XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &p, nullptr);
@@ -143,34 +251,18 @@ void ImeWindowCreated(HWND hwnd, Window window, bool framed)
 {
     if (!framed) return;   // popups, menus and tooltips take no typing
     Open();
-    if (!method.im) return;
-    Context c;
-    if (method.style & XIMPreeditPosition) {
-        XPoint spot = {0, 0};
-        XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, method.fontSet, nullptr);
-        c.ic = XCreateIC(method.im, XNInputStyle, method.style, XNClientWindow, window, XNFocusWindow, window,
-                         XNPreeditAttributes, list, nullptr);
-        XFree(list);
-    } else {
-        c.ic = XCreateIC(method.im, XNInputStyle, method.style, XNClientWindow, window, XNFocusWindow, window,
-                         nullptr);
-    }
-    if (!c.ic) return;
-    // The server may want events of its own on the window.
-    long mask = 0;
-    if (!XGetICValues(c.ic, XNFilterEvents, &mask, nullptr) && mask) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(X().display, window, &a);
-        XSelectInput(X().display, window, a.your_event_mask | mask);
-    }
-    method.contexts[hwnd] = c;
+    if (method.server == None) return;
+    Context& c = method.contexts[hwnd];
+    c = Context{};
+    c.window = window;
+    if (ServerAlive()) MakeContext(hwnd, c);
 }
 
 void ImeWindowDestroyed(HWND hwnd)
 {
     Context* c = ContextOf(hwnd);
     if (!c) return;
-    if (c->ic) XDestroyIC(c->ic);
+    if (c->ic && ServerAlive()) XDestroyIC(c->ic);
     method.contexts.erase(hwnd);
     if (method.focus == hwnd) method.focus = 0;
 }
@@ -178,19 +270,22 @@ void ImeWindowDestroyed(HWND hwnd)
 void ImeFocus(HWND hwnd, bool in)
 {
     Context* c = ContextOf(hwnd);
-    if (!c || !c->ic) return;
-    if (in) {
-        method.focus = hwnd;
-        if (method.enabled) XSetICFocus(c->ic);
-    } else {
-        XUnsetICFocus(c->ic);
-        if (method.focus == hwnd) method.focus = 0;
-    }
+    if (!c) return;
+    if (in) method.focus = hwnd;
+    else if (method.focus == hwnd) method.focus = 0;
+    if (!c->ic || !ServerAlive()) return;
+    if (!in) XUnsetICFocus(c->ic);
+    else if (method.enabled) XSetICFocus(c->ic);
 }
 
 bool ImeFilter(XEvent* e)
 {
-    if (!method.im) return false;
+    // Xlib's own filters hear of servers coming and going even while there
+    // is no method.
+    // Keys go to the server only while it runs: a context forgotten without
+    // Xlib's knowing still has its filters.
+    if (method.server == None) return false;
+    if ((e->type == KeyPress || e->type == KeyRelease) && !ServerAlive()) return false;
     return XFilterEvent(e, None) == True;
 }
 
@@ -219,11 +314,13 @@ bool ImeCommitted(XKeyEvent* key, std::string* sjis)
 
 void ImeClose()
 {
-    for (auto& [hwnd, c] : method.contexts)
-        if (c.ic) XDestroyIC(c.ic);
-    method.contexts.clear();
+    if (ServerAlive()) {
+        for (auto& [hwnd, c] : method.contexts)
+            if (c.ic) XDestroyIC(c.ic);
+        XCloseIM(method.im);
+    }
+    if (method.watching) XUnregisterIMInstantiateCallback(X().display, nullptr, nullptr, nullptr, OnServerCame, nullptr);
     if (method.fontSet) XFreeFontSet(X().display, method.fontSet);
-    if (method.im) XCloseIM(method.im);
     method = InputMethod{};
 }
 
@@ -242,7 +339,7 @@ void ImeSetSpot(HWND topLevel, bool set, int x, int y)
 int ImeSetOpen(HWND topLevel, bool open)
 {
     Context* c = ContextOf(topLevel);
-    if (!c || !c->ic) return -1;
+    if (!c || !c->ic || !ServerAlive()) return -1;
     if (XSetICValues(c->ic, XNPreeditState, open ? XIMPreeditEnable : XIMPreeditDisable, nullptr)) return -1;
     XFlush(X().display);
     return 1;
@@ -251,7 +348,7 @@ int ImeSetOpen(HWND topLevel, bool open)
 int ImeGetOpen(HWND topLevel)
 {
     Context* c = ContextOf(topLevel);
-    if (!c || !c->ic) return -1;
+    if (!c || !c->ic || !ServerAlive()) return -1;
     XIMPreeditState state = XIMPreeditUnKnown;
     if (XGetICValues(c->ic, XNPreeditState, &state, nullptr) || state == XIMPreeditUnKnown) return -1;
     return state == XIMPreeditEnable ? 1 : 0;
@@ -260,6 +357,7 @@ int ImeGetOpen(HWND topLevel)
 void ImeEnable(bool enabled)
 {
     method.enabled = enabled;
+    if (!ServerAlive()) return;
     for (auto& [hwnd, c] : method.contexts) {
         if (!c.ic) continue;
         if (!enabled) XUnsetICFocus(c.ic);
@@ -272,7 +370,7 @@ void ImeEnable(bool enabled)
 bool ImeSpotOf(HWND topLevel, int* x, int* y)
 {
     Context* c = ContextOf(topLevel);
-    if (!c || !c->ic || !(method.style & XIMPreeditPosition)) return false;
+    if (!c || !c->ic || !(method.style & XIMPreeditPosition) || !ServerAlive()) return false;
     XPoint* p = nullptr;
     XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &p, nullptr);
     bool asked = XGetICValues(c->ic, XNPreeditAttributes, list, nullptr) == nullptr && p;

@@ -116,6 +116,8 @@ void EndSessionOnSignals();
 // The signal that asked for the end and that the loop has not yet taken, or
 // 0; taking it starts the end.
 int TakeEndSignal();
+// Whether an end by a signal has been taken and is under way.
+bool EndSignalTaken();
 // Ends the program as the signal does.
 [[noreturn]] void EndBySignal(int sig);
 

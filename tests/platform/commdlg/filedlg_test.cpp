@@ -94,6 +94,53 @@ TEST_F(DialogTest, OpenDialogEntersADirectoryAndClicksAFile)
     EXPECT_NE(std::string(file).find("/commdlg/sub/inner.txt"), std::string::npos);
 }
 
+// The folder's label shows a long folder on its one line ending with the
+// folder's own name ("..." and the last components that fit), and a short
+// one whole.
+TEST_F(DialogTest, OpenDialogShowsTheFoldersOwnNameInItsLabel)
+{
+    char tmpl[] = "/tmp/vjfolderXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    const std::string deep = root + "/documents/projects/editor-manuals/japanese-text/chapter-folder";
+    ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+    for (const std::string& dir : {deep, root}) {
+        SCOPED_TRACE(dir);
+        char file[256] = "";
+        OPENFILENAME ofn = Open(file, sizeof file);
+        ofn.lpstrInitialDir = dir.c_str();
+        std::string label;
+        int width = 0, room = 0;
+        plat::HeadlessSetModalCallback([&] {
+            HWND shown = GetDlgItem(GetActiveWindow(), stc1);
+            char text[300] = "";
+            GetWindowText(shown, text, sizeof text);
+            label = text;
+            RECT r;
+            GetClientRect(shown, &r);
+            room = r.right;
+            HDC dc = GetDC(shown);
+            HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(shown, WM_GETFONT, 0, 0));
+            SIZE z{};
+            GetTextExtentPoint(dc, text, (int)std::strlen(text), &z);
+            width = z.cx;
+            SelectObject(dc, old);
+            ReleaseDC(shown, dc);
+            plat::HeadlessKey(VK_ESCAPE);
+        });
+        EXPECT_FALSE(GetOpenFileName(&ofn));
+        EXPECT_LE(width, room) << label;
+        if (dir == root) {
+            EXPECT_EQ(label, root);
+        } else {
+            EXPECT_EQ(label.substr(0, 3), "...") << label;
+            const std::string tail = "/chapter-folder";
+            EXPECT_EQ(label.substr(label.size() - std::min(label.size(), tail.size())), tail) << label;
+        }
+    }
+    if (std::system(("rm -rf '" + root + "'").c_str()) != 0) {}
+}
+
 TEST_F(DialogTest, OpenDialogCancelledLeavesNoError)
 {
     char file[256] = "";

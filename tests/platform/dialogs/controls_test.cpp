@@ -579,6 +579,34 @@ TEST_F(DialogTest, FieldStylesFilterWhatIsTyped)
 
 }  // namespace
 
+// A drop-down combo box with an item selected: what is typed into its field
+// stays as typed ("2" then "4" is "24", not a jump to an item), the
+// selection goes, and the combo box's text is the field's.
+TEST_F(DialogTest, TextTypedIntoAComboBoxFieldStaysAsTyped)
+{
+    HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));
+    for (DWORD kind : {(DWORD)CBS_DROPDOWN, (DWORD)CBS_SIMPLE}) {
+        SCOPED_TRACE(kind);
+        HWND combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | kind, 0, 0, 100, 80, d,
+                                  (HMENU)82, 0, nullptr);
+        for (const char* item : {"12", "20", "24", "48"}) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)item);
+        SendMessage(combo, CB_SETCURSEL, 1, 0);
+        SetFocus(combo);
+        plat::HeadlessType("24");
+        Pump(d);
+        char text[32] = "";
+        GetWindowText(combo, text, sizeof text);
+        EXPECT_STREQ(text, "24");
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+        // Choosing an item still shows it.
+        SendMessage(combo, CB_SETCURSEL, 3, 0);
+        GetWindowText(combo, text, sizeof text);
+        EXPECT_STREQ(text, "48");
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
+        DestroyWindow(combo);
+    }
+}
+
 TEST_F(DialogTest, MultiLineEditLaysTabsOutAtItsStopsAndReportsSidewaysScrolls)
 {
     HWND d = Modeless(MAKEINTRESOURCE(IDD_ALL));

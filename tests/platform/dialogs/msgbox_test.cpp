@@ -1,8 +1,11 @@
 // The message box answered by keys, as a person would.
 #include "platform/dialogs/dlgtest.h"
 
+#include <algorithm>
+
 #include "plat/beep.h"
 #include "plat/drawlog.h"
+#include "platform/gdi/surface.h"
 
 using namespace dlgtest;
 
@@ -74,6 +77,52 @@ TEST_F(DialogTest, MessageBoxWithoutCancelIgnoresEscAndShowsItsText)
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(frame));
     EXPECT_GT(plat::BeepCount(), beeps);
+}
+
+// Every line of a box's text is drawn, whole and inside its control: a long
+// line that wraps (a help file's long path; the blank before the path's end
+// passes the first measure's width) and a text of more than 1 KB.
+TEST_F(DialogTest, MessageBoxDrawsEveryLineOfItsTextWhole)
+{
+    std::string many;
+    for (int i = 0; i < 60; ++i) many += "項目 " + std::to_string(i) + " の値を確かめて下さい ";
+    const std::string rows[] = {
+        "ヘルプ ファイル /home/user/documents/manual/vj/hlp/VJWHELP2.HLP が見つかりません。",
+        "ヘルプ ファイル /home/user/documents/manual/vj/help/VJWHELP2.HLP が見つかりません。",
+        many,
+    };
+    for (const std::string& body : rows) {
+        SCOPED_TRACE(body.substr(0, 60));
+        std::string drawn;
+        bool inside = true;
+        plat::HeadlessSetModalCallback([&] {
+            HWND box = GetActiveWindow();
+            HWND text = GetDlgItem(box, 0xFFFF);
+            plat::Surface* surface = nullptr;
+            POINT origin;
+            RECT visible;
+            if (text && plat::UserWindowDrawArea(box, false, &surface, &origin, &visible)) {
+                RECT client;
+                GetClientRect(text, &client);
+                plat::DrawLog* log = plat::DrawLogStart(surface);
+                RedrawWindow(box, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                for (const plat::DrawRecord& r : log->records) {
+                    if (r.kind != plat::DrawRecord::Text || r.window != text) continue;
+                    drawn += r.text;
+                    inside = inside && r.rect.bottom <= client.bottom && r.rect.right <= client.right;
+                }
+                plat::DrawLogStop(surface);
+            }
+            plat::HeadlessKey(VK_RETURN);
+        });
+        EXPECT_EQ(MessageBox(0, body.c_str(), "ヘルプ", MB_OK | MB_ICONEXCLAMATION), IDOK);
+        auto bare = [](std::string t) {
+            t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+            return t;
+        };
+        EXPECT_EQ(bare(drawn), bare(body));
+        EXPECT_TRUE(inside) << "a line is drawn past the text's control";
+    }
 }
 
 TEST_F(DialogTest, TaskModalBoxDisablesEveryTopLevelWindow)

@@ -305,9 +305,9 @@ TEST_F(PrinterTest, PrintDialogReturnsADeviceModeAndAPrinterDC)
 
 }  // namespace
 
-// A program of the layer that prints nothing and uses no X display starts
-// without cairo, CUPS and the X libraries: the printer driver and the X11
-// backend, and what they need, load when first asked for.
+// A program of the layer that prints nothing, uses no X display and plays
+// no sound starts without cairo, CUPS, the X libraries and ALSA: the printer
+// driver, the X11 backend and the sound library load when first asked for.
 TEST_F(PrinterTest, CairoCupsAndXLoadOnlyWhenAskedFor)
 {
     char tmpl[] = "/tmp/vjprintloadXXXXXX";
@@ -320,6 +320,7 @@ TEST_F(PrinterTest, CairoCupsAndXLoadOnlyWhenAskedFor)
     EXPECT_EQ(loaded.find("libcups"), std::string::npos);
     EXPECT_EQ(loaded.find("libcairo"), std::string::npos);
     EXPECT_EQ(loaded.find("libX11"), std::string::npos);
+    EXPECT_EQ(loaded.find("libasound"), std::string::npos);
     // Asked for, the driver is there.
     HINSTANCE lib = LoadLibrary("VJPDF.DRV");
     ASSERT_GT(lib, 32);

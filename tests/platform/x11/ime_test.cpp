@@ -43,6 +43,10 @@ protected:
         ASSERT_TRUE(mkdtemp(dir));
         home = dir;
         std::ofstream(home + "/.uim") << "(define default-im-name 'anthy-utf8)\n(define enable-im-switch? #f)\n";
+        // A server that has ended leaves its entry in the list of servers:
+        // without it gone the wait below would pass before this test's own
+        // server is up.
+        Output("xprop -root -remove XIM_SERVERS 2>/dev/null");
         server = fork();
         ASSERT_GE(server, 0);
         if (server == 0) {
