@@ -39,7 +39,9 @@ struct PrivateDisplay {
         // the other's server.  Once it answers, its number is its own, so the
         // lock is held only while it starts: tests waiting on it would spend
         // their time limit waiting.
-        int lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
+        // Not inherited: a server or editor started meanwhile must not keep
+        // the machine's other tests waiting for as long as it lives.
+        int lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
         bool up = false;
         // A loaded machine now and then fails a start ("cannot write display
