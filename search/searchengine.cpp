@@ -798,7 +798,9 @@ static void JoinMessage(char (&out)[256], std::initializer_list<const char*> par
     size_t left = parts.size();
     for (const char* part : parts) {
         left--;
-        for (const char* c = part; *c && n < sizeof out - 1; c++) out[n++] = *c;
+        size_t k = strnlen(part, sizeof out - 1 - n);
+        std::memcpy(out + n, part, k);
+        n += k;
         if (left && n < sizeof out - 1) out[n++] = ' ';
     }
     out[n] = 0;
