@@ -186,7 +186,12 @@ static bool PollWalk(Document* doc, WalkState& walk, int32_t line)
 static SearchResult RestoreAfterWalk(Document* doc, const WalkState& walk, SearchResult result)
 {
     if (walk.ImeWasOpen > 0) SetDocumentImeOpen(doc, 1);
-    if (walk.Waiting && !SearchState.Replacing) SetDocumentMouseCursor(doc);
+    // While a run leaves the view's upkeep to its end, the wait pointer
+    // stays up until then: a loop of finds does not switch it each time.
+    if (walk.Waiting && !SearchState.Replacing) {
+        if (ViewUpkeepDeferred) DeferPointerRestore(doc);
+        else SetDocumentMouseCursor(doc);
+    }
     return result;
 }
 
