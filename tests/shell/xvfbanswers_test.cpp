@@ -122,7 +122,8 @@ unsigned long WindowNamed(const std::string& pattern)
 // of another program are taken at once; each slow one is dropped.  While a
 // box brought up by a second start's file is open, the channel answers: a
 // command is refused with a beep, a further second start hands nothing
-// over and ends instead of starting an editor of its own.
+// over and ends instead of starting an editor of its own, and files beyond
+// those the editor keeps are refused to the request tool.
 TEST(XvfbAnswers, RemoteChannelAnswersSlowClientsAndDuringABox)
 {
     Running e;
@@ -152,6 +153,14 @@ TEST(XvfbAnswers, RemoteChannelAnswersSlowClientsAndDuringABox)
     int status = -1;
     EXPECT_TRUE(EndsWithin(third, 30, &status)) << "the second start ran an editor of its own";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // More files than the editor keeps while the box is up: those it did
+    // not take are named and the request tool fails, as a second start does.
+    std::string many;
+    for (int i = 0; i < 70; i++) many += " '" + e.dir + "/a.txt'";
+    const std::string said = e.dir + "/refused.txt";
+    status = std::system((e.send + " -o" + many + " 2>'" + said + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadAll(said).find("/a.txt: the running editor did not take it\n"), std::string::npos) << ReadAll(said);
     e.Xdo("windowfocus --sync " + std::to_string(box));
     e.Xdo("key Escape");
     EXPECT_TRUE(EndsWithin(asking, 30, &status)) << "the second start did not end when the box closed";
