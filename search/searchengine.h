@@ -51,6 +51,23 @@ struct ForwardSearch {
     // The sets holding each one-byte form and each two-byte form.
     uint8_t FormSingle[256];
     uint8_t FormPair[65536];
+    // Fuzzy mode: two pattern characters next to each other, the first of
+    // which every match takes by itself (no rule joins it to a neighbour),
+    // so that a line with a match holds a form of the first followed at
+    // once by a form of the second; when there are such, they are the
+    // scan's needles instead of the first set.  The byte pairs that begin
+    // one (a two-byte form of the first; a one-byte form of it and a first
+    // byte of the second's), the forms of the second, each byte that stands
+    // first or second in a pair (repeated to a power of two), and the byte
+    // search made for that many.
+    static constexpr int PAIR_BYTES = 8;
+    bool Pairs = false;
+    uint64_t PairOfTwo[65536 / 64];
+    uint64_t PairOfOne[65536 / 64];
+    uint64_t SecondTwo[65536 / 64];
+    uint8_t SecondOne[256];
+    uint8_t PairLead[PAIR_BYTES], PairNext[PAIR_BYTES];
+    const char* (*PairFind)(const void* context, const char* text, size_t length, int* found) = nullptr;
     // Fuzzy mode, one pattern with an ordinary first character: the bytes
     // of every text character that may begin a match (second byte unused
     // for a one-byte form), so that only the places holding one are
