@@ -159,9 +159,8 @@ static inline int CopyAsciiRun(const uint8_t* in, int i, int n, uint8_t* out, in
     return i;
 }
 
-PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
-    int o = 0;
-    int i = 0;
+// The byte-by-byte road from in[i], out[o]: every piece may take it.
+static PieceConversion SjisPieceFrom(const uint8_t* in, int n, bool cut, uint8_t* out, int i, int o) {
     while (i < n && o <= PIECE_LIMIT) {
         uint8_t b = in[i];
         if (b < 0x80) {
@@ -193,6 +192,36 @@ PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* ou
         }
     }
     return {o, i, false};
+}
+
+PieceConversion ConvertSjisPieceByByte(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    return SjisPieceFrom(in, n, cut, out, 0, 0);
+}
+
+// The length of the start of a piece whose bytes stand for themselves:
+// ASCII, whole pairs, and single bytes that need no escape.  It ends
+// before the first byte the byte-by-byte road would escape or hold back.
+static int SjisPlainPrefix(const uint8_t* in, int n) {
+    int i = 0;
+    for (;;) {
+        while (i + 8 <= n && !(Load8(in + i) & HIGH_BITS)) i += 8;
+        while (i < n && in[i] < 0x80) ++i;
+        while (i + 1 < n && Lead(in[i]) && IsTrailByte(in[i + 1])) i += 2;
+        if (i >= n) return n;
+        uint8_t b = in[i];
+        if (b < 0x80) continue;
+        if (Lead(b) || (EscapeOn && (b == 0x80 || b >= 0xFD))) return i;
+        ++i;
+    }
+}
+
+// Most pieces hold no byte to escape: they are scanned, and copied whole.
+PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    if (n > PIECE_LIMIT) return SjisPieceFrom(in, n, cut, out, 0, 0);
+    int i = SjisPlainPrefix(in, n);
+    std::memcpy(out, in, size_t(i));
+    if (i == n) return {n, n, false};
+    return SjisPieceFrom(in, n, cut, out, i, i);
 }
 
 static inline bool InEucRange(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }

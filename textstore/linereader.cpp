@@ -1,4 +1,4 @@
-// The line reader.  Keeps the 8 KB read buffer, a pending lead byte pushed
+// The line reader.  Keeps the 64 KB read buffer, a pending lead byte pushed
 // back by a converter, and the carry buffer holding the unconverted rest of
 // the last piece.  Promise: the pieces it returns, joined, are exactly the
 // bytes of the source; a CR LF pair is never split between two pieces, and an

@@ -220,3 +220,55 @@ TEST(XvfbAnswers, DragLetGoPastTheWindowEdgeEndsTheSelection)
     EXPECT_TRUE(CloseEditor(e.frame, e.pid)) << "the editor did not end when closed";
     e.pid = -1;
 }
+
+// A key macro played many times answers other programs between its
+// lines: a second start's file waits for the playing to end (the rest of
+// the macro is not typed into it) and the second start ends at once; a
+// request tool's command stops the playing.
+TEST(XvfbAnswers, KeyMacroPlayingAnswersOtherPrograms)
+{
+    Running e;
+    if (!e.Prepare("vjkmplay")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    WriteText(e.dir + "/VJWKEY.INI", "[Key]\r\nF11 = KeyMacroStart\r\nF12 = KeyMacroExecN\r\nF8 = CharReturn\r\n");
+    const std::string a = e.dir + "/a.txt", b = e.dir + "/b.txt";
+    WriteText(a, "end\r\n");
+    WriteText(b, "other\r\n");
+    ASSERT_TRUE(e.StartFirst(a)) << "no frame or no socket";
+    // Recorded: a hundred lines "Q"; played 999 times more.
+    std::string keys;
+    for (int i = 0; i < 100; i++) keys += " Q F8";
+    e.Xdo("windowfocus --sync " + std::to_string(e.frame));
+    e.Xdo("key --delay 100 F11");
+    e.Xdo("key --delay 5" + keys);
+    e.Xdo("key --delay 100 F11");
+    std::string recorded;
+    for (int i = 0; i < 100; i++) recorded += "Q\r\n";
+    ASSERT_TRUE(e.SavedWith(a, recorded + "end\r\n")) << ReadAll(a);
+    e.Xdo("key F12");
+    unsigned long box = VisibleWindowOtherThan(e.frame);
+    ASSERT_NE(box, 0ul) << "no count box";
+    e.Xdo("windowfocus --sync " + std::to_string(box));
+    e.Xdo("key ctrl+a");
+    e.Xdo("type 999");
+    e.Xdo("key Return");
+
+    pid_t second = e.Start({b});
+    int status = -1;
+    EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start was not answered";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(e.Send("IDM_KeyMacroExec")) << "no answer while the key macro plays";
+    EXPECT_NE(WindowNamed("b\\.txt"), 0ul) << "the handed file did not open once the playing stopped";
+    std::string saved;
+    for (int attempt = 0; attempt < 20 && saved.size() <= recorded.size() + 5; attempt++) {
+        ASSERT_TRUE(e.Send("IDM_FileAllSave"));
+        saved = ReadAll(a);
+        usleep(300000);
+    }
+    size_t lines = 0;
+    for (size_t at = 0; (at = saved.find("Q\r\n", at)) != std::string::npos; at += 3) lines++;
+    EXPECT_GT(lines, 100u) << "the macro did not play";
+    EXPECT_LT(lines, 100u * 1000u) << "the playing ended before the requests were answered";
+    EXPECT_EQ(ReadAll(b), "other\r\n") << "the macro typed into the handed file";
+    EXPECT_TRUE(CloseEditor(e.frame, e.pid)) << "the editor did not end when closed";
+    e.pid = -1;
+}

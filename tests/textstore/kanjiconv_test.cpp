@@ -354,6 +354,79 @@ TEST(KanjiConv, RoundTripProperty) {
     }
 }
 
+// The scanning road of the Shift-JIS conversion against the byte-by-byte
+// road: the same output, the same bytes used and the same pending byte,
+// for pieces cut or whole, with the escape and double-byte handling on and off.
+TEST(KanjiConv, SjisScanAgreesWithByteByByte) {
+    std::vector<std::string> pieces = {
+        "", "a", "abcdefgh", "abcdefghijklmnopq", "漢字かなカナ\r\n", "ab漢字cd\n", "\x81", "a\x81", "漢\x81",
+        "\x81\x20漢", "\x81\x7f", "\x81\xfd", "\x81\x40", "\x9f\xfc", "\xe0\x40\xfc\xfc", "\x80", "\xfd\xfe\xff",
+        "abc\x80" "def", "\xa0\xa1\xdf\xe0", "ｱｲｳ漢ｴ\r", std::string("a\0b\0\x81\0", 7), "\r\n\r\r\n\n",
+        "abcdefg\x82\xa0", "abcdefgh\x82", "\x82\xa0\x82", "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82",
+        std::string(PIECE_LIMIT, 'x'), std::string(PIECE_LIMIT - 1, 'x') + "\x82", std::string(PIECE_LIMIT + 3, 'x'),
+        std::string(PIECE_LIMIT, '\x80'),
+    };
+    std::mt19937 rng(4321);
+    std::uniform_int_distribution<int> any(0, 255), len(0, 90);
+    // Random pieces leaning to the lead and trail ranges and to the bytes
+    // that need escapes.
+    static const uint8_t likely[] = {0x81, 0x82, 0x9f, 0xe0, 0xfc, 0x40, 0x7e, 0x7f, 0x80, 0xa0, 0xa1, 0xdf,
+                                     0xfd, 0xff, 0x00, 0x0d, 0x0a, 0x20, 0x3f, 'a'};
+    for (int k = 0; k < 3000; ++k) {
+        std::string p;
+        for (int i = len(rng); i > 0; --i)
+            p += char(any(rng) % 2 ? likely[any(rng) % sizeof likely] : uint8_t(any(rng)));
+        pieces.push_back(p);
+    }
+    std::string text = RandomSjisText(rng, PIECE_LIMIT, true);
+    pieces.push_back(text.substr(0, PIECE_LIMIT));
+    auto same = [](const std::string& p, bool cut) -> ::testing::AssertionResult {
+        std::vector<uint8_t> a(PIECE_LIMIT * 2 + 16, 0xCC), b(a);
+        const auto* in = reinterpret_cast<const uint8_t*>(p.data());
+        PieceConversion x = ConvertSjisPiece(in, int(p.size()), cut, a.data());
+        PieceConversion y = ConvertSjisPieceByByte(in, int(p.size()), cut, b.data());
+        if (x.outLength != y.outLength || x.used != y.used || x.pending != y.pending ||
+            std::memcmp(a.data(), b.data(), size_t(x.outLength)) != 0)
+            return ::testing::AssertionFailure() << "piece of " << p.size() << " bytes, cut " << cut << ": length "
+                                                 << x.outLength << "/" << y.outLength << ", used " << x.used << "/"
+                                                 << y.used << ", pending " << x.pending << "/" << y.pending;
+        return ::testing::AssertionSuccess();
+    };
+    for (bool doubleByte : {true, false}) {
+        SetEscapeSwitch(doubleByte);
+        if (!doubleByte) CharClassSingleByte();
+        for (const std::string& p : pieces)
+            for (bool cut : {false, true}) EXPECT_TRUE(same(p, cut));
+        if (!doubleByte) CharClassRestore();
+        SetEscapeSwitch(true);
+    }
+}
+
+// Characters, escape sequences and line ends straddling the read buffer's
+// edge come back whole in every code, and no line holds a line end.
+TEST(KanjiConv, ReadBufferEdgesKeepEveryByte) {
+    std::mt19937 rng(99);
+    // Each with whether JIS text holds it in the writer's form.
+    const std::pair<std::string, bool> straddlers[] = {
+        {"漢", true}, {"\r\n", true}, {"\r", true}, {"ｱ漢", true}, {"\x81", false}, {"\x80\x81\xfd", false},
+        {std::string("\0\x82", 2), false}};
+    for (int shift = -3; shift <= 2; ++shift)
+        for (const auto& [mid, writerForm] : straddlers) {
+            std::string head = RandomSjisText(rng, size_t(READ_BUFFER_SIZE - 40), true);
+            head.resize(size_t(READ_BUFFER_SIZE + shift), 'a');
+            std::string s = head + mid + RandomSjisText(rng, size_t(READ_BUFFER_SIZE + 100), true);
+            for (int code : {KANJI_SJIS, KANJI_EUC}) {
+                std::string bytes = code == KANJI_SJIS ? s : Encode(s, code);
+                auto lines = LoadBytes(bytes, code);
+                EXPECT_TRUE(SameBytes(WriteLines(lines, code), bytes)) << "shift " << shift << ", code " << code;
+                for (const Line& l : lines) ASSERT_EQ(l.text.find_first_of("\r\n"), std::string::npos);
+            }
+            if (!writerForm) continue;
+            std::string jis = WriteLines(LoadBytes(s, KANJI_SJIS), KANJI_JIS);
+            EXPECT_TRUE(SameBytes(RoundTrip(jis, KANJI_JIS), jis)) << "shift " << shift;
+        }
+}
+
 TEST(KanjiConv, WithoutDoubleByteHandling) {
     SetEscapeSwitch(false);
     CharClassSingleByte();
