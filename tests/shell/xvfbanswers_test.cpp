@@ -229,10 +229,10 @@ TEST(XvfbAnswers, KeyMacroPlayingAnswersOtherPrograms)
 {
     Running e;
     if (!e.Prepare("vjkmplay")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
-    WriteText(e.dir + "/VJWKEY.INI", "[Key]\r\nF11 = KeyMacroStart\r\nF12 = KeyMacroExecN\r\nF8 = CharReturn\r\n");
+    WriteAll(e.dir + "/VJWKEY.INI", "[Key]\r\nF11 = KeyMacroStart\r\nF12 = KeyMacroExecN\r\nF8 = CharReturn\r\n");
     const std::string a = e.dir + "/a.txt", b = e.dir + "/b.txt";
-    WriteText(a, "end\r\n");
-    WriteText(b, "other\r\n");
+    WriteAll(a, "end\r\n");
+    WriteAll(b, "other\r\n");
     ASSERT_TRUE(e.StartFirst(a)) << "no frame or no socket";
     // Recorded: a hundred lines "Q"; played 999 times more.
     std::string keys;
