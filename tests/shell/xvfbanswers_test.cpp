@@ -21,14 +21,6 @@
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
-
 // The editor of a test with its own runtime directory: started on a file,
 // its frame shown and its socket made.
 struct Running {
@@ -129,7 +121,7 @@ TEST(XvfbAnswers, RemoteChannelAnswersSlowClientsAndDuringABox)
     Running e;
     if (!e.Prepare("vjanswer")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
     const std::string file = e.dir + "/a.txt";
-    WriteText(file, "first line\n");
+    WriteAll(file, "first line\n");
     ASSERT_TRUE(e.StartFirst(file)) << "no frame or no socket";
 
     std::atomic<int> dropped{0};
@@ -177,8 +169,8 @@ TEST(XvfbAnswers, QStartsAnEditorOfItsOwnBesideARunningOne)
 {
     Running e;
     if (!e.Prepare("vjownq")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
-    WriteText(e.dir + "/a.txt", "first\n");
-    WriteText(e.dir + "/b.txt", "second\n");
+    WriteAll(e.dir + "/a.txt", "first\n");
+    WriteAll(e.dir + "/b.txt", "second\n");
     ASSERT_TRUE(e.StartFirst(e.dir + "/a.txt")) << "no frame or no socket";
     pid_t own = e.Start({"-Q", e.dir + "/b.txt"});
     unsigned long frame = WindowNamed("b\\.txt");
@@ -205,7 +197,7 @@ TEST(XvfbAnswers, DragLetGoPastTheWindowEdgeEndsTheSelection)
     const std::string file = e.dir + "/memo.txt";
     std::string text;
     for (int i = 0; i < 300; i++) text += "line " + std::to_string(i) + " abcdefghijklmnopqrstuvwxyz\r\n";
-    WriteText(file, text);
+    WriteAll(file, text);
     ASSERT_TRUE(e.StartFirst(file)) << "no frame or no socket";
     const std::string id = std::to_string(e.frame);
     std::string geometry = Shell(Display + "xdotool getwindowgeometry " + id + " 2>/dev/null");
@@ -237,10 +229,10 @@ TEST(XvfbAnswers, KeyMacroPlayingAnswersOtherPrograms)
 {
     Running e;
     if (!e.Prepare("vjkmplay")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
-    WriteText(e.dir + "/VJWKEY.INI", "[Key]\r\nF11 = KeyMacroStart\r\nF12 = KeyMacroExecN\r\nF8 = CharReturn\r\n");
+    WriteAll(e.dir + "/VJWKEY.INI", "[Key]\r\nF11 = KeyMacroStart\r\nF12 = KeyMacroExecN\r\nF8 = CharReturn\r\n");
     const std::string a = e.dir + "/a.txt", b = e.dir + "/b.txt";
-    WriteText(a, "end\r\n");
-    WriteText(b, "other\r\n");
+    WriteAll(a, "end\r\n");
+    WriteAll(b, "other\r\n");
     ASSERT_TRUE(e.StartFirst(a)) << "no frame or no socket";
     // Recorded: a hundred lines "Q"; played 999 times more.
     std::string keys;
