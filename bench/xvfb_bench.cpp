@@ -378,6 +378,14 @@ int main(int argc, char** argv)
         else sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {16, 64};
+    if (!countOnly) {
+        // One function: what the key, the dialog and the pictures cost
+        // whatever the size.
+        const std::string c = Dir + "/one.c";
+        WriteFile(c, benchtext::CSource(1));
+        OutlineList("function list/one function", c, 3);
+        unlink(c.c_str());
+    }
     for (int mb : sizes) {
         const std::string m = std::to_string(mb) + "MB";
         const int runs = mb == 16 ? 3 : 1;
@@ -410,7 +418,7 @@ int main(int argc, char** argv)
             aim = 1.0;
         } else if (name.rfind("function list", 0) == 0) {
             what = "vjw on X: function list of C " + name.substr(name.find('/') + 1) + " / grep -n -E";
-            aim = 3.0;
+            aim = name.find("MB") != std::string::npos ? 3.0 : 0;
         } else if (name.rfind("find-next", 0) == 0) {
             what = "vjw on X: macro find-next count " + name.substr(name.find('/') + 1) + " / grep -c -F";
             aim = 3.0;

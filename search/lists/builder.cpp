@@ -15,6 +15,7 @@
 #include "display/services.h"
 #include "editing/marks.h"
 #include "search/blockscan.h"
+#include "search/searchengine.h"
 #include "search/lists/threads.h"
 #include "search/services.h"
 #include "textstore/errorlog.h"
@@ -788,7 +789,7 @@ uint16_t BuildOutline(Document* doc, int32_t startRow)
     scan.Line = ScanBegin(doc, scan.LineNumber, &walk);
     bool early = false;
     int poll = 0;
-    unsigned shownPercent = ~0u;
+    DWORD shownAt = 0;
     static char text[MAX_LINE_LENGTH + 2];
     while (scan.Line && !(SwapSpaceWarning || SwapErrorPending)) {
         if (poll++ > 200) {
@@ -798,14 +799,12 @@ uint16_t BuildOutline(Document* doc, int32_t startRow)
                 break;
             }
             if (!Outline.ToToolList && Outline.Kind != OUTLINE_CASE && Outline.Kind != OUTLINE_CONTROL) {
-                // The status bar is painted again only when the percentage
-                // it shows changes: a repaint costs more than the lines
+                // The progress is painted at the pace a person reads it:
+                // a repaint of the status bar costs more than the lines
                 // scanned between two polls.
-                int32_t total = doc->RowCount > 0 ? doc->RowCount : 1;
-                unsigned percent = unsigned(int64_t(scan.RowNumber) * 100 / total);
-                if (percent != shownPercent) {
-                    shownPercent = percent;
-                    ShowStatusMessageF("%2u%% 検索中", percent);
+                if (ProgressDue(&shownAt)) {
+                    int32_t total = doc->RowCount > 0 ? doc->RowCount : 1;
+                    ShowStatusMessageF("%2u%% 検索中", unsigned(int64_t(scan.RowNumber) * 100 / total));
                     UpdateStatusBar();
                 }
             }
