@@ -389,28 +389,56 @@ struct PairVectors<32> {
     using Lanes = uint64_t __attribute__((vector_size(32)));
 };
 
-// The scan's byte search for the form pair, for LEADS first bytes and
-// NEXTS second ones: WIDTH places at a time, those whose byte and the byte
-// after it may stand in a pair looked at.
-template <int LEADS, int NEXTS, int WIDTH>
+// The places of a vector whose byte is one of a set of N.
+template <int N, class Bytes>
+[[gnu::always_inline]] static inline void AnyOf(const Bytes& v, const Bytes* set, Bytes& places)
+{
+    places = v == set[0];
+    for (int k = 1; k < N; k++) places |= v == set[k];
+}
+
+// The scan's byte search for the form pair, TRAILS trail bytes of the
+// first's two-byte forms and NEXT_TRAILS of the second's, two bytes of each
+// other kind: WIDTH places at a time, those whose four bytes may begin a
+// pair looked at.
+template <int TRAILS, int NEXT_TRAILS, int WIDTH>
 [[gnu::always_inline]] static inline const char* FindFormPairIn(const ForwardSearch& search, const char* text,
                                                                  size_t length, int* found)
 {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
     using Bytes = typename PairVectors<WIDTH>::Bytes;
     using Lanes = typename PairVectors<WIDTH>::Lanes;
-    Bytes leads[LEADS], nexts[NEXTS];
-    for (int k = 0; k < LEADS; k++) leads[k] = Bytes{} + search.PairLead[k];
-    for (int k = 0; k < NEXTS; k++) nexts[k] = Bytes{} + search.PairNext[k];
+    const auto& kinds = search.PairBytes;
+    Bytes lead[2], trail[TRAILS], one[2], nextLead[2], nextTrail[NEXT_TRAILS], nextOne[2];
+    for (int k = 0; k < 2; k++) {
+        lead[k] = Bytes{} + kinds[ForwardSearch::PAIR_LEAD][k];
+        one[k] = Bytes{} + kinds[ForwardSearch::PAIR_ONE][k];
+        nextLead[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_LEAD][k];
+        nextOne[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_ONE][k];
+    }
+    for (int k = 0; k < TRAILS; k++) trail[k] = Bytes{} + kinds[ForwardSearch::PAIR_TRAIL][k];
+    for (int k = 0; k < NEXT_TRAILS; k++) nextTrail[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_TRAIL][k];
     size_t i = 0;
-    for (; i + WIDTH + 1 <= length; i += WIDTH) {
-        Bytes here, next;
-        std::memcpy(&here, b + i, WIDTH);
-        std::memcpy(&next, b + i + 1, WIDTH);
-        Bytes lead = here == leads[0], second = next == nexts[0];
-        for (int k = 1; k < LEADS; k++) lead |= here == leads[k];
-        for (int k = 1; k < NEXTS; k++) second |= next == nexts[k];
-        Lanes any = Lanes(lead & second);
+    for (; i + WIDTH + 3 <= length; i += WIDTH) {
+        Bytes p0, p1, p2, p3;
+        std::memcpy(&p0, b + i, WIDTH);
+        std::memcpy(&p1, b + i + 1, WIDTH);
+        std::memcpy(&p2, b + i + 2, WIDTH);
+        std::memcpy(&p3, b + i + 3, WIDTH);
+        // A form of the second after a two-byte form of the first, or after
+        // a one-byte form.
+        Bytes a, t, nl, nt, no, o, nl1, nt1, no1;
+        AnyOf<2>(p0, lead, a);
+        AnyOf<TRAILS>(p1, trail, t);
+        AnyOf<2>(p2, nextLead, nl);
+        AnyOf<NEXT_TRAILS>(p3, nextTrail, nt);
+        AnyOf<2>(p2, nextOne, no);
+        AnyOf<2>(p0, one, o);
+        AnyOf<2>(p1, nextLead, nl1);
+        AnyOf<NEXT_TRAILS>(p2, nextTrail, nt1);
+        AnyOf<2>(p1, nextOne, no1);
+        Bytes pair = (a & t & ((nl & nt) | no)) | (o & ((nl1 & nt1) | no1));
+        Lanes any = Lanes(pair);
         uint64_t some = 0;
         for (int h = 0; h < WIDTH / 8; h++) some |= any[h];
         if (!some) continue;
@@ -433,60 +461,61 @@ template <int LEADS, int NEXTS, int WIDTH>
     return nullptr;
 }
 
-template <int LEADS, int NEXTS>
+template <int TRAILS, int NEXT_TRAILS>
 static const char* FindFormPair(const void* context, const char* text, size_t length, int* found)
 {
-    return FindFormPairIn<LEADS, NEXTS, 16>(*static_cast<const ForwardSearch*>(context), text, length, found);
+    return FindFormPairIn<TRAILS, NEXT_TRAILS, 16>(*static_cast<const ForwardSearch*>(context), text, length, found);
 }
 
 using PairFinder = const char* (*)(const void*, const char*, size_t, int*);
-static constexpr PairFinder PAIR_FINDS[4][4] = {
-    {FindFormPair<1, 1>, FindFormPair<1, 2>, FindFormPair<1, 4>, FindFormPair<1, 8>},
-    {FindFormPair<2, 1>, FindFormPair<2, 2>, FindFormPair<2, 4>, FindFormPair<2, 8>},
-    {FindFormPair<4, 1>, FindFormPair<4, 2>, FindFormPair<4, 4>, FindFormPair<4, 8>},
-    {FindFormPair<8, 1>, FindFormPair<8, 2>, FindFormPair<8, 4>, FindFormPair<8, 8>},
+static constexpr PairFinder PAIR_FINDS[3][3] = {
+    {FindFormPair<2, 2>, FindFormPair<2, 4>, FindFormPair<2, 8>},
+    {FindFormPair<4, 2>, FindFormPair<4, 4>, FindFormPair<4, 8>},
+    {FindFormPair<8, 2>, FindFormPair<8, 4>, FindFormPair<8, 8>},
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Thirty-two places at a time where the processor has the instructions.
-template <int LEADS, int NEXTS>
+template <int TRAILS, int NEXT_TRAILS>
 __attribute__((target("avx2"))) static const char* FindFormPairWide(const void* context, const char* text,
                                                                      size_t length, int* found)
 {
-    return FindFormPairIn<LEADS, NEXTS, 32>(*static_cast<const ForwardSearch*>(context), text, length, found);
+    return FindFormPairIn<TRAILS, NEXT_TRAILS, 32>(*static_cast<const ForwardSearch*>(context), text, length, found);
 }
 
-static constexpr PairFinder PAIR_FINDS_WIDE[4][4] = {
-    {FindFormPairWide<1, 1>, FindFormPairWide<1, 2>, FindFormPairWide<1, 4>, FindFormPairWide<1, 8>},
-    {FindFormPairWide<2, 1>, FindFormPairWide<2, 2>, FindFormPairWide<2, 4>, FindFormPairWide<2, 8>},
-    {FindFormPairWide<4, 1>, FindFormPairWide<4, 2>, FindFormPairWide<4, 4>, FindFormPairWide<4, 8>},
-    {FindFormPairWide<8, 1>, FindFormPairWide<8, 2>, FindFormPairWide<8, 4>, FindFormPairWide<8, 8>},
+static constexpr PairFinder PAIR_FINDS_WIDE[3][3] = {
+    {FindFormPairWide<2, 2>, FindFormPairWide<2, 4>, FindFormPairWide<2, 8>},
+    {FindFormPairWide<4, 2>, FindFormPairWide<4, 4>, FindFormPairWide<4, 8>},
+    {FindFormPairWide<8, 2>, FindFormPairWide<8, 4>, FindFormPairWide<8, 8>},
 };
 static bool Wide() { return __builtin_cpu_supports("avx2"); }
 #else
-static constexpr const PairFinder (&PAIR_FINDS_WIDE)[4][4] = PAIR_FINDS;
+static constexpr const PairFinder (&PAIR_FINDS_WIDE)[3][3] = PAIR_FINDS;
 static bool Wide() { return false; }
 #endif
 
 // The form pair of fuzzy mode (see ForwardSearch) of the lightest two
-// pattern units next to each other that make one, none when no two do.
+// pattern units next to each other that make one whose bytes of each kind
+// fit their room, none when no two do.
 static void FuzzyPairs(const SearchUnit* pattern, ForwardSearch* search)
 {
-    constexpr int BYTES = ForwardSearch::PAIR_BYTES;
+    constexpr int KINDS = ForwardSearch::PAIR_KINDS, BYTES = ForwardSearch::PAIR_BYTES;
     struct Plan {
         char First[SCAN_NEEDLES][2], Second[SCAN_NEEDLES][2];
         uint8_t FirstLength[SCAN_NEEDLES], SecondLength[SCAN_NEEDLES];
         int Firsts, Seconds;
-        uint8_t Lead[BYTES], Next[BYTES];
-        int Leads, Nexts;
+        uint8_t Bytes[KINDS][BYTES];
+        int Count[KINDS];
         int Weight;
     } plan{}, best{};
     best.Weight = -1;
-    auto add = [](uint8_t* set, int* n, uint8_t b) {
-        for (int k = 0; k < *n; k++)
-            if (set[k] == b) return true;
-        if (*n >= BYTES) return false;
-        set[(*n)++] = b;
+    // Two bytes of the lead and one-byte kinds, up to eight trail bytes.
+    auto add = [&](int kind, uint8_t b) {
+        for (int k = 0; k < plan.Count[kind]; k++)
+            if (plan.Bytes[kind][k] == b) return true;
+        int room = kind == ForwardSearch::PAIR_TRAIL || kind == ForwardSearch::PAIR_NEXT_TRAIL ? BYTES : 2;
+        if (plan.Count[kind] >= room) return false;
+        plan.Bytes[kind][plan.Count[kind]++] = b;
         return true;
     };
     for (int i = 0; pattern[i] && pattern[i + 1]; i++) {
@@ -494,16 +523,16 @@ static void FuzzyPairs(const SearchUnit* pattern, ForwardSearch* search)
         plan.Firsts = HeadTextForms(pattern + i, plan.First, plan.FirstLength);
         plan.Seconds = HeadTextForms(pattern + i + 1, plan.Second, plan.SecondLength);
         if (plan.Firsts <= 0 || plan.Seconds <= 0) continue;
-        plan.Leads = plan.Nexts = 0;
+        std::memset(plan.Count, 0, sizeof plan.Count);
         bool fits = true;
-        for (int k = 0; k < plan.Firsts && fits; k++) {
-            fits = add(plan.Lead, &plan.Leads, uint8_t(plan.First[k][0]));
-            if (plan.FirstLength[k] == 2) {
-                fits = fits && add(plan.Next, &plan.Nexts, uint8_t(plan.First[k][1]));
-                continue;
-            }
-            for (int j = 0; j < plan.Seconds && fits; j++) fits = add(plan.Next, &plan.Nexts, uint8_t(plan.Second[j][0]));
-        }
+        for (int k = 0; k < plan.Firsts && fits; k++)
+            fits = plan.FirstLength[k] == 2 ? add(ForwardSearch::PAIR_LEAD, uint8_t(plan.First[k][0])) &&
+                                                  add(ForwardSearch::PAIR_TRAIL, uint8_t(plan.First[k][1]))
+                                            : add(ForwardSearch::PAIR_ONE, uint8_t(plan.First[k][0]));
+        for (int k = 0; k < plan.Seconds && fits; k++)
+            fits = plan.SecondLength[k] == 2 ? add(ForwardSearch::PAIR_NEXT_LEAD, uint8_t(plan.Second[k][0])) &&
+                                                   add(ForwardSearch::PAIR_NEXT_TRAIL, uint8_t(plan.Second[k][1]))
+                                             : add(ForwardSearch::PAIR_NEXT_ONE, uint8_t(plan.Second[k][0]));
         if (!fits) continue;
         plan.Weight = FormsWeight(plan.First, plan.FirstLength, plan.Firsts) *
                       FormsWeight(plan.Second, plan.SecondLength, plan.Seconds);
@@ -528,13 +557,20 @@ static void FuzzyPairs(const SearchUnit* pattern, ForwardSearch* search)
         }
         for (int j = 0; j < best.Seconds; j++) SetBit(search->PairOfOne, unsigned(a << 8 | uint8_t(best.Second[j][0])));
     }
-    auto padded = [](int n) { return n <= 1 ? 0 : n <= 2 ? 1 : n <= 4 ? 2 : 3; };
-    int leads = padded(best.Leads), nexts = padded(best.Nexts);
-    for (int k = 0; k < BYTES; k++) {
-        search->PairLead[k] = best.Lead[k < best.Leads ? k : 0];
-        search->PairNext[k] = best.Next[k < best.Nexts ? k : 0];
+    // A kind without bytes takes those of another: places it lets by are
+    // looked at and refused.
+    for (int kind = 0; kind < KINDS; kind++) {
+        int n = best.Count[kind];
+        for (int other = 0; !n && other < KINDS; other++)
+            if ((n = best.Count[other])) std::memcpy(best.Bytes[kind], best.Bytes[other], BYTES);
+        for (int k = n; k < BYTES; k++) search->PairBytes[kind][k] = best.Bytes[kind][k % n];
+        for (int k = 0; k < n && k < BYTES; k++) search->PairBytes[kind][k] = best.Bytes[kind][k];
+        best.Count[kind] = n;
     }
-    search->PairFind = Wide() ? PAIR_FINDS_WIDE[leads][nexts] : PAIR_FINDS[leads][nexts];
+    auto padded = [](int n) { return n <= 2 ? 0 : n <= 4 ? 1 : 2; };
+    int trails = padded(best.Count[ForwardSearch::PAIR_TRAIL]);
+    int nextTrails = padded(best.Count[ForwardSearch::PAIR_NEXT_TRAIL]);
+    search->PairFind = Wide() ? PAIR_FINDS_WIDE[trails][nextTrails] : PAIR_FINDS[trails][nextTrails];
 }
 
 // The byte forms of the characters that may begin a fuzzy match of the
@@ -614,11 +650,9 @@ static int FuzzyHeadMatch(Document* doc, const ForwardSearch& search, const char
         if (back > boundary) boundary = back;
         while (boundary < place) boundary += charAt(boundary);
         if (boundary != place) continue;
-        int end = length;
-        if (search.HeadWindow) {
-            end = place;
-            for (int k = 0; k < search.HeadWindow && end < length; k++) end += charAt(end);
-        }
+        // A window of twice as many bytes as characters holds that many
+        // whole characters from the place, whatever their widths.
+        int end = search.HeadWindow && length - place > 2 * search.HeadWindow ? place + 2 * search.HeadWindow : length;
         ConvertTextForMatch(s.Units, s.Offsets, text + place, int16_t(end - place), s.Case);
         int16_t len;
         if (MatchPatternHere(s.Slots[0], s.Units, s.Offsets, &len) &&
