@@ -399,11 +399,11 @@ template <int N, class Bytes>
 
 // The scan's byte search for the form pair, TRAILS trail bytes of the
 // first's two-byte forms and NEXT_TRAILS of the second's, two bytes of each
-// other kind: WIDTH places at a time, those whose four bytes may begin a
-// pair looked at.
+// other kind: WIDTH places at a time from *from, those whose four bytes may
+// begin a pair looked at; *from is left where fewer than that are left.
 template <int TRAILS, int NEXT_TRAILS, int WIDTH>
 [[gnu::always_inline]] static inline const char* FindFormPairIn(const ForwardSearch& search, const char* text,
-                                                                 size_t length, int* found)
+                                                                 size_t length, size_t* from, int* found)
 {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
     using Bytes = typename PairVectors<WIDTH>::Bytes;
@@ -418,7 +418,7 @@ template <int TRAILS, int NEXT_TRAILS, int WIDTH>
     }
     for (int k = 0; k < TRAILS; k++) trail[k] = Bytes{} + kinds[ForwardSearch::PAIR_TRAIL][k];
     for (int k = 0; k < NEXT_TRAILS; k++) nextTrail[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_TRAIL][k];
-    size_t i = 0;
+    size_t i = *from;
     for (; i + WIDTH + 3 <= length; i += WIDTH) {
         Bytes p0, p1, p2, p3;
         std::memcpy(&p0, b + i, WIDTH);
@@ -453,6 +453,15 @@ template <int TRAILS, int NEXT_TRAILS, int WIDTH>
                 m &= ~(0xFFull << (bit & ~7));
             }
     }
+    *from = i;
+    return nullptr;
+}
+
+// The same one place at a time from i.
+static const char* FindFormPairFrom(const ForwardSearch& search, const char* text, size_t length, size_t i,
+                                    int* found)
+{
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
     for (; i + 1 < length; i++)
         if (int n = FormPairAt(search, b, i, length)) {
             *found = n;
@@ -464,7 +473,10 @@ template <int TRAILS, int NEXT_TRAILS, int WIDTH>
 template <int TRAILS, int NEXT_TRAILS>
 static const char* FindFormPair(const void* context, const char* text, size_t length, int* found)
 {
-    return FindFormPairIn<TRAILS, NEXT_TRAILS, 16>(*static_cast<const ForwardSearch*>(context), text, length, found);
+    const ForwardSearch& search = *static_cast<const ForwardSearch*>(context);
+    size_t i = 0;
+    const char* hit = FindFormPairIn<TRAILS, NEXT_TRAILS, 16>(search, text, length, &i, found);
+    return hit ? hit : FindFormPairFrom(search, text, length, i, found);
 }
 
 using PairFinder = const char* (*)(const void*, const char*, size_t, int*);
@@ -475,12 +487,17 @@ static constexpr PairFinder PAIR_FINDS[3][3] = {
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Thirty-two places at a time where the processor has the instructions.
+// Thirty-two places at a time where the processor has the instructions,
+// then sixteen.
 template <int TRAILS, int NEXT_TRAILS>
 __attribute__((target("avx2"))) static const char* FindFormPairWide(const void* context, const char* text,
                                                                      size_t length, int* found)
 {
-    return FindFormPairIn<TRAILS, NEXT_TRAILS, 32>(*static_cast<const ForwardSearch*>(context), text, length, found);
+    const ForwardSearch& search = *static_cast<const ForwardSearch*>(context);
+    size_t i = 0;
+    const char* hit = FindFormPairIn<TRAILS, NEXT_TRAILS, 32>(search, text, length, &i, found);
+    if (!hit) hit = FindFormPairIn<TRAILS, NEXT_TRAILS, 16>(search, text, length, &i, found);
+    return hit ? hit : FindFormPairFrom(search, text, length, i, found);
 }
 
 static constexpr PairFinder PAIR_FINDS_WIDE[3][3] = {
