@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -130,6 +132,9 @@ std::map<std::string, long> SearchResident;
 // is the find next to the end.
 void Search(const std::string& name, int mb, const char* pattern, int aimai, std::vector<std::string> grep)
 {
+    // VJ_SEARCH_BENCH_ONLY=fuzzy/ runs only the rows named so (a profile of one row).
+    const char* only = std::getenv("VJ_SEARCH_BENCH_ONLY");
+    if (only && name.compare(0, std::strlen(only), only) != 0) return;
     StartStore();
     Document* doc = Loaded(mb);
     if (!doc) {
@@ -264,7 +269,8 @@ int main(int argc, char** argv)
         Search("fuzzy-i/" + m, mb, "フ*ａ", 1, {"grep", "-i", "-c", "フ.*a"});
         Search("next/" + m, mb, nullptr, 0, {"grep", "-F", "-c", END_MARK});
     }
-    for (int mb : sizes) ReplaceAll("replace/" + std::to_string(mb) + "MB", mb, frequent, "ﾌｧｲﾙ");
+    if (!std::getenv("VJ_SEARCH_BENCH_ONLY"))
+        for (int mb : sizes) ReplaceAll("replace/" + std::to_string(mb) + "MB", mb, frequent, "ﾌｧｲﾙ");
     const double stars = Stars("*a*a*a*a*b"), plain = Stars("b");
     std::printf("%s text; medians of five runs in turn with grep (three with sed)\n", real ? "real" : "generated");
     std::printf("%-16s %10s %10s %8s %8s %10s\n", "search", "ours", "grep", "ratio", "lines", "resident");
@@ -288,7 +294,7 @@ int main(int argc, char** argv)
         benchtext::TableTimes("search", "literal, rare word" + size + " / grep -F -c", r.ours, r.theirs, r.ratio, 2.0);
         const Paired& f = Results["fuzzy/" + m];
         benchtext::TableTimes("search", "fuzzy, frequent word" + size + " / grep -F literal", f.ours, f.theirs, f.ratio,
-                              4.0);
+                              3.0);
         const Paired& i = Results["fuzzy-i/" + m];
         benchtext::TableTimes("search", "fuzzy wildcard" + size + " / grep -i", i.ours, i.theirs, i.ratio, 0);
     }

@@ -271,7 +271,8 @@ std::string Sample(const std::string& name, const std::string& piece, int mb)
 
 }  // namespace
 
-// Arguments: the sizes in MB to run (default 16 and 64).
+// Arguments: the sizes in MB to run (default 16 and 64); "count" runs the
+// find-next count alone.
 int main(int argc, char** argv)
 {
     setenv("LC_ALL", "C", 1);
@@ -304,19 +305,24 @@ int main(int argc, char** argv)
     Settings = "[Mode]\r\nMacroDir=" + Dir + "\r\n";
     WriteFile(Dir + "/VJWKEY.INI", "");
     std::vector<int> sizes;
-    for (int i = 1; i < argc; i++) sizes.push_back(std::atoi(argv[i]));
+    bool countOnly = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::string(argv[i]) == "count") countOnly = true;
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {16, 64};
     for (int mb : sizes) {
         const std::string m = std::to_string(mb) + "MB";
         const std::string file = Sample("sjis" + m + ".TXT", real, mb);
         const int runs = mb == 16 ? 3 : 1;
+        MacroCount("find-next count/" + m, file, "の", runs);
+        if (countOnly) continue;
         MacroReplace("macro, longer/" + m, file, "の", "ノノ", runs);
         if (mb == 16) {
             MacroReplace("macro, same length/" + m, file, "の", "ノ", runs);
             MacroReplace("macro, shorter/" + m, file, "ファイル", "ﾌｧｲﾙ", runs);
         }
         DialogReplace("dialog, longer/" + m, file, "の", "ノノ", runs);
-        MacroCount("find-next count/" + m, file, "の", runs);
     }
     std::printf("%-28s %10s %10s %8s %10s\n", "real vjw on Xvfb", "ours", "peer", "ratio", "counted");
     for (auto& [name, r] : Results)

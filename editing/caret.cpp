@@ -94,6 +94,7 @@ template <typename F> void BothPanes(Document* doc, F request)
 }  // namespace
 
 static bool HoldInvalidation(Document* doc);
+static bool HeldWhole(const Document* doc);
 
 // The visible band of rows [top, bottom) of one pane, in client pixels.
 void InvalidateBand(Document* doc, int top, int bottom)
@@ -127,6 +128,8 @@ void InvalidateDocument(Document* doc)
 int16_t InvalidateRows(Document* doc, int32_t row, int mode)
 {
     if (!doc || !HasWindow(doc)) return 0;
+    // A document already kept to be repainted whole asks for nothing more.
+    if (HeldWhole(doc)) return 1;
     if (row >= doc->RowCount) {
         InvalidateDocument(doc);
         return 1;
@@ -254,6 +257,8 @@ static bool HoldInvalidation(Document* doc)
     pendingView.Invalid = doc;
     return true;
 }
+
+static bool HeldWhole(const Document* doc) { return ViewUpkeepDeferred && pendingView.Invalid == doc; }
 
 static void ShowCaretState(Document* doc, const RowInfo* row);
 

@@ -436,7 +436,9 @@ bool Matcher::MatchUnit(int t, int p, int* tn, int* pn) const
     default:
         if (t >= Length) return false;
         if (c == u) return true;
-        return Fuzzy && FuzzyPairMatch(Text + t, Pattern + p, tn, pn);
+        // Every fuzzy rule pairs two katakana or two dashes.
+        if (!Fuzzy || !((IsKatakana(c) && IsKatakana(u)) || (IsDash(c) && IsDash(u)))) return false;
+        return FuzzyPairMatch(Text + t, Pattern + p, tn, pn);
     }
 }
 
@@ -480,6 +482,41 @@ int Matcher::AfterStar(int t, int k, int p)
     return StarMemo[k][t];
 }
 
+static void PrepareMatcher(Matcher* m, const SearchUnit* pattern, const SearchUnit* units, int n)
+{
+    m->Pattern = pattern;
+    m->Text = units;
+    m->Length = n;
+    m->Fuzzy = SearchState.Aimai != 0;
+    int k = 0;
+    for (int p = 0; pattern[p] && p < PATTERN_CAPACITY - 2; p++) {
+        if (pattern[p] == UNIT_STAR) {
+            m->StarIndex[p + 2] = int8_t(k < MAX_PATTERN_STARS - 1 ? k : MAX_PATTERN_STARS - 1);
+            k++;
+            p++;
+        }
+    }
+    if (++StarStamp == 0) {
+        std::memset(StarMemoStamp, 0, sizeof StarMemoStamp);
+        StarStamp = 1;
+    }
+}
+
+int16_t MatchPatternHere(const SearchUnit* pattern, const SearchUnit* units, const int16_t* offsets,
+                         int16_t* length)
+{
+    *length = 0;
+    if (!pattern || !pattern[0] || pattern[0] >= UNIT_RESERVED || !units[0]) return 0;
+    int n = 0;
+    while (units[n]) n++;
+    Matcher m;
+    PrepareMatcher(&m, pattern, units, n);
+    int end = m.MatchAt(0, 0);
+    if (end < 0) return 0;
+    *length = int16_t(offsets[end] - offsets[0]);
+    return 1;
+}
+
 int16_t MatchPattern(const SearchUnit* pattern, const SearchUnit* units, const int16_t* offsets,
                      int16_t* start, int16_t* length)
 {
@@ -501,22 +538,7 @@ int16_t MatchPattern(const SearchUnit* pattern, const SearchUnit* units, const i
         return 1;
     }
     Matcher m;
-    m.Pattern = pattern;
-    m.Text = units;
-    m.Length = n;
-    m.Fuzzy = SearchState.Aimai != 0;
-    int k = 0;
-    for (int p = 0; pattern[p] && p < PATTERN_CAPACITY - 2; p++) {
-        if (pattern[p] == UNIT_STAR) {
-            m.StarIndex[p + 2] = int8_t(k < MAX_PATTERN_STARS - 1 ? k : MAX_PATTERN_STARS - 1);
-            k++;
-            p++;
-        }
-    }
-    if (++StarStamp == 0) {
-        std::memset(StarMemoStamp, 0, sizeof StarMemoStamp);
-        StarStamp = 1;
-    }
+    PrepareMatcher(&m, pattern, units, n);
     SearchUnit head = pattern[0];
     bool plainHead = head < UNIT_RESERVED && !m.Fuzzy;
     bool fuzzyHead = head < UNIT_RESERVED && m.Fuzzy;

@@ -44,6 +44,11 @@ int16_t ConvertTextForMatch(SearchUnit* units, int16_t* offsets, const char* tex
 int16_t MatchPattern(const SearchUnit* pattern, const SearchUnit* units, const int16_t* offsets,
                      int16_t* start, int16_t* length);
 
+// A match that begins at the first unit (the pattern's first unit an
+// ordinary one): 1 with its byte length; 0 otherwise.
+int16_t MatchPatternHere(const SearchUnit* pattern, const SearchUnit* units, const int16_t* offsets,
+                         int16_t* length);
+
 int16_t PatternFirstByte(const SearchUnit* pattern);
 int16_t PatternLastByte(const SearchUnit* pattern);
 

@@ -208,12 +208,44 @@ static SearchResult StopAtMarkedLine(Document* doc, int32_t line, bool record)
     return SEARCH_MARK_STOP;
 }
 
-// Moves the cursor to a match at a line offset and shows it.
+// Where a line offset falls among the rows of a line: the row's index in
+// the line and the byte in it, an offset at or past the line's end at the
+// end of its last row; the rows from the line's first, as GetRowInfo gives
+// them.  False when the given rows end before the answer.
+static bool OffsetInRows(const RowInfo* rows, int count, int lineOffset, int* rowIndex, int* byte)
+{
+    int start = 0;
+    for (int i = 0; i < count && rows[i].Text; i++) {
+        const RowInfo& ri = rows[i];
+        if (lineOffset < start + ri.Length || ri.EndType != LINE_END_WRAPPED) {
+            *rowIndex = ri.RowInLine;
+            int b = lineOffset - start;
+            *byte = b > ri.Length ? ri.Length : b;
+            return true;
+        }
+        start += ri.Length;
+    }
+    return false;
+}
+
+static void ShowMatchEnd(Document* doc, const RowInfo* row, int32_t endRow, int endByte, const RowInfo* endInfo,
+                         int16_t length);
+
+// Moves the cursor to a match at a line offset and shows it.  The rows of
+// the match's line are read once, for both of its ends; a line of more rows
+// than that takes the row-by-row road.
 static bool GoToMatch(Document* doc, int32_t line, int offset, int16_t length, uint16_t flags)
 {
     int32_t lineRow = LineToRow(doc, line);
-    int rowIndex = 0;
-    int byte = LineOffsetToRowColumn(doc, offset, lineRow, &rowIndex);
+    constexpr int ROWS = 16;
+    RowInfo rows[ROWS];
+    int rowIndex = 0, byte = 0, endIndex = 0, endByte = 0;
+    bool known = lineRow >= 0 && GetRowInfo(doc, lineRow, ROWS, rows, nullptr) && rows[0].RowInLine == 0 &&
+                 OffsetInRows(rows, ROWS, offset, &rowIndex, &byte);
+    int start = 0;
+    for (int i = 0; known && i < rowIndex; i++) start += rows[i].Length;
+    known = known && OffsetInRows(rows, ROWS, start + byte + length, &endIndex, &endByte);
+    if (!known) byte = LineOffsetToRowColumn(doc, offset, lineRow, &rowIndex);
     int32_t row = lineRow + rowIndex;
     doc->CursorColumn = -1;
     doc->RememberedColumn = -1;
@@ -221,9 +253,18 @@ static bool GoToMatch(Document* doc, int32_t line, int offset, int16_t length, u
     GotoRow(doc, row, flags);
     doc->CursorRow = row;
     doc->CursorByte = int16_t(byte);
-    RowInfo ri;
-    if (!GetRowInfo(doc, row, 1, &ri, nullptr) || !ri.Text) return false;
-    ShowMatch(doc, &ri, row, length);
+    if (!known) {
+        RowInfo ri;
+        if (!GetRowInfo(doc, row, 1, &ri, nullptr) || !ri.Text) return false;
+        ShowMatch(doc, &ri, row, length);
+        return true;
+    }
+    int32_t endRow = lineRow + endIndex;
+    if (endRow > row + 100) endRow = row + 100;
+    // The rows again, from the match's: moving the view may have read text.
+    int count = int(endRow - row) + 1;
+    if (!GetRowInfo(doc, row, count, rows, nullptr) || !rows[0].Text) return false;
+    ShowMatchEnd(doc, &rows[0], endRow, endByte, &rows[count - 1], length);
     return true;
 }
 
@@ -296,6 +337,106 @@ static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
         }
 }
 
+// The byte forms of the characters that may begin a fuzzy match of the
+// pattern, and how much text a match from one of them can look at: a
+// pattern unit takes at most three text units and the rules look three
+// units ahead.
+static void FuzzyHeadForms(const SearchUnit* pattern, uint16_t flags, ForwardSearch* search)
+{
+    search->HeadForms = 0;
+    SearchUnit heads[SCAN_NEEDLES];
+    int units = FuzzyHeadUnits(pattern, heads, SCAN_NEEDLES);
+    if (units <= 0) return;
+    char forms[SCAN_NEEDLES][2];
+    uint8_t lengths[SCAN_NEEDLES];
+    int count = 0;
+    for (int k = 0; k < units; k++) {
+        int n = FuzzyTextForms(heads[k], forms + count, lengths + count, SCAN_NEEDLES - count);
+        if (n < 0) return;
+        count += n;
+    }
+    for (int k = 0; k < count; k++) {
+        search->HeadFirst[k] = uint8_t(forms[k][0]);
+        search->HeadSecond[k] = uint8_t(forms[k][1]);
+        search->HeadLength[k] = lengths[k];
+        std::memset(search->HeadFirst16[k], forms[k][0], 16);
+        std::memset(search->HeadSecond16[k], forms[k][1], 16);
+        std::memset(search->HeadAnyNext16[k], lengths[k] == 1 ? 0xFF : 0, 16);
+    }
+    int n = 0;
+    while (pattern[n]) n++;
+    search->HeadWindow = flags & (PATTERN_HAS_STAR | PATTERN_HAS_DOLLAR) ? 0 : 3 * n + 4;
+    for (int c = 0; c < 256; c++) search->CharBytes[c] = uint8_t(CharLength(reinterpret_cast<const char*>(&c), 2, 0));
+    search->HeadForms = count;
+}
+
+// The first place at or after from where a line's bytes are one of the
+// head forms (not yet known to be a character boundary); -1 none.
+// Sixteen places at a time.
+static int NextHeadPlace(const ForwardSearch& search, const uint8_t* b, int from, int length)
+{
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    int i = from;
+    for (; i + 17 <= length; i += 16) {
+        Bytes16 here, next, any = {};
+        std::memcpy(&here, b + i, 16);
+        std::memcpy(&next, b + i + 1, 16);
+        for (int k = 0; k < search.HeadForms; k++) {
+            Bytes16 first, second, anyNext;
+            std::memcpy(&first, search.HeadFirst16[k], 16);
+            std::memcpy(&second, search.HeadSecond16[k], 16);
+            std::memcpy(&anyNext, search.HeadAnyNext16[k], 16);
+            any |= (here == first) & ((next == second) | anyNext);
+        }
+        uint64_t lanes[2];
+        std::memcpy(lanes, &any, 16);
+        if (lanes[0]) return i + __builtin_ctzll(lanes[0]) / 8;
+        if (lanes[1]) return i + 8 + __builtin_ctzll(lanes[1]) / 8;
+    }
+    for (; i < length; i++)
+        for (int k = 0; k < search.HeadForms; k++)
+            if (b[i] == search.HeadFirst[k] &&
+                (search.HeadLength[k] == 1 || (i + 1 < length && b[i + 1] == search.HeadSecond[k])))
+                return i;
+    return -1;
+}
+
+// The leftmost fuzzy match from a boundary of a line that the whole-word
+// test takes, tried only at the places that begin with a head form (the
+// first at or after from given), each converted over the window a match
+// can look at; -1 when none.
+static int FuzzyHeadMatch(Document* doc, const ForwardSearch& search, const char* text, int length, int from,
+                          int first, int* matchLength)
+{
+    SearchStateRecord& s = SearchState;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
+    auto charAt = [&](int i) { return i + 1 < length ? int(search.CharBytes[b[i]]) : 1; };
+    int boundary = from;
+    for (int place = first; place >= 0;
+         place = NextHeadPlace(search, b, place + 1, length)) {
+        // A byte that begins no two-byte character ends a character: the
+        // walk to the place starts after the last such byte before it.
+        int back = place;
+        while (back > boundary && search.CharBytes[b[back - 1]] == 2) back--;
+        if (back > boundary) boundary = back;
+        while (boundary < place) boundary += charAt(boundary);
+        if (boundary != place) continue;
+        int end = length;
+        if (search.HeadWindow) {
+            end = place;
+            for (int k = 0; k < search.HeadWindow && end < length; k++) end += charAt(end);
+        }
+        ConvertTextForMatch(s.Units, s.Offsets, text + place, int16_t(end - place), s.Case);
+        int16_t len;
+        if (MatchPatternHere(s.Slots[0], s.Units, s.Offsets, &len) &&
+            !FailsWordTest(doc, search.Words[0], text, length, place, len)) {
+            *matchLength = len;
+            return place;
+        }
+    }
+    return -1;
+}
+
 // Whether a line piece holds a form of every set: one pass over its bytes.
 static bool HoldsForms(const ForwardSearch& search, const char* text, int length)
 {
@@ -335,9 +476,11 @@ int PrepareForwardSearch(Document* doc, ForwardSearch* search)
             std::memcpy(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit));
         }
         if (search->FormSets) search->Needles = search->Forms[0];
+        FuzzyHeadForms(s.Slots[0], s.SlotFlags[0], search);
     } else {
         search->FormSets = 0;
         search->FormsOf[0] = 0;
+        search->HeadForms = 0;
     }
     int n = search->Slots == 1 ? LiteralBytes(s.Slots[0], search->Bytes, sizeof search->Bytes) : 0;
     search->Plain = n > 0;
@@ -411,7 +554,21 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
         }
         // The byte search has passed over lines that hold none of the
         // needles; the matcher confirms a candidate.
-        bool candidate = !search.FormSets || (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
+        bool candidate = !search.FormSets || search.HeadForms ||
+                         (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
+        if (search.HeadForms && offset <= length && scanAt <= length) {
+            // A match holds a form of every set after its first place.
+            int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text), scanAt, length);
+            int len = 0;
+            int at = first >= 0 && (!search.FormSets || HoldsForms(search, text + first, length - first))
+                         ? FuzzyHeadMatch(doc, search, text, length, scanAt, first, &len)
+                         : -1;
+            if (at >= 0 && !(marked && (at != 0 || s.Replacing))) {
+                *hit = SearchHit{line, at, len, 0};
+                return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
+            }
+            candidate = false;
+        }
         while (candidate && !search.Plain && offset <= length) {
             ConvertTextForMatch(s.Units, s.Offsets, text + scanAt, int16_t(length - scanAt), s.Case);
             int best = -1, bestLength = 0, bestSlot = 0;
@@ -597,11 +754,21 @@ void ShowMatch(Document* doc, const RowInfo* row, int32_t displayRow, int16_t le
     if (endRow > displayRow + 100) endRow = displayRow + 100;
     if (doc->SelectState) return;
     RowInfo endInfo;
+    if (!GetRowInfo(doc, endRow, 1, &endInfo, nullptr)) endInfo.Text = nullptr;
+    ShowMatchEnd(doc, row, endRow, endByte, &endInfo, length);
+}
+
+// The match shown from the cursor to its end (a row, the byte in it and
+// that row's record, without text when it could not be read).
+static void ShowMatchEnd(Document* doc, const RowInfo* row, int32_t endRow, int endByte, const RowInfo* endInfo,
+                         int16_t length)
+{
+    if (doc->SelectState) return;
     int endColumn = 0;
-    if (GetRowInfo(doc, endRow, 1, &endInfo, nullptr) && endInfo.Text) {
+    if (endInfo->Text) {
         int16_t savedByte = doc->CursorByte;
         doc->CursorByte = int16_t(endByte);
-        endColumn = CursorByteToColumn(doc, &endInfo);
+        endColumn = CursorByteToColumn(doc, endInfo);
         doc->CursorByte = savedByte;
     }
     doc->SelectAnchor = SelectionAnchor{endRow, int16_t(endByte), int16_t(endColumn)};

@@ -51,6 +51,21 @@ struct ForwardSearch {
     // The sets holding each one-byte form and each two-byte form.
     uint8_t FormSingle[256];
     uint8_t FormPair[65536];
+    // Fuzzy mode, one pattern with an ordinary first character: the bytes
+    // of every text character that may begin a match (second byte unused
+    // for a one-byte form), so that only the places holding one are
+    // converted and matched; none: the whole line is.
+    int HeadForms = 0;
+    uint8_t HeadFirst[SCAN_NEEDLES], HeadSecond[SCAN_NEEDLES], HeadLength[SCAN_NEEDLES];
+    // The same sixteen times over, for the scan (all ones in HeadAnyNext
+    // for a one-byte form: whatever follows it).
+    alignas(16) uint8_t HeadFirst16[SCAN_NEEDLES][16];
+    alignas(16) uint8_t HeadSecond16[SCAN_NEEDLES][16];
+    alignas(16) uint8_t HeadAnyNext16[SCAN_NEEDLES][16];
+    // Characters converted from a place (0: to the line's end, for a
+    // pattern with a star or an end anchor).
+    int HeadWindow = 0;
+    uint8_t CharBytes[256];  // 2 for the first byte of a two-byte character
 };
 // 0 when the find string does not compile or no pattern is active.
 int PrepareForwardSearch(Document* doc, ForwardSearch* search);

@@ -64,7 +64,7 @@ bool IsOptionStart(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
 // macro running), in the order they came; taken once it is free.
 struct WaitingHandOver {
     UINT Message;
-    char* Text;  // the spec or command string; null for none
+    char* Text;  // the file (name, line, column) or the command string; null for none
 };
 constexpr int WAITING_HANDOVERS = 64;
 WaitingHandOver Waiting[WAITING_HANDOVERS];

@@ -379,4 +379,4 @@ void CheckSwapSpace()
 
 void ResetSwapSpaceCheck() { CheckCountdown = 0; }
 
-bool SwapSpaceLow() { return SwapOpen && LastFreeBytes >= 0 && LastFreeBytes <= SPACE_LOW; }
+bool SwapSpaceLow() { return SwapOpen && WarningsShown > 0 && LastFreeBytes >= 0 && LastFreeBytes <= SPACE_LOW; }

@@ -56,8 +56,8 @@ int CopySwapBlocks(TextBlock* blocks, int n, int count);
 inline constexpr int SWAP_RUN_BLOCKS = 8;
 int WriteSwapRun(const TextBlock* const* blocks, int count);
 void CheckSwapSpace();
-// Whether the swap drive had 1 MB or less free at the last reading: what
-// only reads ahead in idle time waits, rather than fill it and bring the
+// Whether the swap drive had 1 MB or less free at the last reading, and the
+// user was warned: reading on waits, rather than fill it and bring the
 // warning every few blocks.
 bool SwapSpaceLow();
 // How many low-space warnings and write failures the user has been shown:

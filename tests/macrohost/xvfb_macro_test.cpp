@@ -376,68 +376,93 @@ TEST(XvfbMacros, FullSwapDiskStopsAReplaceAllAtTheFirstBox)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
-// A member a macro changes is shown once the run ends, whichever road
-// started it: the code letter of the window status line follows @KanjiCode
-// after a run from a key, the menu, the macro list, another program
-// (vjwsend) and a second start's -M, with no key pressed after it.
-TEST(XvfbMacros, MemberChangeIsShownAfterARunFromEachRoad)
-{
+namespace {
+
+// The editor on memo.txt with tocode.mac, which switches @KanjiCode between
+// JIS and Shift-JIS, bound to F11 and to a menu of its own; each road runs
+// it once, and the window status line must show the new code without a key
+// pressed after it.
+struct CodeMacroRoads {
     PrivateDisplay x;
-    std::string dir;
-    if (!PrepareDisplay(&x, &dir, "vjxroads") || std::system("command -v import >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no X display, Xvfb, xdotool or import";
-    const std::string runtime = dir + "/run";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
-    WriteAll(dir + "/memo.txt", "first line\r\n");
-    WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n");
-    WriteAll(dir + "/VJWKEY.INI", "[MenuBar]\r\nmenubar \"M(&M)\"\r\n\"C(&C)\" $tocode.mac\r\n"
-             "\"L(&L)\" MacroList\r\n[Key]\r\nF11 = $tocode.mac\r\n");
-    WriteAll(dir + "/tocode.mac", "sub main\r\n  if @KanjiCode = 3 then\r\n    @KanjiCode = 1\r\n"
-             "  else\r\n    @KanjiCode = 3\r\n  end if\r\nend sub\r\n");
-    pid_t pid = StartEditor(x, dir, runtime, {dir + "/memo.txt"});
-    const unsigned long frame = AnsweringFrame(send);
-    ASSERT_NE(frame, 0ul) << "no frame window";
-    const std::string focus = Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; ";
-    std::string shown;
-    for (int i = 0; i < 100 && (shown = StatusBandRows()).empty(); i++) usleep(100000);
-    ASSERT_FALSE(shown.empty()) << "no window status line";
-    struct Road {
-        const char* name;
-        std::function<void()> run;
-    };
-    const Road roads[] = {
-        {"key", [&] { Shell(focus + Display + "xdotool key F11 2>/dev/null"); }},
-        {"menu", [&] { Shell(focus + Display + "xdotool key alt+m c 2>/dev/null"); }},
-        {"macro list",
-         [&] {
-             Shell(focus + Display + "xdotool key alt+m l 2>/dev/null");
-             const unsigned long list = VisibleWindowOtherThan(frame);
-             Shell(Display + "xdotool windowfocus --sync " + std::to_string(list) + " 2>/dev/null; " + Display +
-                   "xdotool key alt+m 2>/dev/null");
-         }},
-        {"vjwsend", [&] { EXPECT_EQ(std::system((send + " '$tocode.mac'").c_str()), 0); }},
-        {"-M",
-         [&] {
-             pid_t second = StartEditor(x, dir, runtime, {"-Mtocode.mac"});
-             int status = -1;
-             EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end";
-         }},
-    };
-    for (const Road& road : roads) {
-        road.run();
+    std::string dir, runtime, send, focus, shown;
+    pid_t pid = -1;
+    unsigned long frame = 0;
+
+    bool Start(const char* prefix)
+    {
+        if (!PrepareDisplay(&x, &dir, prefix) || std::system("command -v import >/dev/null 2>&1") != 0) return false;
+        runtime = dir + "/run";
+        mkdir(runtime.c_str(), 0700);
+        send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+        WriteAll(dir + "/memo.txt", "first line\r\n");
+        WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n");
+        WriteAll(dir + "/VJWKEY.INI", "[MenuBar]\r\nmenubar \"M(&M)\"\r\n\"C(&C)\" $tocode.mac\r\n"
+                 "\"L(&L)\" MacroList\r\n[Key]\r\nF11 = $tocode.mac\r\n");
+        WriteAll(dir + "/tocode.mac", "sub main\r\n  if @KanjiCode = 3 then\r\n    @KanjiCode = 1\r\n"
+                 "  else\r\n    @KanjiCode = 3\r\n  end if\r\nend sub\r\n");
+        pid = StartEditor(x, dir, runtime, {dir + "/memo.txt"});
+        frame = AnsweringFrame(send);
+        focus = Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; ";
+        for (int i = 0; frame && i < 100 && (shown = StatusBandRows()).empty(); i++) usleep(100000);
+        return true;
+    }
+    void Run(const std::string& road)
+    {
+        if (road == "key") {
+            Shell(focus + Display + "xdotool key F11 2>/dev/null");
+        } else if (road == "menu") {
+            Shell(focus + Display + "xdotool key alt+m c 2>/dev/null");
+        } else if (road == "macro list") {
+            Shell(focus + Display + "xdotool key alt+m l 2>/dev/null");
+            const unsigned long list = VisibleWindowOtherThan(frame);
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(list) + " 2>/dev/null; " + Display +
+                  "xdotool key alt+m 2>/dev/null");
+        } else if (road == "vjwsend") {
+            EXPECT_EQ(std::system((send + " '$tocode.mac'").c_str()), 0);
+        } else if (road == "-M") {
+            pid_t second = StartEditor(x, dir, runtime, {"-Mtocode.mac"});
+            int status = -1;
+            EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start did not end";
+        }
+    }
+    void ExpectShownAfter(const std::string& road)
+    {
+        ASSERT_FALSE(shown.empty()) << "no window status line";
+        Run(road);
         std::string now = shown;
         for (int i = 0; i < 100 && now == shown; i++) {
             usleep(100000);
             now = StatusBandRows();
         }
-        EXPECT_NE(now, shown) << "after a run from the " << road.name << " the status line shows the old code";
-        // Whatever it shows now, the next road starts from it.
-        usleep(300000);
-        shown = StatusBandRows();
+        EXPECT_NE(now, shown) << "after a run from the " << road << " the status line shows the old code";
+        shown = now;
     }
-    EndEditor(pid);
-    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+    ~CodeMacroRoads()
+    {
+        if (pid > 0) EndEditor(pid);
+        if (!dir.empty() && std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+    }
+};
+
+}  // namespace
+
+// A member a macro changes is shown once the run ends, whichever road
+// started it: a key, the menu and the macro list ...
+TEST(XvfbMacros, MemberChangeIsShownAfterARunFromTheEditorsOwnRoads)
+{
+    CodeMacroRoads e;
+    if (!e.Start("vjxroads")) GTEST_SKIP() << "no X display, Xvfb, xdotool or import";
+    ASSERT_NE(e.frame, 0ul) << "no frame window";
+    for (const char* road : {"key", "menu", "macro list"}) e.ExpectShownAfter(road);
+}
+
+// ... and another program (vjwsend) and a second start's -M.
+TEST(XvfbMacros, MemberChangeIsShownAfterARunFromAnotherProgram)
+{
+    CodeMacroRoads e;
+    if (!e.Start("vjxroads")) GTEST_SKIP() << "no X display, Xvfb, xdotool or import";
+    ASSERT_NE(e.frame, 0ul) << "no frame window";
+    for (const char* road : {"vjwsend", "-M"}) e.ExpectShownAfter(road);
 }
 
 // A start-up macro whose last line ends the editor ends it: `vjw -Mjob.mac,main`

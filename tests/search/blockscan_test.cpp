@@ -333,6 +333,37 @@ TEST_F(BlockScanTest, FuzzyAndCaseFormsOfAWord)
             }
 }
 
+// Fuzzy mode converts and matches only at the places that begin with a
+// form of the pattern's first character: such a form as a trail byte (じ
+// ends in the byte of ｶ, ガ in K, ソ in \), a half-width kana whose voiced
+// mark joins it, a match that ends where the converted piece is cut or at
+// a line's end, over many blocks.
+TEST_F(BlockScanTest, FuzzyMatchesOnlyAtHeadPlacesFindWhatTheLineSearchFinds)
+{
+    const char* pieces[] = {"じ", "ガ", "ｶ", "ﾞ", "ｶﾞ", "か゛", "が", "イ", "ｲ", "ド", "ﾄﾞ", "ト", "K", "k", "ソ",
+                            "\\", "パ", "ﾊﾟ", "ハ", "ﾟ", "ヴ", "ｳﾞｧ", "バ", " ", "a"};
+    std::mt19937 random(43);
+    std::vector<std::string> lines;
+    for (int l = 0; l < 4000; l++) {
+        std::string line;
+        for (int i = int(random() % 14); i > 0; i--) line += pieces[random() % std::size(pieces)];
+        lines.push_back(line);
+    }
+    Fresh(lines);
+    Active = window;
+    const char* patterns[] = {"ガイ", "ｶﾞｲ", "がいど", "Kイ", "ｋい", "k", "パ", "ﾊﾟハ", "\\ソ", "ガ*ド", "ガ?$",
+                              "ﾄﾞ", "ド$", "バイ", "ｳﾞｧ", "じが"};
+    for (int word = 0; word < 2; word++)
+        for (int c = 0; c < 2; c++)
+            for (const char* p : patterns) {
+                SearchState.Aimai = 1;
+                SearchState.Case = int16_t(c);
+                SearchState.Word = int16_t(word);
+                Find(p);
+                CompareCounts(1, p);
+            }
+}
+
 TEST_F(BlockScanTest, MultiplePatternsAtOnce)
 {
     std::mt19937 random(11);

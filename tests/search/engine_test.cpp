@@ -4,6 +4,7 @@
 
 #include "searchfixture.h"
 #include "editing/keymacro.h"
+#include "editing/services.h"
 
 #include <random>
 
@@ -240,6 +241,52 @@ TEST_F(EngineTest, LiteralByteSearchFindsWhatTheMatcherFinds)
         EXPECT_EQ(found, expected) << pattern;
     }
     SearchState.Case = 1;
+}
+
+// A match shown from the rows of its line read once lands where the
+// row-by-row road puts it: on wrapped lines of double-byte text, matches
+// across a row's end and at the line's end, and lines of more rows than
+// are read at once.
+TEST_F(EngineTest, AMatchOnWrappedRowsLandsWhereTheRowByRowRoadPutsIt)
+{
+    std::mt19937 random(4301);
+    const char* pieces[] = {"表", "a", "b", "漢字", " ", "ab"};
+    const char* patterns[] = {"a", "表a", "b表", "字 a", "ab", "漢"};
+    for (int round = 0; round < 12; round++) {
+        std::vector<std::string> lines;
+        for (int l = 0; l < 10; l++) {
+            std::string line;
+            for (int i = int(random() % (l == 3 ? 400 : 40)); i > 0; i--) line += pieces[random() % std::size(pieces)];
+            lines.push_back(line);
+        }
+        Fresh(lines, 20 + int(random() % 3));
+        Active = window;
+        const char* pattern = patterns[round % std::size(patterns)];
+        Find(pattern);
+        PutAt(0, 0);
+        int found = 0;
+        int16_t offset = -1, length = 0;
+        while (SearchForward(doc, &length, offset, nullptr) == SEARCH_FOUND) {
+            found++;
+            offset = 1;
+            const int32_t row = doc->CursorRow;
+            const int byte = doc->CursorByte, column = doc->CursorColumn;
+            const SelectionAnchor anchor = doc->SelectAnchor;
+            auto [line, at] = At();
+            int rowIndex = 0;
+            int32_t lineRow = LineToRow(doc, line);
+            int wantByte = LineOffsetToRowColumn(doc, at, lineRow, &rowIndex);
+            ASSERT_EQ(row, lineRow + rowIndex) << pattern << " line " << line << " at " << at;
+            ASSERT_EQ(byte, wantByte);
+            RowInfo ri = Row(doc, row);
+            ShowMatch(doc, &ri, row, length);
+            ASSERT_EQ(doc->CursorColumn, column);
+            ASSERT_EQ(doc->SelectAnchor.Row, anchor.Row) << pattern << " line " << line << " at " << at;
+            ASSERT_EQ(doc->SelectAnchor.Byte, anchor.Byte);
+            ASSERT_EQ(doc->SelectAnchor.Column, anchor.Column);
+        }
+        EXPECT_GT(found, 0) << pattern;
+    }
 }
 
 }  // namespace

@@ -32,24 +32,29 @@ struct PrivateDisplay {
     std::string name;   // ":n"
     // Another server started at the same moment can take the number this
     // one reported: a display that takes no client is started again.
-    int lock = -1;
     bool Start()
     {
-        // One such server at a time on the machine: two started together can
-        // end up sharing a display number, and one test's end then kills the
-        // other's server.
-        if (lock < 0) {
-            lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR, 0666);
-            if (lock >= 0) flock(lock, LOCK_EX);
-        }
+        // One server starting at a time on the machine: two started together
+        // can end up sharing a display number, and one test's end then kills
+        // the other's server.  Once it answers, its number is its own, so the
+        // lock is held only while it starts: tests waiting on it would spend
+        // their time limit waiting.
+        // Not inherited: a server or editor started meanwhile must not keep
+        // the machine's other tests waiting for as long as it lives.
+        int lock = open("/tmp/vj-private-xvfb.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        bool up = false;
         // A loaded machine now and then fails a start ("cannot write display
         // number"): a few more tries, a little apart.
-        for (int attempt = 0; attempt < 8; attempt++) {
-            if (StartOnce() && Answers()) return true;
-            Stop();
-            usleep(500000);
+        for (int attempt = 0; attempt < 8 && !up; attempt++) {
+            up = StartOnce() && Answers();
+            if (!up) {
+                Stop();
+                usleep(500000);
+            }
         }
-        return false;
+        if (lock >= 0) close(lock);
+        return up;
     }
     bool Answers()
     {
@@ -92,7 +97,6 @@ struct PrivateDisplay {
     ~PrivateDisplay()
     {
         Stop();
-        if (lock >= 0) close(lock);
     }
 };
 
