@@ -226,13 +226,16 @@ TEST(XvfbKeys, WholeFileMovesWhileTheOpenedFileIsStillRead)
         }
     } cleanup{dir};
     const long lines = 2243649;   // 64 MB
+    // Two lines far before the end name late lines, as a compiler's and
+    // grep's output do.
+    const long tagLine = lines - 200000, grepLine = lines - 199990;
     {
         FILE* f = std::fopen((dir + "/big.txt").c_str(), "wb");
         ASSERT_TRUE(f);
-        char line[64];
-        for (long i = 1; i <= lines; i++) {
-            int n = std::snprintf(line, sizeof line, "line %07ld abcdefghijklmnop\r\n", i);
-            std::fwrite(line, 1, size_t(n), f);
+        for (long i = 0; i < lines; i++) {
+            if (i == tagLine) std::fputs("big.txt(2243600): a tag\r\n", f);
+            else if (i == grepLine) std::fputs("big.txt:2243610:line 2243610\r\n", f);
+            else std::fprintf(f, "line %07ld abcdefghijklmnop\r\n", i + 1);
         }
         ASSERT_EQ(std::fclose(f), 0);
     }
@@ -241,26 +244,31 @@ TEST(XvfbKeys, WholeFileMovesWhileTheOpenedFileIsStillRead)
     std::string keyFile = ReadAll(samples + "/VJWKEY.INI");
     const size_t keys = keyFile.find("[Key]\r\n");
     ASSERT_NE(keys, std::string::npos);
-    keyFile.insert(keys + 7, "CTRL\t\tEND\t= MoveFileBottom\r\nCTRL\t\tHOME\t= MoveFileTop\r\n\t\tF9\t= MoveLine\r\n");
+    keyFile.insert(keys + 7, "CTRL\t\tEND\t= MoveFileBottom\r\nCTRL\t\tHOME\t= MoveFileTop\r\n\t\tF9\t= MoveLine\r\n"
+                           "\t\tF8\t= TagJump\r\n");
     ASSERT_TRUE(WriteFile(dir + "/VJWKEY.INI", keyFile));
     ASSERT_TRUE(WriteFile(dir + "/events.mac", ReadAll(samples + "/events.mac")));
     const std::string title = "\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\x99\xE3\x82\x8B\xE8\xA1\x8C";   // 指定する行 in UTF-8
     const struct {
+        long before;        // lines from the remembered caret to the end
         const char* keys;
         const char* line;   // typed into the go-to-line field, when it opens
         long wanted;        // the caret's line, from 0: the end mark's is the line count
     } cases[] = {
-        {"ctrl+End", nullptr, lines},
-        {"ctrl+Home ctrl+End", nullptr, lines},
-        {"ctrl+End ctrl+Home", nullptr, 0},
-        {"F9", "2 2 4 3 6 4 9 Return", lines - 1},
+        {581, "ctrl+End", nullptr, lines},
+        {lines - tagLine, "ctrl+End", nullptr, lines},
+        {lines - tagLine, "ctrl+Home ctrl+End", nullptr, lines},
+        {lines - tagLine, "F9", "2 2 4 3 6 4 9 Return", lines - 1},
+        {lines - tagLine, "F8", nullptr, 2243599},
+        {lines - grepLine, "F8", nullptr, 2243609},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(std::string(c.keys) + ", " + std::to_string(c.before) + " lines before the end");
         // Closed last on a line near the end: the open reads up to it.
+        const long remembered = lines - c.before;
         ASSERT_TRUE(WriteFile(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n[LastEdit]\r\nLastFile1=\"" + dir +
-                                                    "/big.txt\" 0 0 0 0 0 " + std::to_string(lines - 600) + " " +
-                                                    std::to_string(lines - 581) + " -1 -1 -1 -1 -1 -1 0\r\n"));
+                                                    "/big.txt\" 0 0 0 0 0 " + std::to_string(remembered - 19) + " " +
+                                                    std::to_string(remembered) + " -1 -1 -1 -1 -1 -1 0\r\n"));
         pid_t pid = StartEditor(x, dir, "", {dir + "/big.txt"});
         ASSERT_GT(pid, 0);
         unsigned long frame = 0;
