@@ -217,8 +217,8 @@ TEST(XvfbKeys, WholeFileMovesWhileTheOpenedFileIsStillRead)
     ASSERT_NE(keys, std::string::npos);
     keyFile.insert(keys + 7, "CTRL\t\tEND\t= MoveFileBottom\r\nCTRL\t\tHOME\t= MoveFileTop\r\n\t\tF9\t= MoveLine\r\n"
                            "\t\tF8\t= TagJump\r\n");
-    ASSERT_TRUE(WriteFile(dir + "/VJWKEY.INI", keyFile));
-    ASSERT_TRUE(WriteFile(dir + "/events.mac", ReadAll(samples + "/events.mac")));
+    ASSERT_TRUE(WriteAll(dir + "/VJWKEY.INI", keyFile));
+    ASSERT_TRUE(WriteAll(dir + "/events.mac", ReadAll(samples + "/events.mac")));
     const std::string title = "\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\x99\xE3\x82\x8B\xE8\xA1\x8C";   // 指定する行 in UTF-8
     const struct {
         long before;        // lines from the remembered caret to the end
@@ -237,7 +237,7 @@ TEST(XvfbKeys, WholeFileMovesWhileTheOpenedFileIsStillRead)
         SCOPED_TRACE(std::string(c.keys) + ", " + std::to_string(c.before) + " lines before the end");
         // Closed last on a line near the end: the open reads up to it.
         const long remembered = lines - c.before;
-        ASSERT_TRUE(WriteFile(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n[LastEdit]\r\nLastFile1=\"" + dir +
+        ASSERT_TRUE(WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n[LastEdit]\r\nLastFile1=\"" + dir +
                                                     "/big.txt\" 0 0 0 0 0 " + std::to_string(remembered - 19) + " " +
                                                     std::to_string(remembered) + " -1 -1 -1 -1 -1 -1 0\r\n"));
         pid_t pid = StartEditor(x, dir, "", {dir + "/big.txt"});
@@ -251,7 +251,7 @@ TEST(XvfbKeys, WholeFileMovesWhileTheOpenedFileIsStillRead)
         ASSERT_NE(frame, 0ul) << "the document did not show";
         Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " key " + c.keys + " 2>/dev/null");
         if (c.line) {
-            unsigned long field = WaitWindowNamed(title);
+            unsigned long field = WaitWindow(title);
             EXPECT_NE(field, 0ul) << "no go-to-line field";
             Shell(Display + "xdotool windowfocus --sync " + std::to_string(field) + " key --delay 60 " + c.line +
                   " 2>/dev/null");
