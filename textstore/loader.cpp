@@ -437,7 +437,11 @@ static int LoadLines(Document* doc, int32_t target) {
             if (!stop && !fromClipboard && doc->Language != 1 && doc->Language != 9 && blocksStarted > 0 &&
                 uint32_t(doc->ReadPosition) >= readLimit && uint32_t(doc->RowCount) >= want)
                 stop = true;
-            if (!stop && blocksStarted > 0 && want > 1000 && IsEscapePressed()) {
+            // The open's own read (the remembered place) follows the first
+            // page: keys typed meanwhile are the user's first commands and
+            // stay queued; only an Esc waiting first breaks the read off.
+            if (!stop && blocksStarted > 0 && want > 1000 &&
+                (doc->Opening ? IsEscapeFirstKey() : IsEscapePressed())) {
                 stop = true;
                 result = 0;
             }
