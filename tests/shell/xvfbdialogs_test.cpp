@@ -74,11 +74,7 @@ protected:
         }
         if (!dir.empty() && std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
     }
-    void Keys(const std::string& keys, unsigned long to)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 80 " + keys + " 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to) { KeysTo(to, keys, 80); }
     static void ClickAt(int px, int py)
     {
         Shell(Display + "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) +

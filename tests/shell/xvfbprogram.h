@@ -334,12 +334,38 @@ inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const 
     return pid;
 }
 
+// Keys (xdotool's names: "ctrl+End Return") pressed in the window once it
+// has the focus, the milliseconds given apart.
+inline void KeysTo(unsigned long window, const std::string& keys, int delay = 12)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
+          "xdotool key --delay " + std::to_string(delay) + " " + keys + " 2>/dev/null");
+}
+
+// Text typed into the window once it has the focus.
+inline void TypeTo(unsigned long window, const std::string& text, int delay)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
+          "xdotool type --delay " + std::to_string(delay) + " '" + text + "' 2>/dev/null");
+}
+
+// Ends the editor as the desktop does (SIGTERM), killed when it has not
+// ended within 20 seconds.
+inline void EndEditor(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!EndsWithin(pid, 20, &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
 // Closes the editor as a person does (Alt+F4, nothing to save); false when
 // it did not end and had to be stopped.
 inline bool CloseEditor(unsigned long frame, pid_t pid)
 {
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-          "xdotool key alt+F4 2>/dev/null");
+    KeysTo(frame, "alt+F4");
     int status = 0;
     if (EndsWithin(pid, 20, &status)) return true;
     kill(pid, SIGTERM);

@@ -72,16 +72,8 @@ struct Editor {
         usleep(1500000);
         return frame != 0;
     }
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 120 " + keys + " 2>/dev/null");
-    }
-    void Type(const std::string& text)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-              "xdotool type --delay 80 '" + text + "' 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 120); }
+    void Type(const std::string& text) { TypeTo(frame, text, 80); }
     ~Editor()
     {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {
