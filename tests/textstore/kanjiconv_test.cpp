@@ -402,6 +402,64 @@ TEST(KanjiConv, SjisScanAgreesWithByteByByte) {
     }
 }
 
+// The eight-bytes-at-a-time roads of the EUC-JP and JIS conversions against
+// their byte-by-byte roads: random text made of whole characters, shifts and
+// control bytes converts the same in one piece as one character a time
+// (a piece shorter than eight bytes takes no wide road), the JIS state carried.
+TEST(KanjiConv, WideRoadsAgreeWithCharacterByCharacter) {
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> any(0, 255);
+    auto pick = [&](const char* set) { return set[size_t(any(rng)) % std::strlen(set)]; };
+    static const char controls[] = "\t\r\n\x01\x1f";
+    for (int code : {KANJI_EUC, KANJI_JIS})
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::string> chars;
+            size_t size = 0;
+            int state = JIS_ROMAN;
+            while (size + 8 < PIECE_LIMIT / 2) {
+                int k = any(rng) % 16;
+                std::string c;
+                if (code == KANJI_EUC) {
+                    if (k < 7) c = {char(0xA1 + any(rng) % 94), char(0xA1 + any(rng) % 94)};
+                    else if (k < 11) c = {char(0x20 + any(rng) % 0x5F)};
+                    else if (k == 11) c = {'\x8e', char(0xA0 + any(rng) % 0x40)};
+                    else if (k == 12) c = {pick("\x80\x8f\x90\xa0\xff")};
+                    else c = {pick(controls)};
+                } else if (k < 3) {
+                    static const char* shifts[] = {"\x1b$B", "\x1b$@", "\x1b(B", "\x1b(J", "\x1b(I", "\x0e", "\x0f"};
+                    c = shifts[any(rng) % 7];
+                    state = c == "\x0e" || c == "\x1b(I" ? JIS_KANA : c[1] == '$' ? JIS_KANJI : JIS_ROMAN;
+                } else if (k < 5) {
+                    c = {pick(controls)};
+                } else if (state == JIS_KANJI) {
+                    if (k == 5) c = {char(0x80 + any(rng) % 0x19), char(0x21 + any(rng) % 94)};
+                    else c = {char(0x21 + any(rng) % 94), char(0x21 + any(rng) % 94)};
+                } else if (state == JIS_KANA) {
+                    c = {char(0x21 + any(rng) % 0x5F)};
+                } else {
+                    c = {k == 5 ? char(0x80 + any(rng) % 0x80) : char(0x20 + any(rng) % 0x5F)};
+                }
+                size += c.size();
+                chars.push_back(c);
+            }
+            std::string whole;
+            for (const std::string& c : chars) whole += c;
+            auto convert = [&](const std::string& in, uint8_t* state) {
+                std::vector<uint8_t> out(PIECE_LIMIT + 16);
+                const auto* p = reinterpret_cast<const uint8_t*>(in.data());
+                PieceConversion r = code == KANJI_EUC ? ConvertEucPiece(p, int(in.size()), false, out.data())
+                                                      : ConvertJisPiece(p, int(in.size()), false, out.data(), state, false);
+                EXPECT_EQ(r.used, int(in.size()));
+                return std::string(out.begin(), out.begin() + r.outLength);
+            };
+            uint8_t wideState = JIS_ROMAN, narrowState = JIS_ROMAN;
+            std::string wide = convert(whole, &wideState), narrow;
+            for (const std::string& c : chars) narrow += convert(c, &narrowState);
+            ASSERT_TRUE(SameBytes(wide, narrow)) << "code " << code << ", round " << round;
+            EXPECT_EQ(wideState, narrowState);
+        }
+}
+
 // Characters, escape sequences and line ends straddling the read buffer's
 // edge come back whole in every code, and no line holds a line end.
 TEST(KanjiConv, ReadBufferEdgesKeepEveryByte) {
