@@ -314,9 +314,10 @@ inline bool EndsWithin(pid_t pid, int seconds, int* status)
 }
 
 // The editor started on the private display with the test's INI files
-// (and, unless empty, its own runtime directory for the remote socket).
+// (and, unless empty, its own runtime directory for the remote socket),
+// with the environment's further variables ("NAME=value") given.
 inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const std::string& runtime,
-                         std::vector<std::string> arguments)
+                         std::vector<std::string> arguments, std::vector<std::string> environment = {})
 {
     const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
     arguments.insert(arguments.begin(), {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"});
@@ -328,6 +329,7 @@ inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const 
         setenv("VJ_BACKEND", "x11", 1);
         setenv("DISPLAY", x.name.c_str(), 1);
         if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (std::string& e : environment) putenv(e.data());
         execv(program.c_str(), argv.data());
         _exit(127);
     }

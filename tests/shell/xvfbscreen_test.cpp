@@ -59,15 +59,7 @@ struct Editor {
             _exit(127);
         }
         // The frame's title names the document once it is open.
-        for (int i = 0; i < 600 && !frame; i++) {
-            std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-            size_t at = list.find(file + "]\"");
-            if (at != std::string::npos) {
-                size_t start = list.rfind("\n", at);
-                frame = std::strtoul(list.c_str() + start + 1, nullptr, 16);
-            }
-            if (!frame) usleep(100000);
-        }
+        frame = WaitWindow(file + "]");
         // Let the first paint finish before a person looks.
         usleep(1500000);
         return frame != 0;
