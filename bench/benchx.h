@@ -87,27 +87,20 @@ struct Display {
         return true;
     }
 
-    // own: a runtime folder apart from the running editor's, so that an
-    // editor started with -M meets no other one.
-    std::vector<std::string> Environment(bool own = false) const
+    std::vector<std::string> Environment() const
     {
-        return {"VJ_BACKEND=x11", "DISPLAY=" + name, "XDG_RUNTIME_DIR=" + dir + (own ? "/own" : "/run")};
-    }
-
-    std::vector<std::string> EditorArgs(const std::vector<std::string>& more) const
-    {
-        std::vector<std::string> argv{bin + "/vjw", "-Q", "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"};
-        argv.insert(argv.end(), more.begin(), more.end());
-        return argv;
+        return {"VJ_BACKEND=x11", "DISPLAY=" + name, "XDG_RUNTIME_DIR=" + dir + "/run"};
     }
 
     // `vjw -M<macro>,main` from its start to its end (the macro ends the
-    // editor); -1 when it did not end within 20 seconds or failed.
+    // editor); -1 when it did not end within 20 seconds or failed.  A
+    // runtime folder apart from the running editor's, so that it meets no
+    // other one.
     double RunToEnd(const std::string& macro) const
     {
         if (name.empty()) return -1;
         const double t0 = Now();
-        pid_t pid = Spawn(EditorArgs({"-M" + macro + ",main"}), Environment(true));
+        pid_t pid = ::StartEditor(x, dir, dir + "/own", {"-Q", "-M" + macro + ",main"});
         int status = 0;
         if (pid < 0 || !EndsWithin(pid, 20, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
         return Now() - t0;
@@ -118,7 +111,9 @@ struct Display {
     bool StartEditor(const std::vector<std::string>& files)
     {
         if (name.empty()) return false;
-        editor = Spawn(EditorArgs(files), Environment());
+        std::vector<std::string> arguments{"-Q"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        editor = ::StartEditor(x, dir, dir + "/run", arguments);
         for (int i = 0; i < 600; i++) {
             if (Send("IDM_WindowCascade")) return true;
             usleep(100000);

@@ -79,12 +79,7 @@ Editor Start(const std::string& file)
 void Stop(Editor& e)
 {
     if (e.pid <= 0) return;
-    kill(e.pid, SIGTERM);
-    int status = 0;
-    if (!EndsWithin(e.pid, 20, &status)) {
-        kill(e.pid, SIGKILL);
-        waitpid(e.pid, &status, 0);
-    }
+    EndEditor(e.pid);
     e.pid = -1;
 }
 

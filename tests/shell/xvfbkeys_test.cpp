@@ -60,11 +60,7 @@ struct Editor {
                             "/vjwsend '" + command + "' >/dev/null 2>&1")
                                .c_str()) == 0;
     }
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 120 " + keys + " 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 120); }
     // Sets the keyboard layout while the program is connected (the server
     // goes back to its own when its last client leaves).
     bool Layout(const char* name)

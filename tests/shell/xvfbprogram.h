@@ -314,9 +314,10 @@ inline bool EndsWithin(pid_t pid, int seconds, int* status)
 }
 
 // The editor started on the private display with the test's INI files
-// (and, unless empty, its own runtime directory for the remote socket).
+// (and, unless empty, its own runtime directory for the remote socket),
+// with the environment's further variables ("NAME=value") given.
 inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const std::string& runtime,
-                         std::vector<std::string> arguments)
+                         std::vector<std::string> arguments, std::vector<std::string> environment = {})
 {
     const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
     arguments.insert(arguments.begin(), {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"});
@@ -328,18 +329,45 @@ inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const 
         setenv("VJ_BACKEND", "x11", 1);
         setenv("DISPLAY", x.name.c_str(), 1);
         if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (std::string& e : environment) putenv(e.data());
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
 }
 
+// Keys (xdotool's names: "ctrl+End Return") pressed in the window once it
+// has the focus, the milliseconds given apart.
+inline void KeysTo(unsigned long window, const std::string& keys, int delay = 12)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
+          "xdotool key --delay " + std::to_string(delay) + " " + keys + " 2>/dev/null");
+}
+
+// Text typed into the window once it has the focus.
+inline void TypeTo(unsigned long window, const std::string& text, int delay)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
+          "xdotool type --delay " + std::to_string(delay) + " '" + text + "' 2>/dev/null");
+}
+
+// Ends the editor as the desktop does (SIGTERM), killed when it has not
+// ended within 20 seconds.
+inline void EndEditor(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!EndsWithin(pid, 20, &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
 // Closes the editor as a person does (Alt+F4, nothing to save); false when
 // it did not end and had to be stopped.
 inline bool CloseEditor(unsigned long frame, pid_t pid)
 {
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-          "xdotool key alt+F4 2>/dev/null");
+    KeysTo(frame, "alt+F4");
     int status = 0;
     if (EndsWithin(pid, 20, &status)) return true;
     kill(pid, SIGTERM);

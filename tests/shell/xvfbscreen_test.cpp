@@ -59,29 +59,13 @@ struct Editor {
             _exit(127);
         }
         // The frame's title names the document once it is open.
-        for (int i = 0; i < 600 && !frame; i++) {
-            std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-            size_t at = list.find(file + "]\"");
-            if (at != std::string::npos) {
-                size_t start = list.rfind("\n", at);
-                frame = std::strtoul(list.c_str() + start + 1, nullptr, 16);
-            }
-            if (!frame) usleep(100000);
-        }
+        frame = WaitWindow(file + "]");
         // Let the first paint finish before a person looks.
         usleep(1500000);
         return frame != 0;
     }
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 120 " + keys + " 2>/dev/null");
-    }
-    void Type(const std::string& text)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-              "xdotool type --delay 80 '" + text + "' 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 120); }
+    void Type(const std::string& text) { TypeTo(frame, text, 80); }
     ~Editor()
     {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {

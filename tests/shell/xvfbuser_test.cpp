@@ -81,16 +81,8 @@ struct Session {
 
     // Keys to the window (the frame unless a dialog is named), as a person
     // types them after clicking into it.
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 60 " + keys + " 2>/dev/null");
-    }
-    void Type(const std::string& text, unsigned long to)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to) + " 2>/dev/null; " + Display +
-              "xdotool type --delay 40 '" + text + "' 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 60); }
+    void Type(const std::string& text, unsigned long to) { TypeTo(to, text, 40); }
     // A picture of the whole screen, numbered in the order of the steps.
     void Shot(const std::string& step)
     {
