@@ -76,9 +76,9 @@ int32_t SmoothScroll(Document* doc, int32_t row)
 
 }  // namespace
 
-void PushJumpHistory(Document* doc, int32_t row)
+// The line put first in the history, taken out of its older place.
+static void PushJumpLine(Document* doc, int32_t line)
 {
-    int32_t line = RowToLine(doc, row);
     if (line < 0) return;
     int found = JUMP_HISTORY_SIZE - 1;
     for (int i = 0; i < JUMP_HISTORY_SIZE; i++) {
@@ -91,13 +91,19 @@ void PushJumpHistory(Document* doc, int32_t row)
     doc->JumpHistory[0] = line;
 }
 
-void ShowJumpDistance(Document* doc, int32_t targetRow)
+void PushJumpHistory(Document* doc, int32_t row) { PushJumpLine(doc, RowToLine(doc, row)); }
+
+static void ShowLineDistance(int32_t from, int32_t to)
 {
-    int32_t to = RowToLine(doc, targetRow);
-    int32_t from = RowToLine(doc, doc->CursorRow);
     if (to < 0 || from < 0) return;
     long d = long(to) - long(from);
     if (d != 0) SetStatusMessageF("%ld %s", d, "行移動");
+}
+
+void ShowJumpDistance(Document* doc, int32_t targetRow)
+{
+    int32_t to = RowToLine(doc, targetRow);
+    ShowLineDistance(RowToLine(doc, doc->CursorRow), to);
 }
 
 int32_t GotoRow(Document* doc, int32_t row, uint16_t flags)
@@ -113,8 +119,10 @@ int32_t GotoRow(Document* doc, int32_t row, uint16_t flags)
     if (uint32_t(row) >= uint32_t(doc->RowCount)) row = doc->RowCount - 1;
 
     if (row != doc->CursorRow && !(flags & JUMP_NO_RECORD)) {
-        PushJumpHistory(doc, doc->CursorRow);
-        ShowJumpDistance(doc, row);
+        // The cursor's line once for the history and the distance.
+        int32_t from = RowToLine(doc, doc->CursorRow);
+        PushJumpLine(doc, from);
+        ShowLineDistance(from, RowToLine(doc, row));
     }
     flags &= uint16_t(~JUMP_NO_RECORD);
     int height = doc->ScreenHeight;

@@ -110,7 +110,15 @@ const LineRecord* ScanBegin(Document* doc, int32_t line, BlockScan* scan)
     scan->LineInBlock = 0;
     scan->Offset = 0;
     if (!ReadBlock(scan)) return nullptr;
-    for (int32_t i = 0; i < rel; i++) {
+    // A place a look-up kept in the block (the cursor's line) saves the
+    // walk from the block's first record.
+    int index = 0, inBlock = 0;
+    unsigned offset = 0;
+    if (KeptRecordPlace(doc, line, &index, &inBlock, &offset) && index == scan->Index && inBlock <= rel) {
+        scan->LineInBlock = inBlock;
+        scan->Offset = offset;
+    }
+    for (int32_t i = scan->LineInBlock; i < rel; i++) {
         const LineRecord* r = CurrentRecord(scan);
         if (!r) return nullptr;
         scan->Offset += LINE_HEADER_SIZE + LineLength(r);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/wstr.h"
 #include "display/services.h"
@@ -1049,6 +1050,20 @@ static void ShowMatchEnd(Document* doc, const RowInfo* row, int32_t endRow, int 
     ReleaseDC(doc->Window, dc);
 }
 
+// Texts joined, each followed by a space but the last, cut at 255 bytes
+// as a formatted message would be.
+static void JoinMessage(char (&out)[256], std::initializer_list<const char*> parts)
+{
+    size_t n = 0;
+    size_t left = parts.size();
+    for (const char* part : parts) {
+        left--;
+        for (const char* c = part; *c && n < sizeof out - 1; c++) out[n++] = *c;
+        if (left && n < sizeof out - 1) out[n++] = ' ';
+    }
+    out[n] = 0;
+}
+
 SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset)
 {
     SearchStateRecord& s = SearchState;
@@ -1056,17 +1071,25 @@ SearchResult SearchAndReport(Document* doc, int16_t forward, int16_t offset)
     // shown meanwhile are no part of it, nor is the message still shown
     // from an earlier command (the previous report of a find-next).
     char pending[256];
-    std::snprintf(pending, sizeof pending, "%s", GetPendingStatusBuffer());
+    const char* before = GetPendingStatusBuffer();
+    size_t kept = strnlen(before, sizeof pending - 1);
+    std::memcpy(pending, before, kept);
+    pending[kept] = 0;
     int16_t length = 0, index = 0;
     SearchResult r = forward ? SearchForward(doc, &length, offset, &index) : SearchBackward(doc, offset);
     s.SearchFound = r == SEARCH_FOUND;
     char last[96];
     FormatLastFind(last);
     switch (r) {
-    case SEARCH_FOUND:
-        if (s.Incremental) SetStatusMessageF("発見 %s %s", s.UsedEquivalence ? "※" : "", last);
-        else SetStatusMessageF("%s 発見 %s %s", pending, s.UsedEquivalence ? "※" : "", last);
+    case SEARCH_FOUND: {
+        // Joined by hand: a loop of finds reports every match.
+        char text[256];
+        const char* equivalence = s.UsedEquivalence ? "※" : "";
+        if (s.Incremental) JoinMessage(text, {"発見", equivalence, last});
+        else JoinMessage(text, {pending, "発見", equivalence, last});
+        SetStatusMessage(text);
         break;
+    }
     case SEARCH_NOT_FOUND:
         SetStatusMessageF("%s%s%s", "文字列が見つかりません", forward ? "↓" : "↑", last);
         if (s.Incremental) BeepUnlessMuted();

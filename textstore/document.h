@@ -120,12 +120,18 @@ struct BlockLookupCache {
     int32_t LinesBefore;
 };
 extern BlockLookupCache BlockLookups[2];
+// Grows with every change of an entry's counts and every move of a block
+// table's entries: with the document's EditStamp (every change of its
+// text), what a remembered place inside a block is checked on (rows.cpp).
+extern uint32_t BlockLayoutStamp;
 inline void ForgetBlockLookups()
 {
+    BlockLayoutStamp++;
     for (BlockLookupCache& c : BlockLookups) c.Table = nullptr;
 }
 inline void ForgetBlockLookupAt(const BlockEntry& e)
 {
+    BlockLayoutStamp++;
     uintptr_t at = reinterpret_cast<uintptr_t>(&e);
     for (BlockLookupCache& c : BlockLookups) {
         uintptr_t table = reinterpret_cast<uintptr_t>(c.Table);

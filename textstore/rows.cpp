@@ -120,6 +120,133 @@ BlockEntry* FindBlockByLine(Document* doc, int32_t* line)
     return &doc->BlockTable[i];
 }
 
+uint32_t BlockLayoutStamp;
+
+// The last places row and line look-ups found inside a block, so that the
+// next look-up at or after one in the same block walks on from it instead
+// of from the block's first record (a find loop asks for the cursor's line
+// and the match's again and again).  A place holds while the document's
+// text and the layout of its blocks are as they were when it was kept.
+struct KeptPlace {
+    const Document* Doc;  // null: nothing kept
+    const BlockEntry* Table;
+    uint32_t EditStamp;
+    uint32_t LayoutStamp;
+    uint32_t Used;  // when last found or walked from
+    int Index;      // block entry
+    int InBlock;    // the record's index in its block
+    unsigned Offset;  // the record's offset in the block's records
+    int32_t FirstRow, FirstLine;  // rows and lines before the block
+    int32_t RowsBefore;           // rows of the block's records before it
+};
+static KeptPlace KeptPlaces[2];
+static uint32_t PlaceClock;
+
+static bool PlaceHolds(const KeptPlace& p, const Document* doc)
+{
+    return p.Doc == doc && p.Table == doc->BlockTable && p.EditStamp == doc->EditStamp &&
+           p.LayoutStamp == BlockLayoutStamp && p.Index < doc->BlockCount;
+}
+
+// A record found in a block: its entry, block and place.
+struct RecordPlace {
+    BlockEntry* Entry;
+    TextBlock* Block;
+    LineRecord* Record;
+    int Index;
+    int InBlock;
+    int32_t FirstRow, FirstLine;
+    int32_t RowsBefore;
+};
+
+// The kept place to walk from towards a row (byLine false) or a line: in
+// the target's block, at or before it, the nearest; -1 when none.
+static int PlaceToWalkFrom(const Document* doc, bool byLine, int32_t target)
+{
+    int best = -1;
+    int32_t bestKey = 0;
+    for (int k = 0; k < 2; k++) {
+        const KeptPlace& p = KeptPlaces[k];
+        if (!PlaceHolds(p, doc)) continue;
+        const BlockEntry& e = doc->BlockTable[p.Index];
+        int32_t first = byLine ? p.FirstLine : p.FirstRow;
+        if (target < first || target >= first + (byLine ? EntryLines(e) : EntryRows(e))) continue;
+        int32_t key = first + (byLine ? p.InBlock : p.RowsBefore);
+        if (key > target) continue;
+        if (best < 0 || key > bestKey) best = k, bestKey = key;
+    }
+    return best;
+}
+
+// The record holding a row or a line, walked to from a kept place when one
+// helps, else from the first record of the block the table walk finds.
+// False, with nothing kept, when the row or line is not loaded or the walk
+// meets a record of no rows (a damaged block): the callers then take their
+// own road, which reports it.
+static bool FindRecord(Document* doc, bool byLine, int32_t target, RecordPlace* out)
+{
+    int from = PlaceToWalkFrom(doc, byLine, target);
+    int32_t rows = 0, lines = 0;
+    int i;
+    if (from >= 0) {
+        i = KeptPlaces[from].Index;
+        rows = KeptPlaces[from].FirstRow;
+        lines = KeptPlaces[from].FirstLine;
+    } else {
+        i = LocateBlock(doc, byLine, target, &rows, &lines);
+        if (i < 0) return false;
+    }
+    BlockEntry* e = &doc->BlockTable[i];
+    TextBlock* block = TouchBlock(doc, e);
+    if (!block) return false;
+    // Reading a block back may have rebuilt its lost text.
+    if (from >= 0 && !PlaceHolds(KeptPlaces[from], doc)) return false;
+    int n = 0;
+    unsigned offset = 0;
+    int32_t before = 0;
+    if (from >= 0) {
+        n = KeptPlaces[from].InBlock;
+        offset = KeptPlaces[from].Offset;
+        before = KeptPlaces[from].RowsBefore;
+    }
+    const int count = EntryLines(*e);
+    const unsigned used = block->Used <= BLOCK_RECORD_BYTES ? block->Used : BLOCK_RECORD_BYTES;
+    LineRecord* r;
+    for (;;) {
+        if (n >= count || offset + LINE_HEADER_SIZE > used) return false;
+        r = BlockRecordAt(block, offset);
+        if (LineRows(r) == 0 || offset + LINE_HEADER_SIZE + LineLength(r) > used) return false;
+        if (byLine ? lines + n == target : rows + before + LineRows(r) > target) break;
+        before += LineRows(r);
+        offset += LINE_HEADER_SIZE + LineLength(r);
+        n++;
+    }
+    *out = RecordPlace{e, block, r, i, n, rows, lines, before};
+    // Kept in the place walked from when the walk stayed there, else in
+    // the other one or the one used least lately, so that two places
+    // looked up in turn are both kept.
+    int keep = from;
+    if (from < 0 || n != KeptPlaces[from].InBlock) {
+        keep = from >= 0 ? 1 - from : KeptPlaces[0].Used <= KeptPlaces[1].Used ? 0 : 1;
+        if (from < 0)
+            for (int k = 0; k < 2; k++)
+                if (!PlaceHolds(KeptPlaces[k], doc)) keep = k;
+    }
+    KeptPlaces[keep] = KeptPlace{doc,  doc->BlockTable, doc->EditStamp, BlockLayoutStamp, ++PlaceClock, i, n,
+                                 offset, rows,          lines,          before};
+    return true;
+}
+
+bool KeptRecordPlace(const Document* doc, int32_t line, int* index, int* inBlock, unsigned* offset)
+{
+    int from = PlaceToWalkFrom(doc, true, line);
+    if (from < 0) return false;
+    *index = KeptPlaces[from].Index;
+    *inBlock = KeptPlaces[from].InBlock;
+    *offset = KeptPlaces[from].Offset;
+    return true;
+}
+
 // The record at index n of a block (walking from the first).
 static LineRecord* RecordAt(TextBlock* block, int n)
 {
@@ -168,22 +295,37 @@ int GetRowInfo(Document* doc, int32_t row, int count, RowInfo* info, BlockEntry*
         return 0;
     }
     int32_t rel = row, firstLine = 0, firstRow = 0;
-    BlockEntry* e = FindBlockByRow(doc, &rel, &firstLine, &firstRow);
-    if (!e) return 0;
-    TextBlock* block = TouchBlock(doc, e);
-    if (!block) return 0;
+    BlockEntry* e;
+    TextBlock* block;
+    int index = 0;
+    int32_t skipped = 0;
+    LineRecord* r;
+    RecordPlace place;
+    if (FindRecord(doc, false, row, &place)) {
+        e = place.Entry;
+        block = place.Block;
+        r = place.Record;
+        index = place.InBlock;
+        skipped = place.RowsBefore;
+        firstLine = place.FirstLine;
+        firstRow = place.FirstRow;
+        rel = row - firstRow;
+    } else {
+        e = FindBlockByRow(doc, &rel, &firstLine, &firstRow);
+        if (!e) return 0;
+        block = TouchBlock(doc, e);
+        if (!block) return 0;
+        r = FirstLineRecord(block);
+        while (index < EntryLines(*e) && skipped + LineRows(r) <= rel) {
+            if (LineRows(r) == 0) break;
+            skipped += LineRows(r);
+            r = NextLineRecord(r);
+            index++;
+        }
+    }
 
     int filled = 0;
     int lines = EntryLines(*e);
-    int index = 0;
-    int32_t skipped = 0;
-    LineRecord* r = FirstLineRecord(block);
-    while (index < lines && skipped + LineRows(r) <= rel) {
-        if (LineRows(r) == 0) break;
-        skipped += LineRows(r);
-        r = NextLineRecord(r);
-        index++;
-    }
     int32_t runRow = firstRow + skipped;
     int skip = int(rel - skipped);
     if (index >= lines) {
@@ -225,6 +367,8 @@ int GetRowInfo(Document* doc, int32_t row, int count, RowInfo* info, BlockEntry*
 int32_t RowToLine(Document* doc, int32_t row)
 {
     if (!EnsureRowLoaded(doc, row)) return -1;
+    RecordPlace place;
+    if (FindRecord(doc, false, row, &place)) return place.FirstLine + place.InBlock;
     int32_t rel = row, firstLine = 0;
     BlockEntry* e = FindBlockByRow(doc, &rel, &firstLine, nullptr);
     if (!e) return -1;
@@ -243,6 +387,8 @@ int32_t RowToLine(Document* doc, int32_t row)
 int32_t LineStartRow(Document* doc, int32_t row)
 {
     if (!EnsureRowLoaded(doc, row)) return -1;
+    RecordPlace place;
+    if (FindRecord(doc, false, row, &place)) return place.FirstRow + place.RowsBefore;
     int32_t rel = row, firstRow = 0;
     BlockEntry* e = FindBlockByRow(doc, &rel, nullptr, &firstRow);
     if (!e) return -1;
@@ -262,6 +408,8 @@ int32_t LineToRow(Document* doc, int32_t line)
 {
     if (line < 0) return -1;
     EnsureRowLoaded(doc, line + 100);
+    RecordPlace place;
+    if (FindRecord(doc, true, line, &place)) return place.FirstRow + place.RowsBefore;
     for (;;) {
         int32_t rows, lines;
         int i = LocateBlock(doc, true, line, &rows, &lines);
@@ -287,6 +435,15 @@ static LineRecord* StartIter(Document* doc, int32_t line, LineIter* it, bool for
 {
     int32_t row = LineToRow(doc, line);
     if (row < 0 || !EnsureRowLoaded(doc, row)) return nullptr;
+    RecordPlace place;
+    if (FindRecord(doc, true, line, &place)) {
+        it->Entry = place.Entry;
+        it->Doc = doc;
+        it->LineNumber = forward ? line + 1 : line;
+        it->Left = int16_t(forward ? EntryLines(*place.Entry) - place.InBlock - 1 : place.InBlock);
+        it->Current = place.Record;
+        return it->Current;
+    }
     int32_t rel = line;
     BlockEntry* e = FindBlockByLine(doc, &rel);
     if (!e) return nullptr;

@@ -36,6 +36,10 @@ int GetRowInfo(Document* doc, int32_t row, int count, RowInfo* info, BlockEntry*
 int32_t RowToLine(Document* doc, int32_t row);
 int32_t LineToRow(Document* doc, int32_t line);
 int32_t LineStartRow(Document* doc, int32_t row);
+// The block entry, record index and byte offset of a place a look-up kept
+// in the line's block at or before the line, to walk on from; false when
+// none is kept there.  Valid until the text or its blocks' layout changes.
+bool KeptRecordPlace(const Document* doc, int32_t line, int* index, int* inBlock, unsigned* offset);
 LineRecord* LineIterBegin(Document* doc, int32_t line, LineIter* it);
 LineRecord* LineIterNext(LineIter* it);
 LineRecord* LineIterBeginBack(Document* doc, int32_t line, LineIter* it);

@@ -282,7 +282,16 @@ char* StrCopyN(char* out, const char* in, int n)
 char* StrCopyNDbcs(char* out, const char* in, int n)
 {
     StrCopyN(out, in, n);
-    if (n > 0) StrTruncateDbcs(out, uint16_t(n - 1));
+    if (n <= 1) return out;
+    // Only a text that fills the buffer can end in half a character.  A
+    // byte that is no lead byte ends a character, so the characters are
+    // counted from the last such byte instead of from the first byte (a
+    // status message is cut so every time a loop of finds reports).
+    size_t length = std::strlen(out);
+    if (length < size_t(n - 1)) return out;
+    int from = n - 2;
+    while (from >= 0 && IsLeadByte(uint8_t(out[from]))) from--;
+    StrTruncateDbcs(out + from + 1, uint16_t(n - 2 - from));
     return out;
 }
 

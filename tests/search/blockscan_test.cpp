@@ -506,3 +506,69 @@ TEST_F(BlockScanTest, AScanReadsSwappedBlocksWithoutWritingAny)
 }
 
 }  // namespace
+
+// A macro's count of matches by repeated find-next, with the text changed
+// and blocks pushed out now and then between the finds: every find lands
+// where the reference does, reports as the format gives it and records the
+// line it left, and the whole run is, step by step, the run in which no
+// place found by one find serves the next.
+TEST_F(BlockScanTest, AFindLoopAnswersAsWhenEveryFindStartsAfresh)
+{
+    std::mt19937 random(43);
+    std::vector<std::string> lines = Generated(random, 3000);
+    struct Step {
+        SearchResult Result;
+        int32_t Row;
+        int Byte, Column;
+        std::vector<int32_t> History;
+        std::string Pending, Echo;
+        int32_t AnchorRow;
+        int AnchorByte;
+        bool operator==(const Step&) const = default;
+    };
+    auto run = [&](bool afresh) -> std::vector<Step> {
+        std::vector<Step> steps;
+        Fresh(lines, 30);
+        Active = window;
+        Find("の");
+        ClearStatusMessage();
+        for (int n = 0; n < 400; n++) {
+            SCOPED_TRACE(n);
+            if (HasFailure()) break;
+            if (n % 5 == 4) {
+                // A line before the cursor made longer, in its block mostly.
+                int32_t line = At().first;
+                if (line > 0) EXPECT_EQ(ReplaceInLine(doc, LineToRow(doc, line - 1), 0, 0, "xx", 2, -1), 1);
+            }
+            if (n % 11 == 10)
+                for (int k = 0; k < doc->BlockCount; k++) TouchBlock(doc, &doc->BlockTable[k]);
+            if (afresh) ForgetBlockLookups();
+            auto [line, offset] = At();
+            const std::string before = GetPendingStatusBuffer();
+            ForwardSearch search;
+            EXPECT_EQ(PrepareForwardSearch(doc, &search), 1);
+            RefResult want = ReferenceForward(doc, 1, line, offset + 1, false);
+            SearchResult r = SearchAndReport(doc, 1, 1);
+            EXPECT_EQ(r, want.Result);
+            if (r != SEARCH_FOUND) break;
+            EXPECT_EQ(At(), (std::pair<int32_t, int>{want.Line, want.Offset}));
+            if (want.Line != line) EXPECT_EQ(doc->JumpHistory[0], line);
+            // The report as the format makes it.
+            const std::string got = GetPendingStatusBuffer();
+            char last[96];
+            FormatLastFind(last);
+            SetStatusMessageF("%s 発見 %s %s", before.c_str(), SearchState.UsedEquivalence ? "※" : "", last);
+            EXPECT_EQ(got, GetPendingStatusBuffer());
+            SetStatusMessage(got.c_str());
+            steps.push_back({r, doc->CursorRow, doc->CursorByte, doc->CursorColumn,
+                             std::vector<int32_t>(doc->JumpHistory, doc->JumpHistory + JUMP_HISTORY_SIZE), got,
+                             GetStatusEchoBuffer(), doc->SelectAnchor.Row, doc->SelectAnchor.Byte});
+        }
+        return steps;
+    };
+    const std::vector<Step> kept = run(false);
+    ASSERT_GT(kept.size(), 300u);
+    const std::vector<Step> afresh = run(true);
+    ASSERT_EQ(kept.size(), afresh.size());
+    for (size_t i = 0; i < kept.size(); i++) ASSERT_TRUE(kept[i] == afresh[i]) << "find " << i;
+}

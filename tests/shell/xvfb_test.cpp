@@ -401,6 +401,79 @@ TEST(XvfbProgram, SecondStartHandsItsFileToTheRunningEditor)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
+// A macro counts a word by find-next from the top of a file longer than
+// what is read at the start, with lines wrapped over rows: the count is
+// the word's, the cursor stays on the last match, and the editor's history
+// written when it is closed has the cursor's line and byte there.
+TEST(XvfbProgram, AMacroCountsAWordByFindNextAndStaysOnTheLast)
+{
+    PrivateDisplay x;
+    std::string dir;
+    if (!PrepareDisplay(&x, &dir, "vjfindloop")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    const std::string runtime = dir + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    // Hiragana and ASCII only: the word's two bytes are found nowhere but
+    // in the word itself.
+    const std::string word = "の";
+    std::string text;
+    long count = 0, lastLine = -1, lastByte = -1;
+    for (int i = 0; i < 30000; i++) {
+        std::string line = "line " + std::to_string(i) + " ";
+        for (int k = 0; k < i % 5; k++) line += "あい" + word + "う";
+        if (i % 13 == 0) line += std::string(150, 'x') + word + "y";
+        for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + word.size())) {
+            count++;
+            lastLine = i;
+            lastByte = long(at);
+        }
+        text += line + "\r\n";
+    }
+    text += "end\r\n";
+    const std::string file = dir + "/WORDS.TXT";
+    const std::string macro = "sub main\r\n  dim n\r\n  @FindStringBottom \"" + word +
+                              "\"\r\n  do while @@SearchFound\r\n    n = n + 1\r\n    @FindStringBottom \"" + word +
+                              "\"\r\n  loop\r\n  open \"" + dir + "/done.txt\" for output as #1\r\n" +
+                              "  print #1, str$(n) & str$(@ScrLineToCrLine(@Line)) & str$(@BytePos)\r\n  close 1\r\nend sub\r\n";
+    for (auto [path, bytes] : {std::pair<std::string, std::string>{file, text}, {dir + "/count.mac", macro},
+                               {dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n"}}) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    pid_t pid = StartEditor(x, dir, runtime, {file});
+    ASSERT_GT(pid, 0);
+    unsigned long frame = VisibleWindowOtherThan(0);
+    ASSERT_NE(frame, 0ul) << "no frame window";
+    const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + runtime + " " + VJ_BIN_DIR + "/vjwsend";
+    bool up = false;
+    for (int i = 0; i < 300 && !up; i++) {
+        up = std::system((send + " IDM_WindowCascade >/dev/null 2>&1").c_str()) == 0;
+        if (!up) usleep(100000);
+    }
+    ASSERT_TRUE(up) << "the editor took no request";
+    ASSERT_EQ(std::system((send + " '$count.mac' >/dev/null 2>&1").c_str()), 0);
+    std::string done;
+    for (int i = 0; i < 1200 && done.find('\n') == std::string::npos; i++) {
+        usleep(100000);
+        done = ReadAll(dir + "/done.txt");
+    }
+    EXPECT_EQ(done.substr(0, done.find_first_of("\r\n")),
+              " " + std::to_string(count) + " " + std::to_string(lastLine + 1) + " " + std::to_string(lastByte + 1));
+    EXPECT_TRUE(CloseEditor(frame, pid)) << "the editor did not end when closed";
+    // Path, four window numbers, the cursor byte, the top line, the cursor
+    // line.
+    const std::string ini = ReadAll(dir + "/VJW.INI");
+    size_t at = ini.find("\"" + file + "\"");
+    ASSERT_NE(at, std::string::npos) << ini;
+    long values[7] = {};
+    const char* p = ini.c_str() + at + file.size() + 2;
+    for (long& v : values) v = std::strtol(p, const_cast<char**>(&p), 10);
+    EXPECT_EQ(values[6], lastLine) << ini.substr(at, ini.find('\n', at) - at);
+    EXPECT_EQ(values[4], lastByte) << ini.substr(at, ini.find('\n', at) - at);
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+}
+
 // Another program drops a file named in Japanese on the frame: the editor
 // opens it (its history names it when it ends).
 TEST(XvfbProgram, DroppedFileFromAnotherProgramOpens)

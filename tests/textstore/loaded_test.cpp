@@ -63,6 +63,43 @@ TEST_F(LoadedDocumentTest, RowsBeyondTheLoadedPartAreReadOnDemand)
     SwapSpaceWarning = 0;
 }
 
+// Places kept by look-ups at the end of what is loaded, and in blocks the
+// reading on pushes out to the swap file, hold while the file is read on:
+// each line afterwards is found where its text says.
+TEST_F(LoadedDocumentTest, KeptPlacesHoldWhileTheFileIsReadOn)
+{
+    ASSERT_TRUE(InitTextPool(80));
+    Load(ManyLines(400000), 1);
+    ASSERT_FALSE(doc->FullyLoaded);
+    const int32_t first = RowToLine(doc, 0);
+    ASSERT_EQ(first, 0);
+    LineIter it;
+    const int32_t last = doc->RowCount - 1;
+    const int32_t end = RowToLine(doc, last);  // reads on a little
+    ASSERT_GT(end, 0);
+    ASSERT_EQ(LoadUpToRow(doc, doc->RowCount + 5000), 1);
+    for (int32_t line : {end, end - 1, end + 1, first}) {
+        int32_t row = LineToRow(doc, line);
+        RowInfo ri{};
+        ASSERT_EQ(GetRowInfo(doc, row, 1, &ri, nullptr), 1) << line;
+        EXPECT_EQ(ri.LineNumber, line);
+        EXPECT_EQ(ri.RowInLine, 0);
+    }
+    int32_t row = LineToRow(doc, 0);
+    for (int32_t line = 0; line < end + 3000; line++) {
+        SCOPED_TRACE(line);
+        LineRecord* r = LineIterBegin(doc, line, &it);
+        ASSERT_NE(r, nullptr);
+        const std::string head = "行" + std::to_string(line);
+        ASSERT_EQ(std::string(LineText(r), head.size()), head);
+        ASSERT_EQ(LineToRow(doc, line), row);
+        const int rows = LineRows(r);
+        ASSERT_EQ(RowToLine(doc, row + rows - 1), line);
+        ASSERT_EQ(LineStartRow(doc, row + rows - 1), row);
+        row += rows;
+    }
+}
+
 TEST_F(LoadedDocumentTest, UndoReturnsToTheLoadedTextByteForByte)
 {
     std::string bytes = ManyLines(60000);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/wstr.h"
 #include "plat/headless.h"
 #include "textstore/settings.h"
 
@@ -129,6 +130,33 @@ TEST(WinUtil, SmallRoutines)
 
 // The IME subclass serves list boxes and combo boxes alike: each keeps its
 // own class's procedure behind it.
+// A copy cut to its buffer keeps whole characters as counting them from
+// the first byte does, whatever mix of single bytes, lead bytes and bytes
+// that may be either precedes the cut, and leaves the whole buffer as the
+// plain copy and cut leave it.
+TEST(WinUtil, CopyCutToItsBufferKeepsWholeCharactersAsCountedFromTheStart)
+{
+    const unsigned char palette[] = {'a', 0x82, 0xCC, 0x95, 0x40, 0xE0, 0x9F, 0xA0, 0xFC, 0xFF, ' '};
+    uint32_t seed = 43;
+    for (int round = 0; round < 4000; round++) {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        for (int i = int(seed >> 16) % 48; i > 0; i--) {
+            seed = seed * 1103515245u + 12345u;
+            text += char(palette[(seed >> 16) % sizeof palette]);
+        }
+        for (int n : {1, 2, 3, 8, 17, 40, 48}) {
+            char got[64], want[64];
+            std::memset(got, '#', sizeof got);
+            std::memset(want, '#', sizeof want);
+            StrCopyNDbcs(got, text.c_str(), n);
+            StrCopyN(want, text.c_str(), n);
+            if (n > 0) StrTruncateDbcs(want, uint16_t(n - 1));
+            ASSERT_EQ(std::memcmp(got, want, sizeof got), 0) << "round " << round << " size " << n;
+        }
+    }
+}
+
 TEST(WinUtil, ImeOffSubclassKeepsEachControlsOwnProcedure)
 {
     plat::HeadlessUse();
