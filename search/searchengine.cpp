@@ -634,8 +634,10 @@ static int NextHeadPlace(const ForwardSearch& search, const uint8_t* b, int from
             std::memcpy(&anyNext, search.HeadAnyNext16[k], 16);
             any |= (here == first) & ((next == second) | anyNext);
         }
-        uint64_t lanes[2];
-        std::memcpy(lanes, &any, 16);
+        // Read as lanes in a register: a copy through memory waits on the
+        // store.
+        using Lanes = PairVectors<16>::Lanes;
+        Lanes lanes = Lanes(any);
         if (lanes[0]) return i + __builtin_ctzll(lanes[0]) / 8;
         if (lanes[1]) return i + 8 + __builtin_ctzll(lanes[1]) / 8;
     }
