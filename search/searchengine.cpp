@@ -635,8 +635,10 @@ static int NextHeadPlace(const ForwardSearch& search, const uint8_t* b, int from
             std::memcpy(&anyNext, search.HeadAnyNext16[k], 16);
             any |= (here == first) & ((next == second) | anyNext);
         }
-        uint64_t lanes[2];
-        std::memcpy(lanes, &any, 16);
+        // Read as lanes in a register: a copy through memory waits on the
+        // store.
+        using Lanes = PairVectors<16>::Lanes;
+        Lanes lanes = Lanes(any);
         if (lanes[0]) return i + __builtin_ctzll(lanes[0]) / 8;
         if (lanes[1]) return i + 8 + __builtin_ctzll(lanes[1]) / 8;
     }
@@ -824,12 +826,14 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
         bool candidate = !search.FormSets || search.HeadForms ||
                          (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
         if (search.HeadForms && offset <= length && scanAt <= length) {
-            // A match holds a form of every set after its first place.
+            // A match holds a form of every set after its first place (a
+            // line the pair scan stopped at most often holds a match: its
+            // sets are not looked for first).
             int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text), scanAt, length);
             int len = 0;
-            int at = first >= 0 && (!search.FormSets || HoldsForms(search, text + first, length - first))
-                         ? FuzzyHeadMatch(doc, search, text, length, scanAt, first, &len)
-                         : -1;
+            bool sets = first >= 0 &&
+                        (!search.FormSets || search.Pairs || HoldsForms(search, text + first, length - first));
+            int at = sets ? FuzzyHeadMatch(doc, search, text, length, scanAt, first, &len) : -1;
             if (at >= 0 && !(marked && (at != 0 || s.Replacing))) {
                 *hit = SearchHit{line, at, len, 0};
                 return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
