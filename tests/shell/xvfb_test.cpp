@@ -647,20 +647,31 @@ static pid_t StartInputMethodServer(const PrivateDisplay& x, const std::string& 
 {
     Shell(Display + "xprop -root -remove XIM_SERVERS 2>/dev/null");
     Shell("echo \"(define default-im-name 'anthy-utf8)\" > '" + dir + "/.uim'");
-    pid_t server = fork();
-    if (server == 0) {
-        setenv("HOME", dir.c_str(), 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
-        _exit(127);
-    }
+    auto start = [&] {
+        pid_t server = fork();
+        if (server == 0) {
+            setenv("HOME", dir.c_str(), 1);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
+            _exit(127);
+        }
+        return server;
+    };
+    pid_t server = start();
+    // On a loaded machine it now and then fails to open the display at
+    // once ("failed to open display!"): it is started again.
+    int ends = 0;
     for (int i = 0; i < 300 && server > 0; i++) {
         if (Shell(Display + "xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos)
             return server;
         int status = 0;
         if (waitpid(server, &status, WNOHANG) == server) {
-            ADD_FAILURE() << "uim-xim ended at its start, status " << status;
-            return -1;
+            if (++ends == 3) {
+                ADD_FAILURE() << "uim-xim ended at its start three times, status " << status;
+                return -1;
+            }
+            usleep(500000);
+            server = start();
         }
         usleep(100000);
     }
@@ -753,15 +764,17 @@ template <class Condition> static bool Within(int seconds, Condition holds)
 // method again when a server comes back, and every later end runs the end
 // of the session whole: ended by a signal, it ends as that signal ends a
 // program, its swap file is deleted and its settings are written; closed,
-// it saves the text typed.  Also a signal in the middle of a conversion,
-// to the editor alone and to the editor and the server at the same moment.
+// it saves the text typed.  The server ends at once, or dies while the
+// editor waits for its answer (stopped, the editor typed to, then killed).
+// Also a signal in the middle of a conversion, to the editor alone and to
+// the editor and the server at the same moment.
 TEST(XvfbProgram, InputMethodServerGoingAwayLeavesEveryEndWhole)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool or Xvfb missing";
     ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
-    enum class Server { Killed, KilledAndBack, Running, KilledWithTheEditor };
+    enum class Server { Ended, EndedAndBack, DiesAnswering, Running, KilledWithTheEditor };
     struct Case {
         const char* name;
         Server server;
@@ -769,10 +782,10 @@ TEST(XvfbProgram, InputMethodServerGoingAwayLeavesEveryEndWhole)
         int end;             // the signal, or 0: closed and saved
         std::string saved;   // the file after the end
     } cases[] = {
-        {"server killed, SIGTERM", Server::Killed, "type abc", SIGTERM, "line\r\n"},
-        {"server killed, SIGHUP", Server::Killed, "type abc", SIGHUP, "line\r\n"},
-        {"server killed, closed", Server::Killed, "type abc", 0, "abcline\r\n"},
-        {"server killed and back, closed", Server::KilledAndBack, "type abc", 0, std::string("abcかなline\r\n")},
+        {"server ended, SIGTERM", Server::Ended, "type abc", SIGTERM, "line\r\n"},
+        {"server died answering, SIGHUP", Server::DiesAnswering, "type abc", SIGHUP, "line\r\n"},
+        {"server died answering, closed", Server::DiesAnswering, "type abc", 0, "abcline\r\n"},
+        {"server ended and back, closed", Server::EndedAndBack, "type abc", 0, std::string("abcかなline\r\n")},
         {"SIGTERM during a conversion", Server::Running, "key shift+space type kana", SIGTERM, "line\r\n"},
         {"SIGTERM to both during a conversion", Server::KilledWithTheEditor, "key shift+space type kana", SIGTERM,
          "line\r\n"},
@@ -829,16 +842,23 @@ TEST(XvfbProgram, InputMethodServerGoingAwayLeavesEveryEndWhole)
                            << Shell(Display + "xwininfo -root -children 2>&1");
         if (ready) {
             Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null");
-            if (c.server == Server::Killed || c.server == Server::KilledAndBack) {
-                // Keys come at once, while the editor may not yet know.
-                endServer();
+            if (c.server == Server::Ended || c.server == Server::EndedAndBack || c.server == Server::DiesAnswering) {
+                // Keys come at once, while the editor may not yet know; or
+                // while the server takes them and answers nothing.
+                if (c.server == Server::DiesAnswering) kill(server, SIGSTOP);
+                else endServer();
                 Shell(Display + "xdotool " + c.typed + " 2>/dev/null");
+                if (server > 0) {
+                    kill(server, SIGKILL);
+                    waitpid(server, nullptr, 0);
+                    server = -1;
+                }
                 EXPECT_TRUE(Within(30, [&] { return !connected(); })) << "the editor did not let go of the method";
             } else {
                 Shell(Display + "xdotool " + c.typed + " 2>/dev/null");
                 EXPECT_TRUE(Within(30, converting)) << "no conversion open";
             }
-            if (c.server == Server::KilledAndBack) {
+            if (c.server == Server::EndedAndBack) {
                 server = StartInputMethodServer(x, dir);
                 EXPECT_GT(server, 0) << "uim-xim did not start again";
                 EXPECT_TRUE(Within(30, connected)) << "the editor did not take the method again";
