@@ -62,7 +62,7 @@ Editor Start(const std::string& file)
 {
     WriteFile(Dir + "/VJW.INI", Settings);
     Editor e;
-    e.pid = StartEditor(X, Dir, Runtime, {file});
+    e.pid = StartEditor(X, Dir, Runtime, {"-F" + Dir + "/VJWMODE.INI", file});
     e.frame = VisibleWindowOtherThan(0);
     for (int i = 0; i < 300 && e.frame; i++) {
         if (std::system((Send() + " IDM_WindowCascade >/dev/null 2>&1").c_str()) == 0) return e;
@@ -257,6 +257,71 @@ void MacroCount(const std::string& name, const std::string& file, const std::str
         [&] { return ShellSeconds("LC_ALL=C grep -c -F '" + word + "' '" + file + "' > '" + Dir + "/grep.out'"); });
 }
 
+// The window's picture as import gives it (empty when it cannot).
+std::string Picture(unsigned long window)
+{
+    return Shell(Display + "import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null");
+}
+
+// The window whose title holds the text (UTF-8; xwininfo shows it only
+// in a UTF-8 locale), polled often; 0 after the seconds.
+unsigned long TitledWithin(const std::string& title, int seconds)
+{
+    double end = Now() + seconds;
+    do {
+        std::string list = Shell(Display + "LC_ALL=C.UTF-8 xwininfo -root -children 2>/dev/null");
+        size_t found = list.find(title);
+        if (found != std::string::npos) return std::strtoul(list.c_str() + list.rfind('\n', found) + 1, nullptr, 16);
+        usleep(2000);
+    } while (Now() < end);
+    return 0;
+}
+
+// The function list of a C file as a person asks for it (Alt+F1 in the
+// document's window), timed from the key to the list box shown whole: the
+// first picture of the box that the box keeps (two pictures in a row the
+// same); against grep -n -E with the pattern of the same heads.
+void OutlineList(const std::string& name, const std::string& file, int runs)
+{
+    WriteFile(Dir + "/VJWKEY.INI", "[Key]\r\nALT\t\tF1\t= ListFunction\r\n");
+    Results[name] = benchtext::RunPaired(
+        runs,
+        [&] {
+            Editor e = Start(file);
+            if (e.pid < 0) return -1.0;
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(e.frame) + " 2>/dev/null");
+            double t0 = Now();
+            Shell(Display + "xdotool key alt+F1 2>/dev/null");
+            // The dialog's caption 関数一覧.
+            unsigned long box = TitledWithin("\xE9\x96\xA2\xE6\x95\xB0\xE4\xB8\x80\xE8\xA6\xA7", 120);
+            double seconds = -1;
+            if (box) {
+                std::string last = Picture(box);
+                double lastAt = Now();
+                for (int i = 0; i < 500; i++) {
+                    double at = Now();
+                    std::string now = Picture(box);
+                    if (!now.empty() && now == last) {
+                        seconds = lastAt - t0;
+                        break;
+                    }
+                    last = now;
+                    lastAt = at;
+                }
+                Shell(Display + "xdotool key --window " + std::to_string(box) + " Escape 2>/dev/null");
+            }
+            Stop(e);
+            return seconds;
+        },
+        [&] {
+            return ShellSeconds("grep -n -E '" + std::string(benchtext::C_HEAD_PATTERN) + "' '" + file + "' > '" + Dir +
+                                "/grep.out'");
+        });
+    std::string found = Shell("wc -l < '" + Dir + "/grep.out'");
+    Said[name] = found.substr(0, found.find('\n')) + " heads";
+    WriteFile(Dir + "/VJWKEY.INI", "");
+}
+
 // Text of mb megabytes from the pieces, one sample file.
 std::string Sample(const std::string& name, const std::string& piece, int mb)
 {
@@ -286,15 +351,8 @@ int main(int argc, char** argv)
         std::printf("xvfb: no real text (install debian-reference-ja): skipped\n");
         return 0;
     }
-    // A server of its own, started without the tests' machine-wide lock,
-    // which the whole bench would hold for minutes.
-    bool up = false;
-    for (int attempt = 0; attempt < 8 && !up; attempt++) {
-        up = X.StartOnce() && X.Answers();
-        if (!up) X.Stop();
-    }
     char tmpl[] = "/tmp/vjxvfbbenchXXXXXX";
-    if (!up || !mkdtemp(tmpl)) {
+    if (!X.Start() || !mkdtemp(tmpl)) {
         std::printf("xvfb: the display did not start\n");
         return 1;
     }
@@ -304,17 +362,34 @@ int main(int argc, char** argv)
     mkdir(Runtime.c_str(), 0700);
     Settings = "[Mode]\r\nMacroDir=" + Dir + "\r\n";
     WriteFile(Dir + "/VJWKEY.INI", "");
+    WriteFile(Dir + "/VJWMODE.INI", "[MODE1]\r\nFile=*.c\r\nLanguage=1\r\n");
     std::vector<int> sizes;
-    bool countOnly = false;
+    bool countOnly = false, outlineOnly = false;
     for (int i = 1; i < argc; i++) {
         if (std::string(argv[i]) == "count") countOnly = true;
+        else if (std::string(argv[i]) == "outline") outlineOnly = true;
         else sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {16, 64};
+    if (!countOnly) {
+        // One function: what the key, the dialog and the pictures cost
+        // whatever the size.
+        const std::string c = Dir + "/one.c";
+        WriteFile(c, benchtext::CSource(1));
+        OutlineList("function list/one function", c, 3);
+        unlink(c.c_str());
+    }
     for (int mb : sizes) {
         const std::string m = std::to_string(mb) + "MB";
-        const std::string file = Sample("sjis" + m + ".TXT", real, mb);
         const int runs = mb == 16 ? 3 : 1;
+        if (!countOnly) {
+            const std::string c = Dir + "/functions" + m + ".c";
+            WriteFile(c, benchtext::CSource(size_t(mb) << 20));
+            OutlineList("function list/" + m, c, runs);
+            unlink(c.c_str());
+        }
+        if (outlineOnly) continue;
+        const std::string file = Sample("sjis" + m + ".TXT", real, mb);
         MacroCount("find-next count/" + m, file, "の", runs);
         if (countOnly) continue;
         MacroReplace("macro, longer/" + m, file, "の", "ノノ", runs);
@@ -334,6 +409,9 @@ int main(int argc, char** argv)
         if (name.find(" undo") != std::string::npos) {
             what = "vjw on X: undo of replace-all " + name.substr(0, name.size() - 5) + " / the replace";
             aim = 1.0;
+        } else if (name.rfind("function list", 0) == 0) {
+            what = "vjw on X: function list of C " + name.substr(name.find('/') + 1) + " / grep -n -E";
+            aim = name.find("MB") != std::string::npos ? 3.0 : 0;
         } else if (name.rfind("find-next", 0) == 0) {
             what = "vjw on X: macro find-next count " + name.substr(name.find('/') + 1) + " / grep -c -F";
             aim = 3.0;

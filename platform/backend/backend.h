@@ -55,9 +55,11 @@ struct Backend {
     void (*raiseTopLevel)(HWND hwnd);
     // The input method's outside end; null where there is none.  The spot
     // is the conversion point in the top-level window's own pixels (set
-    // false: back to the method's default place); the open state answers
-    // -1 where the server keeps none the program can set or read.
-    void (*imeSetSpot)(HWND topLevel, bool set, int x, int y);
+    // false: back to the method's default place); the area (same pixels;
+    // null: the whole window) is where the method may draw its text, in
+    // rows lineHeight apart (0: the method's own spacing).  The open state
+    // answers -1 where the server keeps none the program can set or read.
+    void (*imeSetSpot)(HWND topLevel, bool set, int x, int y, const RECT* area, int lineHeight);
     int (*imeSetOpen)(HWND topLevel, bool open);
     int (*imeGetOpen)(HWND topLevel);
     void (*imeEnable)(bool enabled);

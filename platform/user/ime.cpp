@@ -32,6 +32,48 @@ HWND TopOf(HWND hwnd) {
     return t ? t->hwnd : 0;
 }
 
+// Hands the conversion point on to the backend with the area the
+// method's text may take, both in the top-level window's pixels.  The
+// method draws its text in rows from the spot, each row wrapped at the
+// area's right edge.  In horizontal writing the spot is the caret and the
+// area the client area.  In vertical writing the point is the right edge
+// of the caret's column at the caret's top: the spot goes to the column's
+// left edge and the area is the column from the caret down to the client
+// area's bottom, one character wide, so that the text stands down the
+// caret's own column, inside the window, over no other line.
+void PlaceConversion(HWND hwnd, UINT style, POINT point)
+{
+    HWND top = 0;
+    POINT spot{}, origin{};
+    if (!SpotOf(hwnd, point, &top, &spot) || !SpotOf(hwnd, POINT{0, 0}, &top, &origin)) return;
+    plat::Backend* backend = plat::CurrentBackend();
+    if (!(style & MCW_WINDOW)) {
+        backend->imeSetSpot(top, false, spot.x, spot.y, nullptr, 0);
+        return;
+    }
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    RECT area{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    int lineHeight = 0;
+    HWND owner = 0;
+    RECT caret{};
+    plat::wm::CaretHideCount(&owner, nullptr, &caret);
+    if ((style & MCW_VERTICAL) && owner == hwnd && caret.left < point.x) {
+        // The caret lies across its column: from its left edge to the point.
+        int width = point.x - caret.left;
+        area.left = origin.x + caret.left;
+        area.right = area.left + width;
+        area.top = spot.y;
+        spot.x = area.left;
+        lineHeight = width;
+    }
+    if (area.right <= area.left || area.bottom <= area.top) {
+        backend->imeSetSpot(top, true, spot.x, spot.y, nullptr, 0);
+        return;
+    }
+    backend->imeSetSpot(top, true, spot.x, spot.y, &area, lineHeight);
+}
+
 bool enabled = true;
 bool open = false;
 UINT mode = IME_MODE_ALPHANUMERIC | IME_MODE_SBCSCHAR | IME_MODE_ROMAN;
@@ -95,13 +137,7 @@ LRESULT SendIMEMessageEx(HWND hwnd, LPARAM imeStruct) {
         conversionStyle = ime->wParam;
         conversionWindow = RECT{int16_t(LOWORD(ime->lParam1)), int16_t(HIWORD(ime->lParam1)),
                                 int16_t(LOWORD(ime->lParam3)), int16_t(HIWORD(ime->lParam3))};
-        if (backend->imeSetSpot) {
-            HWND top = 0;
-            POINT spot{};
-            bool place = (ime->wParam & MCW_WINDOW) != 0;
-            if (SpotOf(hwnd, POINT{conversionWindow.left, conversionWindow.top}, &top, &spot))
-                backend->imeSetSpot(top, place, spot.x, spot.y);
-        }
+        if (backend->imeSetSpot) PlaceConversion(hwnd, ime->wParam, POINT{conversionWindow.left, conversionWindow.top});
         break;
     case IME_GETVERSION:
         result = 0x0A03;   // version 3.1 of the interface

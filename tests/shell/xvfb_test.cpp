@@ -182,19 +182,6 @@ TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
-// Shift-JIS bytes as UTF-8 (what xclip reads and writes), through iconv.
-static std::string Convert(const std::string& text, const char* from, const char* to)
-{
-    char tmpl[] = "/tmp/vjconvXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return "";
-    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {}
-    close(fd);
-    std::string out = Shell(std::string("iconv -f ") + from + " -t " + to + " '" + tmpl + "'");
-    unlink(tmpl);
-    return out;
-}
-
 // A person moves and pages with the keys, selects a line and copies it
 // through the Edit menu (another program reads it from the X clipboard),
 // pastes Japanese text another program put there, deletes a line and a
@@ -888,6 +875,127 @@ TEST(XvfbProgram, InputMethodServerGoingAwayLeavesEveryEndWhole)
         EXPECT_NE(ReadAll(dir + "/VJW.INI").find("[OpenDialog]"), std::string::npos) << "the settings were not written";
         EXPECT_EQ(ReadAll(dir + "/memo.txt"), c.saved);
         if (server > 0) endServer();
+        if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+    }
+}
+
+// The input method's text while a person types 10 kana without committing
+// them (uim-xim with Anthy), in horizontal and in vertical writing: it lies
+// inside the document's client area (off the window status line), hides no
+// pixel of the other lines' text, and shows whole: typed 10, it reaches
+// twice as far along the writing as typed 5.  The pictures are the screen
+// before and after the typing; the method's text is where they differ.
+TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1 && command -v import "
+                    ">/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or import missing";
+    ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
+    constexpr unsigned WHITE = 0xFFFFFF, BLUE = 0x0000FF;   // the text and the window status line
+    struct Case {
+        const char* name;
+        const char* face;
+        bool vertical;
+    } cases[] = {{"horizontal", "ＭＳ 明朝", false}, {"vertical", "@ＭＳ 明朝", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateDisplay x;
+        std::string dir;
+        ASSERT_TRUE(PrepareDisplay(&x, &dir, "vjpreedit"));
+        WriteAll(dir + "/VJWMODE.INI", std::string("[MODE1]\r\nFile=*.txt\r\nFontname=") + c.face + "\r\nFontsize=20\r\n");
+        // Two lines of text, the caret sent to the empty third.
+        WriteAll(dir + "/VJWKEY.INI", "[Key]\r\nCTRL\t\tEND\t= MoveFileBottom\r\n");
+        WriteAll(dir + "/memo.txt", "あいうえおかきくけこさしすせそ\r\nあいうえおかきくけこさしすせそ\r\n");
+        pid_t server = StartInputMethodServer(x, dir);
+        ASSERT_GT(server, 0) << "uim-xim did not start";
+        setenv("XMODIFIERS", "@im=uim", 1);
+        pid_t pid = StartEditor(x, dir, "", {"-F" + dir + "/VJWMODE.INI", dir + "/memo.txt"});
+        unsetenv("XMODIFIERS");
+        ASSERT_GT(pid, 0);
+        unsigned long frame = VisibleWindowOtherThan(0);
+        EXPECT_NE(frame, 0ul) << "no frame window";
+        // The status band: along the top of the text, or down its right edge.
+        auto band = [&](const Picture& p) { return BoundsOf(p, BLUE, Box{0, 68, p.width, p.height - 40}); };
+        auto banded = [&](const Picture& p) {
+            Box b = band(p);
+            int w = b.right - b.left, h = b.bottom - b.top;
+            return w > 0 && h > 0 && (c.vertical ? h > 3 * w : w > 3 * h);
+        };
+        Picture before;
+        for (int i = 0; i < 80 && frame && !banded(before); i++) {
+            usleep(250000);
+            before = Screenshot();
+        }
+        ASSERT_TRUE(banded(before)) << "no status band";
+        const Box status = band(before);
+        // The first two lines: the band is one line thick and a pixel apart
+        // from the text, the lines follow it without spacing.  The method's
+        // glyph boxes may reach two pixels over their row: the second line's
+        // last three are left out.
+        const int pitch = c.vertical ? status.right - status.left : status.bottom - status.top;
+        const Box others = c.vertical ? Box{status.right - 3 * pitch + 2, status.top, status.left, status.bottom}
+                                      : Box{status.left, status.bottom, status.right, status.top + 3 * pitch - 2};
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
+              "xdotool key --delay 100 ctrl+End 2>/dev/null");
+        usleep(500000);
+        before = Screenshot();
+        // The text typed so far: the box of the pixels changed, and how many
+        // of the other lines' text pixels it hid.
+        // Looked for in the document window and its status band (the first
+        // rows of it in horizontal writing): off the frame's clock.
+        const Box window = c.vertical ? Box{0, status.top, status.right, status.bottom}
+                                      : Box{status.left, status.top, status.right, status.bottom + 300};
+        auto preedit = [&](const Picture& after, int* hidden) {
+            Box b{after.width, after.height, 0, 0};
+            *hidden = 0;
+            for (int y = window.top; y < window.bottom; y++)
+                for (int x = window.left; x < window.right; x++)
+                    if (after.At(x, y) != before.At(x, y)) {
+                        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+                        *hidden += before.At(x, y) == WHITE && x >= others.left && x < others.right &&
+                                   y >= others.top && y < others.bottom;
+                    }
+            return b;
+        };
+        auto reach = [&](const Box& b) { return c.vertical ? b.bottom - b.top : b.right - b.left; };
+        // Typed until the picture holds still: the reach once it no longer grows.
+        auto typed = [&](const char* romaji, Box* box, int* hidden) {
+            Shell(Display + "xdotool type --delay 60 " + romaji + " 2>/dev/null");
+            int last = -1;
+            for (int i = 0; i < 40; i++) {
+                usleep(250000);
+                *box = preedit(Screenshot(), hidden);
+                if (reach(*box) > 0 && reach(*box) == last) break;
+                last = reach(*box);
+            }
+        };
+        Shell(Display + "xdotool key shift+space 2>/dev/null");
+        usleep(300000);
+        Box five{}, ten{};
+        int hidden5 = 0, hidden10 = 0;
+        typed("aiueo", &five, &hidden5);
+        typed("kakikukeko", &ten, &hidden10);
+        ASSERT_GT(reach(five), 20) << "no conversion text shows";
+        EXPECT_GT(reach(ten), reach(five) * 18 / 10) << "the conversion text is cut short";
+        const Box ink = BoundsOf(before, WHITE, others);
+        EXPECT_GT(ink.right - ink.left, 20) << "no text on the first lines";
+        EXPECT_EQ(hidden10, 0) << "the conversion text hides the other lines' text";
+        if (c.vertical) {
+            EXPECT_LE(ten.right, others.left + 3) << "the conversion text covers the previous line";
+            EXPECT_LE(ten.right, status.left) << "the conversion text covers the status band";
+            EXPECT_GE(ten.top, status.top);
+            EXPECT_LE(ten.bottom, status.bottom) << "the conversion text runs off the client area";
+        } else {
+            EXPECT_GE(ten.top, others.bottom - 3) << "the conversion text covers the previous line";
+            EXPECT_GE(ten.top, status.bottom) << "the conversion text covers the status band";
+            EXPECT_LE(ten.right, status.right) << "the conversion text runs off the client area";
+        }
+        Shell(Display + "xdotool key Escape Escape 2>/dev/null");
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
         if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
     }
 }

@@ -57,6 +57,8 @@ struct Context {
     XPoint spot = {0, 0};
     bool spotSet = false;
     XPoint taken = {0, 0};   // the last spot the context took (window pixels, caret top)
+    XRectangle area = {0, 0, 0, 0};   // where the text may go; empty: the whole window
+    int lineHeight = 0;               // 0: the server's own spacing, until one is given
 };
 
 struct InputMethod {
@@ -344,7 +346,16 @@ bool MoveSpot(Context& c)
     if (!c.ic || !(method.style & XIMPreeditPosition) || !ServerAlive()) return false;
     XPoint p = c.spot;
     p.y = short(p.y + method.ascent);   // the spot is the baseline of the text
-    XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &p, nullptr);
+    XRectangle area = c.area;
+    if (!area.width || !area.height) {
+        // The whole window: a server keeps the last area it was given.
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(X().display, c.window, &a))
+            area = XRectangle{0, 0, (unsigned short)a.width, (unsigned short)a.height};
+    }
+    XVaNestedList list = c.lineHeight > 0
+        ? XVaCreateNestedList(0, XNSpotLocation, &p, XNArea, &area, XNLineSpace, c.lineHeight, nullptr)
+        : XVaCreateNestedList(0, XNSpotLocation, &p, XNArea, &area, nullptr);
     bool ok = XSetICValues(c.ic, XNPreeditAttributes, list, nullptr) == nullptr;
     XFree(list);
     return ok;
@@ -443,12 +454,17 @@ void ImeClose()
 
 // ---- The backend's input-method end
 
-void ImeSetSpot(HWND topLevel, bool set, int x, int y)
+void ImeSetSpot(HWND topLevel, bool set, int x, int y, const RECT* area, int lineHeight)
 {
     Context* c = ContextOf(topLevel);
     if (!c) return;
     c->spotSet = set;
     c->spot = set ? XPoint{short(x), short(y)} : XPoint{0, 0};
+    c->area = XRectangle{0, 0, 0, 0};
+    if (set && area && area->right > area->left && area->bottom > area->top)
+        c->area = XRectangle{short(area->left), short(area->top), (unsigned short)(area->right - area->left),
+                             (unsigned short)(area->bottom - area->top)};
+    if (lineHeight > 0) c->lineHeight = lineHeight;
     Talk talk;
     if (MoveSpot(*c)) c->taken = c->spot;
     XFlush(X().display);

@@ -84,7 +84,7 @@ void ImeFocus(HWND hwnd, bool in);
 bool ImeFilter(XEvent* event);
 bool ImeCommitted(XKeyEvent* key, std::string* sjis);
 void ImeClose();
-void ImeSetSpot(HWND topLevel, bool set, int x, int y);
+void ImeSetSpot(HWND topLevel, bool set, int x, int y, const RECT* area, int lineHeight);
 int ImeSetOpen(HWND topLevel, bool open);
 int ImeGetOpen(HWND topLevel);
 void ImeEnable(bool enabled);

@@ -100,7 +100,7 @@ TEST_F(X11Ime, RomajiTypedWithTheMethodOnArriveAsKana)
     ASSERT_TRUE(WaitFor(plat::InputEvent::Activate));
 
     ASSERT_TRUE(backend->imeSetSpot);
-    backend->imeSetSpot(hwnd, true, 30, 44);
+    backend->imeSetSpot(hwnd, true, 30, 44, nullptr, 0);
     int x = -1, y = -1;
     ASSERT_TRUE(plat::X11ImeSpot(hwnd, &x, &y));
     EXPECT_EQ(x, 30);
