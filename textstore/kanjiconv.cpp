@@ -27,12 +27,20 @@ bool IsSjisTrail(uint8_t b) { return IsTrailByte(b); }
 // routines: JIS X 0208 rows and cells 0x21-0x7E to Shift-JIS, and every
 // lead and trail byte pair to JIS.
 static uint16_t JisTable[94 * 94];
+// The same pairs as their two Shift-JIS bytes in the order they are stored,
+// copied out whole.
+static uint16_t JisBytes[94 * 94];
 static uint16_t SjisTable[256 * 256];
 static bool TablesReady;
 
 static void MakeTables() {
     for (int h = 0; h < 94; ++h)
-        for (int l = 0; l < 94; ++l) JisTable[h * 94 + l] = JisToSjis(uint8_t(h + 0x21), uint8_t(l + 0x21));
+        for (int l = 0; l < 94; ++l) {
+            uint16_t s = JisToSjis(uint8_t(h + 0x21), uint8_t(l + 0x21));
+            JisTable[h * 94 + l] = s;
+            const uint8_t bytes[2] = {uint8_t(s >> 8), uint8_t(s)};
+            std::memcpy(&JisBytes[h * 94 + l], bytes, 2);
+        }
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) SjisTable[a * 256 + b] = SjisToJis(uint8_t(a), uint8_t(b));
     TablesReady = true;
@@ -255,17 +263,15 @@ PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out
             // Four pairs at a time while each would start within the limit.
             while (i + 8 <= n && o + 6 <= PIECE_LIMIT && FourEucPairs(Load8(in + i))) {
                 for (int k = 0; k < 4; ++k) {
-                    uint16_t s = JisTable[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)];
-                    out[o++] = uint8_t(s >> 8);
-                    out[o++] = uint8_t(s);
+                    std::memcpy(out + o, &JisBytes[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)], 2);
+                    o += 2;
                     i += 2;
                 }
             }
             if (i + 1 >= n || o > PIECE_LIMIT || !InEucRange(in[i]) || !InEucRange(in[i + 1])) continue;
             do {
-                uint16_t s = JisTable[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)];
-                out[o++] = uint8_t(s >> 8);
-                out[o++] = uint8_t(s);
+                std::memcpy(out + o, &JisBytes[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)], 2);
+                o += 2;
                 i += 2;
             } while (i + 1 < n && o <= PIECE_LIMIT && InEucRange(in[i]) && InEucRange(in[i + 1]));
             continue;
@@ -318,10 +324,8 @@ static inline int PutJisPair(uint8_t* out, int o, uint8_t high, uint8_t low) {
 
 // The same for a pair known to be of JIS X 0208 (both bytes 0x21..0x7E).
 static inline int PutJis0208Pair(uint8_t* out, int o, uint8_t high, uint8_t low) {
-    uint16_t s = JisTable[(high - 0x21) * 94 + (low - 0x21)];
-    out[o++] = uint8_t(s >> 8);
-    out[o++] = uint8_t(s);
-    return o;
+    std::memcpy(out + o, &JisBytes[(high - 0x21) * 94 + (low - 0x21)], 2);
+    return o + 2;
 }
 
 PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,

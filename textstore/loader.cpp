@@ -370,6 +370,7 @@ static int LoadLines(Document* doc, int32_t target) {
 
     int result = 1;
     bool progress = false;
+    unsigned shownPct = 0;
     int blocksStarted = 0;
     TextBlock* block = nullptr;
     BlockEntry* entry = nullptr;
@@ -431,7 +432,11 @@ static int LoadLines(Document* doc, int32_t target) {
                 uint32_t pos = uint32_t(doc->ReadPosition);
                 unsigned pct = pos >= 21474836 ? unsigned(pos * 10ull / (uint32_t(doc->FileSize) / 10 + 1))
                                                : unsigned(pos * 100ull / uint32_t(doc->FileSize));
-                ShowStatusMessageF("読み込み中(%u%%)", pct > 100 ? 100 : pct);
+                // Shown again only when the figure moves: a block is a
+                // small part of a large file.
+                if (pct > 100) pct = 100;
+                if (!progress || pct != shownPct) ShowStatusMessageF("読み込み中(%u%%)", pct);
+                shownPct = pct;
                 progress = true;
             }
             if (!stop && !fromClipboard && doc->Language != 1 && doc->Language != 9 && blocksStarted > 0 &&
