@@ -263,6 +263,16 @@ inline std::string Seconds(double s) {
     return text;
 }
 
+// The aim as the table shows it, "<= 1.15" or "<= 2.0": the figure as it
+// was given, with at least one decimal.
+inline void AimText(double aim, char* out, size_t size) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.3f", aim);
+    size_t n = std::strlen(figure);
+    while (n > 2 && figure[n - 1] == '0' && figure[n - 2] != '.') figure[--n] = 0;
+    std::snprintf(out, size, "<= %s", figure);
+}
+
 // One row of the summary table: the area, what is measured as "A / B", the
 // two values, their ratio and the aim (the ratio at most `aim`; no aim when
 // aim <= 0).  Appended to the file that VJ_BENCH_TABLE names, one line of
@@ -273,9 +283,9 @@ inline void TableRow(const char* area, const std::string& what, const std::strin
     if (!path || !*path) return;
     FILE* f = std::fopen(path, "a");
     if (!f) return;
-    char aimText[16] = "-", met[8] = "-";
+    char aimText[24] = "-", met[8] = "-";
     if (aim > 0) {
-        std::snprintf(aimText, sizeof aimText, "<= %.1f", aim);
+        AimText(aim, aimText, sizeof aimText);
         std::snprintf(met, sizeof met, "%s", ratio >= 0 && ratio <= aim ? "yes" : "NO");
     }
     std::fprintf(f, "%s\t%s\t%s\t%s\t%.2f\t%s\t%s\n", area, what.c_str(), a.c_str(), b.c_str(), ratio, aimText, met);

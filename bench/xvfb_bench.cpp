@@ -341,15 +341,8 @@ int main(int argc, char** argv)
         std::printf("xvfb: no real text (install debian-reference-ja): skipped\n");
         return 0;
     }
-    // A server of its own, started without the tests' machine-wide lock,
-    // which the whole bench would hold for minutes.
-    bool up = false;
-    for (int attempt = 0; attempt < 8 && !up; attempt++) {
-        up = X.StartOnce() && X.Answers();
-        if (!up) X.Stop();
-    }
     char tmpl[] = "/tmp/vjxvfbbenchXXXXXX";
-    if (!up || !mkdtemp(tmpl)) {
+    if (!X.Start() || !mkdtemp(tmpl)) {
         std::printf("xvfb: the display did not start\n");
         return 1;
     }

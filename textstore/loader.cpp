@@ -487,6 +487,7 @@ static int LoadLines(Document* doc, int32_t target) {
         jisStored = jis;
         if (final) break;
     }
+    ReleaseSpareBlocks();
     if (fromClipboard) {
         GlobalUnlock(clip);
         CloseClipboard();

@@ -182,19 +182,6 @@ TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
-// Shift-JIS bytes as UTF-8 (what xclip reads and writes), through iconv.
-static std::string Convert(const std::string& text, const char* from, const char* to)
-{
-    char tmpl[] = "/tmp/vjconvXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return "";
-    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {}
-    close(fd);
-    std::string out = Shell(std::string("iconv -f ") + from + " -t " + to + " '" + tmpl + "'");
-    unlink(tmpl);
-    return out;
-}
-
 // A person moves and pages with the keys, selects a line and copies it
 // through the Edit menu (another program reads it from the X clipboard),
 // pastes Japanese text another program put there, deletes a line and a
@@ -846,9 +833,6 @@ TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
         GTEST_SKIP() << "xdotool, Xvfb or import missing";
     ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
     constexpr unsigned WHITE = 0xFFFFFF, BLUE = 0x0000FF;   // the text and the window status line
-    struct Box {
-        int left, top, right, bottom;   // right and bottom exclusive
-    };
     struct Case {
         const char* name;
         const char* face;
@@ -871,16 +855,8 @@ TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
         ASSERT_GT(pid, 0);
         unsigned long frame = VisibleWindowOtherThan(0);
         EXPECT_NE(frame, 0ul) << "no frame window";
-        auto bounds = [](const Picture& p, unsigned colour, Box in) {
-            Box b{in.right, in.bottom, in.left, in.top};
-            for (int y = in.top; y < in.bottom; y++)
-                for (int x = in.left; x < in.right; x++)
-                    if (p.At(x, y) == colour)
-                        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
-            return b;
-        };
         // The status band: along the top of the text, or down its right edge.
-        auto band = [&](const Picture& p) { return bounds(p, BLUE, Box{0, 68, p.width, p.height - 40}); };
+        auto band = [&](const Picture& p) { return BoundsOf(p, BLUE, Box{0, 68, p.width, p.height - 40}); };
         auto banded = [&](const Picture& p) {
             Box b = band(p);
             int w = b.right - b.left, h = b.bottom - b.top;
@@ -942,7 +918,7 @@ TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
         typed("kakikukeko", &ten, &hidden10);
         ASSERT_GT(reach(five), 20) << "no conversion text shows";
         EXPECT_GT(reach(ten), reach(five) * 18 / 10) << "the conversion text is cut short";
-        const Box ink = bounds(before, WHITE, others);
+        const Box ink = BoundsOf(before, WHITE, others);
         EXPECT_GT(ink.right - ink.left, 20) << "no text on the first lines";
         EXPECT_EQ(hidden10, 0) << "the conversion text hides the other lines' text";
         if (c.vertical) {

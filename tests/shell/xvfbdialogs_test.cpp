@@ -37,16 +37,16 @@ protected:
         Display = "DISPLAY=" + x.name + " ";
         char tmpl[] = "/tmp/vjxdlgXXXXXX";
         dir = mkdtemp(tmpl);
-        Write(dir + "/VJW.INI", "");
-        Write(dir + "/VJWKEY.INI", keyFile);
-        Write(dir + "/memo.txt", "abc\r\n");
+        WriteAll(dir + "/VJW.INI", "");
+        WriteAll(dir + "/VJWKEY.INI", keyFile);
+        WriteAll(dir + "/memo.txt", "abc\r\n");
         // The PDF printer writes out.pdf.
-        Write(dir + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf," + dir + "/out.pdf\r\n");
+        WriteAll(dir + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf," + dir + "/out.pdf\r\n");
         const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
         std::vector<std::string> arguments = {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         if (!macro.empty()) {
-            Write(dir + "/box.mac", macro);
+            WriteAll(dir + "/box.mac", macro);
             arguments.push_back("-M" + dir + "/box.mac,main");
         }
         arguments.push_back(dir + "/memo.txt");
@@ -73,13 +73,6 @@ protected:
             waitpid(pid, nullptr, 0);
         }
         if (!dir.empty() && std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
-    }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
     }
     void Keys(const std::string& keys, unsigned long to)
     {

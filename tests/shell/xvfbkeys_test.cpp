@@ -15,35 +15,6 @@
 
 namespace {
 
-bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// Polls a file until it holds what is wanted; its last bytes.
-std::string WaitFile(const std::string& path, const std::string& wanted, int seconds = 30)
-{
-    std::string now;
-    for (int i = 0; i < seconds * 10 && (now = ReadAll(path)) != wanted; i++) usleep(100000);
-    return now;
-}
-
-// A top-level window whose name holds the text (UTF-8); 0 when none shows
-// within a minute.
-unsigned long WaitWindowNamed(const std::string& part)
-{
-    for (int i = 0; i < 600; i++) {
-        std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-        size_t found = list.find(part);
-        if (found != std::string::npos) return std::strtoul(list.c_str() + list.rfind('\n', found) + 1, nullptr, 16);
-        usleep(100000);
-    }
-    return 0;
-}
-
 // The editor on its own display, started as if it stood in the test's
 // folder, which thereby is its program folder (the key macro file goes
 // there).
@@ -59,8 +30,8 @@ struct Editor {
         // Its own folder for the remote channel's socket.
         const std::string runtime = dir + "/run";
         if (mkdir(runtime.c_str(), 0700) != 0) return false;
-        if (!WriteFile(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n") ||
-            !WriteFile(dir + "/VJWKEY.INI", keyFile) || !WriteFile(dir + "/memo.txt", text))
+        if (!WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n") ||
+            !WriteAll(dir + "/VJWKEY.INI", keyFile) || !WriteAll(dir + "/memo.txt", text))
             return false;
         const std::string program = std::string(VJ_BIN_DIR) + "/vjw", named = dir + "/vjw";
         const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
@@ -131,7 +102,7 @@ TEST(XvfbKeys, SendkeyTypesEachSymbolOnAUsAndAJapaneseLayout)
     ASSERT_TRUE(e.Start("[Key]\r\nF12 = $t.mac\r\nF3 = FileSave\r\n", "end\r\n")) << "no frame";
     std::string quoted;
     for (char c : symbols) quoted += c == '"' ? std::string("\" + chr$(34) + \"") : std::string(1, c);
-    ASSERT_TRUE(WriteFile(e.dir + "/t.mac", "sub main\r\n  sendkey \"" + quoted + "\"\r\nend sub\r\n"));
+    ASSERT_TRUE(WriteAll(e.dir + "/t.mac", "sub main\r\n  sendkey \"" + quoted + "\"\r\nend sub\r\n"));
     std::string wanted = "end\r\n";
     // From a key, and sent to the running editor.
     for (const char* layout : {"us", "jp"}) {
@@ -165,12 +136,12 @@ TEST(XvfbKeys, GoToLineTakesTheTypedDigitsAndIsRecordedInAKeyMacro)
     ASSERT_TRUE(e.Layout("us"));
     const std::string title = "\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\x99\xE3\x82\x8B\xE8\xA1\x8C";   // 指定する行 in UTF-8
     e.Keys("Escape 5");
-    unsigned long field = WaitWindowNamed(title);
+    unsigned long field = WaitWindow(title);
     ASSERT_NE(field, 0ul) << "Esc 5 opened no go-to-line dialog";
     e.Keys("0 Return", field);
     usleep(500000);
     e.Keys("Z F8 F11 asterisk space F9");
-    field = WaitWindowNamed(title);
+    field = WaitWindow(title);
     ASSERT_NE(field, 0ul) << "F9 opened no go-to-line dialog";
     e.Keys("plus 1 Return", field);
     usleep(500000);
