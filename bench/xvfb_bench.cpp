@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "benchtext.h"
+#include "xgrab.h"
 #include "tests/shell/xvfbprogram.h"
 
 namespace {
@@ -252,30 +254,12 @@ void MacroCount(const std::string& name, const std::string& file, const std::str
         [&] { return ShellSeconds("LC_ALL=C grep -c -F '" + word + "' '" + file + "' > '" + Dir + "/grep.out'"); });
 }
 
-// The window's picture as import gives it (empty when it cannot).
-std::string Picture(unsigned long window)
-{
-    return Shell(Display + "import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null");
-}
-
-// The window whose title holds the text (UTF-8; xwininfo shows it only
-// in a UTF-8 locale), polled often; 0 after the seconds.
-unsigned long TitledWithin(const std::string& title, int seconds)
-{
-    double end = Now() + seconds;
-    do {
-        std::string list = Shell(Display + "LC_ALL=C.UTF-8 xwininfo -root -children 2>/dev/null");
-        size_t found = list.find(title);
-        if (found != std::string::npos) return std::strtoul(list.c_str() + list.rfind('\n', found) + 1, nullptr, 16);
-        usleep(2000);
-    } while (Now() < end);
-    return 0;
-}
-
 // The function list of a C file as a person asks for it (Alt+F1 in the
 // document's window), timed from the key to the list box shown whole: the
-// first picture of the box that the box keeps (two pictures in a row the
-// same); against grep -n -E with the pattern of the same heads.
+// first picture of the new box that then stays the same for a tenth of a
+// second.  Keys and pictures go through the bench's own connection, so
+// that no tool's start is timed.  Against grep -n -E with the pattern of
+// the same heads.
 void OutlineList(const std::string& name, const std::string& file, int runs)
 {
     WriteFile(Dir + "/VJWKEY.INI", "[Key]\r\nALT\t\tF1\t= ListFunction\r\n");
@@ -283,28 +267,34 @@ void OutlineList(const std::string& name, const std::string& file, int runs)
         runs,
         [&] {
             Editor e = Start(file);
-            if (e.pid < 0) return -1.0;
+            if (e.pid < 0 || !xgrab::Open(X.name)) return -1.0;
             Shell(Display + "xdotool windowfocus --sync " + std::to_string(e.frame) + " 2>/dev/null");
-            double t0 = Now();
-            Shell(Display + "xdotool key alt+F1 2>/dev/null");
-            // The dialog's caption 関数一覧.
-            unsigned long box = TitledWithin("\xE9\x96\xA2\xE6\x95\xB0\xE4\xB8\x80\xE8\xA6\xA7", 120);
+            const std::vector<unsigned long> before = xgrab::Viewable();
+            const double t0 = Now();
+            xgrab::PressKey("Alt_L", "F1");
+            unsigned long box = 0;
+            while (!box && Now() - t0 < 120) {
+                for (unsigned long w : xgrab::Viewable())
+                    if (std::find(before.begin(), before.end(), w) == before.end()) box = w;
+                if (!box) usleep(200);
+            }
             double seconds = -1;
             if (box) {
-                std::string last = Picture(box);
-                double lastAt = Now();
-                for (int i = 0; i < 500; i++) {
+                std::string shown = xgrab::Picture(box);
+                double shownAt = Now();
+                while (Now() - shownAt < 0.1 && Now() - t0 < 120) {
                     double at = Now();
-                    std::string now = Picture(box);
-                    if (!now.empty() && now == last) {
-                        seconds = lastAt - t0;
-                        break;
+                    std::string now = xgrab::Picture(box);
+                    if (now != shown) {
+                        shown = now;
+                        shownAt = at;
                     }
-                    last = now;
-                    lastAt = at;
+                    usleep(200);
                 }
-                Shell(Display + "xdotool key --window " + std::to_string(box) + " Escape 2>/dev/null");
+                if (!shown.empty()) seconds = shownAt - t0;
+                xgrab::PressKey("", "Escape");
             }
+            xgrab::Close();
             Stop(e);
             return seconds;
         },
