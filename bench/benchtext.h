@@ -79,6 +79,76 @@ inline const std::string& RealText() {
     return text;
 }
 
+// C source with its comments and strings in the real text's Japanese:
+// file heads of #include and #define lines, then static functions of some
+// 20 KB each (a head in column 0, a body indented by four blanks that
+// prints the text's lines), prototypes and tables between them.  The
+// function heads are the lines C_HEAD_PATTERN (grep -E) finds.  Empty when
+// there is no real text.
+inline constexpr char C_HEAD_PATTERN[] = "^static [a-z_]+ [a-z_0-9]+\\([^;]*$";
+
+inline std::string CSource(size_t size) {
+    const std::string& real = RealText();
+    std::string s;
+    if (real.empty()) return s;
+    s.reserve(size + 65536);
+    size_t at = 0;
+    // The next line of the real text, made safe inside a comment or a
+    // string literal.
+    auto line = [&] {
+        std::string out;
+        for (int tries = 0; out.empty() && tries < 64; tries++) {
+            if (at >= real.size()) at = 0;
+            size_t end = real.find('\n', at);
+            if (end == std::string::npos) end = real.size();
+            for (size_t i = at; i < end && out.size() < 120; i++) {
+                char c = real[i];
+                if ((uint8_t(c) >= 0x81 && uint8_t(c) <= 0x9F) || (uint8_t(c) >= 0xE0 && uint8_t(c) <= 0xFC)) {
+                    if (i + 1 < end) { out += c; out += real[++i]; }
+                } else if (c == '"' || c == '\\' || c == '\t' || c == '\r') {
+                    out += ' ';
+                } else if ((c == '/' || c == '*') && !out.empty() && (out.back() == '*' || out.back() == '/')) {
+                    out += ' ';
+                    out += c;
+                } else {
+                    out += c;
+                }
+            }
+            at = end + 1;
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+        }
+        return out;
+    };
+    static const char* const Types[] = {"int", "void", "long", "char", "size_t"};
+    for (unsigned n = 0; s.size() < size; n++) {
+        if (n % 16 == 0) {
+            s += "/* " + line() + " */\n#include <stdio.h>\n#include <string.h>\n";
+            s += "#define TABLE_" + std::to_string(n) + " " + std::to_string(n * 7 + 3) + "\n\n";
+        }
+        const std::string name = "show_text_" + std::to_string(n);
+        const char* type = Types[n % 5];
+        s += "static " + std::string(type) + " " + name + "(const char *text, int count);\n";
+        s += "static const char *const message_" + std::to_string(n) + " = \"" + line() + "\";\n\n";
+        s += "/* " + line() + " */\n";
+        s += "static " + std::string(type) + " " + name + "(const char *text, int count)\n{\n";
+        s += "    int shown = 0;\n";
+        const size_t end = s.size() + 20000;
+        for (unsigned k = 0; s.size() < end; k++) {
+            switch (k % 6) {
+            case 0: s += "    /* " + line() + " */\n"; break;
+            case 1: s += "    if (count > " + std::to_string(k) + ") {\n"; break;
+            case 2: s += "        printf(\"%s: " + line() + "\\n\", text);\n"; break;
+            case 3: s += "        shown += (int)strlen(text);\n    }\n"; break;
+            case 4: s += "    puts(\"" + line() + "\");\n"; break;
+            default: s += "\n"; break;
+            }
+        }
+        if (std::strcmp(type, "void") == 0) s += "    (void)shown;\n}\n\n";
+        else s += "    return (" + std::string(type) + ")shown;\n}\n\n";
+    }
+    return s;
+}
+
 inline long ResidentKB() {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
@@ -193,6 +263,16 @@ inline std::string Seconds(double s) {
     return text;
 }
 
+// The aim as the table shows it, "<= 1.15" or "<= 2.0": the figure as it
+// was given, with at least one decimal.
+inline void AimText(double aim, char* out, size_t size) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.3f", aim);
+    size_t n = std::strlen(figure);
+    while (n > 2 && figure[n - 1] == '0' && figure[n - 2] != '.') figure[--n] = 0;
+    std::snprintf(out, size, "<= %s", figure);
+}
+
 // One row of the summary table: the area, what is measured as "A / B", the
 // two values, their ratio and the aim (the ratio at most `aim`; no aim when
 // aim <= 0).  Appended to the file that VJ_BENCH_TABLE names, one line of
@@ -203,9 +283,9 @@ inline void TableRow(const char* area, const std::string& what, const std::strin
     if (!path || !*path) return;
     FILE* f = std::fopen(path, "a");
     if (!f) return;
-    char aimText[16] = "-", met[8] = "-";
+    char aimText[24] = "-", met[8] = "-";
     if (aim > 0) {
-        std::snprintf(aimText, sizeof aimText, "<= %.1f", aim);
+        AimText(aim, aimText, sizeof aimText);
         std::snprintf(met, sizeof met, "%s", ratio >= 0 && ratio <= aim ? "yes" : "NO");
     }
     std::fprintf(f, "%s\t%s\t%s\t%s\t%.2f\t%s\t%s\n", area, what.c_str(), a.c_str(), b.c_str(), ratio, aimText, met);

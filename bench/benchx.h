@@ -2,7 +2,8 @@
 // a macro where a person runs it: `vjw` (x11 backend, Xvfb) started with -M
 // and timed from its start to its exit, and a running `vjw` sent a macro
 // with `vjwsend`, timed from the send to the file the macro writes at its
-// end.  Empty names (and failed runs, -1) where Xvfb is missing.
+// end.  Empty names (and failed runs, -1) where Xvfb is missing.  The X
+// server is the tests' private one (tests/shell/xvfbprogram.h).
 #pragma once
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "benchtext.h"
+#include "tests/shell/xvfbprogram.h"
 
 namespace benchx {
 
@@ -57,23 +59,12 @@ inline bool EndsWithin(pid_t pid, double seconds, int* status)
     return false;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::string s;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-    }
-    return s;
-}
-
 struct Display {
     std::string dir;       // the editor's settings, runtime folder and the macros' results
     std::string bin;       // the program directory
     std::string name;      // ":n"; empty when there is no X server
-    pid_t server = -1, editor = -1;
+    PrivateDisplay x;
+    pid_t editor = -1;
 
     // A private Xvfb and a folder of empty settings; false without Xvfb.
     bool Start(const std::string& programDir)
@@ -89,52 +80,27 @@ struct Display {
         std::fclose(ini);
         if (std::FILE* keys = std::fopen((dir + "/VJWKEY.INI").c_str(), "wb")) std::fclose(keys);
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = "";
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0) return false;
-        buf[n] = 0;
-        name = ":" + std::to_string(std::atoi(buf));
+        x.screen = "1280x1024x24";
+        x.quiet = true;
+        if (!x.Start()) return false;
+        name = x.name;
         return true;
     }
 
-    // own: a runtime folder apart from the running editor's, so that an
-    // editor started with -M meets no other one.
-    std::vector<std::string> Environment(bool own = false) const
+    std::vector<std::string> Environment() const
     {
-        return {"VJ_BACKEND=x11", "DISPLAY=" + name, "XDG_RUNTIME_DIR=" + dir + (own ? "/own" : "/run")};
-    }
-
-    std::vector<std::string> EditorArgs(const std::vector<std::string>& more) const
-    {
-        std::vector<std::string> argv{bin + "/vjw", "-Q", "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"};
-        argv.insert(argv.end(), more.begin(), more.end());
-        return argv;
+        return {"VJ_BACKEND=x11", "DISPLAY=" + name, "XDG_RUNTIME_DIR=" + dir + "/run"};
     }
 
     // `vjw -M<macro>,main` from its start to its end (the macro ends the
-    // editor); -1 when it did not end within 20 seconds or failed.
+    // editor); -1 when it did not end within 20 seconds or failed.  A
+    // runtime folder apart from the running editor's, so that it meets no
+    // other one.
     double RunToEnd(const std::string& macro) const
     {
         if (name.empty()) return -1;
         const double t0 = Now();
-        pid_t pid = Spawn(EditorArgs({"-M" + macro + ",main"}), Environment(true));
+        pid_t pid = ::StartEditor(x, dir, dir + "/own", {"-Q", "-M" + macro + ",main"});
         int status = 0;
         if (pid < 0 || !EndsWithin(pid, 20, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
         return Now() - t0;
@@ -145,7 +111,9 @@ struct Display {
     bool StartEditor(const std::vector<std::string>& files)
     {
         if (name.empty()) return false;
-        editor = Spawn(EditorArgs(files), Environment());
+        std::vector<std::string> arguments{"-Q"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        editor = ::StartEditor(x, dir, dir + "/run", arguments);
         for (int i = 0; i < 600; i++) {
             if (Send("IDM_WindowCascade")) return true;
             usleep(100000);
@@ -196,11 +164,7 @@ struct Display {
             EndsWithin(editor, 10, &status);
             editor = -1;
         }
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, &status, 0);
-            server = -1;
-        }
+        x.Stop();
     }
 
     ~Display()

@@ -65,6 +65,8 @@ std::string Encode(const std::string& text, int code) {
 
 using benchtext::RealText;
 const int REAL_MB = 64;
+// The whole-process load also at this size: a start-up cost shows there.
+const int REAL_SMALL_MB = 16;
 
 // The iconv names of the real text's codes (the manual holds no character
 // on which Shift-JIS and Microsoft's code page differ in meaning).
@@ -287,12 +289,17 @@ std::string SelfPath() {
 int ProcessComparison(const char* dir) {
     WorkDir = dir;
     const std::string self = SelfPath();
-    std::printf("\nwhole processes on the real text (%d MB): this program opening, detecting and loading the\n"
-                "file (store: loading the Shift-JIS file and saving it in the code, through a temporary file\n"
-                "flushed to disk), against the iconv program converting the same file (store: into a file);\n"
-                "medians of 5 runs each, taken in turn, and the peak memory of each\n",
-                REAL_MB);
+    std::printf("\nwhole processes on the real text (%d MB, loads also %d MB): this program opening, detecting\n"
+                "and loading the file (store: loading the Shift-JIS file and saving it in the code, through a\n"
+                "temporary file flushed to disk), against the iconv program converting the same file (store:\n"
+                "into a file); medians of 5 runs each, taken in turn, and the peak memory of each\n",
+                REAL_MB, REAL_SMALL_MB);
     std::printf("%-24s %8s %8s %8s %8s %9s %9s\n", "", "ours s", "iconv s", "wall", "cpu", "ours KB", "iconv KB");
+    for (int code : CODES) {
+        const std::string file = SamplePath(code, -REAL_SMALL_MB);
+        CompareProcesses(Name("load", code, -REAL_SMALL_MB).c_str(), {self, "--load", file},
+                         {"iconv", "-f", RealIconvName(code), "-t", "SHIFT_JIS", file});
+    }
     const std::string sjis = SamplePath(KANJI_SJIS, -REAL_MB);
     const std::string out = WorkDir + "/STORED.TXT";
     for (int code : CODES) {
@@ -338,10 +345,16 @@ int main(int argc, char** argv) {
         // The comparison runs in a fresh process of this program: a child
         // forked from this one would count the samples held here in its peak.
         StartStore();
-        for (int code : CODES) WriteSample(code, -REAL_MB);
+        for (int code : CODES) {
+            WriteSample(code, -REAL_MB);
+            WriteSample(code, -REAL_SMALL_MB);
+        }
         std::string cmd = "'" + self + "' --processes '" + WorkDir + "'";
         if (std::system(cmd.c_str()) != 0) std::printf("whole-process comparison failed\n");
-        for (int code : CODES) _unlink(SamplePath(code, -REAL_MB).c_str());
+        for (int code : CODES) {
+            _unlink(SamplePath(code, -REAL_MB).c_str());
+            _unlink(SamplePath(code, -REAL_SMALL_MB).c_str());
+        }
     }
     std::printf("\nresident memory while the largest file is open, each in a fresh process\n");
     std::fflush(stdout);

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -103,14 +102,6 @@ std::string Dir, Self;
 
 benchx::Display X;   // the real program; its name is empty without Xvfb
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The printed result with its blanks taken out (str$ puts one before a
 // positive number).
 std::string Squeezed(std::string s)
@@ -171,8 +162,8 @@ void RunInEditor(const char* name, const std::string& want, const std::string& m
     std::ofstream(sent, std::ios::binary) << benchx::WritingResult(macro, result, false);
     auto host = [&] { return benchtext::ProcessSeconds({Self, "--run", mac}); };
     auto answered = [&](double seconds) {
-        if (seconds < 0 || Squeezed(benchx::ReadFile(result)) == want) return seconds;
-        std::printf("%s: the editor wrote %s\n", name, benchx::ReadFile(result).c_str());
+        if (seconds < 0 || Squeezed(ReadAll(result)) == want) return seconds;
+        std::printf("%s: the editor wrote %s\n", name, ReadAll(result).c_str());
         return -1.0;
     };
     benchtext::Paired m = benchtext::RunPaired(7, [&] { unlink(result.c_str()); return answered(X.RunToEnd(ends)); }, host);

@@ -44,8 +44,6 @@ int Boxes = 0;  // error boxes shown by the macros
 
 std::string PathOf(const std::string& name) { return Dir + "/" + name; }
 
-std::string ReadAllBytes(const std::string& path) { return benchx::ReadFile(path); }
-
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -163,7 +161,7 @@ void MeasureInEditor(Document* doc, const std::string& file, int pairs, Result* 
     const std::string bin = std::string(self).substr(0, std::string(self).rfind('/'));
     if (!x.Start(bin)) return;
     const std::string copy = x.dir + "/" + file, result = x.dir + "/result.txt";
-    WriteFile(copy, ReadAllBytes(PathOf(file)));
+    WriteFile(copy, ReadAll(PathOf(file)));
     WriteFile(x.dir + "/read.mac", benchx::WritingResult(READ_MACRO, result, false));
     WriteFile(x.dir + "/change.mac", benchx::WritingResult(CHANGE_MACRO, result, false));
     // The editor loads a large file as far as it shows it: the caret is

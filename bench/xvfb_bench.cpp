@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "benchtext.h"
+#include "xgrab.h"
 #include "tests/shell/xvfbprogram.h"
 
 namespace {
@@ -62,7 +64,7 @@ Editor Start(const std::string& file)
 {
     WriteFile(Dir + "/VJW.INI", Settings);
     Editor e;
-    e.pid = StartEditor(X, Dir, Runtime, {file});
+    e.pid = StartEditor(X, Dir, Runtime, {"-F" + Dir + "/VJWMODE.INI", file});
     e.frame = VisibleWindowOtherThan(0);
     for (int i = 0; i < 300 && e.frame; i++) {
         if (std::system((Send() + " IDM_WindowCascade >/dev/null 2>&1").c_str()) == 0) return e;
@@ -79,12 +81,7 @@ Editor Start(const std::string& file)
 void Stop(Editor& e)
 {
     if (e.pid <= 0) return;
-    kill(e.pid, SIGTERM);
-    int status = 0;
-    if (!EndsWithin(e.pid, 20, &status)) {
-        kill(e.pid, SIGKILL);
-        waitpid(e.pid, &status, 0);
-    }
+    EndEditor(e.pid);
     e.pid = -1;
 }
 
@@ -257,6 +254,59 @@ void MacroCount(const std::string& name, const std::string& file, const std::str
         [&] { return ShellSeconds("LC_ALL=C grep -c -F '" + word + "' '" + file + "' > '" + Dir + "/grep.out'"); });
 }
 
+// The function list of a C file as a person asks for it (Alt+F1 in the
+// document's window), timed from the key to the list box shown whole: the
+// first picture of the new box that then stays the same for a tenth of a
+// second.  Keys and pictures go through the bench's own connection, so
+// that no tool's start is timed.  Against grep -n -E with the pattern of
+// the same heads.
+void OutlineList(const std::string& name, const std::string& file, int runs)
+{
+    WriteFile(Dir + "/VJWKEY.INI", "[Key]\r\nALT\t\tF1\t= ListFunction\r\n");
+    Results[name] = benchtext::RunPaired(
+        runs,
+        [&] {
+            Editor e = Start(file);
+            if (e.pid < 0 || !xgrab::Open(X.name)) return -1.0;
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(e.frame) + " 2>/dev/null");
+            const std::vector<unsigned long> before = xgrab::Viewable();
+            const double t0 = Now();
+            xgrab::PressKey("Alt_L", "F1");
+            unsigned long box = 0;
+            while (!box && Now() - t0 < 120) {
+                for (unsigned long w : xgrab::Viewable())
+                    if (std::find(before.begin(), before.end(), w) == before.end()) box = w;
+                if (!box) usleep(200);
+            }
+            double seconds = -1;
+            if (box) {
+                std::string shown = xgrab::Picture(box);
+                double shownAt = Now();
+                while (Now() - shownAt < 0.1 && Now() - t0 < 120) {
+                    double at = Now();
+                    std::string now = xgrab::Picture(box);
+                    if (now != shown) {
+                        shown = now;
+                        shownAt = at;
+                    }
+                    usleep(200);
+                }
+                if (!shown.empty()) seconds = shownAt - t0;
+                xgrab::PressKey("", "Escape");
+            }
+            xgrab::Close();
+            Stop(e);
+            return seconds;
+        },
+        [&] {
+            return ShellSeconds("grep -n -E '" + std::string(benchtext::C_HEAD_PATTERN) + "' '" + file + "' > '" + Dir +
+                                "/grep.out'");
+        });
+    std::string found = Shell("wc -l < '" + Dir + "/grep.out'");
+    Said[name] = found.substr(0, found.find('\n')) + " heads";
+    WriteFile(Dir + "/VJWKEY.INI", "");
+}
+
 // Text of mb megabytes from the pieces, one sample file.
 std::string Sample(const std::string& name, const std::string& piece, int mb)
 {
@@ -286,15 +336,8 @@ int main(int argc, char** argv)
         std::printf("xvfb: no real text (install debian-reference-ja): skipped\n");
         return 0;
     }
-    // A server of its own, started without the tests' machine-wide lock,
-    // which the whole bench would hold for minutes.
-    bool up = false;
-    for (int attempt = 0; attempt < 8 && !up; attempt++) {
-        up = X.StartOnce() && X.Answers();
-        if (!up) X.Stop();
-    }
     char tmpl[] = "/tmp/vjxvfbbenchXXXXXX";
-    if (!up || !mkdtemp(tmpl)) {
+    if (!X.Start() || !mkdtemp(tmpl)) {
         std::printf("xvfb: the display did not start\n");
         return 1;
     }
@@ -304,17 +347,34 @@ int main(int argc, char** argv)
     mkdir(Runtime.c_str(), 0700);
     Settings = "[Mode]\r\nMacroDir=" + Dir + "\r\n";
     WriteFile(Dir + "/VJWKEY.INI", "");
+    WriteFile(Dir + "/VJWMODE.INI", "[MODE1]\r\nFile=*.c\r\nLanguage=1\r\n");
     std::vector<int> sizes;
-    bool countOnly = false;
+    bool countOnly = false, outlineOnly = false;
     for (int i = 1; i < argc; i++) {
         if (std::string(argv[i]) == "count") countOnly = true;
+        else if (std::string(argv[i]) == "outline") outlineOnly = true;
         else sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {16, 64};
+    if (!countOnly) {
+        // One function: what the key, the dialog and the pictures cost
+        // whatever the size.
+        const std::string c = Dir + "/one.c";
+        WriteFile(c, benchtext::CSource(1));
+        OutlineList("function list/one function", c, 3);
+        unlink(c.c_str());
+    }
     for (int mb : sizes) {
         const std::string m = std::to_string(mb) + "MB";
-        const std::string file = Sample("sjis" + m + ".TXT", real, mb);
         const int runs = mb == 16 ? 3 : 1;
+        if (!countOnly) {
+            const std::string c = Dir + "/functions" + m + ".c";
+            WriteFile(c, benchtext::CSource(size_t(mb) << 20));
+            OutlineList("function list/" + m, c, runs);
+            unlink(c.c_str());
+        }
+        if (outlineOnly) continue;
+        const std::string file = Sample("sjis" + m + ".TXT", real, mb);
         MacroCount("find-next count/" + m, file, "の", runs);
         if (countOnly) continue;
         MacroReplace("macro, longer/" + m, file, "の", "ノノ", runs);
@@ -334,6 +394,9 @@ int main(int argc, char** argv)
         if (name.find(" undo") != std::string::npos) {
             what = "vjw on X: undo of replace-all " + name.substr(0, name.size() - 5) + " / the replace";
             aim = 1.0;
+        } else if (name.rfind("function list", 0) == 0) {
+            what = "vjw on X: function list of C " + name.substr(name.find('/') + 1) + " / grep -n -E";
+            aim = name.find("MB") != std::string::npos ? 3.0 : 0;
         } else if (name.rfind("find-next", 0) == 0) {
             what = "vjw on X: macro find-next count " + name.substr(name.find('/') + 1) + " / grep -c -F";
             aim = 3.0;

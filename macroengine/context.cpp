@@ -152,6 +152,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         // The poll would otherwise fall where the lines of earlier runs put
         // it, and take the keys a one-line sendkey macro is playing.
         ResetAbortPoll();
+        NoteKeysTypedAhead();
         *ctx = runningContext;
         return;
     case 2: {
@@ -161,7 +162,7 @@ VJ_EXPORT void MacroExec(int16_t op, MacroContext* ctx) {
         *ctx = runningContext;
         ctx->Pc = pc;
         FreeAllTempStrings();
-        if (!(runSwitches.StopDestroyKey & 1)) FlushPendingInput();
+        if (!(runSwitches.StopDestroyKey & 1)) FlushInputAtRunEnd();
         return;
     }
     case 3:

@@ -283,6 +283,8 @@ int RunNestedFunction(uint16_t entry);
 // Restarts the count of lines to the next abort poll (every run starts
 // afresh, so that what earlier runs left decides nothing).
 void ResetAbortPoll();
+// Whether a line of the run since then was run with the abort poll.
+bool RanWithAbortPoll();
 // A user function met inside an expression (cursor after its record offset).
 intptr_t CallUserFunction(uint16_t procOffset, int16_t* type);
 
@@ -313,6 +315,11 @@ void ShowCompileErrorBox(const char* text);                        // services.c
 typedef void (*MacroBoxHook)(const char* caption, const char* text);
 void SetMacroBoxHook(MacroBoxHook hook);
 void FlushPendingInput();                                          // waits.cpp
+// As a run begins: notes the first key message already waiting.
+void NoteKeysTypedAhead();
+// The flush of a run's end: a run without the abort poll (an event macro)
+// leaves the keys typed before it queued when it took none of them.
+void FlushInputAtRunEnd();
 // The key events sendkey has queued (keys.cpp): key codes and kinds (0 up,
 // 1 system up, 2 down, 3 system down); the number copied.
 int KeyQueueEvents(uint16_t* keys, uint8_t* kinds, int max);

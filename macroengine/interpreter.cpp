@@ -731,12 +731,20 @@ static int32_t RunLine(uint16_t* pc, uint16_t nextLine, uint8_t* p) {
     return result;
 }
 
-void ResetAbortPoll() { pollCounter = 0; }
+static bool polledRun;
+
+void ResetAbortPoll() {
+    pollCounter = 0;
+    polledRun = false;
+}
+
+bool RanWithAbortPoll() { return polledRun; }
 
 extern "C" VJ_EXPORT int32_t ExecMacro1(uint16_t* pc, int16_t noPoll) {
     MacroContext& ctx = Ctx();
     if (!pc) return 1;
     if (!noPoll) {
+        polledRun = true;
         int before = pollCounter++;
         if (before > 50) {
             pollCounter = 0;

@@ -26,15 +26,60 @@ void FlushAsyncKeys() {
     for (int vk = 1; vk < 255; vk++) GetAsyncKeyState(vk);
 }
 
+static bool FlushAllowed() {
+    HWND owner = MacroOwnerWindow();
+    return owner && IsWindow(owner) && !KeyPlaybackRunning();
+}
+
 // Keys the macro itself is playing are not the user's: while they play,
 // nothing is flushed (taking messages would play them and drop them).
 void FlushPendingInput() {
     MacroTrace("dk");
-    HWND owner = MacroOwnerWindow();
-    if (!owner || !IsWindow(owner) || KeyPlaybackRunning()) return;
+    if (!FlushAllowed()) return;
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (!IsInput(msg.message)) DispatchMessage(&msg);
+    }
+}
+
+// The first key message that was already waiting when the run began.
+static MSG typedAhead;
+static bool typedAheadWaiting;
+
+static bool SameMessage(const MSG& a, const MSG& b) {
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+           a.time == b.time;
+}
+
+void NoteKeysTypedAhead() {
+    typedAheadWaiting =
+        FlushAllowed() && PeekMessage(&typedAhead, 0, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD);
+}
+
+// Keys typed before an event macro began are the user's next commands (a
+// Ctrl+End pressed while the opened file was still being read): while the
+// first of them still waits, the macro took none, and they all stay queued
+// in their order, their modifier state intact, which taking them out and
+// posting them again would lose.  Other input is dropped as at every end.
+void FlushInputAtRunEnd() {
+    MSG msg;
+    bool keep = typedAheadWaiting && !RanWithAbortPoll() && FlushAllowed() &&
+                PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD) && SameMessage(msg, typedAhead);
+    typedAheadWaiting = false;
+    if (!keep) {
+        FlushPendingInput();
+        return;
+    }
+    MacroTrace("dk");
+    static const UINT notKeys[2][2] = {{0, WM_KEYFIRST - 1}, {WM_KEYLAST + 1, UINT(-1)}};
+    for (bool took = true; took;) {
+        took = false;
+        for (const auto& range : notKeys) {
+            while (PeekMessage(&msg, 0, range[0], range[1], PM_REMOVE | PM_NOYIELD)) {
+                took = true;
+                if (!IsInput(msg.message)) DispatchMessage(&msg);
+            }
+        }
     }
 }
 

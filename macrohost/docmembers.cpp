@@ -27,6 +27,7 @@
 #include "search/wordsearch.h"
 #include "shell/services.h"
 #include "textstore/edit.h"
+#include "textstore/loader.h"
 #include "textstore/rows.h"
 #include "textstore/scratch.h"
 #include "textstore/undo.h"
@@ -68,7 +69,13 @@ static intptr_t MemberTopLine(int16_t set)
     return 0;
 }
 
-static intptr_t MemberLastLine(int16_t) { return MacroDocument->RowCount; }
+// The number of the document's last screen line: a file still being read
+// is read to its end first, or a macro walking to it would stop short.
+static intptr_t MemberLastLine(int16_t)
+{
+    LoadUpToRow(MacroDocument, -1);
+    return MacroDocument->RowCount;
+}
 
 static intptr_t MemberXLeft(int16_t set)
 {

@@ -410,14 +410,8 @@ int RunAutoMacroEntry(MacroContext* context, uint16_t entry)
             break;
         }
     }
-    // The engine drops queued input as a run ends; keys typed ahead of a
-    // key event macro are the user's and are kept.
-    MSG kept[64];
-    int keptCount = 0;
-    while (keptCount < 64 && PeekMessage(&kept[keptCount], 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD))
-        keptCount++;
+    // The engine leaves the keys typed ahead of an event macro queued.
     Engine.MacroExec(2, context);
-    for (int i = 0; i < keptCount; i++) PostMessage(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
     FinishMacroRun();
     EndRun();
     if (FrameWindow && !IsWindowEnabled(FrameWindow)) EnableWindow(FrameWindow, TRUE);

@@ -213,10 +213,13 @@ static bool TextHolds(BlockScan* scan, const ScanNeedles& needles, unsigned star
         if (searched < 0 || int32_t(start) < searched || (hit >= 0 && hit < int32_t(start))) {
             searched = int32_t(start);
             const char* from = reinterpret_cast<const char*>(records) + start;
-            const char* at = FindBytes(from, used - start, needles.Bytes[k], size_t(needles.Length[k]));
+            int found = needles.Length[k];
+            const char* at = needles.Find ? needles.Find(needles.Context, from, used - start, &found)
+                                          : FindBytes(from, used - start, needles.Bytes[k], size_t(found));
             hit = at ? int32_t(start + unsigned(at - from)) : -1;
+            scan->HitEnd[k] = hit + found;
         }
-        if (hit >= 0 && unsigned(hit) + unsigned(needles.Length[k]) <= end) return true;
+        if (hit >= 0 && unsigned(scan->HitEnd[k]) <= end) return true;
     }
     return false;
 }
@@ -228,8 +231,7 @@ static unsigned HitBound(const BlockScan* scan, const ScanNeedles& needles)
 {
     unsigned bound = ~0u;
     for (int k = 0; k < needles.Count; k++)
-        if (scan->Hit[k] >= 0 && unsigned(scan->Hit[k] + needles.Length[k]) < bound)
-            bound = unsigned(scan->Hit[k] + needles.Length[k]);
+        if (scan->Hit[k] >= 0 && unsigned(scan->HitEnd[k]) < bound) bound = unsigned(scan->HitEnd[k]);
     return bound;
 }
 

@@ -11,12 +11,17 @@
 #include "textstore/document.h"
 
 // Byte strings any of which a line must hold to be looked at (owned by
-// the caller; each at least one byte).
+// the caller; each at least one byte).  Or, with Find set and a count of
+// one, a byte search of the caller's own: the first place at or after text
+// that a line must hold to be looked at, its length in *found (at least
+// one); null when there is none.
 inline constexpr int SCAN_NEEDLES = 24;
 struct ScanNeedles {
     int Count = 0;
     const char* Bytes[SCAN_NEEDLES];
     int Length[SCAN_NEEDLES];
+    const char* (*Find)(const void* context, const char* text, size_t length, int* found) = nullptr;
+    const void* Context = nullptr;
 };
 
 struct BlockScan {
@@ -29,6 +34,7 @@ struct BlockScan {
     // For each needle, its first hit at or after HitFrom in this block
     // (-1 none); HitFrom -1: not searched in this block yet.
     int32_t Hit[SCAN_NEEDLES];
+    int32_t HitEnd[SCAN_NEEDLES];
     int32_t HitFrom[SCAN_NEEDLES];
 };
 

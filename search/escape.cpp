@@ -19,3 +19,15 @@ int IsEscapePressed()
     if (!PeekMessage(&msg, active, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return 0;
     return msg.wParam == 27 ? 1 : 0;
 }
+
+int IsEscapeFirstKey()
+{
+    if (SwapSpaceWarning || SwapErrorPending) return 1;
+    if (!MdiClientWindow) return 0;
+    HWND active = HWND(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+    if (!active) return 0;
+    MSG msg{};
+    if (!PeekMessage(&msg, active, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) || msg.wParam != 27) return 0;
+    PeekMessage(&msg, active, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+    return 1;
+}

@@ -313,36 +313,64 @@ static bool FuzzyPairMatch(const SearchUnit* text, const SearchUnit* pattern, in
     return false;
 }
 
+// The text units a fuzzy pair rule may look at besides the first: the
+// rules look at most three text units and only at dashes, katakana, small
+// kana and the two marks after the first, so trying those is enough.
+static constexpr SearchUnit FOLLOWERS[] = {0, K("ァ"), K("ィ"), K("ェ"), K("ュ"), K("゛"), K("゜")};
+static constexpr SearchUnit DASHES[] = {0x815B, 0x815C, 0x815D, 0x817C};
+
+// Calls taken(t0, tn, pn) for every first text unit other than the
+// pattern's own first unit that a fuzzy pair rule matches to the pattern's
+// start, with what the rule consumes, until it answers true; true then.
+template <class Taken>
+static bool AnyFuzzyRule(const SearchUnit* pattern, Taken taken)
+{
+    SearchUnit p0 = pattern[0];
+    if (!IsKatakana(p0) && !IsDash(p0)) return false;
+    auto tryFirst = [&](SearchUnit t0) {
+        if (t0 == p0) return false;
+        for (SearchUnit t1 : FOLLOWERS)
+            for (SearchUnit t2 : FOLLOWERS) {
+                if (!t1 && t2) break;
+                SearchUnit text[4] = {t0, t1, t2, 0};
+                int tn, pn;
+                if (FuzzyPairMatch(text, pattern, &tn, &pn) && taken(t0, tn, pn)) return true;
+            }
+        return false;
+    };
+    for (SearchUnit d : DASHES)
+        if (tryFirst(d)) return true;
+    for (SearchUnit k = 0x8340; k <= 0x8394; k++)
+        if (tryFirst(k)) return true;
+    return false;
+}
+
 // Folded text units that can begin text the pattern's first unit matches
 // (with the unit after it) in fuzzy mode: the unit itself and the first
-// units of every fuzzy pair rule that takes it.  The rules look at most
-// three text units and only at dashes, katakana, small kana and the two
-// marks, so trying those is enough.
+// units of every fuzzy pair rule that takes it.
 int FuzzyHeadUnits(const SearchUnit* pattern, SearchUnit* out, int room)
 {
     SearchUnit p0 = pattern[0];
     if (!p0 || p0 >= UNIT_RESERVED || room < 1) return -1;
     int n = 0;
     out[n++] = p0;
-    static constexpr SearchUnit FOLLOWERS[] = {0, K("ァ"), K("ィ"), K("ェ"), K("ュ"), K("゛"), K("゜")};
-    static constexpr SearchUnit DASHES[] = {0x815B, 0x815C, 0x815D, 0x817C};
-    auto tryFirst = [&](SearchUnit t0) {
-        if (t0 == p0) return true;
-        for (SearchUnit t1 : FOLLOWERS)
-            for (SearchUnit t2 : FOLLOWERS) {
-                SearchUnit text[4] = {t0, t1, t1 ? t2 : SearchUnit(0), 0};
-                int tn, pn;
-                if (FuzzyPairMatch(text, pattern, &tn, &pn)) {
-                    if (n >= room) n = room + 1;
-                    else out[n++] = t0;
-                    return true;
-                }
-            }
-        return true;
-    };
-    for (SearchUnit d : DASHES) tryFirst(d);
-    for (SearchUnit k = 0x8340; k <= 0x8394; k++) tryFirst(k);
-    return n > room ? -1 : n;
+    bool full = AnyFuzzyRule(pattern, [&](SearchUnit t0, int, int) {
+        if (t0 == out[n - 1]) return false;
+        if (n >= room) return true;
+        out[n++] = t0;
+        return false;
+    });
+    return full ? -1 : n;
+}
+
+bool FuzzyUnitAlone(const SearchUnit* pattern, int i)
+{
+    SearchUnit u = pattern[i];
+    if (!u || u >= UNIT_RESERVED) return false;
+    if (AnyFuzzyRule(pattern + i, [](SearchUnit, int tn, int pn) { return tn != 1 || pn != 1; })) return false;
+    SearchUnit before = i > 0 ? pattern[i - 1] : 0;
+    return !before || before >= UNIT_RESERVED ||
+           !AnyFuzzyRule(pattern + i - 1, [](SearchUnit, int, int pn) { return pn > 1; });
 }
 
 int FuzzyTextForms(SearchUnit unit, char (*forms)[2], uint8_t* lengths, int room)

@@ -60,6 +60,12 @@ int16_t GetLongestMatch();
 // the first unit is no ordinary unit or they do not fit room.
 int FuzzyHeadUnits(const SearchUnit* pattern, SearchUnit* out, int room);
 
+// Whether fuzzy mode always matches the pattern's unit at i (an ordinary
+// one) to one text unit by itself, no rule taking it together with the
+// unit before or after it: the text matching the unit after it then
+// follows at once.
+bool FuzzyUnitAlone(const SearchUnit* pattern, int i);
+
 // The bytes of text that fuzzy mode turns into a unit: one or two bytes
 // each; their count, or -1 when they do not fit room.
 int FuzzyTextForms(SearchUnit unit, char (*forms)[2], uint8_t* lengths, int room);

@@ -291,6 +291,29 @@ static int FormWeight(const char* form, int length)
     return 1;
 }
 
+static int FormsWeight(const char (*forms)[2], const uint8_t* lengths, int count)
+{
+    int weight = 0;
+    for (int k = 0; k < count; k++) weight += FormWeight(forms[k], lengths[k]);
+    return weight;
+}
+
+// The byte forms of the text units that may begin a fuzzy match of the
+// pattern's first unit: their count; 0 or less when there are none or too
+// many.
+static int HeadTextForms(const SearchUnit* pattern, char (*forms)[2], uint8_t* lengths)
+{
+    SearchUnit heads[SCAN_NEEDLES];
+    int units = FuzzyHeadUnits(pattern, heads, SCAN_NEEDLES);
+    int count = 0;
+    for (int k = 0; k < units; k++) {
+        int n = FuzzyTextForms(heads[k], forms + count, lengths + count, SCAN_NEEDLES - count);
+        if (n < 0) return -1;
+        count += n;
+    }
+    return units < 0 ? -1 : count;
+}
+
 // The byte form sets of fuzzy mode, the rarest first.  A character that a
 // fuzzy rule may consume together with the one before it (a small ァ ィ ェ
 // ュ) is no sure sign and is left out, as are wildcards.
@@ -302,18 +325,11 @@ static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
     for (int i = 0; pattern[i]; i++) {
         SearchUnit u = pattern[i];
         if (u >= UNIT_RESERVED || u == 0x8340 || u == 0x8342 || u == 0x8346 || u == 0x8385) continue;
-        SearchUnit heads[SCAN_NEEDLES];
-        int units = FuzzyHeadUnits(pattern + i, heads, SCAN_NEEDLES);
-        if (units < 0) continue;
         char forms[SCAN_NEEDLES][2];
         uint8_t lengths[SCAN_NEEDLES];
-        int count = 0, weight = 0;
-        for (int k = 0; k < units && count >= 0; k++) {
-            int n = FuzzyTextForms(heads[k], forms + count, lengths + count, SCAN_NEEDLES - count);
-            count = n < 0 ? -1 : count + n;
-        }
+        int count = HeadTextForms(pattern + i, forms, lengths);
         if (count <= 0) continue;
-        for (int k = 0; k < count; k++) weight += FormWeight(forms[k], lengths[k]);
+        int weight = FormsWeight(forms, lengths, count);
         // Into the table of the lightest sets, kept in order.
         int at = search->FormSets;
         while (at > 0 && weights[at - 1] > weight) at--;
@@ -343,6 +359,243 @@ static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
         }
 }
 
+static bool Bit(const uint64_t* bits, unsigned v) { return bits[v >> 6] >> (v & 63) & 1; }
+static void SetBit(uint64_t* bits, unsigned v) { bits[v >> 6] |= uint64_t(1) << (v & 63); }
+
+// Whether a form of the pair's second unit begins at q: 1 or 2 (its
+// length), 0 when none does.
+static int SecondFormAt(const ForwardSearch& search, const uint8_t* b, size_t q, size_t length)
+{
+    if (q >= length) return 0;
+    if (search.SecondOne[b[q]]) return 1;
+    return q + 1 < length && Bit(search.SecondTwo, unsigned(b[q] << 8 | b[q + 1])) ? 2 : 0;
+}
+
+// The length of the form pair that begins at j, 0 when none does.
+static int FormPairAt(const ForwardSearch& search, const uint8_t* b, size_t j, size_t length)
+{
+    unsigned pair = unsigned(b[j] << 8 | b[j + 1]);
+    int n;
+    if (Bit(search.PairOfTwo, pair) && (n = SecondFormAt(search, b, j + 2, length))) return 2 + n;
+    if (Bit(search.PairOfOne, pair) && (n = SecondFormAt(search, b, j + 1, length))) return 1 + n;
+    return 0;
+}
+
+// The byte vectors of WIDTH places, and the same as 64-bit lanes.
+template <int WIDTH>
+struct PairVectors;
+template <>
+struct PairVectors<16> {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Lanes = uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct PairVectors<32> {
+    using Bytes = uint8_t __attribute__((vector_size(32)));
+    using Lanes = uint64_t __attribute__((vector_size(32)));
+};
+
+// The places of a vector whose byte is one of a set of N.
+template <int N, class Bytes>
+[[gnu::always_inline]] static inline void AnyOf(const Bytes& v, const Bytes* set, Bytes& places)
+{
+    places = v == set[0];
+    for (int k = 1; k < N; k++) places |= v == set[k];
+}
+
+// The scan's byte search for the form pair, TRAILS trail bytes of the
+// first's two-byte forms and NEXT_TRAILS of the second's, two bytes of each
+// other kind: WIDTH places at a time from *from, those whose four bytes may
+// begin a pair looked at; *from is left where fewer than that are left.
+template <int TRAILS, int NEXT_TRAILS, int WIDTH>
+[[gnu::always_inline]] static inline const char* FindFormPairIn(const ForwardSearch& search, const char* text,
+                                                                 size_t length, size_t* from, int* found)
+{
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
+    using Bytes = typename PairVectors<WIDTH>::Bytes;
+    using Lanes = typename PairVectors<WIDTH>::Lanes;
+    const auto& kinds = search.PairBytes;
+    Bytes lead[2], trail[TRAILS], one[2], nextLead[2], nextTrail[NEXT_TRAILS], nextOne[2];
+    for (int k = 0; k < 2; k++) {
+        lead[k] = Bytes{} + kinds[ForwardSearch::PAIR_LEAD][k];
+        one[k] = Bytes{} + kinds[ForwardSearch::PAIR_ONE][k];
+        nextLead[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_LEAD][k];
+        nextOne[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_ONE][k];
+    }
+    for (int k = 0; k < TRAILS; k++) trail[k] = Bytes{} + kinds[ForwardSearch::PAIR_TRAIL][k];
+    for (int k = 0; k < NEXT_TRAILS; k++) nextTrail[k] = Bytes{} + kinds[ForwardSearch::PAIR_NEXT_TRAIL][k];
+    size_t i = *from;
+    for (; i + WIDTH + 3 <= length; i += WIDTH) {
+        Bytes p0, p1, p2, p3;
+        std::memcpy(&p0, b + i, WIDTH);
+        std::memcpy(&p1, b + i + 1, WIDTH);
+        std::memcpy(&p2, b + i + 2, WIDTH);
+        std::memcpy(&p3, b + i + 3, WIDTH);
+        // A form of the second after a two-byte form of the first, or after
+        // a one-byte form.
+        Bytes a, t, nl, nt, no, o, nl1, nt1, no1;
+        AnyOf<2>(p0, lead, a);
+        AnyOf<TRAILS>(p1, trail, t);
+        AnyOf<2>(p2, nextLead, nl);
+        AnyOf<NEXT_TRAILS>(p3, nextTrail, nt);
+        AnyOf<2>(p2, nextOne, no);
+        AnyOf<2>(p0, one, o);
+        AnyOf<2>(p1, nextLead, nl1);
+        AnyOf<NEXT_TRAILS>(p2, nextTrail, nt1);
+        AnyOf<2>(p1, nextOne, no1);
+        Bytes pair = (a & t & ((nl & nt) | no)) | (o & ((nl1 & nt1) | no1));
+        Lanes any = Lanes(pair);
+        uint64_t some = 0;
+        for (int h = 0; h < WIDTH / 8; h++) some |= any[h];
+        if (!some) continue;
+        for (int h = 0; h < WIDTH / 8; h++)
+            for (uint64_t m = any[h]; m;) {
+                int bit = __builtin_ctzll(m);
+                size_t j = i + size_t(h) * 8 + size_t(bit / 8);
+                if (int n = FormPairAt(search, b, j, length)) {
+                    *found = n;
+                    return text + j;
+                }
+                m &= ~(0xFFull << (bit & ~7));
+            }
+    }
+    *from = i;
+    return nullptr;
+}
+
+// The same one place at a time from i.
+static const char* FindFormPairFrom(const ForwardSearch& search, const char* text, size_t length, size_t i,
+                                    int* found)
+{
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
+    for (; i + 1 < length; i++)
+        if (int n = FormPairAt(search, b, i, length)) {
+            *found = n;
+            return text + i;
+        }
+    return nullptr;
+}
+
+template <int TRAILS, int NEXT_TRAILS>
+static const char* FindFormPair(const void* context, const char* text, size_t length, int* found)
+{
+    const ForwardSearch& search = *static_cast<const ForwardSearch*>(context);
+    size_t i = 0;
+    const char* hit = FindFormPairIn<TRAILS, NEXT_TRAILS, 16>(search, text, length, &i, found);
+    return hit ? hit : FindFormPairFrom(search, text, length, i, found);
+}
+
+using PairFinder = const char* (*)(const void*, const char*, size_t, int*);
+static constexpr PairFinder PAIR_FINDS[3][3] = {
+    {FindFormPair<2, 2>, FindFormPair<2, 4>, FindFormPair<2, 8>},
+    {FindFormPair<4, 2>, FindFormPair<4, 4>, FindFormPair<4, 8>},
+    {FindFormPair<8, 2>, FindFormPair<8, 4>, FindFormPair<8, 8>},
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Thirty-two places at a time where the processor has the instructions,
+// then sixteen.
+template <int TRAILS, int NEXT_TRAILS>
+__attribute__((target("avx2"))) static const char* FindFormPairWide(const void* context, const char* text,
+                                                                     size_t length, int* found)
+{
+    const ForwardSearch& search = *static_cast<const ForwardSearch*>(context);
+    size_t i = 0;
+    const char* hit = FindFormPairIn<TRAILS, NEXT_TRAILS, 32>(search, text, length, &i, found);
+    if (!hit) hit = FindFormPairIn<TRAILS, NEXT_TRAILS, 16>(search, text, length, &i, found);
+    return hit ? hit : FindFormPairFrom(search, text, length, i, found);
+}
+
+static constexpr PairFinder PAIR_FINDS_WIDE[3][3] = {
+    {FindFormPairWide<2, 2>, FindFormPairWide<2, 4>, FindFormPairWide<2, 8>},
+    {FindFormPairWide<4, 2>, FindFormPairWide<4, 4>, FindFormPairWide<4, 8>},
+    {FindFormPairWide<8, 2>, FindFormPairWide<8, 4>, FindFormPairWide<8, 8>},
+};
+static bool Wide() { return __builtin_cpu_supports("avx2"); }
+#else
+static constexpr const PairFinder (&PAIR_FINDS_WIDE)[3][3] = PAIR_FINDS;
+static bool Wide() { return false; }
+#endif
+
+// The form pair of fuzzy mode (see ForwardSearch) of the lightest two
+// pattern units next to each other that make one whose bytes of each kind
+// fit their room, none when no two do.
+static void FuzzyPairs(const SearchUnit* pattern, ForwardSearch* search)
+{
+    constexpr int KINDS = ForwardSearch::PAIR_KINDS, BYTES = ForwardSearch::PAIR_BYTES;
+    struct Plan {
+        char First[SCAN_NEEDLES][2], Second[SCAN_NEEDLES][2];
+        uint8_t FirstLength[SCAN_NEEDLES], SecondLength[SCAN_NEEDLES];
+        int Firsts, Seconds;
+        uint8_t Bytes[KINDS][BYTES];
+        int Count[KINDS];
+        int Weight;
+    } plan{}, best{};
+    best.Weight = -1;
+    // Two bytes of the lead and one-byte kinds, up to eight trail bytes.
+    auto add = [&](int kind, uint8_t b) {
+        for (int k = 0; k < plan.Count[kind]; k++)
+            if (plan.Bytes[kind][k] == b) return true;
+        int room = kind == ForwardSearch::PAIR_TRAIL || kind == ForwardSearch::PAIR_NEXT_TRAIL ? BYTES : 2;
+        if (plan.Count[kind] >= room) return false;
+        plan.Bytes[kind][plan.Count[kind]++] = b;
+        return true;
+    };
+    for (int i = 0; pattern[i] && pattern[i + 1]; i++) {
+        if (pattern[i + 1] >= UNIT_RESERVED || !FuzzyUnitAlone(pattern, i)) continue;
+        plan.Firsts = HeadTextForms(pattern + i, plan.First, plan.FirstLength);
+        plan.Seconds = HeadTextForms(pattern + i + 1, plan.Second, plan.SecondLength);
+        if (plan.Firsts <= 0 || plan.Seconds <= 0) continue;
+        std::memset(plan.Count, 0, sizeof plan.Count);
+        bool fits = true;
+        for (int k = 0; k < plan.Firsts && fits; k++)
+            fits = plan.FirstLength[k] == 2 ? add(ForwardSearch::PAIR_LEAD, uint8_t(plan.First[k][0])) &&
+                                                  add(ForwardSearch::PAIR_TRAIL, uint8_t(plan.First[k][1]))
+                                            : add(ForwardSearch::PAIR_ONE, uint8_t(plan.First[k][0]));
+        for (int k = 0; k < plan.Seconds && fits; k++)
+            fits = plan.SecondLength[k] == 2 ? add(ForwardSearch::PAIR_NEXT_LEAD, uint8_t(plan.Second[k][0])) &&
+                                                   add(ForwardSearch::PAIR_NEXT_TRAIL, uint8_t(plan.Second[k][1]))
+                                             : add(ForwardSearch::PAIR_NEXT_ONE, uint8_t(plan.Second[k][0]));
+        if (!fits) continue;
+        plan.Weight = FormsWeight(plan.First, plan.FirstLength, plan.Firsts) *
+                      FormsWeight(plan.Second, plan.SecondLength, plan.Seconds);
+        if (best.Weight < 0 || plan.Weight < best.Weight) best = plan;
+    }
+    search->Pairs = best.Weight >= 0;
+    if (!search->Pairs) return;
+    std::memset(search->PairOfTwo, 0, sizeof search->PairOfTwo);
+    std::memset(search->PairOfOne, 0, sizeof search->PairOfOne);
+    std::memset(search->SecondTwo, 0, sizeof search->SecondTwo);
+    std::memset(search->SecondOne, 0, sizeof search->SecondOne);
+    for (int j = 0; j < best.Seconds; j++) {
+        uint8_t a = uint8_t(best.Second[j][0]), b = uint8_t(best.Second[j][1]);
+        if (best.SecondLength[j] == 1) search->SecondOne[a] = 1;
+        else SetBit(search->SecondTwo, unsigned(a << 8 | b));
+    }
+    for (int k = 0; k < best.Firsts; k++) {
+        uint8_t a = uint8_t(best.First[k][0]), b = uint8_t(best.First[k][1]);
+        if (best.FirstLength[k] == 2) {
+            SetBit(search->PairOfTwo, unsigned(a << 8 | b));
+            continue;
+        }
+        for (int j = 0; j < best.Seconds; j++) SetBit(search->PairOfOne, unsigned(a << 8 | uint8_t(best.Second[j][0])));
+    }
+    // A kind without bytes takes those of another: places it lets by are
+    // looked at and refused.
+    for (int kind = 0; kind < KINDS; kind++) {
+        int n = best.Count[kind];
+        for (int other = 0; !n && other < KINDS; other++)
+            if ((n = best.Count[other])) std::memcpy(best.Bytes[kind], best.Bytes[other], BYTES);
+        for (int k = n; k < BYTES; k++) search->PairBytes[kind][k] = best.Bytes[kind][k % n];
+        for (int k = 0; k < n && k < BYTES; k++) search->PairBytes[kind][k] = best.Bytes[kind][k];
+        best.Count[kind] = n;
+    }
+    auto padded = [](int n) { return n <= 2 ? 0 : n <= 4 ? 1 : 2; };
+    int trails = padded(best.Count[ForwardSearch::PAIR_TRAIL]);
+    int nextTrails = padded(best.Count[ForwardSearch::PAIR_NEXT_TRAIL]);
+    search->PairFind = Wide() ? PAIR_FINDS_WIDE[trails][nextTrails] : PAIR_FINDS[trails][nextTrails];
+}
+
 // The byte forms of the characters that may begin a fuzzy match of the
 // pattern, and how much text a match from one of them can look at: a
 // pattern unit takes at most three text units and the rules look three
@@ -350,17 +603,10 @@ static void FuzzyForms(const SearchUnit* pattern, ForwardSearch* search)
 static void FuzzyHeadForms(const SearchUnit* pattern, uint16_t flags, ForwardSearch* search)
 {
     search->HeadForms = 0;
-    SearchUnit heads[SCAN_NEEDLES];
-    int units = FuzzyHeadUnits(pattern, heads, SCAN_NEEDLES);
-    if (units <= 0) return;
     char forms[SCAN_NEEDLES][2];
     uint8_t lengths[SCAN_NEEDLES];
-    int count = 0;
-    for (int k = 0; k < units; k++) {
-        int n = FuzzyTextForms(heads[k], forms + count, lengths + count, SCAN_NEEDLES - count);
-        if (n < 0) return;
-        count += n;
-    }
+    int count = HeadTextForms(pattern, forms, lengths);
+    if (count <= 0) return;
     for (int k = 0; k < count; k++) {
         search->HeadFirst[k] = uint8_t(forms[k][0]);
         search->HeadSecond[k] = uint8_t(forms[k][1]);
@@ -394,8 +640,10 @@ static int NextHeadPlace(const ForwardSearch& search, const uint8_t* b, int from
             std::memcpy(&anyNext, search.HeadAnyNext16[k], 16);
             any |= (here == first) & ((next == second) | anyNext);
         }
-        uint64_t lanes[2];
-        std::memcpy(lanes, &any, 16);
+        // Read as lanes in a register: a copy through memory waits on the
+        // store.
+        using Lanes = PairVectors<16>::Lanes;
+        Lanes lanes = Lanes(any);
         if (lanes[0]) return i + __builtin_ctzll(lanes[0]) / 8;
         if (lanes[1]) return i + 8 + __builtin_ctzll(lanes[1]) / 8;
     }
@@ -427,11 +675,9 @@ static int FuzzyHeadMatch(Document* doc, const ForwardSearch& search, const char
         if (back > boundary) boundary = back;
         while (boundary < place) boundary += charAt(boundary);
         if (boundary != place) continue;
-        int end = length;
-        if (search.HeadWindow) {
-            end = place;
-            for (int k = 0; k < search.HeadWindow && end < length; k++) end += charAt(end);
-        }
+        // A window of twice as many bytes as characters holds that many
+        // whole characters from the place, whatever their widths.
+        int end = search.HeadWindow && length - place > 2 * search.HeadWindow ? place + 2 * search.HeadWindow : length;
         ConvertTextForMatch(s.Units, s.Offsets, text + place, int16_t(end - place), s.Case);
         int16_t len;
         if (MatchPatternHere(s.Slots[0], s.Units, s.Offsets, &len) &&
@@ -462,7 +708,7 @@ int PrepareForwardSearch(Document* doc, ForwardSearch* search)
 {
     SearchStateRecord& s = SearchState;
     search->Slots = 0;
-    search->Needles.Count = 0;
+    search->Needles = ScanNeedles{};
     if (s.MultiPatternMode) {
         while (search->Slots < PATTERN_SLOTS && s.Slots[search->Slots][0]) search->Slots++;
     } else {
@@ -479,12 +725,19 @@ int PrepareForwardSearch(Document* doc, ForwardSearch* search)
         while (s.Slots[0][n]) n++;
         if (std::memcmp(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit)) != 0) {
             FuzzyForms(s.Slots[0], search);
+            FuzzyPairs(s.Slots[0], search);
             std::memcpy(search->FormsOf, s.Slots[0], size_t(n + 1) * sizeof(SearchUnit));
         }
         if (search->FormSets) search->Needles = search->Forms[0];
+        if (search->Pairs) {
+            search->Needles.Count = 1;
+            search->Needles.Find = search->PairFind;
+            search->Needles.Context = search;
+        }
         FuzzyHeadForms(s.Slots[0], s.SlotFlags[0], search);
     } else {
         search->FormSets = 0;
+        search->Pairs = false;
         search->FormsOf[0] = 0;
         search->HeadForms = 0;
     }
@@ -542,6 +795,22 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
     bool fromStart = offset == 0;
     const LineRecord* rec = ScanRefresh(scan);
     int32_t line = scan->Line;
+    // The byte search passes over lines that hold none of the needles (the
+    // first one too: the line after a match is most often such a line);
+    // lines passed over are counted by the poll as if walked.
+    auto skip = [&] {
+        if (!rec || !search.Needles.Count) return 0;
+        int passed = ScanSkipLines(scan, search.Needles, SEARCH_POLL_COUNT + 1 - walk.Poll.Count, s.StopMark != 0,
+                                   &rec);
+        walk.Poll.Count += passed;
+        line += passed;
+        return passed;
+    };
+    if (skip()) {
+        offset = 0;
+        fromStart = true;
+        exempt = false;
+    }
     for (;;) {
         if (SwapFailureStop()) return RestoreAfterWalk(doc, walk, SEARCH_ERROR);
         if (!rec) return RestoreAfterWalk(doc, walk, SEARCH_NOT_FOUND);
@@ -558,17 +827,18 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
                 return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
             }
         }
-        // The byte search has passed over lines that hold none of the
-        // needles; the matcher confirms a candidate.
+        // The matcher confirms a candidate.
         bool candidate = !search.FormSets || search.HeadForms ||
                          (scanAt <= length && HoldsForms(search, text + scanAt, length - scanAt));
         if (search.HeadForms && offset <= length && scanAt <= length) {
-            // A match holds a form of every set after its first place.
+            // A match holds a form of every set after its first place (a
+            // line the pair scan stopped at most often holds a match: its
+            // sets are not looked for first).
             int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text), scanAt, length);
             int len = 0;
-            int at = first >= 0 && (!search.FormSets || HoldsForms(search, text + first, length - first))
-                         ? FuzzyHeadMatch(doc, search, text, length, scanAt, first, &len)
-                         : -1;
+            bool sets = first >= 0 &&
+                        (!search.FormSets || search.Pairs || HoldsForms(search, text + first, length - first));
+            int at = sets ? FuzzyHeadMatch(doc, search, text, length, scanAt, first, &len) : -1;
             if (at >= 0 && !(marked && (at != 0 || s.Replacing))) {
                 *hit = SearchHit{line, at, len, 0};
                 return RestoreAfterWalk(doc, walk, SEARCH_FOUND);
@@ -611,13 +881,7 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
         exempt = false;
         rec = ScanNext(scan);
         line++;
-        if (rec && search.Needles.Count) {
-            // Lines passed over are counted by the poll as if walked.
-            int passed = ScanSkipLines(scan, search.Needles, SEARCH_POLL_COUNT + 1 - walk.Poll.Count, s.StopMark != 0,
-                                       &rec);
-            walk.Poll.Count += passed;
-            line += passed;
-        }
+        skip();
     }
 }
 

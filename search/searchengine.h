@@ -51,6 +51,24 @@ struct ForwardSearch {
     // The sets holding each one-byte form and each two-byte form.
     uint8_t FormSingle[256];
     uint8_t FormPair[65536];
+    // Fuzzy mode: two pattern characters next to each other, the first of
+    // which every match takes by itself (no rule joins it to a neighbour),
+    // so that a line with a match holds a form of the first followed at
+    // once by a form of the second; when there are such, they are the
+    // scan's needles instead of the first set.  The byte pairs that begin
+    // one (a two-byte form of the first; a one-byte form of it and a first
+    // byte of the second's), the forms of the second, the bytes of each
+    // kind (PAIR_*, each repeated to fill its room) and the byte search made
+    // for that many.
+    enum { PAIR_LEAD, PAIR_TRAIL, PAIR_ONE, PAIR_NEXT_LEAD, PAIR_NEXT_TRAIL, PAIR_NEXT_ONE, PAIR_KINDS };
+    static constexpr int PAIR_BYTES = 8;
+    bool Pairs = false;
+    uint64_t PairOfTwo[65536 / 64];
+    uint64_t PairOfOne[65536 / 64];
+    uint64_t SecondTwo[65536 / 64];
+    uint8_t SecondOne[256];
+    uint8_t PairBytes[PAIR_KINDS][PAIR_BYTES];
+    const char* (*PairFind)(const void* context, const char* text, size_t length, int* found) = nullptr;
     // Fuzzy mode, one pattern with an ordinary first character: the bytes
     // of every text character that may begin a match (second byte unused
     // for a one-byte form), so that only the places holding one are
@@ -62,8 +80,9 @@ struct ForwardSearch {
     alignas(16) uint8_t HeadFirst16[SCAN_NEEDLES][16];
     alignas(16) uint8_t HeadSecond16[SCAN_NEEDLES][16];
     alignas(16) uint8_t HeadAnyNext16[SCAN_NEEDLES][16];
-    // Characters converted from a place (0: to the line's end, for a
-    // pattern with a star or an end anchor).
+    // Characters a match from a place can look at, twice as many bytes
+    // converted (0: to the line's end, for a pattern with a star or an end
+    // anchor).
     int HeadWindow = 0;
     uint8_t CharBytes[256];  // 2 for the first byte of a two-byte character
 };

@@ -15,6 +15,10 @@ struct Document;
 // key-up and one key-down of the active document window and answers 1 when
 // that key-down was Esc.
 int IsEscapePressed();
+// The same answer for Esc, but other keys stay queued: 1 (the Esc taken)
+// only when the first key-down waiting for the active document window is
+// Esc.  For reads the user did not start, such as the open's own.
+int IsEscapeFirstKey();
 
 // Sets the result flag of the last search (1 found, 0 not).
 void SetSearchFound(int found);

@@ -15,6 +15,7 @@
 
 #include "editing/commands.h"
 #include "editing/keylist.h"
+#include "editing/keymacro.h"
 #include "macrohost/services.h"
 #include "plat/remote.h"
 #include "plat/unicode.h"
@@ -70,7 +71,7 @@ constexpr int WAITING_HANDOVERS = 64;
 WaitingHandOver Waiting[WAITING_HANDOVERS];
 int WaitingCount;
 
-bool EditorBusy() { return !FrameWindow || !IsWindowEnabled(FrameWindow) || MacroRunning; }
+bool EditorBusy() { return !FrameWindow || !IsWindowEnabled(FrameWindow) || MacroRunning || KeyMacroPlaying; }
 
 // Keeps a hand-over for later; the text is the table's own from then on.
 bool KeepHandOver(UINT message, char* text)

@@ -70,6 +70,7 @@
 #include "textstore/winutil.h"
 #include "textstore/wrap.h"
 #include "plat/kernel.h"
+#include "plat/remote.h"
 #include "win.h"
 
 [[maybe_unused]] static const char Version[] = "@(#)startup.cpp version=1";
@@ -252,13 +253,15 @@ static void DispatchLoopMessage(MSG* msg)
 }
 
 // While a key macro plays, its lines run whenever the queue is empty; a
-// queued message ends the run so that it is handled first.
+// queued message ends the run so that it is handled first.  The peeks
+// between the lines answer other programs meanwhile.
 static void KeyMacroIdleStep()
 {
     if (!KeyMacroPlaying) return;
     LastInputTime = GetTickCount();
     if (!FrameWindow || !IsWindowEnabled(FrameWindow)) return;
     MSG peek;
+    plat::RemotePollInPeeks(true);
     while (!PeekMessage(&peek, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
         ExecuteInput(ActiveDocumentWindow, 0, INPUT_KEY_MACRO_STEP);
         if (KeyMacroPlaying) continue;
@@ -270,13 +273,16 @@ static void KeyMacroIdleStep()
         }
         break;
     }
+    plat::RemotePollInPeeks(false);
 }
 
 void HandleLoopMessage(MSG* msg)
 {
     DispatchLoopMessage(msg);
-    TakeWaitingHandOvers();
     KeyMacroIdleStep();
+    // After the key macro's lines: what came while it played is done once
+    // it has ended.
+    TakeWaitingHandOvers();
 }
 
 int RunMainLoop()

@@ -27,12 +27,20 @@ bool IsSjisTrail(uint8_t b) { return IsTrailByte(b); }
 // routines: JIS X 0208 rows and cells 0x21-0x7E to Shift-JIS, and every
 // lead and trail byte pair to JIS.
 static uint16_t JisTable[94 * 94];
+// The same pairs as their two Shift-JIS bytes in the order they are stored,
+// copied out whole.
+static uint16_t JisBytes[94 * 94];
 static uint16_t SjisTable[256 * 256];
 static bool TablesReady;
 
 static void MakeTables() {
     for (int h = 0; h < 94; ++h)
-        for (int l = 0; l < 94; ++l) JisTable[h * 94 + l] = JisToSjis(uint8_t(h + 0x21), uint8_t(l + 0x21));
+        for (int l = 0; l < 94; ++l) {
+            uint16_t s = JisToSjis(uint8_t(h + 0x21), uint8_t(l + 0x21));
+            JisTable[h * 94 + l] = s;
+            const uint8_t bytes[2] = {uint8_t(s >> 8), uint8_t(s)};
+            std::memcpy(&JisBytes[h * 94 + l], bytes, 2);
+        }
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) SjisTable[a * 256 + b] = SjisToJis(uint8_t(a), uint8_t(b));
     TablesReady = true;
@@ -129,6 +137,9 @@ static inline uint64_t Load8(const uint8_t* p) {
 static inline uint64_t AnyBelow(uint64_t w, uint8_t n) { return (w - EACH_BYTE * n) & ~w & HIGH_BITS; }
 // Non-zero when a byte of w is c.
 static inline uint64_t AnyEqual(uint64_t w, uint8_t c) { return AnyBelow(w ^ (EACH_BYTE * c), 1); }
+// The lowest byte flagged in a non-zero mask of the tests above (their
+// lowest flag is always right; flags above it may not be).
+static inline int FirstFlagged(uint64_t mask) { return __builtin_ctzll(mask) >> 3; }
 // All eight bytes are 0x21..0x7E: four JIS X 0208 pairs in the kanji state.
 static inline bool FourJisPairs(uint64_t w) { return !(w & HIGH_BITS) && !AnyBelow(w, 0x21) && !AnyEqual(w, 0x7F); }
 // All eight bytes are 0xA1..0xFE: four EUC-JP pairs of JIS X 0208.
@@ -147,8 +158,12 @@ static inline int CopyAsciiRun(const uint8_t* in, int i, int n, uint8_t* out, in
     while (i + 8 <= end) {
         uint64_t w;
         std::memcpy(&w, in + i, 8);
-        if (w & 0x8080808080808080ull) break;
-        std::memcpy(d + i, &w, 8);
+        std::memcpy(d + i, &w, 8);  // the output has room for all eight
+        if (w & HIGH_BITS) {
+            i += FirstFlagged(w & HIGH_BITS);
+            *o += i - start;
+            return i;
+        }
         i += 8;
     }
     while (i < end && in[i] < 0x80) {
@@ -159,9 +174,8 @@ static inline int CopyAsciiRun(const uint8_t* in, int i, int n, uint8_t* out, in
     return i;
 }
 
-PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
-    int o = 0;
-    int i = 0;
+// The byte-by-byte road from in[i], out[o]: every piece may take it.
+static PieceConversion SjisPieceFrom(const uint8_t* in, int n, bool cut, uint8_t* out, int i, int o) {
     while (i < n && o <= PIECE_LIMIT) {
         uint8_t b = in[i];
         if (b < 0x80) {
@@ -195,6 +209,43 @@ PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* ou
     return {o, i, false};
 }
 
+PieceConversion ConvertSjisPieceByByte(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    return SjisPieceFrom(in, n, cut, out, 0, 0);
+}
+
+// The length of the start of a piece whose bytes stand for themselves:
+// ASCII, whole pairs, and single bytes that need no escape.  It ends
+// before the first byte the byte-by-byte road would escape or hold back.
+static int SjisPlainPrefix(const uint8_t* in, int n) {
+    int i = 0;
+    for (;;) {
+        while (i + 8 <= n) {
+            uint64_t high = Load8(in + i) & HIGH_BITS;
+            if (high) {
+                i += FirstFlagged(high);
+                break;
+            }
+            i += 8;
+        }
+        while (i < n && in[i] < 0x80) ++i;
+        while (i + 1 < n && Lead(in[i]) && IsTrailByte(in[i + 1])) i += 2;
+        if (i >= n) return n;
+        uint8_t b = in[i];
+        if (b < 0x80) continue;
+        if (Lead(b) || (EscapeOn && (b == 0x80 || b >= 0xFD))) return i;
+        ++i;
+    }
+}
+
+// Most pieces hold no byte to escape: they are scanned, and copied whole.
+PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
+    if (n > PIECE_LIMIT) return SjisPieceFrom(in, n, cut, out, 0, 0);
+    int i = SjisPlainPrefix(in, n);
+    std::memcpy(out, in, size_t(i));
+    if (i == n) return {n, n, false};
+    return SjisPieceFrom(in, n, cut, out, i, i);
+}
+
 static inline bool InEucRange(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out) {
@@ -212,17 +263,15 @@ PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out
             // Four pairs at a time while each would start within the limit.
             while (i + 8 <= n && o + 6 <= PIECE_LIMIT && FourEucPairs(Load8(in + i))) {
                 for (int k = 0; k < 4; ++k) {
-                    uint16_t s = JisTable[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)];
-                    out[o++] = uint8_t(s >> 8);
-                    out[o++] = uint8_t(s);
+                    std::memcpy(out + o, &JisBytes[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)], 2);
+                    o += 2;
                     i += 2;
                 }
             }
             if (i + 1 >= n || o > PIECE_LIMIT || !InEucRange(in[i]) || !InEucRange(in[i + 1])) continue;
             do {
-                uint16_t s = JisTable[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)];
-                out[o++] = uint8_t(s >> 8);
-                out[o++] = uint8_t(s);
+                std::memcpy(out + o, &JisBytes[(in[i] - 0xA1) * 94 + (in[i + 1] - 0xA1)], 2);
+                o += 2;
                 i += 2;
             } while (i + 1 < n && o <= PIECE_LIMIT && InEucRange(in[i]) && InEucRange(in[i + 1]));
             continue;
@@ -273,6 +322,12 @@ static inline int PutJisPair(uint8_t* out, int o, uint8_t high, uint8_t low) {
     return o;
 }
 
+// The same for a pair known to be of JIS X 0208 (both bytes 0x21..0x7E).
+static inline int PutJis0208Pair(uint8_t* out, int o, uint8_t high, uint8_t low) {
+    std::memcpy(out + o, &JisBytes[(high - 0x21) * 94 + (low - 0x21)], 2);
+    return o + 2;
+}
+
 PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,
                                 uint8_t* jisState, bool jis1Kana) {
     if (!TablesReady) MakeTables();
@@ -288,7 +343,7 @@ PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out
             if (b >= 0x21 && b <= 0x7E && i + 1 < n && in[i + 1] >= 0x21 && in[i + 1] <= 0x7E) {
                 while (i + 8 <= n && o + 6 <= PIECE_LIMIT && FourJisPairs(Load8(in + i))) {
                     for (int k = 0; k < 4; ++k) {
-                        o = PutJisPair(out, o, in[i], in[i + 1]);
+                        o = PutJis0208Pair(out, o, in[i], in[i + 1]);
                         i += 2;
                     }
                 }
@@ -296,7 +351,7 @@ PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out
                     in[i + 1] > 0x7E)
                     continue;
                 do {
-                    o = PutJisPair(out, o, in[i], in[i + 1]);
+                    o = PutJis0208Pair(out, o, in[i], in[i + 1]);
                     i += 2;
                 } while (i + 1 < n && o <= PIECE_LIMIT && in[i] >= 0x21 && in[i] <= 0x7E && in[i + 1] >= 0x21 &&
                          in[i + 1] <= 0x7E);
@@ -305,15 +360,22 @@ PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out
         } else if (state == JIS_ROMAN && b < 0x80 && b != 0x1B && b != 0x0E && b != 0x0F) {
             int room = PIECE_LIMIT + 1 - o;
             int end = n - i > room ? i + room : n;
-            // Printable ASCII eight bytes at a time; other bytes one by one.
+            // Eight bytes at a time while none is a shift or has its high
+            // bit set (w | 1 is 0x0F for SO and SI both); the rest one by one.
+            bool stopped = false;
             while (i + 8 <= end) {
                 uint64_t w = Load8(in + i);
-                if ((w & HIGH_BITS) || AnyBelow(w, 0x20)) break;
-                std::memcpy(out + o, &w, 8);
-                o += 8;
-                i += 8;
+                uint64_t stop = (w & HIGH_BITS) | AnyEqual(w, 0x1B) | AnyEqual(w | EACH_BYTE, 0x0F);
+                std::memcpy(out + o, &w, 8);  // the output has room for all eight
+                int k = stop ? FirstFlagged(stop) : 8;
+                o += k;
+                i += k;
+                if (stop) {
+                    stopped = true;
+                    break;
+                }
             }
-            while (i < end && in[i] < 0x80 && in[i] != 0x1B && in[i] != 0x0E && in[i] != 0x0F) out[o++] = in[i++];
+            while (!stopped && i < end && in[i] < 0x80 && in[i] != 0x1B && in[i] != 0x0E && in[i] != 0x0F) out[o++] = in[i++];
             continue;
         }
         int shift = JisShift(in, i, n, &state);

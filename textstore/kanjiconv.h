@@ -49,6 +49,9 @@ struct PieceConversion {
 // long line when cut is set) into out, which must hold PIECE_LIMIT + 8 bytes.
 // Conversion stops once the output passes PIECE_LIMIT bytes.
 PieceConversion ConvertSjisPiece(const uint8_t* in, int n, bool cut, uint8_t* out);
+// The same conversion a byte at a time, with no scan ahead: what the fast
+// road of ConvertSjisPiece must agree with.
+PieceConversion ConvertSjisPieceByByte(const uint8_t* in, int n, bool cut, uint8_t* out);
 PieceConversion ConvertEucPiece(const uint8_t* in, int n, bool cut, uint8_t* out);
 PieceConversion ConvertJisPiece(const uint8_t* in, int n, bool cut, uint8_t* out,
                                 uint8_t* jisState, bool jis1Kana);

@@ -1,4 +1,4 @@
-// The line reader.  Keeps the 8 KB read buffer, a pending lead byte pushed
+// The line reader.  Keeps the 64 KB read buffer, a pending lead byte pushed
 // back by a converter, and the carry buffer holding the unconverted rest of
 // the last piece.  Promise: the pieces it returns, joined, are exactly the
 // bytes of the source; a CR LF pair is never split between two pieces, and an
@@ -92,7 +92,11 @@ static int FillReadBuffer(int source) {
     return got;
 }
 
-int ReadRawLine(int source, uint8_t* buffer, int room) {
+// ReadRawLine's work.  With at given, a piece that lies whole in the read
+// buffer is not copied: *at points at it there (valid until the next read),
+// else at buffer.
+static int ReadRawPiece(int source, uint8_t* buffer, int room, const uint8_t** at) {
+    if (at) *at = buffer;
     PieceCut = false;
     if (source == READ_SOURCE_RESET) {
         ResetLineReader();
@@ -163,7 +167,10 @@ int ReadRawLine(int source, uint8_t* buffer, int room) {
                 }
             }
             if (end >= 0 && end <= left) {
-                std::memcpy(buffer + placed, p, size_t(end));
+                if (at && placed == 0)
+                    *at = p;
+                else
+                    std::memcpy(buffer + placed, p, size_t(end));
                 placed += end;
                 Position += end;
                 Remaining -= end;
@@ -186,7 +193,10 @@ int ReadRawLine(int source, uint8_t* buffer, int room) {
             take -= 2;
         }
         if (take == 0 && placed == 0) take = left;  // a room too small for any rule
-        std::memcpy(buffer + placed, p, size_t(take));
+        if (at && placed == 0)
+            *at = p;
+        else
+            std::memcpy(buffer + placed, p, size_t(take));
         placed += take;
         Position += take;
         Remaining -= take;
@@ -194,6 +204,8 @@ int ReadRawLine(int source, uint8_t* buffer, int room) {
         return placed;
     }
 }
+
+int ReadRawLine(int source, uint8_t* buffer, int room) { return ReadRawPiece(source, buffer, room, nullptr); }
 
 int ReadTextLine(HFILE file, char* buffer, int n) {
     if (n > LINE_BUFFER_SIZE + 1) n = LINE_BUFFER_SIZE + 1;
@@ -207,21 +219,22 @@ int ReadTextLine(HFILE file, char* buffer, int n) {
 
 int ReadConvertedPiece(int source, int kanjiCode, uint8_t* jisState, bool jis1Kana,
                        int* consumed) {
-    int n = ReadRawLine(source, InputLine, PIECE_LIMIT);
+    const uint8_t* in;
+    int n = ReadRawPiece(source, InputLine, PIECE_LIMIT, &in);
     *consumed = 0;
     if (n == 0) return 0;
     bool cut = PieceCut;
     PieceConversion c;
     if (kanjiCode == KANJI_EUC)
-        c = ConvertEucPiece(InputLine, n, cut, OutputLine);
+        c = ConvertEucPiece(in, n, cut, OutputLine);
     else if (kanjiCode == KANJI_JIS)
-        c = ConvertJisPiece(InputLine, n, cut, OutputLine, jisState, jis1Kana);
+        c = ConvertJisPiece(in, n, cut, OutputLine, jisState, jis1Kana);
     else
-        c = ConvertSjisPiece(InputLine, n, cut, OutputLine);
+        c = ConvertSjisPiece(in, n, cut, OutputLine);
     if (c.pending) {
-        PendingByte = InputLine[c.used];
+        PendingByte = in[c.used];
     } else if (c.used < n) {
-        std::memcpy(CarryBuffer, InputLine + c.used, size_t(n - c.used));
+        std::memcpy(CarryBuffer, in + c.used, size_t(n - c.used));
         CarryCount = n - c.used;
     }
     *consumed = c.used;

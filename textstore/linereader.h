@@ -8,7 +8,7 @@
 
 #include "win.h"
 
-constexpr int READ_BUFFER_SIZE = 8192;
+constexpr int READ_BUFFER_SIZE = 65536;
 constexpr int LINE_BUFFER_SIZE = 2148;
 
 // Reader sources besides a file handle.

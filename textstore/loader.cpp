@@ -370,6 +370,7 @@ static int LoadLines(Document* doc, int32_t target) {
 
     int result = 1;
     bool progress = false;
+    unsigned shownPct = 0;
     int blocksStarted = 0;
     TextBlock* block = nullptr;
     BlockEntry* entry = nullptr;
@@ -431,13 +432,21 @@ static int LoadLines(Document* doc, int32_t target) {
                 uint32_t pos = uint32_t(doc->ReadPosition);
                 unsigned pct = pos >= 21474836 ? unsigned(pos * 10ull / (uint32_t(doc->FileSize) / 10 + 1))
                                                : unsigned(pos * 100ull / uint32_t(doc->FileSize));
-                ShowStatusMessageF("読み込み中(%u%%)", pct > 100 ? 100 : pct);
+                // Shown again only when the figure moves: a block is a
+                // small part of a large file.
+                if (pct > 100) pct = 100;
+                if (!progress || pct != shownPct) ShowStatusMessageF("読み込み中(%u%%)", pct);
+                shownPct = pct;
                 progress = true;
             }
             if (!stop && !fromClipboard && doc->Language != 1 && doc->Language != 9 && blocksStarted > 0 &&
                 uint32_t(doc->ReadPosition) >= readLimit && uint32_t(doc->RowCount) >= want)
                 stop = true;
-            if (!stop && blocksStarted > 0 && want > 1000 && IsEscapePressed()) {
+            // The open's own read (the remembered place) follows the first
+            // page: keys typed meanwhile are the user's first commands and
+            // stay queued; only an Esc waiting first breaks the read off.
+            if (!stop && blocksStarted > 0 && want > 1000 &&
+                (doc->Opening ? IsEscapeFirstKey() : IsEscapePressed())) {
                 stop = true;
                 result = 0;
             }
@@ -487,6 +496,7 @@ static int LoadLines(Document* doc, int32_t target) {
         jisStored = jis;
         if (final) break;
     }
+    ReleaseSpareBlocks();
     if (fromClipboard) {
         GlobalUnlock(clip);
         CloseClipboard();

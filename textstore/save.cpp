@@ -643,6 +643,12 @@ int AutoBackupDocument(Document* doc, bool deleteOnly) {
     if ((doc->Filename && std::strchr(doc->Filename, '~')) || !doc->Pathname ||
         std::strcmp(doc->Pathname, UNTITLED_PATH) == 0)
         return 0;
+    // Text lost in the swap file: the backup made before the loss may be the
+    // only copy of it, and a new one would put "?" lines in its place.
+    if (!deleteOnly && doc->TextLost) {
+        LOG_ERROR("%s", doc->Pathname);
+        return 0;
+    }
     char file[PATH_BUFFER_SIZE];
     if (plat::FileLinkTarget(doc->Pathname, file, sizeof file) != 0) CopyPathBounded(file, doc->Pathname);
     CompactBlocks(doc);

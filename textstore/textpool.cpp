@@ -24,6 +24,18 @@
 
 static TextPool Pool{nullptr, 0, 0};
 
+// Memory of slots that EvictRunFor emptied, handed to the next slots that
+// need memory: while a file loads past the pool, slots are emptied and
+// filled again at once, and a fresh block for each costs more than its text.
+// Given back when the load ends (ReleaseSpareBlocks).
+static TextBlock* SpareBlocks[SWAP_RUN_BLOCKS];
+static int SpareCount;
+
+void ReleaseSpareBlocks()
+{
+    while (SpareCount > 0) GlobalUnlockFree(SpareBlocks[--SpareCount]);
+}
+
 const TextPool& GetTextPool() { return Pool; }
 
 static Document* OwnerOf(const TextBlock* block)
@@ -68,6 +80,7 @@ static BlockEntry* EntryOfSlot(const Document* doc, int slot)
 
 int InitTextPool(int textBufferKB)
 {
+    ReleaseSpareBlocks();
     if (Pool.Slots) {
         for (int i = 0; i < Pool.SlotCount; i++) FreeBlockSlot(i);
         FreeZeroed(Pool.Slots);
@@ -90,6 +103,7 @@ static_assert(MAX_POOL_SLOTS * sizeof(TextBlock*) <= 0xFFFF);
 
 int FreeTextStore()
 {
+    ReleaseSpareBlocks();
     if (Pool.Slots) {
         for (int i = 0; i < Pool.SlotCount; i++) FreeBlockSlot(i);
         FreeZeroed(Pool.Slots);
@@ -106,7 +120,8 @@ int AllocBlockSlot(int slot)
         return 0;
     }
     if (Pool.Slots[slot]) return 1;
-    auto* block = static_cast<TextBlock*>(GlobalAllocLock(GHND, SWAP_BLOCK_SIZE));
+    auto* block = SpareCount > 0 ? SpareBlocks[--SpareCount]
+                                 : static_cast<TextBlock*>(GlobalAllocLock(GHND, SWAP_BLOCK_SIZE));
     if (!block) {
         MessageBoxPrintf(nullptr, MB_OK, "メモリが足りません");
         return 0;
@@ -271,7 +286,12 @@ int EvictRunFor(const Document* doc)
     for (int k = 0; k < count; k++) {
         uint32_t pending = entries[k]->Location & BLOCK_CLEAR_PENDING;
         entries[k]->Location = uint32_t(first + k) | BLOCK_SWAPPED | pending;
-        FreeBlockSlot(slots[k]);
+        if (SpareCount < SWAP_RUN_BLOCKS) {
+            SpareBlocks[SpareCount++] = Pool.Slots[slots[k]];
+            Pool.Slots[slots[k]] = nullptr;
+        } else {
+            FreeBlockSlot(slots[k]);
+        }
     }
     // The space watch counts every block the file grew by, as one at a time.
     for (int k = fileBlocks; k < SwapBlockCount(); k++) CheckSwapSpace();

@@ -42,7 +42,10 @@ int EvictBlock();
 // touched blocks, SWAP_RUN_BLOCKS of them, to the swap file in one transfer
 // and frees their slots, provided all are doc's.  The number of slots freed;
 // 0 when nothing was done (room is then made one block at a time).
+// The memory of the slots it freed is kept for the next slots to fill
+// until ReleaseSpareBlocks gives it back (a load ends with it).
 int EvictRunFor(const Document* doc);
+void ReleaseSpareBlocks();
 int GetFreeSlot();
 TextBlock* TouchBlock(Document* doc, BlockEntry* entry);
 // A block for reading only: the pool's block when the entry is resident,

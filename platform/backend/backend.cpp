@@ -1,7 +1,6 @@
 // The registry of backends: which one carries the layer now.
 #include "backend/backend.h"
-
-#include <dlfcn.h>
+#include "kernel/kernelint.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,20 +16,7 @@ Backend* X11Backend() __attribute__((weak));
 static Backend* LoadX11() {
     if (X11Backend)
         return X11Backend();
-    static Backend* loaded = nullptr;
-    static bool tried = false;
-    if (tried)
-        return loaded;
-    tried = true;
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&LoadX11), &self) || !self.dli_fname)
-        return nullptr;
-    std::string path = self.dli_fname;
-    size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libvjx11.so";
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto entry = library ? reinterpret_cast<Backend* (*)()>(dlsym(library, "VjX11Backend")) : nullptr;
-    loaded = entry ? entry() : nullptr;
+    static Backend* const loaded = kern::FromLayerLibrary<Backend>("libvjx11.so", "VjX11Backend");
     return loaded;
 }
 

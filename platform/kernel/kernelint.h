@@ -85,4 +85,18 @@ int DescriptorOf(HFILE file);
 // Whether some handle of any of our processes has the file open.
 bool IsOpenElsewhere(const std::string& disk);
 
+// The address of `symbol` in `library`, a library of the layer's own in the
+// directory of the layer's (libvjx11.so, libvjprint.so), opened on the first
+// call: nullptr, with dlerror's one line on stderr, when the library cannot
+// be opened or lacks the symbol.
+void* LayerLibrarySymbol(const char* library, const char* symbol);
+
+// What the entry `symbol` of such a library returns, or nullptr when it is
+// not there.  Callers keep the result, so that the library is opened once.
+template <class T>
+T* FromLayerLibrary(const char* library, const char* symbol) {
+    auto entry = reinterpret_cast<T* (*)()>(LayerLibrarySymbol(library, symbol));
+    return entry ? entry() : nullptr;
+}
+
 }  // namespace kern

@@ -74,6 +74,25 @@ HINSTANCE ProgramInstance() { return kProgram; }
 
 }  // namespace plat
 
+void* kern::LayerLibrarySymbol(const char* library, const char* symbol) {
+    Dl_info self{};
+    std::string path = ".";
+    if (dladdr(reinterpret_cast<void*>(&kern::LayerLibrarySymbol), &self) && self.dli_fname) {
+        path = self.dli_fname;
+        size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    }
+    path += std::string("/") + library;
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = handle ? dlsym(handle, symbol) : nullptr;
+    if (!entry) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "%s\n", why ? why : (path + ": " + symbol + " is null").c_str());
+    }
+    return entry;
+}
+
 HINSTANCE LoadLibrary(LPCSTR name) {
     if (!name || !*name) return DOSERR_FILE_NOT_FOUND;
     std::string given = name;

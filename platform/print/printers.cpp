@@ -3,9 +3,9 @@
 // libvjprint.so in the directory of the layer's library, loaded the first
 // time a printer is asked for: a run that prints nothing loads neither
 // cairo nor CUPS.  Without the library there are no printers.
+#include "kernel/kernelint.h"
 #include "print/printers.h"
 
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <cctype>
@@ -16,22 +16,7 @@ namespace plat::print {
 namespace {
 
 const PrintDriver* Driver() {
-    static const PrintDriver* driver = nullptr;
-    static bool tried = false;
-    if (tried)
-        return driver;
-    tried = true;
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&Driver), &self) || !self.dli_fname)
-        return nullptr;
-    std::string path = self.dli_fname;
-    size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libvjprint.so";
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
-    auto entry = reinterpret_cast<const PrintDriver* (*)()>(dlsym(library, "VjPrintDriver"));
-    driver = entry ? entry() : nullptr;
+    static const PrintDriver* const driver = kern::FromLayerLibrary<const PrintDriver>("libvjprint.so", "VjPrintDriver");
     return driver;
 }
 

@@ -24,9 +24,21 @@ void DropEvent(const InputEvent& e);
 namespace plat::wm {
 namespace {
 
+const UINT MODIFIERS[3] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+
+// A message made from an event, with Shift, Ctrl and Alt as they were held
+// when its event came (bit i: MODIFIERS[i] down).
+struct QueuedMessage {
+    MSG msg;
+    BYTE held;
+};
+
 struct InputState {
     std::deque<InputEvent> raw;
-    std::deque<MSG> messages;      // made from raw events, not yet retrieved
+    std::deque<QueuedMessage> messages;   // made from raw events, not yet retrieved
+    // The message last taken from them, with what was held when it came.
+    QueuedMessage taken = {};
+    bool takenValid = false;
     BYTE keys[256] = {};           // as of the last retrieved message
     BYTE async[256] = {};          // as of the last event taken in
     BYTE physical[256] = {};       // as of the last event the backend gave
@@ -159,16 +171,24 @@ UINT KeyFlags() {
     return f;
 }
 
+BYTE HeldModifiers() {
+    BYTE held = 0;
+    for (int i = 0; i < 3; i++)
+        if (AsyncDown(MODIFIERS[i]))
+            held |= BYTE(1 << i);
+    return held;
+}
+
 void PushMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t time) {
     InputState& s = S();
     if (msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE) {
         // Moves coalesce, as the original platform keeps only the latest.
-        if (!s.messages.empty() && s.messages.back().message == msg && s.messages.back().hwnd == hwnd) {
-            s.messages.back() = MSG{hwnd, msg, wParam, lParam, time, s.cursor};
+        if (!s.messages.empty() && s.messages.back().msg.message == msg && s.messages.back().msg.hwnd == hwnd) {
+            s.messages.back() = {MSG{hwnd, msg, wParam, lParam, time, s.cursor}, HeldModifiers()};
             return;
         }
     }
-    s.messages.push_back(MSG{hwnd, msg, wParam, lParam, time, s.cursor});
+    s.messages.push_back({MSG{hwnd, msg, wParam, lParam, time, s.cursor}, HeldModifiers()});
 }
 
 void KeyEvent(const InputEvent& e, bool down, uint32_t time) {
@@ -203,7 +223,7 @@ void KeyEvent(const InputEvent& e, bool down, uint32_t time) {
     PushMessage(target, msg, vk, lp, time);
     if (down && !e.text.empty()) {
         s.pendingKeyText = e.text;
-        s.messages.back().time = time;
+        s.messages.back().msg.time = time;
     }
 }
 
@@ -487,7 +507,7 @@ bool TakeInputMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
     size_t looked = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         for (; looked < s.messages.size(); ++looked) {
-            MSG& m = s.messages[looked];
+            MSG& m = s.messages[looked].msg;
             if (!Get(m.hwnd)) {
                 s.messages.erase(s.messages.begin() + long(looked));
                 --looked;
@@ -496,8 +516,11 @@ bool TakeInputMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
             if (!MatchMsg(m, filter, first, last))
                 continue;
             *msg = m;
-            if (remove)
+            if (remove) {
+                s.taken = s.messages[looked];
+                s.takenValid = true;
                 s.messages.erase(s.messages.begin() + long(looked));
+            }
             return true;
         }
         if (!ConvertOne())
@@ -533,11 +556,21 @@ void NoteRetrieved(const MSG& m) {
     case WM_MBUTTONUP: s.keys[VK_MBUTTON] &= ~0x80; break;
     }
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
-        // Shift, Ctrl and Alt mirror the async state of the moment the key came.
-        for (UINT mod : {VK_SHIFT, VK_CONTROL, VK_MENU})
+        // Shift, Ctrl and Alt as they were held when the key came, also when
+        // later events (their release) were taken in before it was
+        // retrieved, as while the program was busy; a posted key message
+        // has only the state of now.
+        const QueuedMessage& t = s.taken;
+        bool known = s.takenValid && t.msg.hwnd == m.hwnd && t.msg.message == m.message &&
+                     t.msg.wParam == m.wParam && t.msg.lParam == m.lParam && t.msg.time == m.time;
+        for (int i = 0; i < 3; i++) {
+            UINT mod = MODIFIERS[i];
+            bool down = known ? (t.held >> i) & 1 : (s.async[mod] & 0x80) != 0;
             if (UINT(m.wParam) != mod)
-                s.keys[mod] = BYTE((s.keys[mod] & 0x01) | (s.async[mod] & 0x80));
+                s.keys[mod] = BYTE((s.keys[mod] & 0x01) | (down ? 0x80 : 0));
+        }
     }
+    s.takenValid = false;
 }
 
 void InjectedCount(unsigned long* n) { *n = S().injected; }
@@ -969,11 +1002,17 @@ BOOL TranslateMessage(const MSG* msg) {
             return FALSE;
         text.push_back(char(c));
     }
-    // The characters go before anything else waiting, as they belong to this key.
+    // The characters go before anything else waiting, as they belong to
+    // this key, and with what it found held.
+    BYTE held = 0;
+    for (int i = 0; i < 3; i++)
+        if (s.keys[MODIFIERS[i]] & 0x80)
+            held |= BYTE(1 << i);
     auto pos = s.messages.begin();
     for (unsigned char c : text) {
-        pos = s.messages.insert(pos, MSG{msg->hwnd, UINT(sys ? WM_SYSCHAR : WM_CHAR), c,
-                                         LPARAM(msg->lParam), msg->time, msg->pt});
+        pos = s.messages.insert(pos, {MSG{msg->hwnd, UINT(sys ? WM_SYSCHAR : WM_CHAR), c, LPARAM(msg->lParam),
+                                          msg->time, msg->pt},
+                                      held});
         ++pos;
     }
     return TRUE;

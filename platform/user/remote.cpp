@@ -54,10 +54,10 @@ std::string listenPath;
 bool exitHooked = false;
 std::array<Client, MAX_CLIENTS> clients;
 uint32_t nextSerial = 0;
-// While set (a macro runs and the program waits for nothing), peeks take
-// the requests too, at most once every PEEK_POLL_MS.
+// While above 0 (a macro runs, a key macro plays: the program waits for
+// nothing), peeks take the requests too, at most once every PEEK_POLL_MS.
 constexpr int64_t PEEK_POLL_MS = 50;
-bool pollInPeeks = false;
+int pollInPeeks = 0;
 int64_t lastPollMs = 0;
 
 int64_t NowMs()
@@ -318,11 +318,15 @@ void RemoteStop()
 
 bool RemoteListening() { return listenFd >= 0; }
 
-void RemotePollInPeeks(bool on) { pollInPeeks = on; }
+void RemotePollInPeeks(bool on)
+{
+    if (on) pollInPeeks++;
+    else if (pollInPeeks > 0) pollInPeeks--;
+}
 
 int PollRemoteFromPeek()
 {
-    if (!pollInPeeks || listenFd < 0 || NowMs() - lastPollMs < PEEK_POLL_MS) return 0;
+    if (pollInPeeks == 0 || listenFd < 0 || NowMs() - lastPollMs < PEEK_POLL_MS) return 0;
     return PollRemote();
 }
 

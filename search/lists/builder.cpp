@@ -15,6 +15,7 @@
 #include "display/services.h"
 #include "editing/marks.h"
 #include "search/blockscan.h"
+#include "search/searchengine.h"
 #include "search/lists/threads.h"
 #include "search/services.h"
 #include "textstore/errorlog.h"
@@ -329,13 +330,17 @@ int FindPascalRoutineName(char* out, const char* line)
 int FindCFunctionName(char* out, const char* line)
 {
     // A copy with a NUL in front, so that looking one byte back always works.
+    int s = 0;
+    while (s < 4 && line[s] == ' ') s++;
+    if (s == 4) return 0;
+    // The copy is made only for a line that may hold a head: most lines of
+    // a body are indented and end above.
     static char storage[2200];
     storage[0] = 0;
     char* text = storage + 1;
-    std::snprintf(text, sizeof storage - 1, "%s", line);
-    int s = 0;
-    while (s < 4 && text[s] == ' ') s++;
-    if (s == 4) return 0;
+    size_t copied = strnlen(line, sizeof storage - 2);
+    std::memcpy(text, line, copied);
+    text[copied] = 0;
     for (int round = 0; round < 64; round++) {
         if (text[0] == '*') return 0;
         for (;;) {
@@ -784,6 +789,7 @@ uint16_t BuildOutline(Document* doc, int32_t startRow)
     scan.Line = ScanBegin(doc, scan.LineNumber, &walk);
     bool early = false;
     int poll = 0;
+    DWORD shownAt = 0;
     static char text[MAX_LINE_LENGTH + 2];
     while (scan.Line && !(SwapSpaceWarning || SwapErrorPending)) {
         if (poll++ > 200) {
@@ -793,9 +799,14 @@ uint16_t BuildOutline(Document* doc, int32_t startRow)
                 break;
             }
             if (!Outline.ToToolList && Outline.Kind != OUTLINE_CASE && Outline.Kind != OUTLINE_CONTROL) {
-                int32_t total = doc->RowCount > 0 ? doc->RowCount : 1;
-                ShowStatusMessageF("%2u%% 検索中", unsigned(int64_t(scan.RowNumber) * 100 / total));
-                UpdateStatusBar();
+                // The progress is painted at the pace a person reads it:
+                // a repaint of the status bar costs more than the lines
+                // scanned between two polls.
+                if (ProgressDue(&shownAt)) {
+                    int32_t total = doc->RowCount > 0 ? doc->RowCount : 1;
+                    ShowStatusMessageF("%2u%% 検索中", unsigned(int64_t(scan.RowNumber) * 100 / total));
+                    UpdateStatusBar();
+                }
             }
             // The status bar's repaint may have pushed the block out.
             if (!(scan.Line = ScanRefresh(&walk))) break;

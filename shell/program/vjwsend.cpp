@@ -2,7 +2,8 @@
 // this user, as other programs do: "IDM_FileSave", "$macro.mac,Proc",
 // "IDD_..." or a bare command name; with -o a file spec to open
 // ("name,line,column").  Exit status 0 when the editor took it, 1 when no
-// editor answered, 2 for a wrong call.
+// editor answered or it refused a file (a line on standard error names
+// it), 2 for a wrong call.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,10 @@ int main(int argc, char** argv)
         int64_t answer = 0;
         if (!plat::RemoteRequest(plat::REMOTE_SEND, open ? 3032 : 3035, text.c_str(), &answer)) {
             std::fputs("vjwsend: no editor answers on this display\n", stderr);
+            status = 1;
+        } else if (open && answer == 0) {
+            // Neither opened nor kept for later (its waiting list is full).
+            std::fprintf(stderr, "vjwsend: %s: the running editor did not take it\n", argv[i]);
             status = 1;
         }
     }

@@ -7,6 +7,7 @@
 
 // As the real poll: at once while a swap problem is pending.
 int IsEscapePressed() { return SwapErrorPending || SwapSpaceWarning || FakeCalls.escapePressed; }
+int IsEscapeFirstKey() { return IsEscapePressed(); }
 void PostToolListRefresh(int) { FakeCalls.listRefreshes++; }
 void InvalidateOutline() {}
 void ForceRecentListRefresh() {}

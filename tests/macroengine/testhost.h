@@ -166,23 +166,24 @@ inline void Start() {
 }
 
 // Compiles a file and runs it from the procedure "main" on the host as it
-// stands (after Start); returns the output.
-inline std::string RunStarted(const std::string& path, const char* proc = "main") {
+// stands (after Start); returns the output.  noPoll 1 runs it as the editor
+// runs its event macros, without the abort poll.
+inline std::string RunStarted(const std::string& path, const char* proc = "main", int16_t noPoll = 0) {
     BoxDirectory() = std::filesystem::path(path).parent_path().string() + "/";
     MacroCompile(2);
     MacroContext ctx{};
     if (toicmain(path.c_str(), proc, &ctx) && ctx.Pc) {
         MacroExec(1, &ctx);
-        for (long steps = 0; ctx.Pc != MACRO_PC_DONE && steps < 2000000; steps++) ExecMacro1(&ctx.Pc, 0);
+        for (long steps = 0; ctx.Pc != MACRO_PC_DONE && steps < 2000000; steps++) ExecMacro1(&ctx.Pc, noPoll);
         MacroExec(2, &ctx);
     }
     MacroExec(4, &ctx);
     return Host().output;
 }
 
-inline std::string RunFile(const std::string& path, const char* proc = "main") {
+inline std::string RunFile(const std::string& path, const char* proc = "main", int16_t noPoll = 0) {
     Start();
-    return RunStarted(path, proc);
+    return RunStarted(path, proc, noPoll);
 }
 
 // An editor frame for the engine on the headless backend: a visible
@@ -233,10 +234,10 @@ inline const std::filesystem::path& Scratch() {
 
 // Writes source (a Shift-JIS literal of the test) to a file "t.mac" in the
 // scratch directory and runs it.
-inline std::string RunSource(const std::string& source, const char* proc = "main") {
+inline std::string RunSource(const std::string& source, const char* proc = "main", int16_t noPoll = 0) {
     std::string path = (Scratch() / "t.mac").string();
     std::ofstream(path, std::ios::binary) << source;
-    return RunFile(path, proc);
+    return RunFile(path, proc, noPoll);
 }
 
 }  // namespace testhost

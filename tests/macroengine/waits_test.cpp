@@ -116,6 +116,37 @@ TEST(MacroWaits, KeyWaitsOnInjectedInput) {
 
 }
 
+// Keys typed before an event macro (a Ctrl+End pressed while a file was
+// still being read) outlive it in their order, Ctrl still held for End; a
+// macro the user runs drops them, and so does an event macro that took one.
+TEST(MacroWaits, KeysTypedBeforeAnEventMacroOutliveIt) {
+    testhost::OwnerWindow owner;
+    SetFocus(owner.hwnd);
+    const struct {
+        const char* line;
+        int16_t noPoll;
+        bool kept;
+    } cases[] = {
+        {"print \"x\"", 1, true},
+        {"print \"x\"", 0, false},
+        {"print str$(anykeypressed)", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.noPoll ? " in an event macro" : ""));
+        plat::HeadlessKey(VK_END, plat::ModCtrl);
+        testhost::RunSource(std::string("sub main\n") + c.line + "\nend sub\n", "main", c.noPoll);
+        std::vector<WPARAM> downs;
+        MSG msg;
+        while (PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+            if (msg.message != WM_KEYDOWN) continue;
+            downs.push_back(msg.wParam);
+            if (msg.wParam == VK_END) EXPECT_LT(GetKeyState(VK_CONTROL), 0) << "Ctrl let go before End";
+        }
+        const std::vector<WPARAM> typed = {VK_CONTROL, VK_END};
+        EXPECT_EQ(downs, c.kept ? typed : std::vector<WPARAM>());
+    }
+}
+
 TEST(MacroWaits, KeyStateQueries) {
     testhost::OwnerWindow owner;
     SetFocus(owner.hwnd);

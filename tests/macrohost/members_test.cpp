@@ -379,6 +379,19 @@ TEST_F(MembersTest, UndoBlockUndoesTheEditsAtOnce)
 
 // A selection on one line longer than the answer buffer comes back cut at
 // 260 bytes.
+// A macro that asks for the last line of a file still being read gets the
+// whole file's.
+TEST_F(MembersTest, LastLineIsTheWholeFilesWhileItIsStillRead)
+{
+    std::string text;
+    for (int i = 1; i <= 20000; i++) text += "line " + std::to_string(i) + "\r\n";
+    StartOn(text);
+    ASSERT_FALSE(ActiveDocument()->FullyLoaded);
+    EXPECT_EQ(Run("print str$(@LastLine)"), " 20001");
+    EXPECT_EQ(Run("@Line = @LastLine - 1 : print @Text$(@Line)"), "line 20000");
+    Shutdown();
+}
+
 TEST_F(MembersTest, TextSelectIsCappedAtTheAnswerBuffer)
 {
     StartOn(std::string(600, 'x') + "\r\n");

@@ -149,12 +149,6 @@ std::vector<unsigned long> WindowsTitled(const std::string& title)
     return ids;
 }
 
-void KeyTo(unsigned long window, const char* keys)
-{
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
-          "xdotool key " + keys + " 2>/dev/null");
-}
-
 // Lines "line N ..." of about the given size, CR LF.
 std::string NumberedLines(size_t size)
 {
@@ -183,37 +177,15 @@ unsigned long StartOnBigFile(const PrivateDisplay& x, const std::string& dir, co
     return frame;
 }
 
-void EndEditor(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    if (!EndsWithin(pid, 20, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-}
-
 // The rows of the window status line (its blue band) in a screenshot of
 // the display, as bytes; empty when none shows.
 std::string StatusBandRows()
 {
-    char tmpl[] = "/tmp/vjbandXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return "";
-    close(fd);
-    Shell(Display + "import -window root -depth 8 'ppm:" + tmpl + "' 2>/dev/null");
-    const std::string data = ReadAll(tmpl);
-    unlink(tmpl);
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return "";
-    used++;
-    if (data.size() < size_t(used) + size_t(w) * h * 3) return "";
+    const Picture p = Screenshot();
     std::string rows;
-    for (int y = 0; y < h; y++) {
-        const char* row = data.data() + used + size_t(y) * w * 3;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(row) + 100 * 3;
-        if (p[0] == 0 && p[1] == 0 && p[2] == 0xFF) rows.append(row, size_t(w) * 3);
-    }
+    for (int y = 0; y < p.height; y++)
+        if (p.At(100, y) == 0x0000FF)
+            rows.append(reinterpret_cast<const char*>(p.rgb.data()) + size_t(y) * p.width * 3, size_t(p.width) * 3);
     return rows;
 }
 
@@ -262,7 +234,7 @@ TEST(XvfbMacros, FileRewrittenUnderAReplaceAllIsNeverSavedShort)
     pid_t pid = -1;
     const unsigned long frame = StartOnBigFile(x, dir, "", &pid);
     ASSERT_NE(frame, 0ul) << "no frame window";
-    KeyTo(frame, "F12");
+    KeysTo(frame, "F12");
     const std::string progress = reinterpret_cast<const char*>(u8"置換中");
     for (int i = 0; i < 300 && WindowsTitled(progress).empty(); i++) usleep(100000);
     ASSERT_FALSE(WindowsTitled(progress).empty()) << "the replace-all did not start";
@@ -275,15 +247,15 @@ TEST(XvfbMacros, FileRewrittenUnderAReplaceAllIsNeverSavedShort)
         std::vector<unsigned long> boxes = WindowsTitled(reading);
         if (!boxes.empty()) {
             told = true;
-            KeyTo(boxes[0], "alt+n");
+            KeysTo(boxes[0], "alt+n");
             usleep(300000);
-            if (!WindowsTitled(reading).empty() && WindowsTitled(reading)[0] == boxes[0]) KeyTo(boxes[0], "Return");
+            if (!WindowsTitled(reading).empty() && WindowsTitled(reading)[0] == boxes[0]) KeysTo(boxes[0], "Return");
             continue;
         }
         std::vector<unsigned long> errors = WindowsTitled(MacroError);
         if (!errors.empty()) {
             failed = true;
-            KeyTo(errors[0], "Return");
+            KeysTo(errors[0], "Return");
             break;
         }
         if (WindowsTitled(progress).empty() && told) {
@@ -326,7 +298,7 @@ TEST(XvfbMacros, FullSwapDiskStopsAReplaceAllAtTheFirstBox)
     pid_t pid = -1;
     const unsigned long frame = StartOnBigFile(x, dir, "SwapDir=" + swap + "\r\nTextBuffer=80\r\n", &pid);
     ASSERT_NE(frame, 0ul) << "no frame window";
-    KeyTo(frame, "F12");
+    KeysTo(frame, "F12");
     // The swap boxes have no title of their own.  A retry question, answered
     // with Return (Yes), would come back at once: one box is one message.
     const std::string plainBox = reinterpret_cast<const char*>(u8"\"ＶＪ : \"");
@@ -337,7 +309,7 @@ TEST(XvfbMacros, FullSwapDiskStopsAReplaceAllAtTheFirstBox)
         std::vector<unsigned long> errors = WindowsTitled(MacroError);
         if (!errors.empty()) {
             failed = true;
-            KeyTo(errors[0], "Return");
+            KeysTo(errors[0], "Return");
             break;
         }
         for (unsigned long box : WindowsTitled(plainBox)) {
@@ -345,7 +317,7 @@ TEST(XvfbMacros, FullSwapDiskStopsAReplaceAllAtTheFirstBox)
                 seen.push_back(box);
                 boxes++;
             }
-            KeyTo(box, "Return");
+            KeysTo(box, "Return");
         }
         usleep(100000);
     }
@@ -358,8 +330,8 @@ TEST(XvfbMacros, FullSwapDiskStopsAReplaceAllAtTheFirstBox)
     const std::string send = "DISPLAY=" + x.name + " XDG_RUNTIME_DIR=" + dir + "/run " + VJ_BIN_DIR + "/vjwsend";
     std::string saved = text;
     for (int i = 0; i < 600 && saved == text; i++) {
-        for (unsigned long box : WindowsTitled(plainBox)) KeyTo(box, "Return");
-        for (unsigned long box : WindowsTitled(MacroError)) KeyTo(box, "Return");
+        for (unsigned long box : WindowsTitled(plainBox)) KeysTo(box, "Return");
+        for (unsigned long box : WindowsTitled(MacroError)) KeysTo(box, "Return");
         if (i % 50 == 0 && std::system((send + " IDM_FileSave 2>/dev/null &").c_str()) != 0) {}
         usleep(100000);
         saved = ReadAll(dir + "/big.txt");

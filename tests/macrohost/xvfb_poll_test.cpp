@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,39 +16,15 @@
 namespace {
 
 // The place of an X window on the screen, as xwininfo tells it.
-struct Place {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
-Place PlaceOf(unsigned long window)
+Box PlaceOf(unsigned long window)
 {
     const std::string info = Shell(Display + "xwininfo -id " + std::to_string(window) + " 2>/dev/null");
     auto value = [&](const char* key) {
         size_t at = info.find(key);
         return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + std::strlen(key));
     };
-    return Place{value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
-}
-
-// How many pixels of the place differ between two screenshots.
-int Differing(const Picture& a, const Picture& b, const Place& in)
-{
-    int n = 0;
-    for (int y = in.top; y < in.top + in.height; y++)
-        for (int x = in.left; x < in.left + in.width; x++) n += a.At(x, y) != b.At(x, y);
-    return n;
-}
-
-// A screenshot once the condition holds on it (the last one tried).
-Picture ScreenUntil(const std::function<bool(const Picture&)>& holds, int seconds = 20)
-{
-    Picture p;
-    for (int i = 0; i < seconds * 4; i++) {
-        p = Screenshot();
-        if (holds(p)) break;
-        usleep(250000);
-    }
-    return p;
+    const int left = value("Absolute upper-left X:"), top = value("Absolute upper-left Y:");
+    return Box{left, top, left + value("Width:"), top + value("Height:")};
 }
 
 bool BoxShown(const std::string& title) { return Shell(Display + "xwininfo -root -children").find(title) != std::string::npos; }
@@ -82,7 +57,7 @@ TEST(XvfbPoll, LongMacroPaintsAndHearsRightClickAndBreak)
     ASSERT_NE(frame, 0ul) << "no frame window";
     for (int i = 0; i < 100 && std::system((send + " IDM_WindowCascade 2>/dev/null").c_str()) != 0; i++)
         usleep(100000);
-    const Place window = PlaceOf(frame);
+    const Box window = PlaceOf(frame);
     // The screen before the run, once the first paint is done.
     Picture before = Screenshot(), settled;
     for (int i = 0; i < 40; i++) {
@@ -98,12 +73,13 @@ TEST(XvfbPoll, LongMacroPaintsAndHearsRightClickAndBreak)
     EXPECT_GT(Differing(before, painted, window), 150) << "the inserted text was not painted";
     EXPECT_FALSE(BoxShown(errorBox)) << "the macro ended by itself";
     // A right click on the text asks; No goes on.
-    Shell(Display + "xdotool mousemove --window " + std::to_string(frame) + " " + std::to_string(window.width / 2) +
-          " " + std::to_string(window.height / 2) + " click 3 2>/dev/null");
+    Shell(Display + "xdotool mousemove --window " + std::to_string(frame) + " " +
+          std::to_string((window.right - window.left) / 2) + " " + std::to_string((window.bottom - window.top) / 2) +
+          " click 3 2>/dev/null");
     const unsigned long box = VisibleWindowOtherThan(frame);
     ASSERT_NE(box, 0ul) << "the right click did not ask";
     EXPECT_TRUE(BoxShown(question));
-    const Place covered = PlaceOf(box);
+    const Box covered = PlaceOf(box);
     Shell(Display + "xdotool windowfocus --sync " + std::to_string(box) + " 2>/dev/null; " + Display +
           "xdotool key n 2>/dev/null");
     // Where the question was, the window shows what it showed before (the

@@ -364,6 +364,47 @@ TEST_F(BlockScanTest, FuzzyMatchesOnlyAtHeadPlacesFindWhatTheLineSearchFinds)
             }
 }
 
+// Fuzzy mode passes over lines without a form of a pattern character that
+// every match takes by itself followed at once by a form of the next one:
+// the forms of both in every width and kana (one-byte forms before one-
+// and two-byte ones), next to characters whose trail bytes are such a form
+// (韻 ends in C, 梓 in ｲ, 葵 in ｨ, 異 in ﾙ, 宴 in the lead byte of ル, 奄 in
+// that of る, 表 in \), lone lead bytes at line ends, and pairs cut by a
+// line's end; also patterns whose characters a rule joins (ファ, ガ from
+// ｶﾞ, ツィ, ジェ, ヴァ), where no such pair is sure.
+TEST_F(BlockScanTest, FuzzyFormPairsFindWhatTheLineSearchFinds)
+{
+    const char* pieces[] = {"イ", "い", "ｲ", "ィ", "ぃ", "ｨ", "ル", "る", "ﾙ", "フ", "ふ", "ﾌ", "ハ", "は", "ﾊ", "ァ",
+                            "ｧ", "あ", "韻", "梓", "葵", "異", "宴", "奄", "表", "C", "c", "Ｃ", "ガ", "ｶﾞ", "カ",
+                            "゛", "ー", "ｰ", "-", "ャ", "ヤ", "モ", "ツ", "チ", "シ", "ジ", "ェ", "ゼ", "ヴ", "バ",
+                            " ", "\x83", "\x82"};
+    std::mt19937 random(4303);
+    std::vector<std::string> lines;
+    for (int l = 0; l < 4000; l++) {
+        std::string line;
+        for (int i = int(random() % 12); i > 0; i--) line += pieces[random() % std::size(pieces)];
+        lines.push_back(line);
+    }
+    Fresh(lines);
+    Active = window;
+    for (int i = 0; i < 12; i++) {
+        LineIter it;
+        if (LineRecord* r = LineIterBegin(doc, int32_t(random() % lines.size()), &it)) r->Flags |= LINE_MARKED;
+    }
+    const char* patterns[] = {"イル", "ファイル", "ｲﾙ", "いる", "ルイ", "イハ", "イファ", "ルガ", "ガイ", "イー",
+                              "ー-", "Cル", "ｃい", "韻ル", "異イ", "宴る", "梓ｨ", "ャル", "ヤモ", "表\\\\", "チル",
+                              "ツィル", "シェル", "ジェイ", "ゼイ", "ヴァイ", "バイ", "イ?ル", "イル$", "^るイ"};
+    for (int word = 0; word < 2; word++)
+        for (const char* p : patterns) {
+            SearchState.Aimai = 1;
+            SearchState.Case = int16_t(word);
+            SearchState.Word = int16_t(word);
+            SearchState.StopMark = int16_t(word);
+            Find(p);
+            CompareCounts(1, p);
+        }
+}
+
 TEST_F(BlockScanTest, MultiplePatternsAtOnce)
 {
     std::mt19937 random(11);

@@ -152,6 +152,49 @@ TEST_F(OutlineTest, KindsOfACFile)
     EXPECT_EQ(control.back(), "   23:}");
 }
 
+// The function list of a C file whose bodies, comments and strings hold
+// Japanese, entry for entry: the name padded to 25 columns, the line's
+// number and the whole line, for exactly the heads, over more lines than
+// one progress poll covers.
+TEST_F(OutlineTest, FunctionListOfJapaneseCIsExactlyItsHeads)
+{
+    struct Form {
+        const char* Line;
+        const char* Name;  // null: not listed
+    };
+    const Form forms[] = {
+        {"static int show(const char *text, int count)", "show"},
+        {"   int three(int a)", "three"},
+        {"    int four(int a)", nullptr},
+        {"\tint tabbed(int a)", nullptr},
+        {"long note(int a) /* 日本語の説明（第二版） */", "note"},
+        {"int 関数(int a)", nullptr},
+        {"    puts(\"ファイルの一覧(全部)を表示します\");", nullptr},
+        {"/* 関数 show(a) は一覧を出す */", nullptr},
+        {"static void declared(int a);", nullptr},
+        {"char *Store::find(const char *key)", "find"},
+        {"", nullptr},
+        {"{", nullptr},
+        {"    if (count > 1) {", nullptr},
+        {"}", nullptr},
+    };
+    std::vector<std::string> lines, expected;
+    char number[16];
+    for (int round = 0; round < 40; round++)
+        for (const Form& f : forms) {
+            lines.push_back(f.Line);
+            if (!f.Name) continue;
+            std::string name = f.Name;
+            name.resize(25, ' ');
+            std::snprintf(number, sizeof number, "%5zu:", lines.size());
+            expected.push_back(name + number + f.Line);
+        }
+    Open(lines);
+    doc->Language = 1;
+    EXPECT_EQ(Build(OUTLINE_FUNCTION), expected);
+    EXPECT_EQ(Outline.StopRow, -1);
+}
+
 TEST_F(OutlineTest, PreprocessorTreeMarksUnopenedEndif)
 {
     Open(FixtureLines("functions.c"));

@@ -182,19 +182,6 @@ TEST(XvfbProgram, EndedBySignalLeavesNoSwapFile)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
-// Shift-JIS bytes as UTF-8 (what xclip reads and writes), through iconv.
-static std::string Convert(const std::string& text, const char* from, const char* to)
-{
-    char tmpl[] = "/tmp/vjconvXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return "";
-    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {}
-    close(fd);
-    std::string out = Shell(std::string("iconv -f ") + from + " -t " + to + " '" + tmpl + "'");
-    unlink(tmpl);
-    return out;
-}
-
 // A person moves and pages with the keys, selects a line and copies it
 // through the Edit menu (another program reads it from the X clipboard),
 // pastes Japanese text another program put there, deletes a line and a
@@ -713,22 +700,39 @@ TEST(XvfbProgram, ClicksDragsTextAndPlaysAKeyMacro)
 }
 
 // uim-xim with Anthy on the display, its settings in the folder; -1 when it
-// has not put itself in the root window's list of servers within 10 s.  The
-// list is emptied first: a server that has ended leaves its entry there.
+// has not put itself in the root window's list of servers within 30 s (a
+// busy machine starts it slowly).  The list is emptied first: a server that
+// has ended leaves its entry there.
 static pid_t StartInputMethodServer(const PrivateDisplay& x, const std::string& dir)
 {
     Shell(Display + "xprop -root -remove XIM_SERVERS 2>/dev/null");
     Shell("echo \"(define default-im-name 'anthy-utf8)\" > '" + dir + "/.uim'");
-    pid_t server = fork();
-    if (server == 0) {
-        setenv("HOME", dir.c_str(), 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
-        _exit(127);
-    }
-    for (int i = 0; i < 100 && server > 0; i++) {
+    auto start = [&] {
+        pid_t server = fork();
+        if (server == 0) {
+            setenv("HOME", dir.c_str(), 1);
+            setenv("DISPLAY", x.name.c_str(), 1);
+            execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
+            _exit(127);
+        }
+        return server;
+    };
+    pid_t server = start();
+    // On a loaded machine it now and then fails to open the display at
+    // once ("failed to open display!"): it is started again.
+    int ends = 0;
+    for (int i = 0; i < 300 && server > 0; i++) {
         if (Shell(Display + "xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos)
             return server;
+        int status = 0;
+        if (waitpid(server, &status, WNOHANG) == server) {
+            if (++ends == 3) {
+                ADD_FAILURE() << "uim-xim ended at its start three times, status " << status;
+                return -1;
+            }
+            usleep(500000);
+            server = start();
+        }
         usleep(100000);
     }
     if (server > 0) {
@@ -804,36 +808,47 @@ TEST(XvfbProgram, JapaneseTypedThroughTheInputMethodIsSaved)
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }
 
+// Whether the condition holds within the given seconds, asked every tenth
+// of a second.
+template <class Condition> static bool Within(int seconds, Condition holds)
+{
+    for (int i = 0; i < seconds * 10; i++) {
+        if (holds()) return true;
+        usleep(100000);
+    }
+    return holds();
+}
+
 // The input method's server goes away under the editor (ends, is killed,
 // the desktop restarts it): the editor goes on with plain keys, takes the
 // method again when a server comes back, and every later end runs the end
 // of the session whole: ended by a signal, it ends as that signal ends a
 // program, its swap file is deleted and its settings are written; closed,
-// it saves the text typed.  Also a signal in the middle of a conversion,
-// to the editor alone and to the editor and the server at the same moment.
-// Off for now: on a loaded machine the editor at times did not end within
-// ten seconds of a SIGHUP after its server was killed, and the conversion
-// after the server's return did not always arrive.  Run it by name with
-// --gtest_also_run_disabled_tests.
-TEST(XvfbProgram, DISABLED_InputMethodServerGoingAwayLeavesEveryEndWhole)
+// it saves the text typed.  The server ends at once, or dies while the
+// editor waits for its answer (stopped, the editor typed to, then killed).
+// Also a signal in the middle of a conversion, to the editor alone and to
+// the editor and the server at the same moment.
+TEST(XvfbProgram, InputMethodServerGoingAwayLeavesEveryEndWhole)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool or Xvfb missing";
     ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
-    enum class Server { Killed, KilledAndBack, Running, KilledWithTheEditor };
+    enum class Server { Ended, EndedAndBack, DiesAnswering, Running, KilledWithTheEditor };
     struct Case {
         const char* name;
         Server server;
         const char* typed;   // xdotool input while the server is gone or running
         int end;             // the signal, or 0: closed and saved
-        std::string saved;   // the file after a close
+        std::string saved;   // the file after the end
     } cases[] = {
-        {"server killed, SIGTERM", Server::Killed, "type abc", SIGTERM, ""},
-        {"server killed, SIGHUP", Server::Killed, "type abc", SIGHUP, ""},
-        {"server killed and back, closed", Server::KilledAndBack, "type abc", 0, std::string("abcかなline\r\n")},
-        {"SIGTERM during a conversion", Server::Running, "key shift+space type kana", SIGTERM, ""},
-        {"SIGTERM to both during a conversion", Server::KilledWithTheEditor, "key shift+space type kana", SIGTERM, ""},
+        {"server ended, SIGTERM", Server::Ended, "type abc", SIGTERM, "line\r\n"},
+        {"server died answering, SIGHUP", Server::DiesAnswering, "type abc", SIGHUP, "line\r\n"},
+        {"server died answering, closed", Server::DiesAnswering, "type abc", 0, "abcline\r\n"},
+        {"server ended and back, closed", Server::EndedAndBack, "type abc", 0, std::string("abcかなline\r\n")},
+        {"SIGTERM during a conversion", Server::Running, "key shift+space type kana", SIGTERM, "line\r\n"},
+        {"SIGTERM to both during a conversion", Server::KilledWithTheEditor, "key shift+space type kana", SIGTERM,
+         "line\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -860,46 +875,78 @@ TEST(XvfbProgram, DISABLED_InputMethodServerGoingAwayLeavesEveryEndWhole)
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        unsigned long frame = VisibleWindowOtherThan(0);
-        EXPECT_NE(frame, 0ul) << "no frame window";
-        for (int i = 0; i < 300 && SwapFilesIn(temp).empty(); i++) usleep(100000);
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null");
         auto endServer = [&] {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
             server = -1;
         };
-        if (c.server == Server::Killed || c.server == Server::KilledAndBack) endServer();
-        Shell(Display + "xdotool " + c.typed + " 2>/dev/null");
-        if (c.server == Server::KilledAndBack) {
-            server = StartInputMethodServer(x, dir);
-            EXPECT_GT(server, 0) << "uim-xim did not start again";
-            for (const char* input : {"key shift+space", "type --delay 50 kana", "key Return", "key shift+space"})
-                Shell(Display + "xdotool " + input + " 2>/dev/null");
+        unsigned long frame = VisibleWindowOtherThan(0);
+        const std::string id = std::to_string(frame);
+        // Xlib connects a program to the method through a window of its
+        // own, 1x1 at the corner, made by the program's connection (the
+        // same high bits of its id as the frame's).
+        auto connected = [&] {
+            for (const auto& [window, line] : TopLevelWindows())
+                if ((window >> 21) == (frame >> 21) && line.find(")  1x1+0+0 ") != std::string::npos) return true;
+            return false;
+        };
+        // The server draws an open conversion in a window of its own on the
+        // frame.
+        auto converting = [&] {
+            std::string tree = Shell(Display + "xwininfo -children -id " + id + " 2>/dev/null");
+            return tree.find(" child") != std::string::npos && tree.find(" 0 children") == std::string::npos;
+        };
+        const bool started = frame && Within(30, [&] { return !SwapFilesIn(temp).empty(); });
+        const bool ready = started && Within(30, connected);
+        EXPECT_TRUE(ready) << "the editor did not start" << (started ? " with the method" : "") << "; windows:\n"
+                           << Shell(Display + "xwininfo -root -children 2>&1");
+        if (ready) {
+            Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null");
+            if (c.server == Server::Ended || c.server == Server::EndedAndBack || c.server == Server::DiesAnswering) {
+                // Keys come at once, while the editor may not yet know; or
+                // while the server takes them and answers nothing.
+                if (c.server == Server::DiesAnswering) kill(server, SIGSTOP);
+                else endServer();
+                Shell(Display + "xdotool " + c.typed + " 2>/dev/null");
+                if (server > 0) {
+                    kill(server, SIGKILL);
+                    waitpid(server, nullptr, 0);
+                    server = -1;
+                }
+                EXPECT_TRUE(Within(30, [&] { return !connected(); })) << "the editor did not let go of the method";
+            } else {
+                Shell(Display + "xdotool " + c.typed + " 2>/dev/null");
+                EXPECT_TRUE(Within(30, converting)) << "no conversion open";
+            }
+            if (c.server == Server::EndedAndBack) {
+                server = StartInputMethodServer(x, dir);
+                EXPECT_GT(server, 0) << "uim-xim did not start again";
+                EXPECT_TRUE(Within(30, connected)) << "the editor did not take the method again";
+                Shell(Display + "xdotool key shift+space type --delay 50 kana 2>/dev/null");
+                EXPECT_TRUE(Within(30, converting)) << "no conversion open after the server's return";
+                Shell(Display + "xdotool key Return key shift+space 2>/dev/null");
+                EXPECT_TRUE(Within(30, [&] { return !converting(); })) << "the conversion was not committed";
+            }
         }
-        // A round trip to the editor: it has read every key before the end.
-        Shell(Display + "xdotool getwindowname " + std::to_string(frame) + " >/dev/null 2>&1");
-        usleep(300000);
         int status = 0;
         bool ended = false;
-        if (c.end) {
-            if (c.server == Server::KilledWithTheEditor) kill(server, SIGTERM);
-            kill(pid, c.end);
-            ended = EndsWithin(pid, 10, &status);
-            EXPECT_TRUE(ended) << "the editor did not end";
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end) << "status " << status;
-            EXPECT_TRUE(SwapFilesIn(temp).empty()) << "the swap file is left";
-            EXPECT_NE(ReadAll(dir + "/VJW.INI").find("[OpenDialog]"), std::string::npos) << "the settings were not written";
-            EXPECT_EQ(ReadAll(dir + "/memo.txt"), "line\r\n");
-        } else {
+        if (!c.end) {
             ended = CloseSavingWithEnter(pid, frame);
             EXPECT_TRUE(ended) << "the editor did not end when closed";
-            EXPECT_EQ(ReadAll(dir + "/memo.txt"), c.saved);
+        } else {
+            if (c.server == Server::KilledWithTheEditor) kill(server, SIGTERM);
+            kill(pid, c.end);
+            ended = EndsWithin(pid, 30, &status);
+            EXPECT_TRUE(ended) << "the editor did not end";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end) << "status " << status;
+            if (!ended) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
         }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        EXPECT_TRUE(SwapFilesIn(temp).empty()) << "the swap file is left";
+        EXPECT_NE(ReadAll(dir + "/VJW.INI").find("[OpenDialog]"), std::string::npos) << "the settings were not written";
+        EXPECT_EQ(ReadAll(dir + "/memo.txt"), c.saved);
         if (server > 0) endServer();
         if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
     }
@@ -919,9 +966,6 @@ TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
         GTEST_SKIP() << "xdotool, Xvfb or import missing";
     ASSERT_EQ(std::system("command -v uim-xim >/dev/null 2>&1"), 0) << "uim-xim is not installed (make test installs it)";
     constexpr unsigned WHITE = 0xFFFFFF, BLUE = 0x0000FF;   // the text and the window status line
-    struct Box {
-        int left, top, right, bottom;   // right and bottom exclusive
-    };
     struct Case {
         const char* name;
         const char* face;
@@ -944,16 +988,8 @@ TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
         ASSERT_GT(pid, 0);
         unsigned long frame = VisibleWindowOtherThan(0);
         EXPECT_NE(frame, 0ul) << "no frame window";
-        auto bounds = [](const Picture& p, unsigned colour, Box in) {
-            Box b{in.right, in.bottom, in.left, in.top};
-            for (int y = in.top; y < in.bottom; y++)
-                for (int x = in.left; x < in.right; x++)
-                    if (p.At(x, y) == colour)
-                        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
-            return b;
-        };
         // The status band: along the top of the text, or down its right edge.
-        auto band = [&](const Picture& p) { return bounds(p, BLUE, Box{0, 68, p.width, p.height - 40}); };
+        auto band = [&](const Picture& p) { return BoundsOf(p, BLUE, Box{0, 68, p.width, p.height - 40}); };
         auto banded = [&](const Picture& p) {
             Box b = band(p);
             int w = b.right - b.left, h = b.bottom - b.top;
@@ -1015,7 +1051,7 @@ TEST(XvfbProgram, PreeditShowsWholeInsideTheClientAreaInBothWritings)
         typed("kakikukeko", &ten, &hidden10);
         ASSERT_GT(reach(five), 20) << "no conversion text shows";
         EXPECT_GT(reach(ten), reach(five) * 18 / 10) << "the conversion text is cut short";
-        const Box ink = bounds(before, WHITE, others);
+        const Box ink = BoundsOf(before, WHITE, others);
         EXPECT_GT(ink.right - ink.left, 20) << "no text on the first lines";
         EXPECT_EQ(hidden10, 0) << "the conversion text hides the other lines' text";
         if (c.vertical) {

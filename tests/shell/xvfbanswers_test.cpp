@@ -21,14 +21,6 @@
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
-
 // The editor of a test with its own runtime directory: started on a file,
 // its frame shown and its socket made.
 struct Running {
@@ -122,13 +114,14 @@ unsigned long WindowNamed(const std::string& pattern)
 // of another program are taken at once; each slow one is dropped.  While a
 // box brought up by a second start's file is open, the channel answers: a
 // command is refused with a beep, a further second start hands nothing
-// over and ends instead of starting an editor of its own.
+// over and ends instead of starting an editor of its own, and files beyond
+// those the editor keeps are refused to the request tool.
 TEST(XvfbAnswers, RemoteChannelAnswersSlowClientsAndDuringABox)
 {
     Running e;
     if (!e.Prepare("vjanswer")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
     const std::string file = e.dir + "/a.txt";
-    WriteText(file, "first line\n");
+    WriteAll(file, "first line\n");
     ASSERT_TRUE(e.StartFirst(file)) << "no frame or no socket";
 
     std::atomic<int> dropped{0};
@@ -152,6 +145,14 @@ TEST(XvfbAnswers, RemoteChannelAnswersSlowClientsAndDuringABox)
     int status = -1;
     EXPECT_TRUE(EndsWithin(third, 30, &status)) << "the second start ran an editor of its own";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // More files than the editor keeps while the box is up: those it did
+    // not take are named and the request tool fails, as a second start does.
+    std::string many;
+    for (int i = 0; i < 70; i++) many += " '" + e.dir + "/a.txt'";
+    const std::string said = e.dir + "/refused.txt";
+    status = std::system((e.send + " -o" + many + " 2>'" + said + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadAll(said).find("/a.txt: the running editor did not take it\n"), std::string::npos) << ReadAll(said);
     e.Xdo("windowfocus --sync " + std::to_string(box));
     e.Xdo("key Escape");
     EXPECT_TRUE(EndsWithin(asking, 30, &status)) << "the second start did not end when the box closed";
@@ -168,8 +169,8 @@ TEST(XvfbAnswers, QStartsAnEditorOfItsOwnBesideARunningOne)
 {
     Running e;
     if (!e.Prepare("vjownq")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
-    WriteText(e.dir + "/a.txt", "first\n");
-    WriteText(e.dir + "/b.txt", "second\n");
+    WriteAll(e.dir + "/a.txt", "first\n");
+    WriteAll(e.dir + "/b.txt", "second\n");
     ASSERT_TRUE(e.StartFirst(e.dir + "/a.txt")) << "no frame or no socket";
     pid_t own = e.Start({"-Q", e.dir + "/b.txt"});
     unsigned long frame = WindowNamed("b\\.txt");
@@ -196,7 +197,7 @@ TEST(XvfbAnswers, DragLetGoPastTheWindowEdgeEndsTheSelection)
     const std::string file = e.dir + "/memo.txt";
     std::string text;
     for (int i = 0; i < 300; i++) text += "line " + std::to_string(i) + " abcdefghijklmnopqrstuvwxyz\r\n";
-    WriteText(file, text);
+    WriteAll(file, text);
     ASSERT_TRUE(e.StartFirst(file)) << "no frame or no socket";
     const std::string id = std::to_string(e.frame);
     std::string geometry = Shell(Display + "xdotool getwindowgeometry " + id + " 2>/dev/null");
@@ -216,6 +217,58 @@ TEST(XvfbAnswers, DragLetGoPastTheWindowEdgeEndsTheSelection)
     e.Xdo("key Escape Home");
     e.Xdo("type --delay 50 Q");
     EXPECT_TRUE(e.SavedWith(file, "Q")) << "the typed key did not arrive";
+    EXPECT_TRUE(CloseEditor(e.frame, e.pid)) << "the editor did not end when closed";
+    e.pid = -1;
+}
+
+// A key macro played many times answers other programs between its
+// lines: a second start's file waits for the playing to end (the rest of
+// the macro is not typed into it) and the second start ends at once; a
+// request tool's command stops the playing.
+TEST(XvfbAnswers, KeyMacroPlayingAnswersOtherPrograms)
+{
+    Running e;
+    if (!e.Prepare("vjkmplay")) GTEST_SKIP() << "no X display, Xvfb or xdotool";
+    WriteAll(e.dir + "/VJWKEY.INI", "[Key]\r\nF11 = KeyMacroStart\r\nF12 = KeyMacroExecN\r\nF8 = CharReturn\r\n");
+    const std::string a = e.dir + "/a.txt", b = e.dir + "/b.txt";
+    WriteAll(a, "end\r\n");
+    WriteAll(b, "other\r\n");
+    ASSERT_TRUE(e.StartFirst(a)) << "no frame or no socket";
+    // Recorded: a hundred lines "Q"; played 999 times more.
+    std::string keys;
+    for (int i = 0; i < 100; i++) keys += " Q F8";
+    e.Xdo("windowfocus --sync " + std::to_string(e.frame));
+    e.Xdo("key --delay 100 F11");
+    e.Xdo("key --delay 5" + keys);
+    e.Xdo("key --delay 100 F11");
+    std::string recorded;
+    for (int i = 0; i < 100; i++) recorded += "Q\r\n";
+    ASSERT_TRUE(e.SavedWith(a, recorded + "end\r\n")) << ReadAll(a);
+    e.Xdo("key F12");
+    unsigned long box = VisibleWindowOtherThan(e.frame);
+    ASSERT_NE(box, 0ul) << "no count box";
+    e.Xdo("windowfocus --sync " + std::to_string(box));
+    e.Xdo("key ctrl+a");
+    e.Xdo("type 999");
+    e.Xdo("key Return");
+
+    pid_t second = e.Start({b});
+    int status = -1;
+    EXPECT_TRUE(EndsWithin(second, 30, &status)) << "the second start was not answered";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(e.Send("IDM_KeyMacroExec")) << "no answer while the key macro plays";
+    EXPECT_NE(WindowNamed("b\\.txt"), 0ul) << "the handed file did not open once the playing stopped";
+    std::string saved;
+    for (int attempt = 0; attempt < 20 && saved.size() <= recorded.size() + 5; attempt++) {
+        ASSERT_TRUE(e.Send("IDM_FileAllSave"));
+        saved = ReadAll(a);
+        usleep(300000);
+    }
+    size_t lines = 0;
+    for (size_t at = 0; (at = saved.find("Q\r\n", at)) != std::string::npos; at += 3) lines++;
+    EXPECT_GT(lines, 100u) << "the macro did not play";
+    EXPECT_LT(lines, 100u * 1000u) << "the playing ended before the requests were answered";
+    EXPECT_EQ(ReadAll(b), "other\r\n") << "the macro typed into the handed file";
     EXPECT_TRUE(CloseEditor(e.frame, e.pid)) << "the editor did not end when closed";
     e.pid = -1;
 }

@@ -37,30 +37,18 @@ protected:
         Display = "DISPLAY=" + x.name + " ";
         char tmpl[] = "/tmp/vjxdlgXXXXXX";
         dir = mkdtemp(tmpl);
-        Write(dir + "/VJW.INI", "");
-        Write(dir + "/VJWKEY.INI", keyFile);
-        Write(dir + "/memo.txt", "abc\r\n");
+        WriteAll(dir + "/VJW.INI", "");
+        WriteAll(dir + "/VJWKEY.INI", keyFile);
+        WriteAll(dir + "/memo.txt", "abc\r\n");
         // The PDF printer writes out.pdf.
-        Write(dir + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf," + dir + "/out.pdf\r\n");
-        const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-        std::vector<std::string> arguments = {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
+        WriteAll(dir + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf," + dir + "/out.pdf\r\n");
+        std::vector<std::string> arguments = options;
         if (!macro.empty()) {
-            Write(dir + "/box.mac", macro);
+            WriteAll(dir + "/box.mac", macro);
             arguments.push_back("-M" + dir + "/box.mac,main");
         }
         arguments.push_back(dir + "/memo.txt");
-        std::vector<char*> argv;
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            setenv("VJ_BACKEND", "x11", 1);
-            setenv("DISPLAY", x.name.c_str(), 1);
-            setenv("VJ_WININI", (dir + "/win.ini").c_str(), 1);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
+        pid = StartEditor(x, dir, "", arguments, {"VJ_WININI=" + dir + "/win.ini"});
         frame = VisibleWindowOtherThan(0);
         // The bars' enabled states settle on the first timer ticks.
         usleep(1500000);
@@ -74,18 +62,7 @@ protected:
         }
         if (!dir.empty() && std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
     }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-    }
-    void Keys(const std::string& keys, unsigned long to)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 80 " + keys + " 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to) { KeysTo(to, keys, 80); }
     static void ClickAt(int px, int py)
     {
         Shell(Display + "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) +

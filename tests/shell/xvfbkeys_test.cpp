@@ -15,35 +15,6 @@
 
 namespace {
 
-bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// Polls a file until it holds what is wanted; its last bytes.
-std::string WaitFile(const std::string& path, const std::string& wanted, int seconds = 30)
-{
-    std::string now;
-    for (int i = 0; i < seconds * 10 && (now = ReadAll(path)) != wanted; i++) usleep(100000);
-    return now;
-}
-
-// A top-level window whose name holds the text (UTF-8); 0 when none shows
-// within a minute.
-unsigned long WaitWindowNamed(const std::string& part)
-{
-    for (int i = 0; i < 600; i++) {
-        std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-        size_t found = list.find(part);
-        if (found != std::string::npos) return std::strtoul(list.c_str() + list.rfind('\n', found) + 1, nullptr, 16);
-        usleep(100000);
-    }
-    return 0;
-}
-
 // The editor on its own display, started as if it stood in the test's
 // folder, which thereby is its program folder (the key macro file goes
 // there).
@@ -59,8 +30,8 @@ struct Editor {
         // Its own folder for the remote channel's socket.
         const std::string runtime = dir + "/run";
         if (mkdir(runtime.c_str(), 0700) != 0) return false;
-        if (!WriteFile(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n") ||
-            !WriteFile(dir + "/VJWKEY.INI", keyFile) || !WriteFile(dir + "/memo.txt", text))
+        if (!WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n") ||
+            !WriteAll(dir + "/VJWKEY.INI", keyFile) || !WriteAll(dir + "/memo.txt", text))
             return false;
         const std::string program = std::string(VJ_BIN_DIR) + "/vjw", named = dir + "/vjw";
         const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
@@ -89,11 +60,7 @@ struct Editor {
                             "/vjwsend '" + command + "' >/dev/null 2>&1")
                                .c_str()) == 0;
     }
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 120 " + keys + " 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 120); }
     // Sets the keyboard layout while the program is connected (the server
     // goes back to its own when its last client leaves).
     bool Layout(const char* name)
@@ -131,7 +98,7 @@ TEST(XvfbKeys, SendkeyTypesEachSymbolOnAUsAndAJapaneseLayout)
     ASSERT_TRUE(e.Start("[Key]\r\nF12 = $t.mac\r\nF3 = FileSave\r\n", "end\r\n")) << "no frame";
     std::string quoted;
     for (char c : symbols) quoted += c == '"' ? std::string("\" + chr$(34) + \"") : std::string(1, c);
-    ASSERT_TRUE(WriteFile(e.dir + "/t.mac", "sub main\r\n  sendkey \"" + quoted + "\"\r\nend sub\r\n"));
+    ASSERT_TRUE(WriteAll(e.dir + "/t.mac", "sub main\r\n  sendkey \"" + quoted + "\"\r\nend sub\r\n"));
     std::string wanted = "end\r\n";
     // From a key, and sent to the running editor.
     for (const char* layout : {"us", "jp"}) {
@@ -165,12 +132,12 @@ TEST(XvfbKeys, GoToLineTakesTheTypedDigitsAndIsRecordedInAKeyMacro)
     ASSERT_TRUE(e.Layout("us"));
     const std::string title = "\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\x99\xE3\x82\x8B\xE8\xA1\x8C";   // 指定する行 in UTF-8
     e.Keys("Escape 5");
-    unsigned long field = WaitWindowNamed(title);
+    unsigned long field = WaitWindow(title);
     ASSERT_NE(field, 0ul) << "Esc 5 opened no go-to-line dialog";
     e.Keys("0 Return", field);
     usleep(500000);
     e.Keys("Z F8 F11 asterisk space F9");
-    field = WaitWindowNamed(title);
+    field = WaitWindow(title);
     ASSERT_NE(field, 0ul) << "F9 opened no go-to-line dialog";
     e.Keys("plus 1 Return", field);
     usleep(500000);
@@ -182,4 +149,116 @@ TEST(XvfbKeys, GoToLineTakesTheTypedDigitsAndIsRecordedInAKeyMacro)
     EXPECT_EQ(WaitFile(e.dir + "/memo.txt", wanted), wanted);
     EXPECT_TRUE(CloseEditor(e.frame, e.pid)) << "the editor did not end when closed";
     EXPECT_EQ(ReadAll(e.dir + "/VJWKEYM.VKM"), "_I* \r\nMoveLine C,+1\r\n");
+}
+
+namespace {
+
+// The file history's saved caret line (counted from 0) of the first entry,
+// as the editor wrote it on closing; -1 when there is none.
+long SavedCursorLine(const std::string& profile)
+{
+    std::string text = ReadAll(profile);
+    size_t at = text.find("LastFile1=\"");
+    if (at == std::string::npos) return -1;
+    at = text.find('"', at + 11);
+    if (at == std::string::npos) return -1;
+    long fields[7] = {};
+    const char* p = text.c_str() + at + 1;
+    for (long& field : fields) {
+        char* end;
+        field = std::strtol(p, &end, 10);
+        if (end == p) return -1;
+        p = end;
+    }
+    return fields[6];
+}
+
+}  // namespace
+
+// A person reopens a large file the history remembers near its end, with
+// the sample key and event macro files, and moves over the whole file the
+// moment its first page shows, while the rest is still being read: each
+// move lands where it would once reading is done.
+TEST(XvfbKeys, WholeFileMovesWhileTheOpenedFileIsStillRead)
+{
+    if (!HaveTools()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap missing";
+    PrivateDisplay x;
+    std::string dir;
+    ASSERT_TRUE(PrepareDisplay(&x, &dir, "vjxlarge"));
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup()
+        {
+            if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+        }
+    } cleanup{dir};
+    const long lines = 2243649;   // 64 MB
+    // Two lines far before the end name late lines, as a compiler's and
+    // grep's output do.
+    const long tagLine = lines - 200000, grepLine = lines - 199990;
+    {
+        FILE* f = std::fopen((dir + "/big.txt").c_str(), "wb");
+        ASSERT_TRUE(f);
+        for (long i = 0; i < lines; i++) {
+            if (i == tagLine) std::fputs("big.txt(2243600): a tag\r\n", f);
+            else if (i == grepLine) std::fputs("big.txt:2243610:line 2243610\r\n", f);
+            else std::fprintf(f, "line %07ld abcdefghijklmnop\r\n", i + 1);
+        }
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    // The sample key file, with the user's own keys for the moves.
+    const std::string samples = std::string(VJ_TEST_DATA) + "/../../resources/sample/macros";
+    std::string keyFile = ReadAll(samples + "/VJWKEY.INI");
+    const size_t keys = keyFile.find("[Key]\r\n");
+    ASSERT_NE(keys, std::string::npos);
+    keyFile.insert(keys + 7, "CTRL\t\tEND\t= MoveFileBottom\r\nCTRL\t\tHOME\t= MoveFileTop\r\n\t\tF9\t= MoveLine\r\n"
+                           "\t\tF8\t= TagJump\r\n");
+    ASSERT_TRUE(WriteAll(dir + "/VJWKEY.INI", keyFile));
+    ASSERT_TRUE(WriteAll(dir + "/events.mac", ReadAll(samples + "/events.mac")));
+    const std::string title = "\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\x99\xE3\x82\x8B\xE8\xA1\x8C";   // 指定する行 in UTF-8
+    const struct {
+        long before;        // lines from the remembered caret to the end
+        const char* keys;
+        const char* line;   // typed into the go-to-line field, when it opens
+        long wanted;        // the caret's line, from 0: the end mark's is the line count
+    } cases[] = {
+        {581, "ctrl+End", nullptr, lines},
+        {lines - tagLine, "ctrl+End", nullptr, lines},
+        {lines - tagLine, "ctrl+Home ctrl+End", nullptr, lines},
+        {lines - tagLine, "F9", "2 2 4 3 6 4 9 Return", lines - 1},
+        {lines - tagLine, "F8", nullptr, 2243599},
+        {lines - grepLine, "F8", nullptr, 2243609},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + ", " + std::to_string(c.before) + " lines before the end");
+        // Closed last on a line near the end: the open reads up to it.
+        const long remembered = lines - c.before;
+        ASSERT_TRUE(WriteAll(dir + "/VJW.INI", "[Mode]\r\nMacroDir=" + dir + "\r\n[LastEdit]\r\nLastFile1=\"" + dir +
+                                                    "/big.txt\" 0 0 0 0 0 " + std::to_string(remembered - 19) + " " +
+                                                    std::to_string(remembered) + " -1 -1 -1 -1 -1 -1 0\r\n"));
+        pid_t pid = StartEditor(x, dir, "", {dir + "/big.txt"});
+        ASSERT_GT(pid, 0);
+        unsigned long frame = 0;
+        for (int i = 0; i < 3000 && !frame; i++) {
+            for (const auto& [id, line] : TopLevelWindows())
+                if (line.find("big.txt") != std::string::npos) frame = id;
+            if (!frame) usleep(20000);
+        }
+        ASSERT_NE(frame, 0ul) << "the document did not show";
+        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " key " + c.keys + " 2>/dev/null");
+        if (c.line) {
+            unsigned long field = WaitWindow(title);
+            EXPECT_NE(field, 0ul) << "no go-to-line field";
+            Shell(Display + "xdotool windowfocus --sync " + std::to_string(field) + " key --delay 60 " + c.line +
+                  " 2>/dev/null");
+            for (int i = 0; i < 600 && Shell(Display + "xwininfo -root -children 2>/dev/null").find(title) !=
+                                           std::string::npos;
+                 i++)
+                usleep(100000);
+        }
+        // The close comes after the keys; the history gets the caret's
+        // place as the editor closes.
+        EXPECT_TRUE(CloseEditor(frame, pid)) << "the editor did not end when closed";
+        EXPECT_EQ(SavedCursorLine(dir + "/VJW.INI"), c.wanted);
+    }
 }

@@ -1,11 +1,14 @@
 // What the tests of the real program on the X display share: a shell
 // command's output, a private X server, waiting for a window a person would
-// see, a file's bytes, a screenshot and waiting for the program to end.
+// see, a file's bytes, text through iconv, screenshots and the pixels in a
+// part of them, and waiting for the program to end.
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,11 +28,14 @@ inline std::string Shell(const std::string& command)
     return out;
 }
 
-// A private X server for this test (Xvfb, numbered by the server itself), so
-// that no other test's windows or a busy shared server are in the way.
+// A private X server for this test or benchmark (Xvfb, numbered by the
+// server itself), so that no other test's windows or a busy shared server
+// are in the way.
 struct PrivateDisplay {
     pid_t server = -1;
-    std::string name;   // ":n"
+    std::string name;                    // ":n"
+    const char* screen = "1024x768x24";  // the server's screen
+    bool quiet = false;                  // the server's output to /dev/null
     // Another server started at the same moment can take the number this
     // one reported: a display that takes no client is started again.
     bool Start()
@@ -80,9 +86,13 @@ struct PrivateDisplay {
         if (server < 0) return false;
         if (server == 0) {
             close(fds[0]);
+            int null = quiet ? open("/dev/null", O_RDWR) : -1;
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
             _exit(127);
         }
         close(fds[1]);
@@ -118,6 +128,35 @@ inline std::vector<std::pair<unsigned long, std::string>> TopLevelWindows()
     return out;
 }
 
+struct NamedWindow {
+    unsigned long id;
+    std::string name;   // UTF-8, as the X server holds it
+};
+
+// The top-level windows with a name.
+inline std::vector<NamedWindow> NamedWindows()
+{
+    std::vector<NamedWindow> out;
+    for (const auto& [id, line] : TopLevelWindows()) {
+        size_t open = line.find(" \""), close = line.rfind("\": (");
+        if (open == std::string::npos || close == std::string::npos || close <= open) continue;
+        out.push_back({id, line.substr(open + 2, close - open - 2)});
+    }
+    return out;
+}
+
+// A window whose name holds the text, within the seconds given (a loaded
+// machine is slow); 0 when none shows.
+inline unsigned long WaitWindow(const std::string& part, int seconds = 60)
+{
+    for (int i = 0; i <= seconds * 10; i++) {
+        for (const NamedWindow& w : NamedWindows())
+            if (w.name.find(part) != std::string::npos) return w.id;
+        usleep(100000);
+    }
+    return 0;
+}
+
 // The first visible top-level window other than the given one that a person
 // would see, as xdotool finds it; 0 when none shows within 30 seconds (a
 // busy machine starts the program slowly).
@@ -136,12 +175,13 @@ inline unsigned long VisibleWindowOtherThan(unsigned long other)
     return 0;
 }
 
-inline void WriteAll(const std::string& path, const std::string& bytes)
+// Whether the file now holds exactly the bytes.
+inline bool WriteAll(const std::string& path, const std::string& bytes)
 {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 inline std::string ReadAll(const std::string& path)
@@ -189,6 +229,79 @@ inline Picture Screenshot()
     return p;
 }
 
+// A part of the screen.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The bounds of the pixels of one colour inside a box (empty when none).
+inline Box BoundsOf(const Picture& p, unsigned colour, Box in)
+{
+    Box b{in.right, in.bottom, in.left, in.top};
+    for (int y = in.top; y < in.bottom; y++)
+        for (int x = in.left; x < in.right; x++)
+            if (p.At(x, y) == colour) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b;
+}
+
+// How many pixels of one colour a box holds.
+inline int Count(const Picture& p, unsigned colour, Box in)
+{
+    int n = 0;
+    for (int y = in.top; y < in.bottom; y++)
+        for (int x = in.left; x < in.right; x++) n += p.At(x, y) == colour;
+    return n;
+}
+
+// How many pixels of a box differ between two screenshots.
+inline int Differing(const Picture& a, const Picture& b, Box in)
+{
+    int n = 0;
+    for (int y = in.top; y < in.bottom; y++)
+        for (int x = in.left; x < in.right; x++) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+// A screenshot once the condition holds on it (the last one tried).
+inline Picture ScreenUntil(const std::function<bool(const Picture&)>& holds, int seconds = 20)
+{
+    Picture p;
+    for (int i = 0; i < seconds * 4; i++) {
+        p = Screenshot();
+        if (holds(p)) break;
+        usleep(250000);
+    }
+    return p;
+}
+
+// Polls a file until it holds what is wanted; its last bytes.
+inline std::string WaitFile(const std::string& path, const std::string& wanted, int seconds = 30)
+{
+    std::string now;
+    for (int i = 0; i < seconds * 10 && (now = ReadAll(path)) != wanted; i++) usleep(100000);
+    return now;
+}
+
+// Text from one encoding to another through iconv (Shift-JIS and the X
+// server's UTF-8).
+inline std::string Convert(const std::string& text, const char* from, const char* to)
+{
+    char tmpl[] = "/tmp/vjconvXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return "";
+    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {}
+    close(fd);
+    std::string out = Shell(std::string("iconv -f ") + from + " -t " + to + " '" + tmpl + "'");
+    unlink(tmpl);
+    return out;
+}
+
 // Whether the process ends within the given seconds (its status then in
 // *status).
 inline bool EndsWithin(pid_t pid, int seconds, int* status)
@@ -201,9 +314,10 @@ inline bool EndsWithin(pid_t pid, int seconds, int* status)
 }
 
 // The editor started on the private display with the test's INI files
-// (and, unless empty, its own runtime directory for the remote socket).
+// (and, unless empty, its own runtime directory for the remote socket),
+// with the environment's further variables ("NAME=value") given.
 inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const std::string& runtime,
-                         std::vector<std::string> arguments)
+                         std::vector<std::string> arguments, std::vector<std::string> environment = {})
 {
     const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
     arguments.insert(arguments.begin(), {program, "-P" + dir + "/VJW.INI", "-K" + dir + "/VJWKEY.INI"});
@@ -215,18 +329,45 @@ inline pid_t StartEditor(const PrivateDisplay& x, const std::string& dir, const 
         setenv("VJ_BACKEND", "x11", 1);
         setenv("DISPLAY", x.name.c_str(), 1);
         if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (std::string& e : environment) putenv(e.data());
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
 }
 
+// Keys (xdotool's names: "ctrl+End Return") pressed in the window once it
+// has the focus, the milliseconds given apart.
+inline void KeysTo(unsigned long window, const std::string& keys, int delay = 12)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
+          "xdotool key --delay " + std::to_string(delay) + " " + keys + " 2>/dev/null");
+}
+
+// Text typed into the window once it has the focus.
+inline void TypeTo(unsigned long window, const std::string& text, int delay)
+{
+    Shell(Display + "xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null; " + Display +
+          "xdotool type --delay " + std::to_string(delay) + " '" + text + "' 2>/dev/null");
+}
+
+// Ends the editor as the desktop does (SIGTERM), killed when it has not
+// ended within 20 seconds.
+inline void EndEditor(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!EndsWithin(pid, 20, &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
 // Closes the editor as a person does (Alt+F4, nothing to save); false when
 // it did not end and had to be stopped.
 inline bool CloseEditor(unsigned long frame, pid_t pid)
 {
-    Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-          "xdotool key alt+F4 2>/dev/null");
+    KeysTo(frame, "alt+F4");
     int status = 0;
     if (EndsWithin(pid, 20, &status)) return true;
     kill(pid, SIGTERM);

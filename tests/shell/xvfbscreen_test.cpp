@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -21,34 +20,6 @@ namespace {
 constexpr unsigned WHITE = 0xFFFFFF;      // the text colour
 constexpr unsigned BLUE = 0x0000FF;       // the window status line
 constexpr unsigned INVERTED = 0x3F3F3F;   // the ruler's cell (its grey inverted)
-
-struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
-    bool Empty() const { return right <= left || bottom <= top; }
-};
-
-// The bounds of the pixels of one colour inside a box.
-Box BoundsOf(const Picture& p, unsigned colour, Box in)
-{
-    Box b{in.right, in.bottom, in.left, in.top};
-    for (int y = in.top; y < in.bottom; y++)
-        for (int x = in.left; x < in.right; x++)
-            if (p.At(x, y) == colour) {
-                b.left = std::min(b.left, x);
-                b.top = std::min(b.top, y);
-                b.right = std::max(b.right, x + 1);
-                b.bottom = std::max(b.bottom, y + 1);
-            }
-    return b;
-}
-
-int Count(const Picture& p, unsigned colour, Box in)
-{
-    int n = 0;
-    for (int y = in.top; y < in.bottom; y++)
-        for (int x = in.left; x < in.right; x++) n += p.At(x, y) == colour;
-    return n;
-}
 
 // The editor on the private display with the sample macros and key file
 // (with the extra key lines given), a mode file and one document in the
@@ -71,10 +42,10 @@ struct Editor {
                          program + "/' && cp '" + samples + "/macros/'* '" + program + "/'")
                             .c_str()) != 0)
             return false;
-        if (!Write(program + "/VJW.INI", "") || !Write(program + "/VJWMODE.INI", mode) ||
-            !Write(docs + "/" + file, text))
+        if (!WriteAll(program + "/VJW.INI", "") || !WriteAll(program + "/VJWMODE.INI", mode) ||
+            !WriteAll(docs + "/" + file, text))
             return false;
-        if (!extraKeys.empty() && !Write(program + "/VJWKEY.INI", ReadAll(program + "/VJWKEY.INI") + extraKeys))
+        if (!extraKeys.empty() && !WriteAll(program + "/VJWKEY.INI", ReadAll(program + "/VJWKEY.INI") + extraKeys))
             return false;
         pid = fork();
         if (pid < 0) return false;
@@ -88,47 +59,13 @@ struct Editor {
             _exit(127);
         }
         // The frame's title names the document once it is open.
-        for (int i = 0; i < 600 && !frame; i++) {
-            std::string list = Shell(Display + "xwininfo -root -children 2>/dev/null");
-            size_t at = list.find(file + "]\"");
-            if (at != std::string::npos) {
-                size_t start = list.rfind("\n", at);
-                frame = std::strtoul(list.c_str() + start + 1, nullptr, 16);
-            }
-            if (!frame) usleep(100000);
-        }
+        frame = WaitWindow(file + "]");
         // Let the first paint finish before a person looks.
         usleep(1500000);
         return frame != 0;
     }
-    static bool Write(const std::string& path, const std::string& bytes)
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return false;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        return std::fclose(f) == 0 && ok;
-    }
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 120 " + keys + " 2>/dev/null");
-    }
-    void Type(const std::string& text)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(frame) + " 2>/dev/null; " + Display +
-              "xdotool type --delay 80 '" + text + "' 2>/dev/null");
-    }
-    // A screenshot once the condition holds on it (the last one tried).
-    Picture Until(const std::function<bool(const Picture&)>& holds, int seconds = 20)
-    {
-        Picture p;
-        for (int i = 0; i < seconds * 4; i++) {
-            p = Screenshot();
-            if (holds(p)) break;
-            usleep(250000);
-        }
-        return p;
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 120); }
+    void Type(const std::string& text) { TypeTo(frame, text, 80); }
     ~Editor()
     {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {
@@ -191,15 +128,15 @@ TEST(XvfbScreen, VerticalWritingIsDrawnWhereTheLayoutPutsItAndSwitchesWhole)
         Box b = StatusBand(p);
         return !b.Empty() && b.right - b.left > 3 * (b.bottom - b.top);
     };
-    Picture v0 = e.Until(bandOnRight);
+    Picture v0 = ScreenUntil(bandOnRight);
     Box vb = StatusBand(v0);
     ASSERT_TRUE(bandOnRight(v0)) << "no status line down the right edge";
     e.Keys("shift+F11");
-    Picture h = e.Until(bandOnTop);
+    Picture h = ScreenUntil(bandOnTop);
     Box hb = StatusBand(h);
     ASSERT_TRUE(bandOnTop(h)) << "the switch to horizontal writing shows no status line along the top";
     e.Keys("shift+F11");
-    Picture v1 = e.Until(bandOnRight);
+    Picture v1 = ScreenUntil(bandOnRight);
     ASSERT_TRUE(bandOnRight(v1)) << "the switch back shows no status line down the right edge";
 
     // The same window: its left and top edges, and in vertical writing the
@@ -236,10 +173,7 @@ TEST(XvfbScreen, VerticalWritingIsDrawnWhereTheLayoutPutsItAndSwitchesWhole)
                          top + header + 3 * pitch + 200};
     EXPECT_EQ(Count(h, WHITE, columnsBelowRows), 0) << "the horizontal picture keeps the vertical columns";
     // Back in vertical writing, the window is the picture it first had.
-    int differ = 0;
-    for (int y = top; y < vb.bottom; y++)
-        for (int x = left; x < vb.right; x++) differ += v0.At(x, y) != v1.At(x, y);
-    EXPECT_LT(differ, 2 * pitch * pitch) << "switched back, the window is not repainted whole";
+    EXPECT_LT(Differing(v0, v1, Box{left, top, vb.right, vb.bottom}), 2 * pitch * pitch) << "switched back, the window is not repainted whole";
 }
 
 // The ruler's inverted cell stands over the caret's column: five presses of
@@ -261,7 +195,7 @@ TEST(XvfbScreen, RulerCellFollowsTheCaret)
         Box ruler{band.left, band.bottom + 3, band.right, band.bottom + 4};
         return BoundsOf(p, INVERTED, ruler);
     };
-    Picture start = e.Until([&](const Picture& p) { return !cell(p).Empty(); });
+    Picture start = ScreenUntil([&](const Picture& p) { return !cell(p).Empty(); });
     Box first = cell(start);
     ASSERT_FALSE(first.Empty()) << "no inverted cell on the ruler";
     const int cw = first.right - first.left;
@@ -272,7 +206,7 @@ TEST(XvfbScreen, RulerCellFollowsTheCaret)
     for (const Step& s : steps) {
         e.Keys(s.keys);
         const int wanted = first.left + s.column * cw;
-        Picture p = e.Until([&](const Picture& q) { return cell(q).left == wanted; });
+        Picture p = ScreenUntil([&](const Picture& q) { return cell(q).left == wanted; });
         Box now = cell(p);
         EXPECT_EQ(now.left, wanted) << s.keys << ": the ruler marks column " << (now.left - first.left) / cw + 1;
         EXPECT_EQ(now.right - now.left, cw) << s.keys << ": more than one cell inverted";
@@ -357,7 +291,7 @@ TEST(XvfbScreen, WheelMovesTheColumnsOfVerticalWriting)
         Box b = StatusBand(p);
         return !b.Empty() && b.bottom - b.top > 3 * (b.right - b.left);
     };
-    Picture before = e.Until(bandOnRight);
+    Picture before = ScreenUntil(bandOnRight);
     ASSERT_TRUE(bandOnRight(before)) << "no status line down the right edge";
     const Box band = StatusBand(before);
     // Column 0 ends at the white line down the band's left side; a column
@@ -389,10 +323,10 @@ TEST(XvfbScreen, WheelMovesTheColumnsOfVerticalWriting)
         return 0;
     };
     wheel(5);
-    Picture down = e.Until([&](const Picture& p) { return moved(p) > 0; });
+    Picture down = ScreenUntil([&](const Picture& p) { return moved(p) > 0; });
     EXPECT_GT(moved(down), 0) << "a notch down did not bring later columns to the right edge";
     wheel(4);
-    Picture up = e.Until([&](const Picture& p) { return column(p, 0) == column(before, 0); });
+    Picture up = ScreenUntil([&](const Picture& p) { return column(p, 0) == column(before, 0); });
     EXPECT_EQ(column(up, 0), column(before, 0)) << "a notch up did not take them back";
 }
 
@@ -415,7 +349,7 @@ TEST(XvfbScreen, MinimisedDocumentShowsItsIconAndTitle)
     const Box workspace{0, height / 2, width, height - 30};
     e.Keys("shift+F12");
     auto titleBand = [&](const Picture& p) { return BoundsOf(p, NAVY, workspace); };
-    Picture p = e.Until([&](const Picture& q) {
+    Picture p = ScreenUntil([&](const Picture& q) {
         Box b = titleBand(q);
         return !b.Empty() && b.right - b.left > 20;
     });

@@ -21,40 +21,11 @@
 
 namespace {
 
-struct Window {
-    unsigned long id;
-    std::string name;   // UTF-8, as the X server holds it
-};
-
-// The top-level windows with a name.
-std::vector<Window> NamedWindows()
-{
-    std::vector<Window> out;
-    for (const auto& [id, line] : TopLevelWindows()) {
-        size_t open = line.find(" \""), close = line.rfind("\": (");
-        if (open == std::string::npos || close == std::string::npos || close <= open) continue;
-        out.push_back({id, line.substr(open + 2, close - open - 2)});
-    }
-    return out;
-}
-
-// A window whose name holds the text, within the seconds given (a loaded
-// machine is slow); 0 when none shows.
-unsigned long WaitWindow(const std::string& part, int seconds = 60)
-{
-    for (int i = 0; i <= seconds * 10; i++) {
-        for (const Window& w : NamedWindows())
-            if (w.name.find(part) != std::string::npos) return w.id;
-        usleep(100000);
-    }
-    return 0;
-}
-
 bool WaitGone(unsigned long id, int seconds = 60)
 {
     for (int i = 0; i < seconds * 10; i++) {
         bool there = false;
-        for (const Window& w : NamedWindows()) there |= w.id == id;
+        for (const NamedWindow& w : NamedWindows()) there |= w.id == id;
         if (!there) return true;
         usleep(100000);
     }
@@ -63,7 +34,7 @@ bool WaitGone(unsigned long id, int seconds = 60)
 
 std::string NameOf(unsigned long id)
 {
-    for (const Window& w : NamedWindows())
+    for (const NamedWindow& w : NamedWindows())
         if (w.id == id) return w.name;
     return "";
 }
@@ -83,34 +54,6 @@ std::string WaitName(unsigned long id, const std::string& part, int seconds = 60
 // A text as the X server names windows (the sources' other literals are
 // Shift-JIS).
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-std::string Convert(const std::string& text, const char* from, const char* to)
-{
-    char tmpl[] = "/tmp/vjuserconvXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return "";
-    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {}
-    close(fd);
-    std::string out = Shell(std::string("iconv -f ") + from + " -t " + to + " '" + tmpl + "'");
-    unlink(tmpl);
-    return out;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// Polls a file until it holds what is wanted; its last bytes.
-std::string WaitFile(const std::string& path, const std::string& wanted, int seconds = 30)
-{
-    std::string now;
-    for (int i = 0; i < seconds * 10 && (now = ReadAll(path)) != wanted; i++) usleep(100000);
-    return now;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -138,16 +81,8 @@ struct Session {
 
     // Keys to the window (the frame unless a dialog is named), as a person
     // types them after clicking into it.
-    void Keys(const std::string& keys, unsigned long to = 0)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to ? to : frame) + " 2>/dev/null; " + Display +
-              "xdotool key --delay 60 " + keys + " 2>/dev/null");
-    }
-    void Type(const std::string& text, unsigned long to)
-    {
-        Shell(Display + "xdotool windowfocus --sync " + std::to_string(to) + " 2>/dev/null; " + Display +
-              "xdotool type --delay 40 '" + text + "' 2>/dev/null");
-    }
+    void Keys(const std::string& keys, unsigned long to = 0) { KeysTo(to ? to : frame, keys, 60); }
+    void Type(const std::string& text, unsigned long to) { TypeTo(to, text, 40); }
     // A picture of the whole screen, numbered in the order of the steps.
     void Shot(const std::string& step)
     {
@@ -191,15 +126,15 @@ TEST(XvfbUser, WorksThroughTheDocumentsOfTheThreeCodesAsAPersonWould)
                            "/japanese-crlf.'*.txt '" + docs + "/'")
                               .c_str()),
               0);
-    ASSERT_TRUE(WriteFile(program + "/VJW.INI", access((bin + "/EDICT.TXT").c_str(), F_OK) == 0
+    ASSERT_TRUE(WriteAll(program + "/VJW.INI", access((bin + "/EDICT.TXT").c_str(), F_OK) == 0
                                                     ? "[Mode]\r\nDicFile1=" + bin + "/EDICT.TXT\r\n"
                                                     : ""));
     // A macro of the user's own in the macro list: the document is saved in
     // EUC-JP from now on.
-    ASSERT_TRUE(WriteFile(program + "/toeuc.mac",
+    ASSERT_TRUE(WriteAll(program + "/toeuc.mac",
                           "' EUC-JP で保存します\r\nsub main\r\n  @KanjiCode = 2\r\n  print \"EUC-JP\"\r\nend sub\r\n"));
     // The PDF printer asks for the file's name.
-    ASSERT_TRUE(WriteFile(s.root + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf,FILE:\r\n"));
+    ASSERT_TRUE(WriteAll(s.root + "/win.ini", "[windows]\r\ndevice=PDF,vjpdf,FILE:\r\n"));
     const std::string sjis = "japanese-crlf.sjis.txt", jis = "japanese-crlf.jis.txt", euc = "japanese-crlf.euc.txt";
     const std::vector<std::string> original = Lines(ReadAll(docs + "/" + sjis));
     ASSERT_EQ(original.size(), 6u);

@@ -354,6 +354,137 @@ TEST(KanjiConv, RoundTripProperty) {
     }
 }
 
+// The scanning road of the Shift-JIS conversion against the byte-by-byte
+// road: the same output, the same bytes used and the same pending byte,
+// for pieces cut or whole, with the escape and double-byte handling on and off.
+TEST(KanjiConv, SjisScanAgreesWithByteByByte) {
+    std::vector<std::string> pieces = {
+        "", "a", "abcdefgh", "abcdefghijklmnopq", "漢字かなカナ\r\n", "ab漢字cd\n", "\x81", "a\x81", "漢\x81",
+        "\x81\x20漢", "\x81\x7f", "\x81\xfd", "\x81\x40", "\x9f\xfc", "\xe0\x40\xfc\xfc", "\x80", "\xfd\xfe\xff",
+        "abc\x80" "def", "\xa0\xa1\xdf\xe0", "ｱｲｳ漢ｴ\r", std::string("a\0b\0\x81\0", 7), "\r\n\r\r\n\n",
+        "abcdefg\x82\xa0", "abcdefgh\x82", "\x82\xa0\x82", "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82",
+        std::string(PIECE_LIMIT, 'x'), std::string(PIECE_LIMIT - 1, 'x') + "\x82", std::string(PIECE_LIMIT + 3, 'x'),
+        std::string(PIECE_LIMIT, '\x80'),
+    };
+    std::mt19937 rng(4321);
+    std::uniform_int_distribution<int> any(0, 255), len(0, 90);
+    // Random pieces leaning to the lead and trail ranges and to the bytes
+    // that need escapes.
+    static const uint8_t likely[] = {0x81, 0x82, 0x9f, 0xe0, 0xfc, 0x40, 0x7e, 0x7f, 0x80, 0xa0, 0xa1, 0xdf,
+                                     0xfd, 0xff, 0x00, 0x0d, 0x0a, 0x20, 0x3f, 'a'};
+    for (int k = 0; k < 3000; ++k) {
+        std::string p;
+        for (int i = len(rng); i > 0; --i)
+            p += char(any(rng) % 2 ? likely[any(rng) % sizeof likely] : uint8_t(any(rng)));
+        pieces.push_back(p);
+    }
+    std::string text = RandomSjisText(rng, PIECE_LIMIT, true);
+    pieces.push_back(text.substr(0, PIECE_LIMIT));
+    auto same = [](const std::string& p, bool cut) -> ::testing::AssertionResult {
+        std::vector<uint8_t> a(PIECE_LIMIT * 2 + 16, 0xCC), b(a);
+        const auto* in = reinterpret_cast<const uint8_t*>(p.data());
+        PieceConversion x = ConvertSjisPiece(in, int(p.size()), cut, a.data());
+        PieceConversion y = ConvertSjisPieceByByte(in, int(p.size()), cut, b.data());
+        if (x.outLength != y.outLength || x.used != y.used || x.pending != y.pending ||
+            std::memcmp(a.data(), b.data(), size_t(x.outLength)) != 0)
+            return ::testing::AssertionFailure() << "piece of " << p.size() << " bytes, cut " << cut << ": length "
+                                                 << x.outLength << "/" << y.outLength << ", used " << x.used << "/"
+                                                 << y.used << ", pending " << x.pending << "/" << y.pending;
+        return ::testing::AssertionSuccess();
+    };
+    for (bool doubleByte : {true, false}) {
+        SetEscapeSwitch(doubleByte);
+        if (!doubleByte) CharClassSingleByte();
+        for (const std::string& p : pieces)
+            for (bool cut : {false, true}) EXPECT_TRUE(same(p, cut));
+        if (!doubleByte) CharClassRestore();
+        SetEscapeSwitch(true);
+    }
+}
+
+// The eight-bytes-at-a-time roads of the EUC-JP and JIS conversions against
+// their byte-by-byte roads: random text made of whole characters, shifts and
+// control bytes converts the same in one piece as one character a time
+// (a piece shorter than eight bytes takes no wide road), the JIS state carried.
+TEST(KanjiConv, WideRoadsAgreeWithCharacterByCharacter) {
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> any(0, 255);
+    auto pick = [&](const char* set) { return set[size_t(any(rng)) % std::strlen(set)]; };
+    static const char controls[] = "\t\r\n\x01\x1f";
+    for (int code : {KANJI_EUC, KANJI_JIS})
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::string> chars;
+            size_t size = 0;
+            int state = JIS_ROMAN;
+            while (size + 8 < PIECE_LIMIT / 2) {
+                int k = any(rng) % 16;
+                std::string c;
+                if (code == KANJI_EUC) {
+                    if (k < 7) c = {char(0xA1 + any(rng) % 94), char(0xA1 + any(rng) % 94)};
+                    else if (k < 11) c = {char(0x20 + any(rng) % 0x5F)};
+                    else if (k == 11) c = {'\x8e', char(0xA0 + any(rng) % 0x40)};
+                    else if (k == 12) c = {pick("\x80\x8f\x90\xa0\xff")};
+                    else c = {pick(controls)};
+                } else if (k < 3) {
+                    static const char* shifts[] = {"\x1b$B", "\x1b$@", "\x1b(B", "\x1b(J", "\x1b(I", "\x0e", "\x0f"};
+                    c = shifts[any(rng) % 7];
+                    state = c == "\x0e" || c == "\x1b(I" ? JIS_KANA : c[1] == '$' ? JIS_KANJI : JIS_ROMAN;
+                } else if (k < 5) {
+                    c = {pick(controls)};
+                } else if (state == JIS_KANJI) {
+                    if (k == 5) c = {char(0x80 + any(rng) % 0x19), char(0x21 + any(rng) % 94)};
+                    else c = {char(0x21 + any(rng) % 94), char(0x21 + any(rng) % 94)};
+                } else if (state == JIS_KANA) {
+                    c = {char(0x21 + any(rng) % 0x5F)};
+                } else {
+                    c = {k == 5 ? char(0x80 + any(rng) % 0x80) : char(0x20 + any(rng) % 0x5F)};
+                }
+                size += c.size();
+                chars.push_back(c);
+            }
+            std::string whole;
+            for (const std::string& c : chars) whole += c;
+            auto convert = [&](const std::string& in, uint8_t* state) {
+                std::vector<uint8_t> out(PIECE_LIMIT + 16);
+                const auto* p = reinterpret_cast<const uint8_t*>(in.data());
+                PieceConversion r = code == KANJI_EUC ? ConvertEucPiece(p, int(in.size()), false, out.data())
+                                                      : ConvertJisPiece(p, int(in.size()), false, out.data(), state, false);
+                EXPECT_EQ(r.used, int(in.size()));
+                return std::string(out.begin(), out.begin() + r.outLength);
+            };
+            uint8_t wideState = JIS_ROMAN, narrowState = JIS_ROMAN;
+            std::string wide = convert(whole, &wideState), narrow;
+            for (const std::string& c : chars) narrow += convert(c, &narrowState);
+            ASSERT_TRUE(SameBytes(wide, narrow)) << "code " << code << ", round " << round;
+            EXPECT_EQ(wideState, narrowState);
+        }
+}
+
+// Characters, escape sequences and line ends straddling the read buffer's
+// edge come back whole in every code, and no line holds a line end.
+TEST(KanjiConv, ReadBufferEdgesKeepEveryByte) {
+    std::mt19937 rng(99);
+    // Each with whether JIS text holds it in the writer's form.
+    const std::pair<std::string, bool> straddlers[] = {
+        {"漢", true}, {"\r\n", true}, {"\r", true}, {"ｱ漢", true}, {"\x81", false}, {"\x80\x81\xfd", false},
+        {std::string("\0\x82", 2), false}};
+    for (int shift = -3; shift <= 2; ++shift)
+        for (const auto& [mid, writerForm] : straddlers) {
+            std::string head = RandomSjisText(rng, size_t(READ_BUFFER_SIZE - 40), true);
+            head.resize(size_t(READ_BUFFER_SIZE + shift), 'a');
+            std::string s = head + mid + RandomSjisText(rng, size_t(READ_BUFFER_SIZE + 100), true);
+            for (int code : {KANJI_SJIS, KANJI_EUC}) {
+                std::string bytes = code == KANJI_SJIS ? s : Encode(s, code);
+                auto lines = LoadBytes(bytes, code);
+                EXPECT_TRUE(SameBytes(WriteLines(lines, code), bytes)) << "shift " << shift << ", code " << code;
+                for (const Line& l : lines) ASSERT_EQ(l.text.find_first_of("\r\n"), std::string::npos);
+            }
+            if (!writerForm) continue;
+            std::string jis = WriteLines(LoadBytes(s, KANJI_SJIS), KANJI_JIS);
+            EXPECT_TRUE(SameBytes(RoundTrip(jis, KANJI_JIS), jis)) << "shift " << shift;
+        }
+}
+
 TEST(KanjiConv, WithoutDoubleByteHandling) {
     SetEscapeSwitch(false);
     CharClassSingleByte();

@@ -329,3 +329,39 @@ TEST_F(TextPoolTest, DocumentWithLostTextIsNotSavedOverItsFile)
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "original text\r\n");
 }
+
+// The automatic backup made before a swap block was lost keeps the lost
+// text: later backups do not put the "?" lines in its place.
+TEST_F(TextPoolTest, BackupBeforeALostBlockIsKept)
+{
+    std::string file = dir + "/ORIG.TXT";
+    std::ofstream(file, std::ios::binary) << "original text\r\n";
+    Document* d = OpenEmpty(0, file.c_str());
+    for (int i = 0; i < 10; i++) {
+        ASSERT_EQ(InsertBlockEntry(d, i), 1);
+        ASSERT_TRUE(AppendLine(d, i, "kept " + std::to_string(i)));
+    }
+    d->FullyLoaded = 1;
+    d->Modified = 1;
+    ASSERT_EQ(AutoBackupDocument(d, false), 1);
+    const std::string backup = dir + "/ORIG.TX~";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string before = read(backup);
+    ASSERT_NE(before.find("kept 0\r\n"), std::string::npos) << before;
+    ASSERT_EQ(InsertBlockEntry(d, 10), 1);
+    ASSERT_TRUE(EntrySwapped(d->BlockTable[0]));
+    plat::InjectFileFault({plat::FaultOp::Read, "", 1, 30});
+    answers.Queue(IDNO);
+    ASSERT_EQ(BlockLines(d, 0), std::vector<std::string>{"?"});
+    plat::ClearFileFaults();
+    SwapErrorPending = 0;
+    ASSERT_EQ(d->TextLost, 1);
+    EXPECT_EQ(AutoBackupDocument(d, false), 0);
+    EXPECT_EQ(read(backup), before);
+    EXPECT_EQ(read(file), "original text\r\n");
+}

@@ -18,14 +18,34 @@
 // selection, and none is sent once the program is ending by a signal: a
 // request to a server that has died is never answered and would hold the
 // program for good.
+//
+// The server can also die while a request waits for its answer (or before
+// the X server has noticed that it has gone).  Xlib waits for the answer
+// among the events, and what the program hears of the death is the
+// server's window being destroyed.  So every call into the method is made
+// as one Talk, and while one is under way that notice, as Xlib reads it off
+// the connection, is turned into an empty message of the method's protocol
+// addressed to the program's own helper window: the wait takes it, finds
+// nothing in it and fails, so the call returns.  The notice itself is
+// handed to Xlib once the talk is over, and Xlib then frees the method as
+// for any server that has gone.
 #include "backend/x11/x11int.h"
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "gdi/fonts.h"
 #include "plat/kernel.h"
+
+// Xlib's hook for the conversion of an event read off the connection (the
+// event as it came is not looked at).
+struct _xEvent;
+extern "C" {
+using WireToEvent = Bool (*)(Display*, XEvent*, _xEvent*);
+WireToEvent XESetWireToEvent(Display*, int, WireToEvent);
+}
 
 namespace plat::x11 {
 
@@ -50,11 +70,72 @@ struct InputMethod {
     bool tried = false;
     bool watching = false;    // waiting for a server to appear
     Atom server = None;       // the selection the named server holds while it runs
+    Window owner = None;      // the window that held it when last asked
+    Window imOwner = None;    // the window of the server the method was taken from
+    Atom protocol = None;     // the type of the method's messages
     std::map<HWND, Context> contexts;   // every framed window, with or without a context
     HWND focus = 0;
 };
 
 InputMethod method;
+
+// The talk under way with the method: how deep, the notices of the server's
+// window going away that were turned into wake-ups meanwhile, and Xlib's
+// own conversion of such a notice.
+int talking = 0;
+std::vector<XEvent> heard;
+WireToEvent readDestroy = nullptr;
+
+Bool ReadDestroy(::Display* d, XEvent* event, _xEvent* wire)
+{
+    Bool keep = readDestroy(d, event, wire);
+    if (!keep || !talking || event->type != DestroyNotify) return keep;
+    const Window w = event->xdestroywindow.window;
+    if (w == None || event->xdestroywindow.event != w || (w != method.owner && w != method.imOwner)) return keep;
+    heard.push_back(*event);
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.serial = event->xany.serial;
+    wake.xclient.display = d;
+    wake.xclient.window = X().helper;
+    wake.xclient.message_type = method.protocol;
+    wake.xclient.format = 32;   // data names no property: the read fails
+    *event = wake;
+    return True;
+}
+
+Bool IsWake(::Display*, XEvent* e, XPointer)
+{
+    return e->type == ClientMessage && e->xclient.window == X().helper && e->xclient.message_type == method.protocol;
+}
+
+// One call, or a few, into the method.  At the end of the outermost one the
+// wake-ups nobody took are dropped and Xlib hears of the server's end.
+struct Talk {
+    Talk() { ++talking; }
+    ~Talk()
+    {
+        if (--talking) return;
+        ++talking;
+        for (;;) {
+            XEvent e;
+            while (XCheckIfEvent(X().display, &e, IsWake, nullptr)) {}
+            if (heard.empty()) break;
+            XEvent notice = heard.back();
+            heard.pop_back();
+            XFilterEvent(&notice, None);
+        }
+        --talking;
+    }
+};
+
+// The window that holds the named server's selection (a round trip: every
+// event the X server sent before it is in the queue after it).
+Window OwnerNow()
+{
+    method.owner = XGetSelectionOwner(X().display, method.server);
+    return method.owner;
+}
 
 bool IsUtf8Locale(const char* name)
 {
@@ -105,6 +186,7 @@ void Forget()
 {
     for (auto& [hwnd, c] : method.contexts) c.ic = nullptr;
     method.im = nullptr;
+    method.imOwner = None;
     method.style = 0;
 }
 
@@ -113,6 +195,8 @@ void OnServerCame(Display*, XPointer, XPointer);
 void Watch()
 {
     if (method.watching || Ending()) return;
+    Talk talk;
+    OwnerNow();
     method.watching = XRegisterIMInstantiateCallback(X().display, nullptr, nullptr, nullptr, OnServerCame, nullptr);
 }
 
@@ -124,14 +208,29 @@ void OnServerGone(XIM im, XPointer, XPointer)
     Watch();
 }
 
+Bool IsNoticeOfEnd(::Display*, XEvent* e, XPointer window)
+{
+    return e->type == DestroyNotify && e->xdestroywindow.window == *reinterpret_cast<Window*>(window);
+}
+
 // Whether the server of the method still runs; one that has gone is
-// forgotten and waited for.
+// forgotten and waited for.  Asked within a talk before each request: a
+// server that dies from here on wakes the request that waits for it.  The
+// X server sent the notice of the server's window's end before it gave up
+// the selection, so the notice is in the queue: Xlib hears it now and frees
+// the method before anything else could reach it.
 bool ServerAlive()
 {
-    if (!method.im) return false;
-    if (!Ending() && XGetSelectionOwner(X().display, method.server) != None) return true;
-    Forget();
-    Watch();
+    if (!method.im || !heard.empty()) return false;   // gone: a wait was woken
+    if (!Ending() && OwnerNow() == method.imOwner) return true;
+    XEvent notice;
+    Window was = method.imOwner;
+    if (!Ending() && XCheckIfEvent(X().display, &notice, IsNoticeOfEnd, reinterpret_cast<XPointer>(&was)))
+        XFilterEvent(&notice, None);   // OnServerGone
+    if (method.im) {
+        Forget();
+        Watch();
+    }
     return false;
 }
 
@@ -149,7 +248,7 @@ void MakeContext(HWND hwnd, Context& c)
         c.ic = XCreateIC(method.im, XNInputStyle, method.style, XNClientWindow, c.window, XNFocusWindow, c.window,
                          nullptr);
     }
-    if (!c.ic) return;
+    if (!c.ic || !ServerAlive()) return;
     // The server may want events of its own on the window.
     long mask = 0;
     if (!XGetICValues(c.ic, XNFilterEvents, &mask, nullptr) && mask) {
@@ -158,7 +257,7 @@ void MakeContext(HWND hwnd, Context& c)
         XSelectInput(X().display, c.window, a.your_event_mask | mask);
     }
     if (c.spotSet && MoveSpot(c)) c.taken = c.spot;
-    if (hwnd == method.focus && method.enabled) XSetICFocus(c.ic);
+    if (hwnd == method.focus && method.enabled && c.ic && ServerAlive()) XSetICFocus(c.ic);
 }
 
 // Opens the input method in a UTF-8 character type that both Xlib and the
@@ -169,21 +268,24 @@ void MakeContext(HWND hwnd, Context& c)
 // list of servers is not asked.
 bool Take()
 {
-    if (method.im || Ending() || XGetSelectionOwner(X().display, method.server) == None) return false;
+    Talk talk;
+    if (method.im || Ending() || OwnerNow() == None) return false;
     std::string before = setlocale(LC_CTYPE, nullptr) ? setlocale(LC_CTYPE, nullptr) : "C";
     const char* wanted[] = {"", "ja_JP.UTF-8", "C.UTF-8", "en_US.UTF-8"};
     for (const char* name : wanted) {
         const char* got = setlocale(LC_CTYPE, name);
         if (!got || !IsUtf8Locale(got) || !XSupportsLocale()) continue;
         if (!XSetLocaleModifiers("")) continue;
+        method.imOwner = method.owner;
         method.im = XOpenIM(X().display, nullptr, nullptr, nullptr);
         if (method.im) break;
     }
     if (!method.im) {
+        method.imOwner = None;
         setlocale(LC_CTYPE, before.c_str());
         return false;
     }
-    method.style = ChooseStyle(method.im);
+    method.style = ServerAlive() ? ChooseStyle(method.im) : 0;
     if ((method.style & XIMPreeditPosition) && !method.fontSet) {
         method.fontSet = MakeFontSet();
         XFontSetExtents* e = method.fontSet ? XExtentsOfFontSet(method.fontSet) : nullptr;
@@ -191,13 +293,14 @@ bool Take()
     }
     if ((method.style & XIMPreeditPosition) && !method.fontSet) method.style = XIMPreeditNothing | XIMStatusNothing;
     if (!method.style) {
-        XCloseIM(method.im);
-        method.im = nullptr;
+        if (ServerAlive()) XCloseIM(method.im);
+        Forget();
         return false;
     }
     XIMCallback gone{nullptr, OnServerGone};
     XSetIMValues(method.im, XNDestroyCallback, &gone, nullptr);
-    for (auto& [hwnd, c] : method.contexts) MakeContext(hwnd, c);
+    for (auto& [hwnd, c] : method.contexts)
+        if (ServerAlive()) MakeContext(hwnd, c);
     return true;
 }
 
@@ -219,6 +322,8 @@ void Open()
     name = name.substr(0, name.find('@'));
     if (name.empty()) return;
     method.server = XInternAtom(X().display, ("@server=" + name).c_str(), False);
+    method.protocol = XInternAtom(X().display, "_XIM_PROTOCOL", False);
+    if (!readDestroy) readDestroy = XESetWireToEvent(X().display, DestroyNotify, ReadDestroy);
     if (!Take()) {
         // Xlib's character type for the wait: the first UTF-8 one it takes.
         for (const char* locale : {"", "ja_JP.UTF-8", "C.UTF-8", "en_US.UTF-8"}) {
@@ -266,6 +371,7 @@ void ImeWindowCreated(HWND hwnd, Window window, bool framed)
     Context& c = method.contexts[hwnd];
     c = Context{};
     c.window = window;
+    Talk talk;
     if (ServerAlive()) MakeContext(hwnd, c);
 }
 
@@ -273,6 +379,7 @@ void ImeWindowDestroyed(HWND hwnd)
 {
     Context* c = ContextOf(hwnd);
     if (!c) return;
+    Talk talk;
     if (c->ic && ServerAlive()) XDestroyIC(c->ic);
     method.contexts.erase(hwnd);
     if (method.focus == hwnd) method.focus = 0;
@@ -284,6 +391,7 @@ void ImeFocus(HWND hwnd, bool in)
     if (!c) return;
     if (in) method.focus = hwnd;
     else if (method.focus == hwnd) method.focus = 0;
+    Talk talk;
     if (!c->ic || !ServerAlive()) return;
     if (!in) XUnsetICFocus(c->ic);
     else if (method.enabled) XSetICFocus(c->ic);
@@ -296,8 +404,13 @@ bool ImeFilter(XEvent* e)
     // Keys go to the server only while it runs: a context forgotten without
     // Xlib's knowing still has its filters.
     if (method.server == None) return false;
+    Talk talk;
     if ((e->type == KeyPress || e->type == KeyRelease) && !ServerAlive()) return false;
-    return XFilterEvent(e, None) == True;
+    // A server that puts itself in the list is asked by Xlib at once.
+    if (e->type == PropertyNotify && e->xproperty.window == DefaultRootWindow(X().display)) OwnerNow();
+    const bool taken = XFilterEvent(e, None) == True;
+    // A key handed to a server that died with it is the program's own.
+    return taken && heard.empty();
 }
 
 bool ImeCommitted(XKeyEvent* key, std::string* sjis)
@@ -325,13 +438,17 @@ bool ImeCommitted(XKeyEvent* key, std::string* sjis)
 
 void ImeClose()
 {
-    if (ServerAlive()) {
+    {
+        Talk talk;
         for (auto& [hwnd, c] : method.contexts)
-            if (c.ic) XDestroyIC(c.ic);
-        XCloseIM(method.im);
+            if (c.ic && ServerAlive()) XDestroyIC(c.ic);
+        if (ServerAlive()) XCloseIM(method.im);
+        if (method.watching) XUnregisterIMInstantiateCallback(X().display, nullptr, nullptr, nullptr, OnServerCame, nullptr);
     }
-    if (method.watching) XUnregisterIMInstantiateCallback(X().display, nullptr, nullptr, nullptr, OnServerCame, nullptr);
     if (method.fontSet) XFreeFontSet(X().display, method.fontSet);
+    if (readDestroy) XESetWireToEvent(X().display, DestroyNotify, readDestroy);
+    readDestroy = nullptr;
+    heard.clear();
     method = InputMethod{};
 }
 
@@ -348,6 +465,7 @@ void ImeSetSpot(HWND topLevel, bool set, int x, int y, const RECT* area, int lin
         c->area = XRectangle{short(area->left), short(area->top), (unsigned short)(area->right - area->left),
                              (unsigned short)(area->bottom - area->top)};
     if (lineHeight > 0) c->lineHeight = lineHeight;
+    Talk talk;
     if (MoveSpot(*c)) c->taken = c->spot;
     XFlush(X().display);
 }
@@ -355,6 +473,7 @@ void ImeSetSpot(HWND topLevel, bool set, int x, int y, const RECT* area, int lin
 int ImeSetOpen(HWND topLevel, bool open)
 {
     Context* c = ContextOf(topLevel);
+    Talk talk;
     if (!c || !c->ic || !ServerAlive()) return -1;
     if (XSetICValues(c->ic, XNPreeditState, open ? XIMPreeditEnable : XIMPreeditDisable, nullptr)) return -1;
     XFlush(X().display);
@@ -364,6 +483,7 @@ int ImeSetOpen(HWND topLevel, bool open)
 int ImeGetOpen(HWND topLevel)
 {
     Context* c = ContextOf(topLevel);
+    Talk talk;
     if (!c || !c->ic || !ServerAlive()) return -1;
     XIMPreeditState state = XIMPreeditUnKnown;
     if (XGetICValues(c->ic, XNPreeditState, &state, nullptr) || state == XIMPreeditUnKnown) return -1;
@@ -373,9 +493,10 @@ int ImeGetOpen(HWND topLevel)
 void ImeEnable(bool enabled)
 {
     method.enabled = enabled;
+    Talk talk;
     if (!ServerAlive()) return;
     for (auto& [hwnd, c] : method.contexts) {
-        if (!c.ic) continue;
+        if (!c.ic || !ServerAlive()) continue;
         if (!enabled) XUnsetICFocus(c.ic);
         else if (hwnd == method.focus) XSetICFocus(c.ic);
     }
@@ -386,6 +507,7 @@ void ImeEnable(bool enabled)
 bool ImeSpotOf(HWND topLevel, int* x, int* y)
 {
     Context* c = ContextOf(topLevel);
+    Talk talk;
     if (!c || !c->ic || !(method.style & XIMPreeditPosition) || !ServerAlive()) return false;
     XPoint* p = nullptr;
     XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &p, nullptr);

@@ -27,6 +27,7 @@
 #include "win.h"
 #include "gdi/fonts.h"
 #include "gdi/surface.h"
+#include "plat/kernel.h"
 #include "plat/remote.h"
 #include "user/resources.h"
 
@@ -499,13 +500,18 @@ static bool WaitEvents(int timeoutMs) {
     lastLook = now;
     XFlush(d);
     if (!XPending(d)) {
-        // A request of another program wakes the wait as an event does.
-        pollfd p[1 + 17];
+        // A request of another program, and a signal that asks the program
+        // to end, wake the wait as an event does.
+        pollfd p[2 + 17];
         int fds[17];
-        const size_t others = timeoutMs == 0 ? 0 : plat::RemoteWaitFds(fds, 17);
+        size_t n = 1;
         p[0] = pollfd{ConnectionNumber(d), POLLIN, 0};
-        for (size_t i = 0; i < others; i++) p[1 + i] = pollfd{fds[i], POLLIN, 0};
-        if (poll(p, nfds_t(1 + others), timeoutMs < 0 ? -1 : timeoutMs) <= 0 || !p[0].revents) return false;
+        if (timeoutMs != 0) {
+            if (plat::EndSignalWaitFd() >= 0) p[n++] = pollfd{plat::EndSignalWaitFd(), POLLIN, 0};
+            const size_t others = plat::RemoteWaitFds(fds, 17);
+            for (size_t i = 0; i < others; i++) p[n++] = pollfd{fds[i], POLLIN, 0};
+        }
+        if (poll(p, nfds_t(n), timeoutMs < 0 ? -1 : timeoutMs) <= 0 || !p[0].revents) return false;
     }
     bool any = false;
     while (XPending(d)) {

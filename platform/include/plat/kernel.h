@@ -118,6 +118,9 @@ void EndSessionOnSignals();
 int TakeEndSignal();
 // Whether an end by a signal has been taken and is under way.
 bool EndSignalTaken();
+// A descriptor that a wait for input watches: readable once an end signal
+// has come (-1 before EndSessionOnSignals).
+int EndSignalWaitFd();
 // Ends the program as the signal does.
 [[noreturn]] void EndBySignal(int sig);
 

@@ -39,7 +39,8 @@ bool RemoteListening();
 // handled.
 int PollRemote();
 // While on, PeekMessage handles them too, now and then: a program busy in
-// a long run of its own (a macro and its abort poll) still answers.
+// a long run of its own (a macro and its abort poll, a key macro playing)
+// still answers.  The calls nest: on stays on until each on has its off.
 void RemotePollInPeeks(bool on);
 int PollRemoteFromPeek();
 

@@ -331,3 +331,31 @@ TEST_F(PrinterTest, CairoCupsAndXLoadOnlyWhenAskedFor)
     EXPECT_NE(Shell("cat /proc/" + std::to_string(getpid()) + "/maps").find("libvjprint.so"), std::string::npos);
     FreeLibrary(lib);
 }
+
+// A library of the layer's own that is missing or lacks its entry is named
+// on stderr with the reason: the editor started on the X display says why
+// it has none.  The layer is a copy in a folder of its own, found first.
+TEST_F(PrinterTest, LayerLibraryThatCannotBeOpenedIsNamed)
+{
+    struct Case {
+        const char* beside;   // what stands in that folder as libvjx11.so ("" for nothing)
+        const char* said;
+    } cases[] = {
+        {"", "libvjx11.so: cannot open shared object file"},
+        {"libvjicon.so", "undefined symbol: VjX11Backend"},
+    };
+    for (const Case& c : cases) {
+        char tmpl[] = "/tmp/vjlayerlibXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string dir = tmpl;
+        std::string copy = "cp '" VJ_BIN_DIR "/libvjplatform.so' '" + dir + "/'";
+        if (*c.beside) copy += std::string(" && cp '" VJ_BIN_DIR "/") + c.beside + "' '" + dir + "/libvjx11.so'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        const std::string said = Shell("LD_LIBRARY_PATH='" + dir + "' VJ_BACKEND=x11 DISPLAY=:0 XDG_RUNTIME_DIR='" +
+                                       dir + "' '" VJ_BIN_DIR "/vjw' 2>&1; echo \"ended $?\"");
+        std::system(("rm -rf '" + dir + "'").c_str());
+        EXPECT_NE(said.find(dir + "/libvjx11.so"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("ended 1"), std::string::npos) << said;
+    }
+}

@@ -208,6 +208,37 @@ TEST_F(QueueTest, KeyStateFollowsRetrievedMessagesWithToggles) {
     EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
 }
 
+// A combination typed whole while the program was busy (its release
+// already taken in when the key is retrieved) finds its modifiers held; a
+// key message posted afterwards finds the state of now.
+TEST_F(QueueTest, KeysFindTheModifiersHeldWhenTheyCame) {
+    SetFocus(frame);
+    const struct {
+        unsigned mods;
+        int held, free;   // a modifier the key must find down, and one up
+    } cases[] = {{plat::ModCtrl, VK_CONTROL, VK_SHIFT}, {plat::ModShift, VK_SHIFT, VK_CONTROL},
+                 {plat::ModCtrl | plat::ModAlt, VK_MENU, VK_SHIFT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mods);
+        plat::HeadlessKey(VK_END, c.mods);
+        MSG m;
+        EXPECT_FALSE(PeekMessage(&m, 0, WM_USER + 1, WM_USER + 1, PM_NOREMOVE));   // takes every event in
+        int seen = 0;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == VK_END) {
+                seen++;
+                EXPECT_LT(GetKeyState(c.held), 0);
+                EXPECT_GE(GetKeyState(c.free), 0);
+            }
+        }
+        EXPECT_EQ(seen, 1);
+        EXPECT_GE(GetKeyState(c.held), 0) << "released after the key";
+        PostMessage(frame, WM_KEYDOWN, VK_END, 1);
+        ASSERT_TRUE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+        EXPECT_GE(GetKeyState(c.held), 0) << "a posted key";
+    }
+}
+
 TEST_F(QueueTest, KeyNamesAndMapping) {
     char name[32];
     EXPECT_GT(GetKeyNameText(LONG(MapVirtualKey('A', 0)) << 16, name, sizeof name), 0);

@@ -4,6 +4,7 @@
 // Skipped when no display is set.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,10 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/x11test.h"
 #include "platform/gdi/surface.h"
+#include "plat/kernel.h"
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +253,36 @@ TEST(X11Open, NoUsableDisplaySaysSoInOneLine) {
     EXPECT_FALSE(opened);
     EXPECT_NE(said.find(":9876"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A signal that asks the program to end and comes just before the loop's
+// wait begins cuts that wait short: the loop sees it at once, not at the
+// next event, which may never come.  In a child process of its own
+// connection, which keeps the signal's handler.
+TEST(X11Wait, EndSignalJustBeforeTheWaitCutsItShort) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the X11 tests need a display";
+    plat::X11Backend()->close();   // the child opens its own
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        if (!plat::X11Backend()->open()) _exit(1);
+        plat::EndSessionOnSignals();
+        raise(SIGTERM);
+        plat::X11Backend()->waitEvents(-1);
+        if (write(fds[1], "w", 1) != 1) {}
+        _exit(0);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    bool woke = poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c == 'w';
+    close(fds[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(woke) << "the wait went on after the signal";
 }
 
 }  // namespace
