@@ -13,6 +13,7 @@
 #include "editing/ime.h"
 #include "editing/jump.h"
 #include "editing/mouse.h"
+#include "editing/services.h"
 #include "editing/view.h"
 #include "textstore/errorlog.h"
 #include "textstore/settings.h"
@@ -240,6 +241,7 @@ struct PendingView {
     int PositionPane;
     HWND Repaint;
     Document* Invalid;  // its windows to be repainted whole
+    Document* Pointer;  // the mouse pointer to be given back its shape
 };
 static PendingView pendingView;
 
@@ -274,6 +276,8 @@ static void FlushPendingCaret()
 
 void DeferPositionPane() { pendingView.PositionPane = 1; }
 
+void DeferPointerRestore(Document* doc) { pendingView.Pointer = doc; }
+
 void DeferRepaint(HWND window)
 {
     if (pendingView.Repaint && pendingView.Repaint != window && IsWindow(pendingView.Repaint))
@@ -293,6 +297,10 @@ void FlushViewUpkeep(HWND painting)
     if (pendingView.PositionPane) {
         pendingView.PositionPane = 0;
         RefreshPositionPane();
+    }
+    if (Document* pointer = pendingView.Pointer) {
+        pendingView.Pointer = nullptr;
+        SetDocumentMouseCursor(pointer);
     }
     HWND repaint = pendingView.Repaint;
     pendingView.Repaint = 0;

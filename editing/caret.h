@@ -33,6 +33,10 @@ extern int ViewUpkeepDeferred;
 void FlushViewUpkeep(HWND painting = 0);
 void DeferPositionPane();
 void DeferRepaint(HWND window);
+// The mouse pointer given back to the document's shape by the flush: a
+// wait pointer shown by one step of a run stays up for the next ones
+// instead of coming and going with each.
+void DeferPointerRestore(Document* doc);
 
 // Redraw requests of both panes of a document.
 // True when the document is shown in a window of its own.

@@ -4,6 +4,7 @@
 // first, no line twice) and decide how the view follows.
 #include "editing/jump.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -93,11 +94,18 @@ static void PushJumpLine(Document* doc, int32_t line)
 
 void PushJumpHistory(Document* doc, int32_t row) { PushJumpLine(doc, RowToLine(doc, row)); }
 
+// "%ld 行移動", written without the formatter: every find of a loop
+// that moves to another line says it.
 static void ShowLineDistance(int32_t from, int32_t to)
 {
     if (to < 0 || from < 0) return;
     long d = long(to) - long(from);
-    if (d != 0) SetStatusMessageF("%ld %s", d, "行移動");
+    if (d == 0) return;
+    static constexpr char MOVED[] = " 行移動";
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text - sizeof MOVED, d).ptr;
+    std::memcpy(end, MOVED, sizeof MOVED);
+    SetStatusMessage(text);
 }
 
 void ShowJumpDistance(Document* doc, int32_t targetRow)

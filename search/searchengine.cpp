@@ -187,7 +187,12 @@ static bool PollWalk(Document* doc, WalkState& walk, int32_t line)
 static SearchResult RestoreAfterWalk(Document* doc, const WalkState& walk, SearchResult result)
 {
     if (walk.ImeWasOpen > 0) SetDocumentImeOpen(doc, 1);
-    if (walk.Waiting && !SearchState.Replacing) SetDocumentMouseCursor(doc);
+    // While a run leaves the view's upkeep to its end, the wait pointer
+    // stays up until then: a loop of finds does not switch it each time.
+    if (walk.Waiting && !SearchState.Replacing) {
+        if (ViewUpkeepDeferred) DeferPointerRestore(doc);
+        else SetDocumentMouseCursor(doc);
+    }
     return result;
 }
 
@@ -1082,7 +1087,9 @@ static void JoinMessage(char (&out)[256], std::initializer_list<const char*> par
     size_t left = parts.size();
     for (const char* part : parts) {
         left--;
-        for (const char* c = part; *c && n < sizeof out - 1; c++) out[n++] = *c;
+        size_t k = strnlen(part, sizeof out - 1 - n);
+        std::memcpy(out + n, part, k);
+        n += k;
         if (left && n < sizeof out - 1) out[n++] = ' ';
     }
     out[n] = 0;

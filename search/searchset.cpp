@@ -56,7 +56,12 @@ static void ResetHistories()
 
 void SetFindString(char* target, const char* text, int limit)
 {
-    std::snprintf(target, FIND_STRING_SIZE, "%s", text ? text : "");
+    // Copied as "%s" is, without the formatter (a macro's loop of finds
+    // sets the string for every find).
+    const char* from = text ? text : "";
+    size_t n = strnlen(from, FIND_STRING_SIZE - 1);
+    std::memmove(target, from, n);
+    target[n] = 0;
     if (limit > FIND_STRING_SIZE - 1) limit = FIND_STRING_SIZE - 1;
     StrTruncateDbcs(target, uint16_t(limit));
 }

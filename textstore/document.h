@@ -120,9 +120,10 @@ struct BlockLookupCache {
     int32_t LinesBefore;
 };
 extern BlockLookupCache BlockLookups[2];
-// Grows with every change of an entry's counts and every move of a block
-// table's entries: with the document's EditStamp (every change of its
-// text), what a remembered place inside a block is checked on (rows.cpp).
+// Grows with every change of an entry's counts, every move of a block
+// table's entries and every line made longer or shorter: with the
+// document's EditStamp (every change of its text), what a remembered place
+// inside a block is checked on (rows.cpp).
 extern uint32_t BlockLayoutStamp;
 inline void ForgetBlockLookups()
 {

@@ -244,6 +244,8 @@ int ReplaceInLine(Document* doc, int32_t row, int offset, int d, const char* byt
         doc->Modified = 1;
         doc->ChangeCount++;
         doc->EditStamp++;
+        // The records after the line moved within the block.
+        if (d != i) BlockLayoutStamp++;
         return 1;
     }
 }

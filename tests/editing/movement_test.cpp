@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "editingfixture.h"
+#include "display/services.h"
 #include "editing/cursor.h"
 #include "editing/jump.h"
 #include "editing/gotoline.rh"
@@ -396,6 +397,29 @@ TEST_F(MovementTest, JumpsPlaceTheTargetAQuarterDownAndNeverTooFarBelowTheEnd)
         EXPECT_EQ(doc->CursorRow, std::min<int32_t>(c.row, c.lines - 1)) << c.row;
         DestroyWindow(window);
         window = 0;
+    }
+}
+
+// A jump says how many lines it went, up or down, and nothing when it
+// stays on the line (from one of its rows to another).
+TEST_F(MovementTest, AJumpSaysTheLinesItWent)
+{
+    std::vector<std::string> lines(1500, "line");
+    lines[1] = std::string(200, 'x');  // rows 1 to 3
+    const struct {
+        int32_t from, to;
+        const char* said;
+    } cases[] = {
+        {0, 5, "3 行移動"}, {5, 0, "-3 行移動"}, {1, 3, ""}, {3, 1, ""}, {0, 1236, "1234 行移動"}, {1236, 2, "-1233 行移動"},
+    };
+    Show(lines, 80);
+    ASSERT_EQ(doc->RowCount, 1502);
+    for (const auto& c : cases) {
+        ClearStatusMessage();
+        doc->CursorRow = c.from;
+        GotoRow(doc, c.to, 0);
+        EXPECT_STREQ(GetPendingStatusBuffer(), c.said) << c.from << " to " << c.to;
+        EXPECT_STREQ(GetStatusEchoBuffer(), c.said[0] ? c.said : GetStatusEchoBuffer());
     }
 }
 

@@ -319,6 +319,26 @@ TEST_F(MembersTest, FindLoopShowsTheLastMatchOnce)
     Shutdown();
 }
 
+// Finds that pass over hundreds of lines show the wait pointer; in a run
+// it stays up from find to find and the end of the run gives the pointer
+// back its shape over the document.
+TEST_F(MembersTest, FindLoopOverFarMatchesGivesThePointerBackAtTheEnd)
+{
+    std::string text;
+    for (int i = 0; i < 3000; i++) text += i % 400 == 399 ? "a word\r\n" : "line\r\n";
+    StartOn(text);
+    Document* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    SetDocumentMouseCursor(doc);
+    const HCURSOR shape = GetCursor();
+    ASSERT_NE(shape, LoadCursor(0, IDC_WAIT));
+    EXPECT_EQ(Run("dim n\r\n@FindStringBottom \"word\"\r\ndo while @@SearchFound\r\nn = n + 1\r\n"
+                  "@FindStringBottom \"word\"\r\nloop\r\nprint str$(n) + str$(@Line)"),
+              " 7 2800");
+    EXPECT_EQ(GetCursor(), shape);
+    Shutdown();
+}
+
 // A box that a macro shows after moving the cursor far shows over the
 // document at its new place: the upkeep left to the end of the run is
 // made when the box waits.
