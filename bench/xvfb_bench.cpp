@@ -396,7 +396,9 @@ int main(int argc, char** argv)
             aim = 1.0;
         } else if (name.rfind("function list", 0) == 0) {
             what = "vjw on X: function list of C " + name.substr(name.find('/') + 1) + " / grep -n -E";
-            aim = name.find("MB") != std::string::npos ? 3.0 : 0;
+            // The aim is for large files: below them the key and the box
+            // (the one-function row) weigh more than the scan.
+            aim = name.find("/16MB") != std::string::npos || name.find("/64MB") != std::string::npos ? 3.0 : 0;
         } else if (name.rfind("find-next", 0) == 0) {
             what = "vjw on X: macro find-next count " + name.substr(name.find('/') + 1) + " / grep -c -F";
             aim = 3.0;

@@ -5,6 +5,7 @@
 // polls Esc; a long search does not pump messages.
 #include "search/searchengine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -530,6 +531,7 @@ static void FuzzyPairs(const SearchUnit* pattern, ForwardSearch* search)
         uint8_t Bytes[KINDS][BYTES];
         int Count[KINDS];
         int Weight;
+        int Reach;
     } plan{}, best{};
     best.Weight = -1;
     // Two bytes of the lead and one-byte kinds, up to eight trail bytes.
@@ -559,9 +561,14 @@ static void FuzzyPairs(const SearchUnit* pattern, ForwardSearch* search)
         if (!fits) continue;
         plan.Weight = FormsWeight(plan.First, plan.FirstLength, plan.Firsts) *
                       FormsWeight(plan.Second, plan.SecondLength, plan.Seconds);
+        // A character matches at most three text units of two bytes.
+        plan.Reach = 6 * i;
+        for (int k = 0; k < i; k++)
+            if (pattern[k] == UNIT_STAR) plan.Reach = -1;
         if (best.Weight < 0 || plan.Weight < best.Weight) best = plan;
     }
     search->Pairs = best.Weight >= 0;
+    search->PairReach = best.Reach;
     if (!search->Pairs) return;
     std::memset(search->PairOfTwo, 0, sizeof search->PairOfTwo);
     std::memset(search->PairOfOne, 0, sizeof search->PairOfOne);
@@ -687,6 +694,18 @@ static int FuzzyHeadMatch(Document* doc, const ForwardSearch& search, const char
         }
     }
     return -1;
+}
+
+// Where in the scan's line a match may begin at the earliest when the pair
+// scan has found the line's first pair (from the line's start on): the
+// reach before it; past the line's end when it holds none; 0 when not known.
+static int FirstPairReach(const ForwardSearch& search, const BlockScan* scan, int length)
+{
+    if (!search.Pairs || search.PairReach < 0 || !search.Needles.Find) return 0;
+    int32_t start = int32_t(scan->Offset + LINE_HEADER_SIZE), searched = scan->HitFrom[0], hit = scan->Hit[0];
+    if (searched < 0 || searched > start || (hit >= 0 && hit < start)) return 0;
+    if (hit < 0 || hit - start >= length) return length + 1;
+    return hit - start - search.PairReach;
 }
 
 // Whether a line piece holds a form of every set: one pass over its bytes.
@@ -834,7 +853,8 @@ SearchResult FindForward(Document* doc, const ForwardSearch& search, BlockScan* 
             // A match holds a form of every set after its first place (a
             // line the pair scan stopped at most often holds a match: its
             // sets are not looked for first).
-            int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text), scanAt, length);
+            int first = NextHeadPlace(search, reinterpret_cast<const uint8_t*>(text),
+                                      std::max(scanAt, FirstPairReach(search, scan, length)), length);
             int len = 0;
             bool sets = first >= 0 &&
                         (!search.FormSets || search.Pairs || HoldsForms(search, text + first, length - first));

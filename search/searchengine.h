@@ -69,6 +69,9 @@ struct ForwardSearch {
     uint8_t SecondOne[256];
     uint8_t PairBytes[PAIR_KINDS][PAIR_BYTES];
     const char* (*PairFind)(const void* context, const char* text, size_t length, int* found) = nullptr;
+    // How many bytes before its pair a match may begin at most (six for each
+    // pattern character before it); -1 when a star stands before it.
+    int PairReach = -1;
     // Fuzzy mode, one pattern with an ordinary first character: the bytes
     // of every text character that may begin a match (second byte unused
     // for a one-byte form), so that only the places holding one are

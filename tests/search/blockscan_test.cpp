@@ -371,13 +371,14 @@ TEST_F(BlockScanTest, FuzzyMatchesOnlyAtHeadPlacesFindWhatTheLineSearchFinds)
 // (韻 ends in C, 梓 in ｲ, 葵 in ｨ, 異 in ﾙ, 宴 in the lead byte of ル, 奄 in
 // that of る, 表 in \), lone lead bytes at line ends, and pairs cut by a
 // line's end; also patterns whose characters a rule joins (ファ, ガ from
-// ｶﾞ, ツィ, ジェ, ヴァ), where no such pair is sure.
+// ｶﾞ, ツィ, ジェ, ヴァ), where no such pair is sure, and wildcards before a
+// pair.
 TEST_F(BlockScanTest, FuzzyFormPairsFindWhatTheLineSearchFinds)
 {
     const char* pieces[] = {"イ", "い", "ｲ", "ィ", "ぃ", "ｨ", "ル", "る", "ﾙ", "フ", "ふ", "ﾌ", "ハ", "は", "ﾊ", "ァ",
                             "ｧ", "あ", "韻", "梓", "葵", "異", "宴", "奄", "表", "C", "c", "Ｃ", "ガ", "ｶﾞ", "カ",
                             "゛", "ー", "ｰ", "-", "ャ", "ヤ", "モ", "ツ", "チ", "シ", "ジ", "ェ", "ゼ", "ヴ", "バ",
-                            " ", "\x83", "\x82"};
+                            "ウ゛ァイ", "ｳﾞｧｲ", " ", "\x83", "\x82"};
     std::mt19937 random(4303);
     std::vector<std::string> lines;
     for (int l = 0; l < 4000; l++) {
@@ -393,7 +394,8 @@ TEST_F(BlockScanTest, FuzzyFormPairsFindWhatTheLineSearchFinds)
     }
     const char* patterns[] = {"イル", "ファイル", "ｲﾙ", "いる", "ルイ", "イハ", "イファ", "ルガ", "ガイ", "イー",
                               "ー-", "Cル", "ｃい", "韻ル", "異イ", "宴る", "梓ｨ", "ャル", "ヤモ", "表\\\\", "チル",
-                              "ツィル", "シェル", "ジェイ", "ゼイ", "ヴァイ", "バイ", "イ?ル", "イル$", "^るイ"};
+                              "ツィル", "シェル", "ジェイ", "ゼイ", "ヴァイ", "バイ", "イ?ル", "イル$", "^るイ",
+                              "フ*イル", "?イル", "ガ?イル", "バイル", "ヴァイル"};
     for (int word = 0; word < 2; word++)
         for (const char* p : patterns) {
             SearchState.Aimai = 1;
