@@ -416,7 +416,10 @@ int InsertBlockEntry(Document* doc, int index)
         return 0;
     }
     BlockEntry* table = doc->BlockTable;
-    ForgetBlockLookups();  // the entries after index move
+    // The entries after index move; a block added at the end (a file read
+    // on) moves none, and what look-ups found before stays true.
+    const bool appended = index == doc->BlockCount;
+    if (!appended) ForgetBlockLookups();
     std::memmove(static_cast<void*>(&table[index + 1]), &table[index],
                  size_t(doc->BlockCount - index) * sizeof(BlockEntry));
     table[index] = BlockEntry{uint32_t(slot), 0, 0};
@@ -426,6 +429,9 @@ int InsertBlockEntry(Document* doc, int index)
     block->Used = 0;
     block->Stamp = ++Pool.AccessClock;
     doc->BlockCount++;
+    if (appended)
+        for (BlockLookupCache& c : BlockLookups)
+            if (c.Table == table && c.Count == doc->BlockCount - 1) c.Count = doc->BlockCount;
     return 1;
 }
 
