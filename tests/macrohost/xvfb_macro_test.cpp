@@ -38,25 +38,16 @@ TEST(XvfbMacros, BoundKeyRunsTheSampleMacroThatSaves)
                               .c_str()),
               0);
     const std::string before = ReadAll(dir + "/memo.txt");
-    const std::string program = std::string(VJ_BIN_DIR) + "/vjw";
-    const std::string profile = "-P" + dir + "/VJW.INI", keys = "-K" + dir + "/VJWKEY.INI", file = dir + "/memo.txt";
-    pid_t pid = fork();
+    const pid_t pid = StartEditor(x, dir, "", {dir + "/memo.txt"});
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("VJ_BACKEND", "x11", 1);
-        setenv("DISPLAY", x.name.c_str(), 1);
-        execl(program.c_str(), program.c_str(), profile.c_str(), keys.c_str(), file.c_str(), nullptr);
-        _exit(127);
-    }
     const unsigned long frame = VisibleWindowOtherThan(0);
     ASSERT_NE(frame, 0ul) << "no frame window";
     usleep(1500000);
-    const std::string id = std::to_string(frame);
     // F12 runs stamp.mac, which saves; on a busy machine the key is pressed
     // again until the file changed.
     std::string after = before;
     for (int attempt = 0; attempt < 3 && after == before; attempt++) {
-        Shell(Display + "xdotool windowfocus --sync " + id + " 2>/dev/null; " + Display + "xdotool key F12 2>/dev/null");
+        KeysTo(frame, "F12");
         for (int i = 0; i < 30 && after == before; i++) {
             usleep(100000);
             after = ReadAll(dir + "/memo.txt");
