@@ -46,7 +46,12 @@ void FormatLastFind(char* out)
 {
     out[0] = 0;
     if (!SearchState.LastFind[0]) return;
-    std::snprintf(out, 96, "[%s]", SearchState.LastFind);
+    // "[%s]" written without the formatter: every find's report holds it.
+    size_t n = strnlen(SearchState.LastFind, 93);
+    out[0] = '[';
+    std::memcpy(out + 1, SearchState.LastFind, n);
+    out[n + 1] = ']';
+    out[n + 2] = 0;
     StrTruncateDbcs(out, 80);
 }
 
