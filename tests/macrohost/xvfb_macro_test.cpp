@@ -237,20 +237,20 @@ TEST(XvfbMacros, FileRewrittenUnderAReplaceAllIsNeverSavedShort)
     bool told = false, failed = false;
     const time_t giveUp = time(nullptr) + 150;
     for (int quiet = 0; !failed && time(nullptr) < giveUp;) {
+        // The frame, active again, may ask whether to read the changed file
+        // anew, over the reading box: the rest is given up there too.
+        std::vector<unsigned long> reload = WindowsTitled(reloading);
+        if (!reload.empty()) {
+            KeysTo(reload[0], "alt+n");
+            usleep(300000);
+            continue;
+        }
         std::vector<unsigned long> boxes = WindowsTitled(reading);
         if (!boxes.empty()) {
             told = true;
             KeysTo(boxes[0], "alt+n");
             usleep(300000);
             if (!WindowsTitled(reading).empty() && WindowsTitled(reading)[0] == boxes[0]) KeysTo(boxes[0], "Return");
-            continue;
-        }
-        // The frame, active again, may ask whether to read the changed file
-        // anew: the rest is given up there too.
-        std::vector<unsigned long> reload = WindowsTitled(reloading);
-        if (!reload.empty()) {
-            KeysTo(reload[0], "alt+n");
-            usleep(300000);
             continue;
         }
         std::vector<unsigned long> errors = WindowsTitled(MacroError);
@@ -269,7 +269,10 @@ TEST(XvfbMacros, FileRewrittenUnderAReplaceAllIsNeverSavedShort)
         usleep(100000);
     }
     EXPECT_TRUE(told) << "the change was not noticed";
-    EXPECT_TRUE(failed) << "the macro's replace did not answer failure";
+    std::string shown;
+    if (!failed)
+        for (const auto& [id, line] : TopLevelWindows()) shown += "\n" + line;
+    EXPECT_TRUE(failed) << "the macro's replace did not answer failure; windows:" << shown;
     usleep(1000000);
     const std::string now = ReadAll(dir + "/big.txt");
     EXPECT_EQ(now.size(), text.size());
