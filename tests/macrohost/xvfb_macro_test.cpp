@@ -229,12 +229,22 @@ TEST(XvfbMacros, FileRewrittenUnderAReplaceAllIsNeverSavedShort)
     const std::string progress = reinterpret_cast<const char*>(u8"置換中");
     for (int i = 0; i < 300 && WindowsTitled(progress).empty(); i++) usleep(100000);
     ASSERT_FALSE(WindowsTitled(progress).empty()) << "the replace-all did not start";
-    usleep(1000000);
+    // At once: the run reads the file on demand from its start to its end.
     ASSERT_EQ(std::system(("cp '" + dir + "/same.txt' '" + dir + "/big.txt'").c_str()), 0);
     // Every box answered as a person would who gives the rest up.
     const std::string reading = reinterpret_cast<const char*>(u8"ファイルの読み込み");
+    const std::string reloading = reinterpret_cast<const char*>(u8"ファイルの再読み込み");
     bool told = false, failed = false;
-    for (int i = 0; i < 1200 && !failed; i++) {
+    const time_t giveUp = time(nullptr) + 150;
+    for (int quiet = 0; !failed && time(nullptr) < giveUp;) {
+        // The frame, active again, may ask whether to read the changed file
+        // anew, over the reading box: the rest is given up there too.
+        std::vector<unsigned long> reload = WindowsTitled(reloading);
+        if (!reload.empty()) {
+            KeysTo(reload[0], "alt+n");
+            usleep(300000);
+            continue;
+        }
         std::vector<unsigned long> boxes = WindowsTitled(reading);
         if (!boxes.empty()) {
             told = true;
@@ -249,15 +259,20 @@ TEST(XvfbMacros, FileRewrittenUnderAReplaceAllIsNeverSavedShort)
             KeysTo(errors[0], "Return");
             break;
         }
-        if (WindowsTitled(progress).empty() && told) {
-            // The run is over; its failure box may be on its way.
+        if (WindowsTitled(progress).empty()) {
+            // The run is over; its failure box may be on its way.  A run
+            // that ended with no box at all is over for good after 10 s.
+            if (!told && ++quiet > 50) break;
             usleep(200000);
             continue;
         }
         usleep(100000);
     }
     EXPECT_TRUE(told) << "the change was not noticed";
-    EXPECT_TRUE(failed) << "the macro's replace did not answer failure";
+    std::string shown;
+    if (!failed)
+        for (const auto& [id, line] : TopLevelWindows()) shown += "\n" + line;
+    EXPECT_TRUE(failed) << "the macro's replace did not answer failure; windows:" << shown;
     usleep(1000000);
     const std::string now = ReadAll(dir + "/big.txt");
     EXPECT_EQ(now.size(), text.size());

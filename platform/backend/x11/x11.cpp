@@ -175,6 +175,12 @@ static bool PutShared(TopLevel& top, Surface* surface, int left, int y0, int wid
     return true;
 }
 
+static bool IsFontCursor(Cursor c) {
+    for (const auto& [shape, made] : state.fontCursors)
+        if (made == c) return true;
+    return false;
+}
+
 static void Close() {
     if (!state.display) return;
     ImeClose();
@@ -183,7 +189,8 @@ static void Close() {
         XDestroyWindow(state.display, top.window);
     }
     state.windows.clear();
-    if (state.cursor) XFreeCursor(state.display, state.cursor);
+    if (state.cursor && !IsFontCursor(state.cursor)) XFreeCursor(state.display, state.cursor);
+    for (auto& [shape, c] : state.fontCursors) XFreeCursor(state.display, c);
     XDestroyWindow(state.display, state.helper);
     XFreeGC(state.display, state.gc);
     XCloseDisplay(state.display);
@@ -572,7 +579,7 @@ static void SetCursorShape(int idc) {
     Cursor made = idc == plat::HIDDEN_CURSOR_SHAPE ? BlankCursor() : PictureCursor(idc);
     if (made) {
         for (auto& [hwnd, top] : state.windows) XDefineCursor(state.display, top.window, made);
-        if (state.cursor) XFreeCursor(state.display, state.cursor);
+        if (state.cursor && !IsFontCursor(state.cursor)) XFreeCursor(state.display, state.cursor);
         state.cursor = made;
         XFlush(state.display);
         return;
@@ -592,9 +599,11 @@ static void SetCursorShape(int idc) {
     case 32650: shape = XC_watch; break;                // IDC_APPSTARTING
     default: break;
     }
-    Cursor c = XCreateFontCursor(state.display, shape);
+    Cursor& c = state.fontCursors[shape];
+    if (!c) c = XCreateFontCursor(state.display, shape);
+    if (c == state.cursor) return;
     for (auto& [hwnd, top] : state.windows) XDefineCursor(state.display, top.window, c);
-    if (state.cursor) XFreeCursor(state.display, state.cursor);
+    if (state.cursor && !IsFontCursor(state.cursor)) XFreeCursor(state.display, state.cursor);
     state.cursor = c;
     XFlush(state.display);
 }

@@ -49,6 +49,9 @@ struct Display_ {
     Atom protocols = 0, deleteWindow = 0, clipboard = 0, utf8 = 0, targets = 0, text = 0,
          netWmName = 0, property = 0, motifHints = 0, incr = 0;
     Cursor cursor = 0;
+    // Cursors of the cursor font, made once each: making one loads the
+    // cursor theme.  The shown one may be one of these.
+    std::map<unsigned, Cursor> fontCursors;
     bool shm = false;             // the server takes shared-memory pictures
     int errors = 0;               // X errors seen (counted, otherwise ignored)
     std::map<HWND, TopLevel> windows;
