@@ -268,7 +268,14 @@ int32_t DocumentByteSize(const Document* doc)
 int CheckLostTextBeforeSave(const Document* doc, const char* path)
 {
     if (!doc || !(doc->TextLost || doc->SourceChanged) || !path || !doc->Pathname) return 1;
-    if (lstrcmpi(path, doc->Pathname) != 0) return 1;
+    // Its own file under any name: the same spelling, a link or another
+    // spelling of it, or the file the unread rest was read from.  A name
+    // with no file behind it is another file.
+    plat::FileIdentity id{};
+    bool own = lstrcmpi(path, doc->Pathname) == 0 || plat::SameFile(path, doc->Pathname) ||
+               ((doc->SourceDevice || doc->SourceInode) && plat::NameIdentity(path, &id) &&
+                id.device == doc->SourceDevice && id.inode == doc->SourceInode);
+    if (!own) return 1;
     MessageBoxPrintf(nullptr, MB_OK | MB_ICONEXCLAMATION, "%s\n元のファイルに上書き保存できません\n別の名前で保存してください\n%s",
                      doc->TextLost ? "一時ファイルエラーのため文書の一部が失われています" : "ファイルの読み込めない部分を捨てました",
                      doc->Pathname);

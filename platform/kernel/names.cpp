@@ -378,6 +378,16 @@ bool FileStamp(const char* name, int64_t* modifiedNs, int64_t* size) {
     return true;
 }
 
+bool NameIdentity(const char* name, FileIdentity* out) {
+    kern::Resolved r;
+    if (!name || kern::Resolve(name, &r) || !r.exists) return false;
+    out->device = uint64_t(r.st.st_dev);
+    out->inode = uint64_t(r.st.st_ino);
+    out->size = int64_t(r.st.st_size);
+    out->modifiedNs = int64_t(r.st.st_mtim.tv_sec) * 1000000000 + r.st.st_mtim.tv_nsec;
+    return true;
+}
+
 const char* ProgramDirectory() {
     static std::string dir;
     if (dir.empty()) {

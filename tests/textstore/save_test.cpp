@@ -697,6 +697,22 @@ TEST_F(SaveTest, FileRewrittenUnderAPartReadDocumentIsNeverCutShort) {
         EXPECT_TRUE(Told(answers, "元のファイルに上書き保存できません"));
         EXPECT_TRUE(SameBytes(ReadFile(path), now));
         EXPECT_EQ(StrayFiles(), 0);
+        // Nor under another name of that file: a symbolic link to it, a
+        // second hard link, another spelling of its path.
+        std::string symbolic = dir + "/LINK.TXT", hard = dir + "/HARD.TXT";
+        ASSERT_EQ(symlink(path.c_str(), symbolic.c_str()), 0);
+        ASSERT_EQ(link(path.c_str(), hard.c_str()), 0);
+        std::string folder = dir.substr(dir.rfind('/') + 1);
+        for (const std::string& name : {symbolic, hard, dir + "/./DOC.TXT", dir + "/../" + folder + "/DOC.TXT"}) {
+            SCOPED_TRACE(name);
+            answers.shown.clear();
+            EXPECT_EQ(SaveDocumentCore(doc, name.c_str()), SAVE_FAILED);
+            EXPECT_TRUE(Told(answers, "元のファイルに上書き保存できません"));
+            EXPECT_TRUE(SameBytes(ReadFile(path), now));
+        }
+        unlink(symbolic.c_str());
+        unlink(hard.c_str());
+        EXPECT_EQ(StrayFiles(), 0);
         std::string other = dir + "/OTHER.TXT";
         EXPECT_EQ(SaveDocumentCore(doc, other.c_str()), SAVE_DONE);
         EXPECT_TRUE(SameBytes(ReadFile(other), bytes.substr(0, size_t(read))));

@@ -97,6 +97,9 @@ struct FileIdentity {
     int64_t size, modifiedNs;
 };
 bool HandleIdentity(HFILE file, FileIdentity* out);
+// The same of the file a name stands for, links followed.  False when
+// there is none.
+bool NameIdentity(const char* name, FileIdentity* out);
 
 // Moves an open file's position to offset bytes from its start, beyond
 // what _llseek's 32-bit position can say (an armed seek fault fires here
