@@ -175,6 +175,7 @@ const char* FindBytes(const char* text, size_t length, const char* bytes, size_t
     // Thirty-two places at a time: those where the first and the last byte
     // both agree are compared whole.
     using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    using Lanes = uint64_t __attribute__((vector_size(16)));
     Bytes16 first, last;
     std::memset(&first, bytes[0], sizeof first);
     std::memset(&last, bytes[n - 1], sizeof last);
@@ -187,12 +188,12 @@ const char* FindBytes(const char* text, size_t length, const char* bytes, size_t
         std::memcpy(&b1, text + i + 16 + n - 1, 16);
         auto x = (a0 == first) & (b0 == last);
         auto y = (a1 == first) & (b1 == last);
-        uint64_t lanes[4];  // a byte of all ones where both agree
-        std::memcpy(lanes, &x, 16);
-        std::memcpy(lanes + 2, &y, 16);
-        if (!(lanes[0] | lanes[1] | lanes[2] | lanes[3])) continue;
+        // A byte of all ones where both agree, read as lanes in a register:
+        // a copy through memory waits on the store.
+        Lanes lx = Lanes(x), ly = Lanes(y);
+        if (!(lx[0] | lx[1] | ly[0] | ly[1])) continue;
         for (int h = 0; h < 4; h++)
-            for (uint64_t m = lanes[h]; m;) {
+            for (uint64_t m = h < 2 ? lx[h] : ly[h - 2]; m;) {
                 int bit = __builtin_ctzll(m);
                 size_t at = i + size_t(h) * 8 + size_t(bit / 8);
                 if (std::memcmp(text + at + 1, bytes + 1, n - 2) == 0) return text + at;
