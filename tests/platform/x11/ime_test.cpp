@@ -47,17 +47,32 @@ protected:
         // without it gone the wait below would pass before this test's own
         // server is up.
         Output("xprop -root -remove XIM_SERVERS 2>/dev/null");
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            setenv("HOME", home.c_str(), 1);
-            execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
-            _exit(127);
-        }
+        // On a busy display uim-xim may fail to connect and end at once
+        // ("failed to open display!"): it is started again, up to three times.
         bool registered = false;
-        for (int i = 0; i < 100 && !registered; i++) {
-            registered = Output("xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos;
-            if (!registered) usleep(100000);
+        for (int attempt = 0; attempt < 3 && !registered; attempt++) {
+            server = fork();
+            ASSERT_GE(server, 0);
+            if (server == 0) {
+                setenv("HOME", home.c_str(), 1);
+                execlp("uim-xim", "uim-xim", "--engine=anthy-utf8", nullptr);
+                _exit(127);
+            }
+            for (int i = 0; i < 300 && !registered; i++) {
+                registered = Output("xprop -root XIM_SERVERS 2>/dev/null").find("@server=uim") != std::string::npos;
+                if (registered) break;
+                int status = 0;
+                if (waitpid(server, &status, WNOHANG) == server) {
+                    server = -1;
+                    break;
+                }
+                usleep(100000);
+            }
+            if (!registered && server > 0) {
+                kill(server, SIGTERM);
+                waitpid(server, nullptr, 0);
+                server = -1;
+            }
         }
         ASSERT_TRUE(registered) << "uim-xim did not start on the display";
         setenv("XMODIFIERS", "@im=uim", 1);
