@@ -6,6 +6,7 @@
 #include "plat/headless.h"
 #include "textstore/document.h"
 #include "textstore/linereader.h"
+#include "textstore/loader.h"
 #include "textstore/scratch.h"
 #include "textstore/settings.h"
 #include "textstore/swapfile.h"
@@ -26,6 +27,18 @@ inline void Start(const char* swapDir) {
     AllocReadBuffers();
     InitTextPool(CommonSettings.TextBuffer);
     CreateSwapFile();
+}
+
+// Loads the Shift-JIS file whole into the first document slot, dropping what
+// the slot held; null when it cannot be read.
+inline Document* LoadWhole(const char* path) {
+    Document* doc = &DocumentTable[0];
+    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
+    doc->FileHandle = -1;
+    FreeDocumentBlocks(doc);
+    doc->KanjiCode = KANJI_SJIS;
+    if (!LoadDocument(path, doc) || !LoadUpToRow(doc, -1)) return nullptr;
+    return doc;
 }
 
 }  // namespace benchstore

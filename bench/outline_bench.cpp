@@ -33,17 +33,13 @@ std::string SamplePath(int mb) { return WorkDir + "/functions" + std::to_string(
 
 Document* Loaded(int mb)
 {
-    Document* doc = &DocumentTable[0];
     std::string text = benchtext::CSource(size_t(mb) << 20);
     FILE* f = std::fopen(SamplePath(mb).c_str(), "wb");
     if (!f) return nullptr;
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-    doc->FileHandle = -1;
-    FreeDocumentBlocks(doc);
-    doc->KanjiCode = KANJI_SJIS;
-    if (!LoadDocument(SamplePath(mb).c_str(), doc) || !LoadUpToRow(doc, -1)) return nullptr;
+    Document* doc = benchstore::LoadWhole(SamplePath(mb).c_str());
+    if (!doc) return nullptr;
     doc->Language = 1;
     doc->LineScr = 0;
     return doc;

@@ -82,11 +82,7 @@ Document* Loaded(int mb, bool fresh = false)
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    if (doc->FileHandle >= 0) _lclose(HFILE(doc->FileHandle));
-    doc->FileHandle = -1;
-    FreeDocumentBlocks(doc);
-    doc->KanjiCode = KANJI_SJIS;
-    if (!LoadDocument(SamplePath(mb).c_str(), doc) || !LoadUpToRow(doc, -1)) return nullptr;
+    if (!benchstore::LoadWhole(SamplePath(mb).c_str())) return nullptr;
     loaded = mb;
     return doc;
 }

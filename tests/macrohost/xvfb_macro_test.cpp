@@ -117,13 +117,7 @@ TEST(XvfbMacros, CtrlBreakStopsEndlessMacros)
         EXPECT_EQ(std::system((send + " IDM_WindowCascade").c_str()), 0) << "the editor does not answer";
         // The typed key may have gone into the text: the editor is ended as
         // the desktop ends it, without the save question.
-        kill(pid, SIGTERM);
-        int status = 0;
-        if (!EndsWithin(pid, 20, &status)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the editor did not end when told to";
-        }
+        EXPECT_TRUE(EndEditor(pid)) << "the editor did not end when told to";
     }
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

@@ -92,12 +92,6 @@ TEST(XvfbPoll, LongMacroPaintsAndHearsRightClickAndBreak)
     const unsigned long stopped = VisibleWindowOtherThan(frame);
     EXPECT_NE(stopped, 0ul) << "Break did not stop the macro";
     EXPECT_TRUE(BoxShown(errorBox));
-    kill(pid, SIGTERM);
-    int status = 0;
-    if (!EndsWithin(pid, 20, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the editor did not end when told to";
-    }
+    EXPECT_TRUE(EndEditor(pid)) << "the editor did not end when told to";
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
 }

@@ -352,15 +352,15 @@ inline void TypeTo(unsigned long window, const std::string& text, int delay)
 }
 
 // Ends the editor as the desktop does (SIGTERM), killed when it has not
-// ended within 20 seconds.
-inline void EndEditor(pid_t pid)
+// ended within 20 seconds (then false).
+inline bool EndEditor(pid_t pid)
 {
     kill(pid, SIGTERM);
     int status = 0;
-    if (!EndsWithin(pid, 20, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    if (EndsWithin(pid, 20, &status)) return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
 }
 
 // Closes the editor as a person does (Alt+F4, nothing to save); false when
